@@ -1,0 +1,154 @@
+#include "core/BaseDao.h"
+
+#include "core/DBMgr.h"
+#include "core/DbError.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+BaseDao::BaseDao()
+{
+    DBMgr* mgr = GetDBMgr();
+    if (!mgr)
+        throw DbError(QStringLiteral("数据库尚未连接"));
+    Connection = mgr->GetConnection();
+    Query = QSqlQuery(Connection);
+}
+
+void BaseDao::Run(QSqlQuery& q, const QString& statement, const QVariantList& params)
+{
+    if (!q.prepare(statement))
+        throw DbError(q.lastError().text(), statement);
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        throw DbError(q.lastError().text(), statement);
+}
+
+void BaseDao::CheckName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(name).hasMatch())
+        throw DbError(QStringLiteral("无效的表名或列名: %1").arg(name));
+}
+
+int BaseDao::ExecSql(const QString& statement, const QVariantList& params)
+{
+    QSqlQuery q(Connection);
+    Run(q, statement, params);
+    const int rows = q.numRowsAffected();
+    q.finish();
+    return rows;
+}
+
+QSqlQuery& BaseDao::Select(const QString& statement, const QVariantList& params)
+{
+    Query.finish();
+    Query.setForwardOnly(true);
+    Run(Query, statement, params);
+    return Query;
+}
+
+QSqlQuery BaseDao::SelectNew(const QString& statement, const QVariantList& params) const
+{
+    QSqlQuery q(Connection);
+    q.setForwardOnly(true);
+    Run(q, statement, params);
+    return q;
+}
+
+QVariant BaseDao::Scalar(const QString& statement, const QVariantList& params, const QVariant& fallback) const
+{
+    QSqlQuery q = SelectNew(statement, params);
+    if (q.next())
+        return q.value(0);
+    return fallback;
+}
+
+qint64 BaseDao::InsertRecord(const QString& table, const QStringList& columns, const QVariantList& values)
+{
+    CheckName(table);
+    if (columns.isEmpty() || columns.size() != values.size())
+        throw DbError(QStringLiteral("列与值的个数不一致"), table);
+    QStringList marks;
+    for (const QString& c : columns) {
+        CheckName(c);
+        marks << QStringLiteral("?");
+    }
+    const QString sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                            .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    QSqlQuery q(Connection);
+    Run(q, sql, values);
+    const qint64 id = q.lastInsertId().toLongLong();
+    q.finish();
+    return id;
+}
+
+int BaseDao::UpdateWhere(const QString& table, const QStringList& columns, const QVariantList& values,
+                         const QString& keyColumn, const QVariant& key)
+{
+    CheckName(table);
+    CheckName(keyColumn);
+    if (columns.isEmpty() || columns.size() != values.size())
+        throw DbError(QStringLiteral("列与值的个数不一致"), table);
+    QStringList sets;
+    for (const QString& c : columns) {
+        CheckName(c);
+        sets << c + QStringLiteral("=?");
+    }
+    QVariantList params = values;
+    params << key;
+    return ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
+                   params);
+}
+
+int BaseDao::UpdateRecordByKey(const QString& table, const QStringList& columns, const QVariantList& values,
+                               const QString& keyColumn, const QString& keyValue)
+{
+    return UpdateWhere(table, columns, values, keyColumn, keyValue);
+}
+
+int BaseDao::UpdateRecordById(const QString& table, const QStringList& columns, const QVariantList& values,
+                              const QString& idColumn, qint64 id)
+{
+    return UpdateWhere(table, columns, values, idColumn, id);
+}
+
+int BaseDao::DeleteRecordByKey(const QString& table, const QString& keyColumn, const QString& keyValue)
+{
+    CheckName(table);
+    CheckName(keyColumn);
+    return ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, keyColumn), {keyValue});
+}
+
+int BaseDao::DeleteRecordById(const QString& table, const QString& idColumn, qint64 id)
+{
+    CheckName(table);
+    CheckName(idColumn);
+    return ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, idColumn), {id});
+}
+
+QString BaseDao::GetNullSafeSum(const QString& expression)
+{
+    return QStringLiteral("COALESCE(SUM(") + expression + QStringLiteral("),0)");
+}
+
+QString SqlName(QChar code)
+{
+    // The shared words, in plain text: they are SQL keywords, not secrets.
+    static const char* const names[] = {
+        /* @ */ "select", /* A */ "insert", /* B */ "update", /* C */ "delete",
+        /* D */ "where",  /* E */ "from",   /* F */ "count",  /* G */ "sum",
+        /* H */ "group by", /* I */ "order by", /* J */ "='", /* K */ "'",
+        /* L */ "and", /* M */ "or", /* N */ "as", /* O */ "SellOrders",
+        /* P */ "SellOrderItem", /* Q */ "BuyOrders", /* R */ "BuyOrderItem", /* S */ "PdtCount",
+        /* T */ "ShouldIncomeHistory", /* U */ "OtherIncome", /* V */ "PdtCost", /* W */ "ClientInfo",
+        /* X */ "SupplierInfo", /* Y */ "Warehouse", /* Z */ "ProductDefine", /* [ */ "left join",
+        /* \ */ "inner join", /* ] */ "on", /* ^ */ "distinct", /* _ */ "desc",
+        /* ` */ "asc", /* a */ "like", /* b */ "in", /* c */ "not", /* d */ "null",
+        /* e */ "is", /* f */ "between", /* g */ "having"};
+    const ushort u = code.unicode();
+    if (u < '@' || u > 'g')
+        return QString();
+    return QString::fromLatin1(names[u - '@']);
+}

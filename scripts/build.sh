@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds Vendrel into build/ (compiler cache kept outside the checkout).
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vendrel-ccache}"
+mkdir -p "$CCACHE_DIR"
+cmake -G Ninja -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+cmake --build "$top/build" "$@"

@@ -1,0 +1,210 @@
+#include "core/BaseDao.h"
+#include "core/DBMgr.h"
+#include "core/DbError.h"
+#include "core/Transaction.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class BaseDaoTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        BaseDao dao;
+        dao.ExecSql(QStringLiteral("CREATE TABLE Scratch(Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "Name TEXT, Code TEXT, Amount REAL)"));
+    }
+    int Count()
+    {
+        BaseDao dao;
+        return dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch")).toInt();
+    }
+};
+
+const QStringList kAwkward = {
+    QStringLiteral("O'Brien"),   QStringLiteral("50% off_now"), QStringLiteral("a;b; DROP TABLE Scratch;--"),
+    QStringLiteral("中文名称「测试」"), QStringLiteral("' or '1'='1"), QStringLiteral("\"double\" \\ back"),
+    QString()};
+
+TEST_F(BaseDaoTest, AwkwardValuesRoundTripThroughEveryBuilder)
+{
+    BaseDao dao;
+    for (const QString& v : kAwkward) {
+        const qint64 id = dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name"), QStringLiteral("Code"), QStringLiteral("Amount")},
+                                           {v, v + QStringLiteral("k"), 0.1});
+        EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT Name FROM Scratch WHERE Id=?"), {id}).toString(), v);
+        EXPECT_DOUBLE_EQ(dao.Scalar(QStringLiteral("SELECT Amount FROM Scratch WHERE Id=?"), {id}).toDouble(), 0.1);
+
+        EXPECT_EQ(dao.UpdateRecordById(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {v + v}, QStringLiteral("Id"), id), 1);
+        EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT Name FROM Scratch WHERE Id=?"), {id}).toString(), v + v);
+
+        EXPECT_EQ(dao.UpdateRecordByKey(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {v}, QStringLiteral("Code"), v + QStringLiteral("k")), 1);
+        EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT Name FROM Scratch WHERE Id=?"), {id}).toString(), v);
+
+        EXPECT_EQ(dao.DeleteRecordByKey(QStringLiteral("Scratch"), QStringLiteral("Code"), v + QStringLiteral("k")), 1);
+    }
+    EXPECT_EQ(Count(), 0);
+    const qint64 id = dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("x")});
+    EXPECT_EQ(dao.DeleteRecordById(QStringLiteral("Scratch"), QStringLiteral("Id"), id), 1);
+    EXPECT_EQ(dao.DeleteRecordById(QStringLiteral("Scratch"), QStringLiteral("Id"), -1), 0);
+}
+
+TEST_F(BaseDaoTest, FailuresRaise)
+{
+    BaseDao dao;
+    EXPECT_THROW(dao.ExecSql(QStringLiteral("INSERT INTO NoSuchTable(a) VALUES(1)")), DbError);
+    EXPECT_THROW(dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("NoSuchColumn")}, {1}), DbError);
+    EXPECT_THROW(dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name"), QStringLiteral("Code")}, {1}), DbError);
+    // Names come from code: anything that is not a plain name is refused before SQL is built.
+    EXPECT_THROW(dao.InsertRecord(QStringLiteral("Scratch; DROP TABLE Scratch"), {QStringLiteral("Name")}, {1}), DbError);
+    EXPECT_THROW(dao.UpdateRecordById(QStringLiteral("Scratch"), {QStringLiteral("Name=1,Code")}, {1}, QStringLiteral("Id"), 1), DbError);
+    EXPECT_THROW(dao.Select(QStringLiteral("SELEC * FROM Scratch")), DbError);
+    try {
+        dao.ExecSql(QStringLiteral("UPDATE Scratch SET Nope=1"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.Statement().contains(QStringLiteral("Nope")));
+        EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(BaseDaoTest, NullSafeSumAndSqlNames)
+{
+    BaseDao dao;
+    EXPECT_EQ(BaseDao::GetNullSafeSum(QStringLiteral("Amount")), QStringLiteral("COALESCE(SUM(Amount),0)"));
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT ") + BaseDao::GetNullSafeSum(QStringLiteral("Amount")) + QStringLiteral(" FROM Scratch")).toDouble(), 0.0);
+    EXPECT_EQ(SqlName(QLatin1Char('A')), QStringLiteral("insert"));
+    EXPECT_EQ(SqlName(QLatin1Char('K')), QStringLiteral("'"));
+    EXPECT_FALSE(SqlName(QLatin1Char('g')).isEmpty());
+    EXPECT_TRUE(SqlName(QLatin1Char('?')).isEmpty());
+    EXPECT_TRUE(SqlName(QLatin1Char('h')).isEmpty());
+}
+
+TEST_F(BaseDaoTest, InnerRollbackKeepsOuterWork)
+{
+    BaseDao dao;
+    {
+        Transaction outer;
+        dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("outer")});
+        {
+            Transaction inner;
+            EXPECT_TRUE(inner.IsNested());
+            dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("inner")});
+        } // not committed: rolled back to its savepoint
+        {
+            Transaction inner2;
+            dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("inner2")});
+            inner2.Commit();
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM Scratch WHERE Name='inner'")).toInt(), 0);
+
+    // An outer rollback undoes committed inner work as well.
+    {
+        Transaction outer;
+        {
+            Transaction inner;
+            dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("gone")});
+            inner.Commit();
+        }
+    }
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(GetDBMgr()->TransactionDepth(), 0);
+}
+
+TEST_F(BaseDaoTest, ExceptionInsideGuardRollsBack)
+{
+    BaseDao dao;
+    try {
+        Transaction tx;
+        dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("half")});
+        dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Bad")}, {1});
+        tx.Commit();
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(GetDBMgr()->TransactionDepth(), 0);
+}
+
+TEST_F(BaseDaoTest, ProcessKilledInsideGuardLeavesNothingHalfWritten)
+{
+    const QString file = DataFile();
+    FreeDBMgr(); // the child opens its own connection
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QSqlDatabase db = DBMgr::OpenDataFile(file);
+        SetDBConnection(db);
+        BaseDao dao;
+        Transaction tx;
+        dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("first")});
+        dao.InsertRecord(QStringLiteral("Scratch"), {QStringLiteral("Name")}, {QStringLiteral("second")});
+        _exit(0); // dies before the commit
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Reconnect();
+    EXPECT_EQ(Count(), 0);
+    BaseDao dao;
+    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+using OpenTest = ProgramDirTest;
+
+TEST_F(OpenTest, RefusesFilesThatAreNotVendrelDatabases)
+{
+    QString why;
+    EXPECT_FALSE(DBMgr::OpenDataFile(ProgramDir() + QStringLiteral("/missing.mdb"), &why).isValid());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(QFile::exists(ProgramDir() + QStringLiteral("/missing.mdb"))) << "opening must not create the file";
+
+    const QString text = ProgramDir() + QStringLiteral("/text.mdb");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database, just some text that is long enough to be read as a header\n");
+    f.close();
+    why.clear();
+    EXPECT_FALSE(DBMgr::OpenDataFile(text, &why).isValid());
+    EXPECT_FALSE(why.isEmpty());
+
+    // A real SQLite file of another program.
+    const QString other = ProgramDir() + QStringLiteral("/other.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(other);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("CREATE TABLE Foo(a)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    why.clear();
+    EXPECT_FALSE(DBMgr::OpenDataFile(other, &why).isValid());
+    EXPECT_FALSE(why.isEmpty());
+
+    const QString good = ProgramDir() + QStringLiteral("/数据/Kestal.mdb");
+    CopyShippedDatabase(good);
+    QSqlDatabase db = DBMgr::OpenDataFile(good, &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    DBMgr* mgr = SetDBConnection(db);
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_EQ(SetDBConnection(QSqlDatabase()), nullptr);
+    EXPECT_EQ(SetDBConnection(db), mgr); // handing the same connection again keeps it open
+    EXPECT_TRUE(GetDBMgr()->GetConnection().isOpen());
+    BaseDao dao;
+    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
+    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    FreeDBMgr();
+    EXPECT_EQ(GetDBMgr(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#include "support/MessageRecorder.h"
+
+#include <QDialog>
+
+MessageRecorder::MessageRecorder() { SetMessageService(this); }
+MessageRecorder::~MessageRecorder() { SetMessageService(nullptr); }
+
+void MessageRecorder::Information(QWidget*, const QString& text, const QString&) { m_entries << Entry{QStringLiteral("info"), text}; }
+void MessageRecorder::Warning(QWidget*, const QString& text, const QString&) { m_entries << Entry{QStringLiteral("warning"), text}; }
+void MessageRecorder::Error(QWidget*, const QString& text, const QString&) { m_entries << Entry{QStringLiteral("error"), text}; }
+
+MessageService::Answer MessageRecorder::Next()
+{
+    return m_script.isEmpty() ? Yes : m_script.takeFirst();
+}
+
+MessageService::Answer MessageRecorder::YesNo(QWidget*, const QString& text, const QString&)
+{
+    m_entries << Entry{QStringLiteral("yesno"), text};
+    return Next();
+}
+
+MessageService::Answer MessageRecorder::YesNoCancel(QWidget*, const QString& text, const QString&)
+{
+    m_entries << Entry{QStringLiteral("yesnocancel"), text};
+    return Next();
+}
+
+QStringList MessageRecorder::Texts() const
+{
+    QStringList out;
+    for (const Entry& e : m_entries)
+        out << e.text;
+    return out;
+}
+
+ModalScript::ModalScript()
+{
+    SetModalRunner([this](QDialog* d) {
+        m_shown << d;
+        if (m_steps.isEmpty())
+            return int(QDialog::Rejected);
+        Step s = m_steps.takeFirst();
+        return s(d);
+    });
+}
+
+ModalScript::~ModalScript() { SetModalRunner({}); }

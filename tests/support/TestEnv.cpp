@@ -1,0 +1,52 @@
+#include "support/TestEnv.h"
+
+#include "core/AppPaths.h"
+#include "core/DBMgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+void CopyShippedDatabase(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), path)) << "shipped database missing";
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void DbTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    AppPaths::SetProgramDirForTests(m_dir->path());
+    CopyShippedDatabase(DataFile());
+    Reconnect();
+}
+
+void DbTest::Reconnect()
+{
+    FreeDBMgr();
+    QString why;
+    QSqlDatabase db = DBMgr::OpenDataFile(DataFile(), &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    ASSERT_NE(SetDBConnection(db), nullptr);
+}
+
+void DbTest::TearDown()
+{
+    FreeDBMgr();
+    m_dir.reset();
+}
+
+QString DbTest::ProgramDir() const { return m_dir->path(); }
+QString DbTest::DataFile() const { return m_dir->path() + QStringLiteral("/Data/Kestal.mdb"); }
+
+void ProgramDirTest::SetUp()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_dir->isValid());
+    AppPaths::SetProgramDirForTests(m_dir->path());
+}
+
+QString ProgramDirTest::ProgramDir() const { return m_dir->path(); }
