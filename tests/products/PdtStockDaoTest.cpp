@@ -10,7 +10,7 @@
 
 namespace {
 
-struct RowSpec {
+struct StockRowAt {
     QString code;
     QString style;
     int warehouse;
@@ -23,9 +23,9 @@ struct RowSpec {
 // afterwards (not for the order-line moves, whose order books the month itself).
 struct WorkedCase {
     const char* name;
-    QList<RowSpec> before;
+    QList<StockRowAt> before;
     std::function<void(PdtStockDao&)> act;
-    QList<RowSpec> after;
+    QList<StockRowAt> after;
     double monthDelta;
     bool tracks;
     const char* recordTable; // gets exactly one row, or nullptr
@@ -201,14 +201,14 @@ TEST_F(StockTest, WorkedExamples)
             if (t != QLatin1String("sqlite_sequence"))
                 base.ExecSql(QStringLiteral("DELETE FROM ") + t);
         PdtStockDao dao;
-        for (const RowSpec& r : c.before)
+        for (const StockRowAt& r : c.before)
             dao.SetWarehousePdtCount(r.code, r.style, r.count, r.cost, r.warehouse);
         dao.RecomputeMonthCost(today.year(), today.month());
         const double monthBefore = MonthCost();
 
         c.act(dao);
 
-        for (const RowSpec& r : c.after) {
+        for (const StockRowAt& r : c.after) {
             const auto row = dao.GetPdtCountRow(r.code, r.style, r.warehouse);
             ASSERT_TRUE(row.has_value()) << "warehouse " << r.warehouse;
             EXPECT_NEAR(row->PdtCount, r.count, 1e-9) << "warehouse " << r.warehouse;
