@@ -216,8 +216,9 @@ TEST_F(StockTest, WorkedExamples)
         }
         EXPECT_EQ(Rows(QStringLiteral("PdtCount")), c.after.size());
         EXPECT_NEAR(MonthCost() - monthBefore, c.monthDelta, 1e-9);
-        if (c.tracks)
+        if (c.tracks) {
             EXPECT_NEAR(MonthCost(), dao.GetTotalStockValue(), 1e-9);
+        }
         for (const QString& t : records)
             EXPECT_EQ(Rows(t), c.recordTable && t == QLatin1String(c.recordTable) ? 1 : 0) << t.toStdString();
         if (c.check)

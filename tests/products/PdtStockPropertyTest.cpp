@@ -151,8 +151,9 @@ TEST_F(StockTest, RandomBookingsKeepTheMonthValueWithTheStock)
         const double total = dao.GetTotalStockValue();
         const double month = MonthCost(today);
         ASSERT_NEAR(month, total, 1e-6 * std::max(1.0, absValue()));
-        if (allocation)
+        if (allocation) {
             ASSERT_NEAR(total - totalBefore, allocationChange, 1e-6 * std::max(1.0, absValue()));
+        }
         QList<int> expected = recordsBefore;
         const QList<int> after = recordCounts();
         if (success && record >= 0)
