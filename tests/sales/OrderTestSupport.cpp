@@ -68,6 +68,15 @@ bool OrderTest::MonthCostExists()
         .isValid();
 }
 
+void OrderTest::SyncMonthCost()
+{
+    BaseDao dao;
+    const QDate d = QDate::currentDate();
+    dao.ExecSql(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES (?, ?, ?) "
+                               "ON CONFLICT (CostYear, CostMonth) DO UPDATE SET Cost=excluded.Cost"),
+                {TotalStockValue(), d.year(), d.month()});
+}
+
 SellOrderInfo OrderTest::MakeSellOrder(const QString& orderId, int warehouseId, int sellState,
                                        const QList<Line>& lines, double preIncome, double discount, double otherPay)
 {

@@ -26,6 +26,8 @@ protected:
     // The current month's stock value; 0 when the month has no row.
     static double MonthCost();
     static bool MonthCostExists();
+    // Sets the current month's value to the stock rows' total (after rows written by hand).
+    static void SyncMonthCost();
 
     struct Line {
         QString code;
