@@ -5,7 +5,8 @@
 //     that updates a single row;
 //  2. the sales order list over 250,000 orders with 500,000 lines, unfiltered and with
 //     typical filters, reading every row as a grid does.
-// Usage: bench_orders [orders=250000] [state-change rounds=40]
+// Usage: bench_orders [orders=250000] [state-change rounds=40] [keep]
+// With "keep" the database file is left behind for a look with the sqlite3 shell.
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/Transaction.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(2, atoi(argv[2])) : 40;
 
     QTemporaryDir dir;
+    dir.setAutoRemove(!(argc > 3 && QByteArray(argv[3]) == "keep"));
     const QString file = dir.path() + QStringLiteral("/Kestal.mdb");
     if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
         std::fprintf(stderr, "shipped database missing\n");
@@ -202,7 +204,9 @@ int main(int argc, char** argv)
     }
     std::printf("Database file %s (journal_mode=DELETE, synchronous=FULL)\n\n", qPrintable(file));
 
-    BenchStateChange(rounds);
+    {
+        BenchStateChange(rounds);
+    }
     Fill(orders);
     {
         Transaction tx; // let the planner see the new table sizes
@@ -210,6 +214,7 @@ int main(int argc, char** argv)
         tx.Commit();
     }
 
+    {
     OrderDao dao;
     const QDateTime from(QDate(2000, 1, 1), QTime(0, 0)), to(QDate(2100, 1, 1), QTime(0, 0));
     std::printf("Sales order list (every row read):\n");
@@ -223,6 +228,7 @@ int main(int argc, char** argv)
               dao.GetSellOrderListSql("0012345", "0", "0", "0", -1, -1, -1, -1, -1, from, to), 5);
     BenchList("buyer name contains '买家1234'", dao.GetSellOrderListSql("0", "0", "买家1234", "0", -1, -1, -1, -1, -1, from, to), 5);
     BenchList("lines of one order", dao.GetOrderItemListSql(true, QStringLiteral("XS000000123456")), 20);
+    }
     FreeDBMgr();
     return 0;
 }
