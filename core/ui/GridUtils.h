@@ -48,7 +48,6 @@ int FindSumRow(const QAbstractItemModel* model);
 // Paints the cells of the totals row sky blue with black text; every other cell is
 // drawn as usual.
 class SumRowDelegate : public QStyledItemDelegate {
-    Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 

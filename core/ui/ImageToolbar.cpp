@@ -35,9 +35,11 @@ protected:
         QLabel* picture = m_pictures.at(i);
         switch (event->type()) {
         case QEvent::Enter:
-        case QEvent::MouseMove:
             picture->move(m_home.at(i) - QPoint(1, 1));
             break;
+        case QEvent::MouseMove:
+            picture->move(m_home.at(i) - QPoint(1, 1));
+            return true; // not on to the panel, which would put it back
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             picture->move(m_home.at(i));
