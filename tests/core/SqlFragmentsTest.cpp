@@ -7,16 +7,14 @@
 
 namespace {
 
-// A small product tree and stock table in the temp schema (which shadows the shipped
-// tables of the same name for this connection).
+// A small product tree in the shipped ProductDefine table and a stock-like table with
+// names and dates.
 class SqlFragmentsTest : public DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         BaseDao dao;
-        dao.ExecSql(QStringLiteral("CREATE TEMP TABLE ProductDefine(Id INTEGER PRIMARY KEY, PdtCode TEXT, "
-                                   "ParentCode TEXT, QryCode TEXT, SortFlg INTEGER)"));
         dao.ExecSql(QStringLiteral("CREATE TEMP TABLE Stock(Id INTEGER PRIMARY KEY, PdtCode TEXT, PdtStyleString TEXT, "
                                    "Name TEXT, OrderDate TEXT)"));
         const struct {
