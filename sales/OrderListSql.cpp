@@ -3,6 +3,8 @@
 // position, so the column order is fixed.
 #include "sales/OrderDao.h"
 
+#include "core/SqlFragments.h"
+
 namespace {
 
 // "0" stands for no value throughout the program; blanks are no filter either.
@@ -11,23 +13,13 @@ bool TextFilterApplies(const QString& value)
     return value != QLatin1String("0") && !value.trimmed().isEmpty();
 }
 
-// A LIKE pattern that finds the trimmed text anywhere, with the pattern characters of the
-// text taken literally (used with ESCAPE '\').
-QString ContainsPattern(const QString& value)
-{
-    QString t = value.trimmed();
-    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + t + QLatin1Char('%');
-}
-
 void AddLike(SqlFragment& cond, const QString& column, const QString& value)
 {
     if (!TextFilterApplies(value))
         return;
-    cond.sql += QStringLiteral(" %1 LIKE ? ESCAPE '\\' AND").arg(column);
-    cond.params << ContainsPattern(value);
+    cond.sql += QLatin1Char(' ');
+    cond += LikeContains(column, value.trimmed());
+    cond.sql += QStringLiteral(" AND");
 }
 
 void AddEquals(SqlFragment& cond, const QString& column, int value)
@@ -39,8 +31,9 @@ void AddEquals(SqlFragment& cond, const QString& column, int value)
 }
 
 // Rows whose date-time column falls on a day from `from` to `to`, both included; the
-// times of day of the two bounds play no part. Compares the stored ISO text directly,
-// so an index on the column serves it.
+// times of day of the two bounds play no part. Unlike the shared BuildDateRangeSql it
+// compares the stored date-time text itself (every order date carries its time), so the
+// order date indexes serve the lists of large books.
 void AddDayRange(SqlFragment& cond, const QString& column, const QDateTime& from, const QDateTime& to)
 {
     cond.sql += QStringLiteral(" %1 >= ? AND %1 < ?").arg(column);
@@ -69,7 +62,7 @@ SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& 
 
     SqlFragment r;
     r.sql = QStringLiteral(
-        "SELECT a.OrderId AS OrderId, substr(a.OrderDate,1,10) AS OrderDate, b.SupplierName AS SupplierName, "
+        "SELECT a.OrderId AS OrderId, %1 AS OrderDate, b.SupplierName AS SupplierName, "
         "c.FullName AS SupplierFrom, d.Name AS WarehouseName, a.OrderPrice AS OrderPrice, "
         "a.Discount AS Discount, a.OtherPay AS OtherPay, a.AllPay AS AllPay, a.PrePay AS PrePay, "
         "a.ActuallyPay AS ActuallyPay, a.ShouldPay AS ShouldPay, g.FullName AS StateName, "
@@ -84,7 +77,7 @@ SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& 
         "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
         "LEFT JOIN Codes g ON a.BuyState = g.Id "
         "LEFT JOIN Shop h ON a.ShopId = h.Id "
-        "WHERE");
+        "WHERE").arg(SqlDateOf(QStringLiteral("a.OrderDate")));
     r += cond;
     r.sql += QStringLiteral(" UNION ALL SELECT '合计', '', '', '', '', ");
     const QStringList sums = {QStringLiteral("a.OrderPrice"), QStringLiteral("a.Discount"), QStringLiteral("a.OtherPay"),
@@ -122,7 +115,7 @@ SqlFragment OrderDao::GetSellOrderListSql(const QString& orderId, const QString&
 
     SqlFragment r;
     r.sql = QStringLiteral(
-        "SELECT a.OrderId AS OrderId, substr(a.OrderDate,1,10) AS OrderDate, a.UserName AS UserName, "
+        "SELECT a.OrderId AS OrderId, %1 AS OrderDate, a.UserName AS UserName, "
         "a.NickName AS NickName, c.FullName AS ClientFrom, d.Name AS WarehouseName, "
         "a.OrderPrice AS OrderPrice, a.OrderProfit AS OrderProfit, a.Discount AS Discount, "
         "a.OtherPay AS OtherPay, a.AllIncome AS AllIncome, a.PreIncome AS PreIncome, "
@@ -138,7 +131,7 @@ SqlFragment OrderDao::GetSellOrderListSql(const QString& orderId, const QString&
         "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
         "LEFT JOIN Codes g ON a.SellState = g.Id "
         "LEFT JOIN Shop h ON a.ShopId = h.Id "
-        "WHERE");
+        "WHERE").arg(SqlDateOf(QStringLiteral("a.OrderDate")));
     r += cond;
     r.sql += QStringLiteral(" UNION ALL SELECT '合计', '', '', '', '', '', ");
     const QStringList sums = {QStringLiteral("a.OrderPrice"), QStringLiteral("a.OrderProfit"),
