@@ -10,8 +10,15 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -193,8 +200,21 @@ void WriteStrings(const KeyValues& values)
         throw IniError(QStringLiteral("无法保存设置文件 %1：%2")
                            .arg(NativePath(path), file.errorString()));
     const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
+    // The explicit flush and sync matter: commit() alone renames a temporary file that
+    // the disk took only in part (file too large, disk full) over the settings.
+    bool failed = true;
+    QString reason;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        reason = file.errorString();
+#ifdef Q_OS_UNIX
+    else if (::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+#endif
+    else if (!file.commit())
+        reason = file.errorString();
+    else
+        failed = false;
+    if (failed) {
         file.cancelWriting();
         throw IniError(QStringLiteral("无法保存设置文件 %1：%2").arg(NativePath(path), reason));
     }
