@@ -163,9 +163,21 @@ CommonInfo::CommonInfo()
     TitleText = EncryptText(PlainTitle());
 }
 
-CommonInfo::~CommonInfo() = default;
+CommonInfo::~CommonInfo() { ClearLoginInfo(); }
 
-void CommonInfo::SetLoginInfo(const LoginInfo& info) { m_loginInfo = std::make_unique<LoginInfo>(info); }
+void CommonInfo::SetLoginInfo(const ::LoginInfo& info) { SetLoginInfo(std::make_unique<::LoginInfo>(info)); }
+
+void CommonInfo::SetLoginInfo(std::unique_ptr<::LoginInfo> info)
+{
+    ClearLoginInfo();
+    LoginInfo = info.release();
+}
+
+void CommonInfo::ClearLoginInfo()
+{
+    delete LoginInfo;
+    LoginInfo = nullptr;
+}
 
 void CommonInfo::LoadCommonLists()
 {
@@ -239,13 +251,13 @@ InfoListLoader CommonInfo::DefaultInfoListLoader(int index)
 
 void CommonInfo::SetDataPath(const QString& path)
 {
-    m_dataPath = path;
+    DataPath = path;
     AppPaths::SetDataFilePath(path);
 }
 
 void CommonInfo::SetBakDataPath(const QString& path)
 {
-    m_bakDataPath = path;
+    BakDataPath = path;
     AppPaths::SetBackupDir(path);
 }
 

@@ -138,12 +138,14 @@ public:
     CommonInfo& operator=(const CommonInfo&) = delete;
 
     // ---- Logged-in user ------------------------------------------------------------------
-    // Null before a login.
-    const LoginInfo* GetLoginInfo() const { return m_loginInfo.get(); }
-    void SetLoginInfo(const LoginInfo& info);
-    void ClearLoginInfo() { m_loginInfo.reset(); }
+    // The logged-in user, owned; null before a login. Set through SetLoginInfo.
+    ::LoginInfo* LoginInfo = nullptr;
+    const ::LoginInfo* GetLoginInfo() const { return LoginInfo; }
+    void SetLoginInfo(const ::LoginInfo& info);
+    void SetLoginInfo(std::unique_ptr<::LoginInfo> info);
+    void ClearLoginInfo();
     // Right flag k of the logged-in user; false before a login.
-    bool HasRight(int k) const { return m_loginInfo && m_loginInfo->HasRight(k); }
+    bool HasRight(int k) const { return LoginInfo && LoginInfo->HasRight(k); }
 
     // ---- Code lists --------------------------------------------------------------------------
     // Loads the code lists (called once, after a successful login). The code lists are
@@ -207,10 +209,10 @@ public:
     // StyleAttrListDirty) and their loading in LoadCommonLists. Not part of this file yet.
 
     // ---- Paths ------------------------------------------------------------------------------
-    // The data file and the backup folder in use (empty until set). Setting them also
-    // sets the program's paths (AppPaths) used by the backup and the server-time probe.
-    const QString& GetDataPath() const { return m_dataPath; }
-    const QString& GetBakDataPath() const { return m_bakDataPath; }
+    // The data file and the backup folder in use (empty until set). The setters also set
+    // the program's paths (AppPaths) used by the backup and the server-time probe.
+    QString DataPath;
+    QString BakDataPath;
     void SetDataPath(const QString& path);
     void SetBakDataPath(const QString& path);
 
@@ -239,11 +241,8 @@ public:
 private:
     void ReloadInfoList(int index);
 
-    std::unique_ptr<LoginInfo> m_loginInfo;
     CodeLists m_codeLists;
     std::array<std::unique_ptr<InfoListBase>, InfoListIndex::Count> m_infoLists;
-    QString m_dataPath;
-    QString m_bakDataPath;
 };
 
 // The single instance, created by the first call. Never null.

@@ -194,7 +194,7 @@ TEST_F(CommonInfoTest, CodeListsLoginAndSettings)
 
     info->SetDataPath(DataFile());
     info->SetBakDataPath(ProgramDir() + QStringLiteral("/备份"));
-    EXPECT_EQ(info->GetDataPath(), DataFile());
+    EXPECT_EQ(info->DataPath, DataFile());
     EXPECT_EQ(AppPaths::DataFilePath(), DataFile());
     EXPECT_EQ(AppPaths::BackupDir(), ProgramDir() + QStringLiteral("/备份"));
 
