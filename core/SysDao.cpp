@@ -564,7 +564,7 @@ int SysDao::AddCounter(const QString& key, int delta)
     // BEGIN IMMEDIATE takes the write lock before the counter is read, so the value read
     // back is the one this call wrote.
     Transaction tx;
-    const int rows = ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = CAST(CAST(SettingValue AS INTEGER) + ? AS TEXT) "
+    const int rows = ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = CAST(COALESCE(CAST(SettingValue AS INTEGER), 0) + ? AS TEXT) "
                                             "WHERE SettingType = ?"),
                              {delta, key});
     if (rows == 0)
