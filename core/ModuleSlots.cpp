@@ -6,11 +6,11 @@ namespace ModuleSlots {
 
 namespace {
 struct Table {
-    QHash<int, Slot> slots;
+    QHash<int, Slot> entries;
     Table()
     {
         auto add = [this](int id, const char* name, int right, const char* window, int offset, int mode = -1) {
-            slots.insert(id, Slot{QString::fromUtf8(name), right, QString::fromLatin1(window), offset, mode});
+            entries.insert(id, Slot{QString::fromUtf8(name), right, QString::fromLatin1(window), offset, mode});
         };
         add(0, "商品树管理", 0, "TPdtCtrlFrm", -3);
         add(1, "商品规格管理", 0, "TStyleEditFrm", 59);
@@ -102,8 +102,8 @@ int SlotCount(int module)
 const Slot& SlotAt(int slotId)
 {
     static const Slot empty;
-    auto it = TheTable().slots.constFind(slotId);
-    return it == TheTable().slots.constEnd() ? empty : *it;
+    auto it = TheTable().entries.constFind(slotId);
+    return it == TheTable().entries.constEnd() ? empty : *it;
 }
 
 const QList<MenuTop>& MainMenu()

@@ -77,11 +77,16 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(m_statusBar);
         l->setObjectName(QStringLiteral("Panel%1").arg(i));
-        l->setMinimumWidth(widths[i]);
+        // Panel 6 takes what is left of the window's width.
+        if (i == 6)
+            l->setMinimumWidth(0);
+        else
+            l->setFixedWidth(widths[i]);
         m_statusBar->addWidget(l, i == 6 ? 1 : 0);
         m_panels << l;
     }
     outer->addWidget(m_statusBar);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     // Current main module from the settings; an out-of-range value shows module 0.
     int module = 0;
