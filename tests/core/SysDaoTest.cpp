@@ -714,6 +714,10 @@ TEST_F(SysDaoTest, TwoProcessesDrawDistinctOrderNumbers)
                     const int n = dao.DrawOrderInt(SysDao::SellOrderKind);
                     if (write(fds[1], &n, sizeof n) != sizeof n)
                         status = 2;
+                    // A workstation does other work between two numbers; without any
+                    // pause one process can starve the other past the busy timeout
+                    // on a loaded machine, which is not what this test is about.
+                    usleep(200);
                 }
             } catch (...) {
                 status = 3;
