@@ -508,4 +508,49 @@ TEST_F(ProductTreeTest, PictureFoldersStayInsideTheRoot)
     EXPECT_TRUE(QDir(rootDir + QStringLiteral("/[000]所有类别/[C]上衣/[L]late")).exists());
 }
 
+// A window's item model follows the node set through its observer.
+TEST_F(ProductTreeTest, ObserverSeesEveryStructuralChange)
+{
+    struct Log : PdtTreeViewObserver {
+        QStringList lines;
+        static QString Name(PdtTreeNode* n) { return n ? n->Text : QStringLiteral("top"); }
+        void BeforeInsert(PdtTreeNode* p, int row) override { lines << QStringLiteral("ins %1 %2").arg(Name(p)).arg(row); }
+        void AfterInsert(PdtTreeNode* n) override { lines << QStringLiteral("ins-done %1").arg(Name(n)); }
+        void BeforeRemove(PdtTreeNode* p, int row) override { lines << QStringLiteral("rm %1 %2").arg(Name(p)).arg(row); }
+        void AfterRemove() override { lines << QStringLiteral("rm-done"); }
+        void BeforeMove(PdtTreeNode* p, int from, int to) override
+        {
+            lines << QStringLiteral("mv %1 %2>%3").arg(Name(p)).arg(from).arg(to);
+        }
+        void AfterMove() override { lines << QStringLiteral("mv-done"); }
+        void BeforeReset() override { lines << QStringLiteral("reset"); }
+        void AfterReset() override { lines << QStringLiteral("reset-done"); }
+        void NodeChanged(PdtTreeNode* n) override { lines << QStringLiteral("chg %1").arg(Name(n)); }
+        void SelectionChanged(PdtTreeNode* n) override { lines << QStringLiteral("sel %1").arg(Name(n)); }
+    } log;
+
+    auto t = std::make_unique<ProductTree>();
+    t->CreateTreeView();
+    t->View->SetObserver(&log);
+    t->LoadTree();
+    PdtTreeNode* a = AddCategory(*t, nullptr, QStringLiteral("A"), QStringLiteral("a"));
+    AddProduct(*t, a, QStringLiteral("B"), QStringLiteral("b"));
+    PdtTreeNode* c = AddProduct(*t, a, QStringLiteral("C"), QStringLiteral("c"));
+    t->MoveNodeUp(c);
+    t->UpdateNode(c, QStringLiteral("C"), QStringLiteral("cc"), QStringLiteral("C"), 0, QString(), QString(),
+                  QString(), nullptr);
+    t->OnNodeExpanded(a);
+    t->DeleteNode(a); // the selection (c) goes with it
+    EXPECT_EQ(t->View->Selected(), nullptr);
+    EXPECT_EQ(t->RootNode->ImageIndex, kImgCategory);
+    EXPECT_EQ(log.lines, (QStringList{
+        QStringLiteral("reset"), QStringLiteral("reset-done"),
+        QStringLiteral("ins 所有类别 0"), QStringLiteral("ins-done a"), QStringLiteral("sel a"),
+        QStringLiteral("ins a 0"), QStringLiteral("ins-done b"), QStringLiteral("sel b"),
+        QStringLiteral("ins a 1"), QStringLiteral("ins-done c"), QStringLiteral("sel c"),
+        QStringLiteral("mv a 1>0"), QStringLiteral("mv-done"),
+        QStringLiteral("chg cc"), QStringLiteral("chg a"),
+        QStringLiteral("rm 所有类别 0"), QStringLiteral("rm-done")}));
+}
+
 } // namespace
