@@ -1,0 +1,40 @@
+#include "core/ui/ComboFill.h"
+
+qint64 GetComboId(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return -1;
+    const QVariant v = combo->currentData();
+    bool ok = false;
+    const qint64 id = v.toLongLong(&ok);
+    return v.isValid() && ok ? id : -1;
+}
+
+bool SelectComboId(QComboBox* combo, qint64 id)
+{
+    if (!combo)
+        return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant v = combo->itemData(i);
+        if (v.isValid() && v.toLongLong() == id) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddIdItems(QComboBox* combo, const QList<IdText>& items)
+{
+    for (const IdText& item : items)
+        combo->addItem(item.Text, QVariant::fromValue<qint64>(item.Id));
+}
+
+void FillIdCombo(QComboBox* combo, const QList<IdText>& items, const QString& firstItem)
+{
+    combo->clear();
+    if (!firstItem.isEmpty())
+        combo->addItem(firstItem);
+    AddIdItems(combo, items);
+    combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+}

@@ -1,0 +1,117 @@
+#include "core/ui/GridExport.h"
+
+#include "core/ui/GridUtils.h"
+#include "core/ui/MessageService.h"
+#include "core/ui/ModalRunner.h"
+#include "platform/xlsx/XlsxWorkbook.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+ExportFileDialog& DialogSlot()
+{
+    static ExportFileDialog dialog;
+    return dialog;
+}
+
+const QString kTitle = QStringLiteral("数据导出");
+
+QString StandardDialog(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("导出到Excel"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    if (RunModal(&dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+void SetExportFileDialog(ExportFileDialog dialog) { DialogSlot() = std::move(dialog); }
+
+QString AskExportFileName(QWidget* parent)
+{
+    if (DialogSlot())
+        return DialogSlot()(parent);
+    return StandardDialog(parent);
+}
+
+bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
+                      const QString& fileName, QString* error)
+{
+    if (!model) {
+        if (error)
+            *error = QStringLiteral("没有数据可以导出!");
+        return false;
+    }
+    FetchAllRows(model);
+    QList<XlsxColumn> xlsxColumns;
+    for (int i = 0; i < columns.size(); ++i) {
+        XlsxColumn col;
+        col.Caption = model->headerData(columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
+        col.Kind = XlsxCellKind::Auto;
+        col.Width = i < widths.size() ? widths.at(i) : -1;
+        xlsxColumns << col;
+    }
+    return WriteXlsxWorkbook(
+        fileName, xlsxColumns, model->rowCount(),
+        [&](int row, int c) { return model->data(model->index(row, columns.at(c)), Qt::DisplayRole); }, error);
+}
+
+bool DBGrid2Excel(QTableView* grid, const QString& fileName)
+{
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (!model || model->columnCount() == 0) {
+        Msg().Information(nullptr, QStringLiteral("没有数据可以导出!"), kTitle);
+        return false;
+    }
+    QList<int> columns;
+    QList<double> widths;
+    const QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || grid->isColumnHidden(logical))
+            continue;
+        columns << logical;
+        widths << static_cast<double>(grid->columnWidth(logical) / 7);
+    }
+    if (columns.isEmpty()) {
+        Msg().Information(nullptr, QStringLiteral("没有数据可以导出!"), kTitle);
+        return false;
+    }
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = WriteModelToXlsx(model, columns, widths, fileName, &error);
+    }
+    if (!ok) {
+        Msg().Error(nullptr, QStringLiteral("导出Excel文件失败!\n%1").arg(error), kTitle);
+        return false;
+    }
+    Msg().Information(nullptr, QStringLiteral("导出Excel文件成功!"), kTitle);
+    return true;
+}
+
+bool ExportGridToExcel(QTableView* grid, QWidget* parent)
+{
+    QString fileName = AskExportFileName(parent ? parent : grid);
+    if (fileName.isEmpty())
+        return false;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
+    return DBGrid2Excel(grid, fileName);
+}

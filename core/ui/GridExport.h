@@ -1,0 +1,34 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+// Export of a list grid to an Excel workbook (.xlsx). Only the columns the grid shows
+// are written, in the order shown, with their captions (hidden columns may hold the row
+// key, IsSum or cost figures the user may not see); one row per record, numbers as
+// numbers, texts as texts.
+
+// Asks for the file to write; returns the empty text when the user cancels. Tests
+// replace it with SetExportFileDialog.
+using ExportFileDialog = std::function<QString(QWidget* parent)>;
+// Replaces the save dialog; an empty function restores the standard one.
+void SetExportFileDialog(ExportFileDialog dialog);
+QString AskExportFileName(QWidget* parent);
+
+// Writes the grid's shown columns and all its rows to `fileName` and tells the user the
+// outcome ("导出Excel文件成功!" only when the file was written). Returns true on success.
+bool DBGrid2Excel(QTableView* grid, const QString& fileName);
+// The export button of the list windows: asks for the file (".xlsx" added when the name
+// has no suffix), then DBGrid2Excel. False when cancelled or failed.
+bool ExportGridToExcel(QTableView* grid, QWidget* parent = nullptr);
+
+// Without messages: writes `columns` of `model` (all rows) with the captions of its
+// header and widths in characters (-1 = default; missing entries default too). False
+// with the reason in *error when the file cannot be written.
+bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
+                      const QString& fileName, QString* error = nullptr);

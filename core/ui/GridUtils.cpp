@@ -1,0 +1,123 @@
+#include "core/ui/GridUtils.h"
+
+#include <QAbstractProxyModel>
+#include <QHeaderView>
+#include <QPalette>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QWidget>
+
+QColor SumRowColor() { return QColor(166, 202, 240); }
+QColor HeaderColor() { return QColor(34, 82, 151); }
+
+void SetHeaderColor(QWidget* panel)
+{
+    if (!panel)
+        return;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, HeaderColor());
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+}
+
+QString ColumnFieldName(const QAbstractItemModel* model, int column)
+{
+    if (!model || column < 0 || column >= model->columnCount())
+        return QString();
+    const QVariant kept = model->headerData(column, Qt::Horizontal, FieldNameRole);
+    if (kept.isValid() && !kept.toString().isEmpty())
+        return kept.toString();
+    if (auto* sql = qobject_cast<const QSqlQueryModel*>(model))
+        return sql->record().fieldName(column);
+    return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+int FindColumn(const QAbstractItemModel* model, const QString& name)
+{
+    if (!model || name.isEmpty())
+        return -1;
+    if (auto* proxy = qobject_cast<const QAbstractProxyModel*>(model)) {
+        const QAbstractItemModel* source = proxy->sourceModel();
+        const int c = FindColumn(source, name);
+        if (c < 0)
+            return -1;
+        if (source->rowCount() > 0)
+            return proxy->mapFromSource(source->index(0, c)).column();
+        return c;
+    }
+    if (auto* sql = qobject_cast<const QSqlQueryModel*>(model))
+        return sql->record().indexOf(name);
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (ColumnFieldName(model, c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths)
+{
+    if (!grid || !grid->model())
+        return;
+    QAbstractItemModel* model = grid->model();
+    const int n = std::min<int>({static_cast<int>(captions.size()), static_cast<int>(widths.size()), model->columnCount()});
+    for (int i = 0; i < n; ++i) {
+        if (!model->headerData(i, Qt::Horizontal, FieldNameRole).isValid())
+            model->setHeaderData(i, Qt::Horizontal, ColumnFieldName(model, i), FieldNameRole);
+        model->setHeaderData(i, Qt::Horizontal, captions.at(i), Qt::DisplayRole);
+        grid->setColumnWidth(i, widths.at(i));
+    }
+}
+
+void HideGridColumns(QTableView* grid, const QStringList& fieldNames)
+{
+    if (!grid)
+        return;
+    for (const QString& name : fieldNames) {
+        const int c = FindColumn(grid->model(), name);
+        if (c >= 0)
+            grid->setColumnHidden(c, true);
+    }
+}
+
+void FetchAllRows(QAbstractItemModel* model)
+{
+    if (!model)
+        return;
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+}
+
+bool IsSumRow(const QAbstractItemModel* model, int row)
+{
+    const int c = FindColumn(model, QStringLiteral("IsSum"));
+    if (c < 0 || row < 0 || row >= model->rowCount())
+        return false;
+    bool ok = false;
+    const int v = model->data(model->index(row, c)).toString().trimmed().toInt(&ok);
+    return ok && v == 1;
+}
+
+int FindSumRow(const QAbstractItemModel* model)
+{
+    if (FindColumn(model, QStringLiteral("IsSum")) < 0)
+        return -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (IsSumRow(model, r))
+            return r;
+    return -1;
+}
+
+void SumRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (IsSumRow(index.model(), index.row())) {
+        option->backgroundBrush = SumRowColor();
+        option->palette.setColor(QPalette::Text, Qt::black);
+    }
+}
+
+void InstallSumRowPainter(QTableView* grid)
+{
+    if (grid)
+        grid->setItemDelegate(new SumRowDelegate(grid));
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStyledItemDelegate>
+
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+// Grid helpers shared by the list and query windows: column captions and widths,
+// hidden columns by field name, and the totals row. A list whose query ends with a
+// totals row carries a text column IsSum: "1" on the totals row, "0" elsewhere. The
+// totals row is always found by that column, never by its position.
+
+// Colour of the totals row (sky blue) and of the windows' header panels.
+QColor SumRowColor();
+QColor HeaderColor();
+// Fills a header panel with the header colour.
+void SetHeaderColor(QWidget* panel);
+
+// Header role that keeps a column's field name once its caption was replaced.
+constexpr int FieldNameRole = Qt::UserRole + 77;
+
+// Column of `model` whose field (query column) is named `name`, case-insensitively; -1
+// when there is none. Works through proxy models.
+int FindColumn(const QAbstractItemModel* model, const QString& name);
+// The field name of a column (its caption before SetGridColumns replaced it).
+QString ColumnFieldName(const QAbstractItemModel* model, int column);
+
+// Gives columns 0 .. n-1 the captions and pixel widths (n = the shorter list); later
+// columns keep their field names as captions.
+void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths);
+// Hides the columns of the named fields (key, IsSum, cost ...); unknown names are ignored.
+void HideGridColumns(QTableView* grid, const QStringList& fieldNames);
+
+// Loads every row of a model that fetches lazily (a query model shows 256 rows until
+// asked for more); grids and exports work on the whole list.
+void FetchAllRows(QAbstractItemModel* model);
+
+// True when the IsSum column of `row` reads as the integer 1 (text that is no integer
+// reads as 0; a model without IsSum has no totals row).
+bool IsSumRow(const QAbstractItemModel* model, int row);
+// The totals row of the model, or -1.
+int FindSumRow(const QAbstractItemModel* model);
+
+// Paints the cells of the totals row sky blue with black text; every other cell is
+// drawn as usual.
+class SumRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// Sets a SumRowDelegate (owned by the grid) on the grid.
+void InstallSumRowPainter(QTableView* grid);

@@ -1,0 +1,76 @@
+#include "core/ui/KeyFilter.h"
+
+#include "core/Utils.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+
+namespace {
+
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QLineEdit* edit, KeyFilterKind kind) : QObject(edit), m_edit(edit), m_kind(kind) {}
+
+    // Whether `c` may be typed at `caret` into `text`.
+    bool Accepts(const QString& text, int caret, QChar c) const
+    {
+        switch (m_kind) {
+        case KeyFilterKind::Decimal:
+            return FilterDecimalKey(text, caret, c);
+        case KeyFilterKind::Email:
+            return FilterEmailKey(c);
+        case KeyFilterKind::Digit:
+            return FilterDigitKey(c);
+        case KeyFilterKind::Phone:
+            return FilterPhoneKey(c);
+        case KeyFilterKind::Host:
+            return FilterHostKey(c);
+        }
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_edit)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (text.size() != 1 || !text.at(0).isPrint() ||
+                (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+                return false; // editing and navigation keys, shortcuts
+            return !Accepts(m_edit->text(), m_edit->cursorPosition(), text.at(0));
+        }
+        if (event->type() == QEvent::InputMethod) {
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            QString text = m_edit->text();
+            int caret = m_edit->cursorPosition();
+            for (QChar c : im->commitString()) {
+                if (!Accepts(text, caret, c)) {
+                    QInputMethodEvent cleared(im->preeditString(), im->attributes());
+                    QCoreApplication::sendEvent(m_edit, &cleared);
+                    return true;
+                }
+                text.insert(caret++, c);
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_edit;
+    KeyFilterKind m_kind;
+};
+
+} // namespace
+
+void InstallKeyFilter(QLineEdit* edit, KeyFilterKind kind)
+{
+    if (edit)
+        edit->installEventFilter(new KeyFilter(edit, kind));
+}

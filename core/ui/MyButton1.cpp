@@ -1,0 +1,232 @@
+#include "core/ui/MyButton1.h"
+
+#include "core/ui/Pictures.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QWidget>
+
+class MyButton1Events : public QObject {
+public:
+    MyButton1Events(TMyButton1* button, QObject* parent) : QObject(parent), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_button->m_host) {
+            if (event->type() == QEvent::Resize)
+                m_button->Fit();
+            return false;
+        }
+        if (watched != m_button->m_clickArea)
+            return false;
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+            m_button->OnHover();
+            break;
+        case QEvent::Leave:
+            m_button->OnLeave();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_button->OnPress();
+            return true;
+        case QEvent::MouseButtonRelease:
+            m_button->OnRelease();
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TMyButton1* m_button;
+};
+
+namespace {
+// Keeps a button in step with the hidden push button it replaced.
+class ControlWatch : public QObject {
+public:
+    ControlWatch(TMyButton1* button, QAbstractButton* control) : QObject(button->Host()), m_button(button)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            m_button->SetEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    TMyButton1* m_button;
+};
+} // namespace
+
+TMyButton1::TMyButton1(int style, QWidget* parent, const QString& caption, int left, int top, int width,
+                       int height, ClickHandler onClick, int fontSize)
+    : m_style(style), m_onClick(std::move(onClick))
+{
+    Build(style, parent, caption, width, height, fontSize);
+    if (m_host)
+        m_host->move(left, top);
+}
+
+void TMyButton1::Build(int style, QWidget* parent, const QString& caption, int width, int height, int fontSize)
+{
+    if (style >= 3 || style < 0)
+        return;
+    m_host = new QWidget(parent);
+    m_host->setObjectName(QStringLiteral("MyButton1"));
+    m_host->resize(width, height);
+    m_host->setMinimumSize(width, height);
+
+    auto picture = [&](const QPixmap& pixmap) {
+        auto* label = new QLabel(m_host);
+        label->setPixmap(pixmap);
+        label->setScaledContents(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setGeometry(0, 0, width, height);
+        return label;
+    };
+    m_normal = picture(ButtonPicture(style));
+    m_hover = picture(ButtonHotPicture(style));
+    m_hover->hide();
+
+    m_caption = new QLabel(caption, m_host);
+    m_caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = m_caption->font();
+    font.setPointSize(fontSize == -1 ? std::max(1, height / 3) : std::max(1, fontSize));
+    m_caption->setFont(font);
+    QPalette pal = m_caption->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    m_caption->setPalette(pal);
+
+    m_clickArea = new QWidget(m_host);
+    m_clickArea->setObjectName(QStringLiteral("ClickArea"));
+    m_clickArea->setGeometry(0, 0, width, height);
+    m_clickArea->setMouseTracking(true);
+    m_clickArea->setCursor(Qt::PointingHandCursor);
+    m_clickArea->raise();
+
+    auto* events = new MyButton1Events(this, m_host);
+    m_clickArea->installEventFilter(events);
+    m_host->installEventFilter(events);
+    CentreCaption();
+    m_host->show();
+}
+
+TMyButton1* TMyButton1::CreateFromControl(int style, QAbstractButton* control)
+{
+    if (!control)
+        return nullptr;
+    QWidget* parent = control->parentWidget();
+    QPointer<QAbstractButton> target(control);
+    auto* button = new TMyButton1(style, parent, control->text(), control->x(), control->y(), control->width(),
+                                  control->height(), [target](QObject*) {
+                                      if (target)
+                                          target->click();
+                                  },
+                                  control->font().pointSize());
+    control->hide();
+    if (QWidget* host = button->Host()) {
+        host->setSizePolicy(control->sizePolicy());
+        if (parent && parent->layout()) {
+            host->setMinimumSize(control->minimumSizeHint().expandedTo(control->minimumSize()));
+            parent->layout()->replaceWidget(control, host);
+        }
+        button->SetEnabled(control->isEnabled());
+        new ControlWatch(button, control);
+    }
+    return button;
+}
+
+TMyButton1::~TMyButton1()
+{
+    delete m_host.data();
+}
+
+void TMyButton1::SetCaption(const QString& caption)
+{
+    if (!m_host)
+        return;
+    m_caption->setText(caption);
+    CentreCaption();
+}
+
+void TMyButton1::CentreCaption()
+{
+    if (!m_host)
+        return;
+    m_caption->adjustSize();
+    const QRect pic = m_normal->geometry();
+    m_caption->move(pic.left() + (pic.width() - m_caption->width()) / 2,
+                    pic.top() + (pic.height() - m_caption->height()) / 2 + (m_pressed ? 1 : 0));
+}
+
+void TMyButton1::Fit()
+{
+    if (!m_host)
+        return;
+    const QRect r(QPoint(0, 0), m_host->size());
+    m_normal->setGeometry(r);
+    m_hover->setGeometry(m_pressed ? r.translated(0, 1) : r);
+    m_clickArea->setGeometry(r);
+    CentreCaption();
+}
+
+void TMyButton1::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+    if (!m_host)
+        return;
+    m_normal->setVisible(enabled);
+    m_caption->setVisible(enabled);
+    m_hover->hide();
+    if (!enabled && m_pressed) {
+        m_pressed = false;
+        Fit();
+    }
+}
+
+void TMyButton1::OnHover()
+{
+    if (!m_enabled)
+        return;
+    m_hover->show();
+    m_normal->hide();
+}
+
+void TMyButton1::OnLeave()
+{
+    if (!m_enabled)
+        return;
+    m_normal->show();
+    m_hover->hide();
+}
+
+void TMyButton1::OnPress()
+{
+    if (!m_enabled || m_pressed)
+        return;
+    m_pressed = true;
+    m_hover->move(m_hover->x(), m_hover->y() + 1);
+    m_caption->move(m_caption->x(), m_caption->y() + 1);
+}
+
+void TMyButton1::OnRelease()
+{
+    if (!m_enabled || !m_pressed)
+        return;
+    m_pressed = false;
+    m_hover->move(m_hover->x(), m_hover->y() - 1);
+    m_caption->move(m_caption->x(), m_caption->y() - 1);
+    if (m_onClick)
+        m_onClick(m_clickArea);
+}

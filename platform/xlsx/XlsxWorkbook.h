@@ -1,0 +1,39 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+// Writes a list (captions and rows) as a one-sheet .xlsx workbook. Data layer: callers
+// hand over the captions, the kind of each column and a reader of cell values; the
+// window-side export (core/ui/GridExport.h) feeds it from a grid.
+//
+// The workbook is written to a temporary file beside the target and moved over the
+// target only when complete, so a failed export never leaves a half-written file nor
+// destroys an earlier one.
+
+enum class XlsxCellKind {
+    Auto,   // by the value's type: numbers as numbers, everything else as text
+    Text,   // always text (codes, phone numbers)
+    Number, // numbers, and texts that read as a number, as numbers; other texts as text
+};
+
+struct XlsxColumn {
+    QString Caption;
+    XlsxCellKind Kind = XlsxCellKind::Auto;
+    double Width = -1; // in characters; -1 keeps Excel's default
+};
+
+// Reads the value of data row `row` (0-based, the header excluded) in column `column`.
+// A null or invalid value leaves the cell empty.
+using XlsxCellReader = std::function<QVariant(int row, int column)>;
+
+// Writes the header row and `rowCount` data rows. Returns false and says why in *error
+// (in Chinese, for the user) when the file cannot be written.
+bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, int rowCount,
+                       const XlsxCellReader& cell, QString* error = nullptr,
+                       const QString& sheetName = QStringLiteral("Sheet1"));
+bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, const QList<QVariantList>& rows,
+                       QString* error = nullptr, const QString& sheetName = QStringLiteral("Sheet1"));

@@ -1,0 +1,276 @@
+#pragma once
+#include "core/BaseDao.h"
+#include "core/DbTypes.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A stock booking refused because of its input (unknown product, empty code, a count
+// that is negative or not a number, an allocation without stock in the source
+// warehouse, ...). The message is meant for the user. Nothing was written.
+class StockError : public std::runtime_error {
+public:
+    explicit StockError(const QString& message);
+    const QString& Message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One stock row (table PdtCount): the quantity on hand of a product code, style string
+// and warehouse, at its weighted-average unit cost. WarehouseId -1 is the product's row
+// kept by the single entries.
+struct PdtCountInfo {
+    qint64 Id = 0;
+    QString PdtCode;
+    QString PdtStyleString;
+    int WarehouseId = -1;
+    double PdtCount = 0;
+    double PdtPrice = 0;
+};
+
+// A client's or supplier's open amount (table ShouldIncomeAmount); positive when the
+// partner owes the business.
+struct ShouldIncomeAmountInfo {
+    qint64 Id = 0;
+    int ClientId = -1;
+    int SupplierId = -1;
+    double ShouldIncomeAmount = 0;
+    int ShouldIncomeType = 0;
+};
+
+// Movement records, as the record inserts take them. Dates are calendar days.
+struct PdtLossInfo {
+    QString PdtCode, PdtStyleString;
+    double PdtCount = 0, PdtPrice = 0;
+    QDate LossDate;
+    int OperatorId = -1;
+    QString Rem;
+};
+struct PdtChangeInfo {
+    QString PdtCode, PdtStyleString;
+    double PdtCount = 0, PdtPrice = 0; // PdtCount > 0 transfer-in, < 0 transfer-out
+    QDate ChangeDate;
+    int OperatorId = -1;
+    QString Rem;
+};
+struct PdtTransferInfo {
+    QString PdtCode, PdtStyleString;
+    double PdtCount = 0, PdtPrice = 0;
+    QDateTime TransferDate;
+    int FromWarehouseId = -1, ToWarehouseId = -1;
+    int OperatorId = -1;
+    QString Rem;
+};
+// Single purchase; the insert works out ShouldPay = IncCount*IncPrice + ExtraPay - ActuallyPay.
+struct PdtIncRecordInfo {
+    QDate IncDate;
+    QString PdtCode, PdtStyleString;
+    double IncCount = 0, IncPrice = 0, ExtraPay = 0, ActuallyPay = 0;
+    int SupplierId = -1, OperatorId = -1;
+    QString Rem;
+};
+// Single return to a supplier; ShouldIncome = ReturnCount*ReturnPrice - ExtraPay - ActuallyIncome.
+struct SupplierPdtReturnInfo {
+    QDate ReturnDate;
+    QString PdtCode, PdtStyleString;
+    double ReturnCount = 0, ReturnPrice = 0, ExtraPay = 0, Profit = 0, ActuallyIncome = 0;
+    int SupplierId = -1, OperatorId = -1;
+    QString Rem;
+};
+// Single sale; ShouldIncome = PdtCount*PdtPrice - ExtraPay - ActuallyIncome.
+struct PdtDecRecordInfo {
+    QString PdtCode, PdtStyleString;
+    double PdtCount = 0, PdtPrice = 0, PdtProfit = 0, ExtraPay = 0, ActuallyIncome = 0;
+    QDate DecDate;
+    int SaleId = -1, ClientId = -1, ClientFromType = -1;
+    QString Rem;
+};
+// Single return from a client; ShouldPay = PdtCount*PdtPrice + ExtraPay - ActuallyPay.
+struct ClientPdtReturnInfo {
+    QString PdtCode, PdtStyleString;
+    double PdtCount = 0, PdtPrice = 0, PdtProfit = 0, ExtraPay = 0, ActuallyPay = 0;
+    QDate ReturnDate;
+    int SaleId = -1, ClientId = -1, ClientFromType = -1;
+    QString Rem;
+};
+
+// What one order-line move did: the unit cost at which the goods moved (for a sales line
+// taken out: the row's average cost, the line's ItemCost) and the change of stock value
+// of the row (new count x new cost - old count x old cost). The line moves never touch
+// PdtCost: the order adds the sum of its lines' changes to the month afterwards.
+struct StockMoveResult {
+    double UnitCost = 0;
+    double ValueChange = 0;
+};
+
+// Movement types of the partner balances (ids of Codes rows).
+enum ShouldIncomeTypes { SIT_ClientReturn = 39, SIT_Purchase = 40, SIT_Sale = 42, SIT_SupplierReturn = 43 };
+
+// The stock: rows per product code, style string and warehouse at weighted-average cost,
+// the monthly stock value, the display names of style strings, the order-line moves, the
+// stock entries (loss, transfer-in/out, allocation) with their records and list queries,
+// the single entries on the warehouse -1 rows with their records and partner balances,
+// and other income.
+//
+// Every booking runs in one Transaction (a savepoint when the caller already holds one):
+// all its writes happen or none. Database failures throw DbError; refused input throws
+// StockError before anything is written. Counts may fall below 0.
+class PdtStockDao : public BaseDao {
+public:
+    // AddMonthCost with this amount recomputes the month from the stock rows.
+    static constexpr double kRecomputeMonthCost = -999999;
+    // Below this a count (or a sum of counts) is taken as 0.
+    static constexpr double kZeroCount = 1e-9;
+
+    // (q1*c1 + q2*c2 + extra) / (q1 + q2); 0 when q1 + q2 is 0. A removal passes q2 and
+    // extra negated.
+    static double WeightedAverage(double q1, double c1, double q2, double c2, double extra);
+
+    // ---- Stock rows ------------------------------------------------------------------
+    // Count and unit cost of the row of the key; both 0 (and false) when there is none.
+    bool GetPdtCountAndCost(const QString& pdtCode, const QString& styleString, int warehouseId,
+                            double& count, double& cost);
+    std::optional<PdtCountInfo> GetPdtCountRow(const QString& pdtCode, const QString& styleString,
+                                               int warehouseId);
+    std::optional<PdtCountInfo> GetPdtCountById(qint64 id);
+    // Inserts or updates the row of the key with that count and unit cost.
+    void SetWarehousePdtCount(const QString& pdtCode, const QString& styleString, double count,
+                              double cost, int warehouseId);
+    // The same for the product's row without a warehouse (-1).
+    void SetPdtCountAndCost(const QString& pdtCode, const QString& styleString, double count, double cost);
+    // Stores the display name of a style string; a style string "0" or "" and an empty
+    // name are ignored.
+    void SetStyleStringMap(const QString& styleString, const QString& styleStringName);
+    // Stock-list edit of one row (its warehouse stays). A key that another row already
+    // has is refused. Recomputes the current month's value; stores the display name.
+    void UpdatePdtCount(qint64 id, const QString& pdtCode, const QString& styleString,
+                        const QString& styleStringName, double count, double cost);
+    // Removes one row and recomputes the current month's value.
+    void DeletePdtCount(qint64 id);
+
+    // ---- Monthly stock value (PdtCost) -----------------------------------------------
+    // Adds the amount to the month's value; a month without a row, or the amount
+    // kRecomputeMonthCost, takes the current total of all stock rows instead.
+    void AddMonthCost(double amount, int year, int month);
+    void AddMonthCostByDate(double amount, const QDate& date);
+    void AddMonthCostByDate(double amount, const QDateTime& date);
+    void RecomputeMonthCost(int year, int month);
+    std::optional<double> GetMonthCost(int year, int month);
+    // Sum of PdtCount * PdtPrice over every stock row.
+    double GetTotalStockValue();
+
+    // ---- Order-line moves (PdtCost untouched) ----------------------------------------
+    // Takes a sales line out at the row's average cost (the row is created when missing).
+    StockMoveResult SellItemOut(const QString& pdtCode, const QString& styleString,
+                                const QString& styleStringName, double itemCount, int warehouseId);
+    // Puts a sales line back at the unit cost it left with.
+    StockMoveResult SellReturnItemIn(const QString& pdtCode, const QString& styleString, double itemCount,
+                                     double itemCost, int warehouseId);
+    // Puts a purchase line in at the weighted average including its share of extra cost.
+    StockMoveResult BuyItemIn(const QString& pdtCode, const QString& styleString, const QString& styleStringName,
+                              double itemCount, double itemPrice, double extraCost, int warehouseId);
+    // Takes a returned purchase line out and recomputes the average.
+    StockMoveResult BuyReturnItemOut(const QString& pdtCode, const QString& styleString, double itemCount,
+                                     double itemPrice, double extraCost, int warehouseId);
+
+    // The same for order-line records (SellOrderItemInfo / BuyOrderItemInfo or anything
+    // with their members). The sales moves write the line's ItemCost and ItemProfit
+    // (cleared on return). Each returns the change of stock value.
+    template <class SellLine>
+    double SellItemOut(SellLine& line, int warehouseId)
+    {
+        const StockMoveResult r = SellItemOut(line.PdtCode, line.PdtStyleString, line.PdtStyleStringName,
+                                              line.ItemCount, warehouseId);
+        line.ItemCost = static_cast<decltype(line.ItemCost)>(r.UnitCost);
+        line.ItemProfit = static_cast<decltype(line.ItemProfit)>(line.ItemPrice - r.UnitCost);
+        return r.ValueChange;
+    }
+    template <class SellLine>
+    double SellReturnItemIn(SellLine& line, int warehouseId)
+    {
+        const StockMoveResult r = SellReturnItemIn(line.PdtCode, line.PdtStyleString, line.ItemCount,
+                                                   line.ItemCost, warehouseId);
+        line.ItemCost = 0;
+        line.ItemProfit = 0;
+        return r.ValueChange;
+    }
+    template <class BuyLine>
+    double BuyItemIn(const BuyLine& line, int warehouseId, double extraCost)
+    {
+        return BuyItemIn(line.PdtCode, line.PdtStyleString, line.PdtStyleStringName, line.ItemCount,
+                         line.ItemPrice, extraCost, warehouseId)
+            .ValueChange;
+    }
+    template <class BuyLine>
+    double BuyReturnItemOut(const BuyLine& line, int warehouseId, double extraCost)
+    {
+        return BuyReturnItemOut(line.PdtCode, line.PdtStyleString, line.ItemCount, line.ItemPrice, extraCost,
+                                warehouseId)
+            .ValueChange;
+    }
+
+    // ---- Stock entries (each returns the new record's Id) ----------------------------
+    // A loss, booked at the row's exact average cost.
+    qint64 PdtLoss(const QString& pdtCode, const QString& styleString, int warehouseId, double count,
+                   const QDate& date, int operatorId, const QString& rem);
+    // count > 0: a transfer-in at unitPrice; count < 0: a transfer-out of -count, booked at
+    // the row's exact average cost (unitPrice is then not used).
+    qint64 PdtChange(const QString& pdtCode, const QString& styleString, const QString& styleStringName,
+                     int warehouseId, double count, double unitPrice, const QDate& date, int operatorId,
+                     const QString& rem);
+    // An allocation at the source row's average cost. Refused when the source warehouse
+    // has no row for the product and style.
+    qint64 PdtTransfer(const QString& pdtCode, const QString& styleString, int fromWarehouseId,
+                       int toWarehouseId, double count, const QDate& date, int operatorId, const QString& rem);
+    qint64 AddPdtLoss(const PdtLossInfo& r);
+    qint64 AddPdtChange(const PdtChangeInfo& r);
+    qint64 AddPdtTransfer(const PdtTransferInfo& r);
+
+    // ---- Movement lists: both days included; newest first, the "合计" row (IsSum '1') last.
+    SqlFragment GetPdtLossQry(const QDate& from, const QDate& to) const;
+    SqlFragment GetPdtImportQry(const QDate& from, const QDate& to) const;
+    SqlFragment GetPdtExportQry(const QDate& from, const QDate& to) const;   // counts shown positive
+    SqlFragment GetPdtTransferQry(const QDate& from, const QDate& to) const; // + warehouse names
+
+    // ---- Single entries on the warehouse -1 rows (each returns the new record's Id) --
+    qint64 PdtBuyIn(const QString& pdtCode, const QString& styleString, double count, double price,
+                    double extraCost, double paid, const QString& styleStringName, int supplierId,
+                    int operatorId, const QDate& date, const QString& rem);
+    qint64 PdtBuyReturn(const QString& pdtCode, const QString& styleString, double count, double price,
+                        double extraCost, double received, int supplierId, int operatorId, const QDate& date,
+                        const QString& rem);
+    qint64 PdtSellOut(const QString& pdtCode, const QString& styleString, double count, double price,
+                      double extraCost, double received, const QString& styleStringName, int salespersonId,
+                      const QDate& date, int clientFromType, int clientId, const QString& rem);
+    qint64 PdtSellReturn(const QString& pdtCode, const QString& styleString, double count, double price,
+                         double extraCost, double paidBack, int salespersonId, const QDate& date,
+                         int clientFromType, int clientId, const QString& rem);
+    qint64 AddPdtIncRecord(const PdtIncRecordInfo& r);
+    qint64 AddSupplierPdtReturn(const SupplierPdtReturnInfo& r);
+    qint64 AddPdtDecRecord(const PdtDecRecordInfo& r);
+    qint64 AddClientPdtReturn(const ClientPdtReturnInfo& r);
+
+    // ---- Partner balances ------------------------------------------------------------
+    // Adds the amount to the partner's balance (one row per client or supplier; the side
+    // not concerned is -1) and to its history row of that month.
+    void AddShouldIncomeAmount(int year, int month, int clientId, int supplierId, double amount, int type);
+    // Adds the movement's amount to the partner's row of that month.
+    void AddShouldIncomeHistory(int year, int month, int clientId, int supplierId, double amount, int type);
+    std::optional<ShouldIncomeAmountInfo> GetShouldIncomeAmount(int clientId, int supplierId);
+
+    // ---- Other income and expenses (amount > 0 income, < 0 expense) -------------------
+    qint64 AddOtherIncome(const QDateTime& date, int incomeType, double amount, int shopId, int clientId,
+                          int supplierId, int employeeId, int operatorId, const QString& rem);
+
+private:
+    void CheckProduct(const QString& pdtCode);
+    void CheckWarehouse(int warehouseId);
+    void WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode, const QString& styleString,
+                  int warehouseId, double count, double cost);
+    qint64 FindKeyConflict(const QString& pdtCode, const QString& styleString, int warehouseId, qint64 exceptId);
+};

@@ -1,0 +1,158 @@
+#include "core/ui/ComboFill.h"
+#include "core/ui/GridUtils.h"
+#include "core/ui/KeyFilter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Rows (name, amount, IsSum) with the totals row in the middle, so that only the
+// IsSum column can tell which row it is.
+std::unique_ptr<QStandardItemModel> MakeModel(const QStringList& isSum)
+{
+    auto model = std::make_unique<QStandardItemModel>(0, 3);
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Amount"), QStringLiteral("IsSum")});
+    for (int r = 0; r < isSum.size(); ++r)
+        model->appendRow({new QStandardItem(QStringLiteral("行%1").arg(r)), new QStandardItem(QString::number(r)),
+                          new QStandardItem(isSum.at(r))});
+    return model;
+}
+
+QColor CellColour(QTableView& view, int row, int column)
+{
+    const QImage img = view.viewport()->grab().toImage();
+    const QRect r = view.visualRect(view.model()->index(row, column));
+    return img.pixelColor(r.right() - 3, r.center().y());
+}
+
+TEST(GridUtils, TotalsRowIsFoundByIsSumAndPaintedSkyBlue)
+{
+    auto model = MakeModel({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("abc"), QStringLiteral(" 1 ")});
+    QTableView view;
+    view.setModel(model.get());
+    InstallSumRowPainter(&view);
+    SetGridColumns(&view, {QStringLiteral("名称"), QStringLiteral("金额")}, {80, 60});
+    HideGridColumns(&view, {QStringLiteral("IsSum")});
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    EXPECT_EQ(view.columnWidth(1), 60);
+    EXPECT_TRUE(view.isColumnHidden(2));
+    EXPECT_EQ(FindColumn(model.get(), QStringLiteral("name")), 0); // the caption changed, the field name holds
+    EXPECT_EQ(FindSumRow(model.get()), 1);
+    EXPECT_FALSE(IsSumRow(model.get(), 2)); // not an integer: an ordinary row
+
+    EXPECT_EQ(CellColour(view, 1, 0), SumRowColor());
+    EXPECT_EQ(CellColour(view, 1, 1), SumRowColor());
+    EXPECT_EQ(CellColour(view, 3, 0), SumRowColor());
+    EXPECT_NE(CellColour(view, 0, 0), SumRowColor());
+    EXPECT_NE(CellColour(view, 2, 1), SumRowColor());
+
+    // A list without IsSum has no totals row.
+    QStandardItemModel plain(2, 2);
+    EXPECT_EQ(FindSumRow(&plain), -1);
+    EXPECT_FALSE(IsSumRow(&plain, 0));
+}
+
+struct FakeUser {
+    int Id;
+    QString UserName;
+};
+struct FakeGroup {
+    int Id;
+    QString AuthGroupName;
+};
+struct FakeWarehouse {
+    int Id;
+    QString Name;
+};
+
+TEST(ComboFill, ItemsCarryIdsAndTheNoneItemReadsMinusOne)
+{
+    QComboBox combo;
+    FillIdCombo(&combo, {{7, QStringLiteral("主仓库")}, {9, QStringLiteral("二号仓")}}, QStringLiteral("所有的"));
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(GetComboId(&combo), -1);
+    EXPECT_TRUE(SelectComboId(&combo, 9));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("二号仓"));
+    EXPECT_EQ(GetComboId(&combo), 9);
+    EXPECT_FALSE(SelectComboId(&combo, 42));
+    EXPECT_EQ(GetComboId(&combo), 9);
+    combo.setCurrentIndex(-1);
+    EXPECT_EQ(GetComboId(&combo), -1);
+
+    // Record lists: values, pointers and pointers to lists.
+    FakeUser a{1, QStringLiteral("张三")}, b{2, QStringLiteral("李四")};
+    const QList<FakeUser*> users{&a, &b};
+    FillSysUserCombo(&combo, users, false, 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("李四"));
+    FillSysUserCombo(&combo, users, false, 99);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    FillSysUserCombo(&combo, &users, true, 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("不限"));
+    EXPECT_EQ(GetComboId(&combo), -1);
+
+    const QList<FakeGroup> groups{{4, QStringLiteral("管理员")}, {5, QStringLiteral("客服")}};
+    FillAuthGroupCombo(&combo, groups, 5);
+    EXPECT_EQ(GetComboId(&combo), 5);
+    FillAuthGroupCombo(&combo, groups, 77);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("未分配"));
+    EXPECT_EQ(GetComboId(&combo), -1);
+
+    combo.clear();
+    combo.addItem(QStringLiteral("所有的"));
+    const QList<FakeWarehouse> warehouses{{3, QStringLiteral("默认仓库")}};
+    EXPECT_EQ(&AddWarehousesToComboBox(&combo, warehouses), &warehouses);
+    EXPECT_EQ(combo.count(), 2);
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(GetComboId(&combo), 3);
+}
+
+void Type(QLineEdit& edit, const QString& keys)
+{
+    for (QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &press);
+    }
+}
+
+TEST(KeyFilterInstall, RefusedKeysNeverReachTheField)
+{
+    QLineEdit amount;
+    InstallKeyFilter(&amount, KeyFilterKind::Decimal);
+    Type(amount, QStringLiteral("1a2.3.45-6"));
+    EXPECT_EQ(amount.text(), QStringLiteral("12.34"));
+    amount.setCursorPosition(0);
+    Type(amount, QStringLiteral("-"));
+    EXPECT_EQ(amount.text(), QStringLiteral("-12.34"));
+
+    QLineEdit phone;
+    InstallKeyFilter(&phone, KeyFilterKind::Phone);
+    Type(phone, QStringLiteral("0571-88x88"));
+    EXPECT_EQ(phone.text(), QStringLiteral("0571-8888"));
+
+    // Text committed by an input method is filtered too.
+    QLineEdit digits;
+    InstallKeyFilter(&digits, KeyFilterKind::Digit);
+    QInputMethodEvent im;
+    im.setCommitString(QStringLiteral("一二"));
+    QApplication::sendEvent(&digits, &im);
+    EXPECT_EQ(digits.text(), QString());
+    QInputMethodEvent ok;
+    ok.setCommitString(QStringLiteral("12"));
+    QApplication::sendEvent(&digits, &ok);
+    EXPECT_EQ(digits.text(), QStringLiteral("12"));
+}
+
+} // namespace
