@@ -1,0 +1,282 @@
+#include "core/CommonInfo.h"
+
+#include "core/AppPaths.h"
+#include "core/BaseDao.h"
+#include "core/Cipher.h"
+#include "core/IniFile.h"
+#include "core/SysDao.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+std::unique_ptr<CommonInfo> g_commonInfo;
+
+std::array<InfoListLoader, InfoListIndex::Count>& RegisteredLoaders()
+{
+    static std::array<InfoListLoader, InfoListIndex::Count> loaders;
+    return loaders;
+}
+
+void CheckInfoListIndex(int index)
+{
+    if (index < 0 || index >= InfoListIndex::Count)
+        throw std::out_of_range("reference list index outside 0..6");
+}
+
+// Built-in loaders: each reads its table with a data-access object made for the load.
+
+void LoadSuppliers(InfoListBase& list)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id, SupplierName FROM SupplierInfo ORDER BY SupplierName, Id"));
+    auto& items = list.Items<SupplierInfo>();
+    while (q.next()) {
+        SupplierInfo r;
+        r.Id = q.value(0).toInt();
+        r.SupplierName = q.value(1).toString();
+        items.append(std::move(r));
+    }
+}
+
+void LoadClients(InfoListBase& list)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id, ClientName FROM ClientInfo ORDER BY ClientName, Id"));
+    auto& items = list.Items<ClientInfo>();
+    while (q.next()) {
+        ClientInfo r;
+        r.Id = q.value(0).toInt();
+        r.ClientName = q.value(1).toString();
+        items.append(std::move(r));
+    }
+}
+
+void LoadWarehouses(InfoListBase& list)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral(
+        "SELECT Id, Name, Addr, ChargeMan, Priority, Phone, Rem FROM Warehouse ORDER BY Id"));
+    auto& items = list.Items<WarehouseInfo>();
+    while (q.next()) {
+        WarehouseInfo r;
+        r.Id = q.value(0).toInt();
+        r.Name = q.value(1).toString();
+        r.Addr = q.value(2).toString();
+        r.ChargeMan = q.value(3).toInt();
+        r.Priority = q.value(4).toInt();
+        r.Phone = q.value(5).toString();
+        r.Rem = q.value(6).toString();
+        items.append(std::move(r));
+    }
+}
+
+void LoadShops(InfoListBase& list)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral(
+        "SELECT Id, ShortName, WangWang, WebUrl, ManagerId, Addr, Phone, DefaultWarehouse, Rem "
+        "FROM Shop ORDER BY Id"));
+    auto& items = list.Items<ShopInfo>();
+    while (q.next()) {
+        ShopInfo r;
+        r.Id = q.value(0).toInt();
+        // Shop combo boxes show the short name: both names hold it in this list.
+        r.Name = q.value(1).toString();
+        r.ShortName = r.Name;
+        r.WangWang = q.value(2).toString();
+        r.WebUrl = q.value(3).toString();
+        r.ManagerId = q.value(4).toInt();
+        r.Addr = q.value(5).toString();
+        r.Phone = q.value(6).toString();
+        r.DefaultWarehouse = q.value(7).toInt();
+        r.Rem = q.value(8).toString();
+        items.append(std::move(r));
+    }
+}
+
+void LoadAuthGroups(InfoListBase& list)
+{
+    SysDao dao;
+    dao.GetUserAuthGroups(list.Items<AuthGroupInfo>());
+}
+
+void LoadSysUsers(InfoListBase& list)
+{
+    SysDao dao;
+    dao.GetSysUsers(list.Items<SysUserInfo>());
+}
+
+void LoadEmployees(InfoListBase& list)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral(
+        "SELECT Id, EmployeeName, Salary FROM EmployeeInfo WHERE DeleteFlg = 0 ORDER BY EmployeeName, Id"));
+    auto& items = list.Items<EmployeeInfo>();
+    while (q.next()) {
+        EmployeeInfo r;
+        r.Id = q.value(0).toInt();
+        r.EmployeeName = q.value(1).toString();
+        r.Salary = q.value(2).toDouble();
+        items.append(std::move(r));
+    }
+}
+
+std::unique_ptr<InfoListBase> MakeInfoList(int index)
+{
+    switch (index) {
+    case InfoListIndex::Supplier: return std::make_unique<InfoList<SupplierInfo>>();
+    case InfoListIndex::Client: return std::make_unique<InfoList<ClientInfo>>();
+    case InfoListIndex::Warehouse: return std::make_unique<InfoList<WarehouseInfo>>();
+    case InfoListIndex::Shop: return std::make_unique<InfoList<ShopInfo>>();
+    case InfoListIndex::AuthGroup: return std::make_unique<InfoList<AuthGroupInfo>>();
+    case InfoListIndex::SysUser: return std::make_unique<InfoList<SysUserInfo>>();
+    case InfoListIndex::Employee: return std::make_unique<InfoList<EmployeeInfo>>();
+    }
+    throw std::out_of_range("reference list index outside 0..6");
+}
+
+// Moves the items of `from` into `to` (same record type); `to` stays the same object.
+void TakeItems(InfoListBase& to, InfoListBase& from)
+{
+    switch (to.Index()) {
+    case InfoListIndex::Supplier: to.Items<SupplierInfo>() = std::move(from.Items<SupplierInfo>()); break;
+    case InfoListIndex::Client: to.Items<ClientInfo>() = std::move(from.Items<ClientInfo>()); break;
+    case InfoListIndex::Warehouse: to.Items<WarehouseInfo>() = std::move(from.Items<WarehouseInfo>()); break;
+    case InfoListIndex::Shop: to.Items<ShopInfo>() = std::move(from.Items<ShopInfo>()); break;
+    case InfoListIndex::AuthGroup: to.Items<AuthGroupInfo>() = std::move(from.Items<AuthGroupInfo>()); break;
+    case InfoListIndex::SysUser: to.Items<SysUserInfo>() = std::move(from.Items<SysUserInfo>()); break;
+    case InfoListIndex::Employee: to.Items<EmployeeInfo>() = std::move(from.Items<EmployeeInfo>()); break;
+    }
+}
+
+} // namespace
+
+CommonInfo::CommonInfo()
+{
+    ::SetUseLocalClock(true);
+    for (int i = 0; i < InfoListIndex::Count; ++i) {
+        m_infoLists[size_t(i)] = MakeInfoList(i);
+        InfoListDirty[size_t(i)] = true;
+    }
+    InitEncrptKey();
+    TitleText = EncryptText(PlainTitle());
+}
+
+CommonInfo::~CommonInfo() { ClearLoginInfo(); }
+
+void CommonInfo::SetLoginInfo(const ::LoginInfo& info) { SetLoginInfo(std::make_unique<::LoginInfo>(info)); }
+
+void CommonInfo::SetLoginInfo(std::unique_ptr<::LoginInfo> info)
+{
+    ClearLoginInfo();
+    LoginInfo = info.release();
+}
+
+void CommonInfo::ClearLoginInfo()
+{
+    delete LoginInfo;
+    LoginInfo = nullptr;
+}
+
+void CommonInfo::LoadCommonLists()
+{
+    CodeLists lists;
+    SysDao dao;
+    dao.LoadCodeLists(lists);
+    m_codeLists = std::move(lists);
+    // The style groups are loaded here as well once the products subsystem keeps them.
+}
+
+const QList<CodeInfo>& CommonInfo::GetCodeList(int index) const
+{
+    if (index < 0 || index >= CodeListIndex::Count)
+        throw std::out_of_range("code list index outside 0..12");
+    return m_codeLists[size_t(index)];
+}
+
+std::optional<CodeInfo> CommonInfo::FindCode(int id) const
+{
+    for (const auto& list : m_codeLists)
+        for (const CodeInfo& c : list)
+            if (c.Id == id)
+                return c;
+    return std::nullopt;
+}
+
+const InfoListBase& CommonInfo::GetInfoList(int index)
+{
+    CheckInfoListIndex(index);
+    if (InfoListDirty[size_t(index)])
+        ReloadInfoList(index);
+    return *m_infoLists[size_t(index)];
+}
+
+void CommonInfo::ReloadInfoList(int index)
+{
+    // Load into a fresh list first: a failed load leaves the old items and the stale
+    // flag, so nothing is half-filled and the next call tries again.
+    std::unique_ptr<InfoListBase> fresh = MakeInfoList(index);
+    InfoListLoader loader = RegisteredLoaders()[size_t(index)];
+    if (!loader)
+        loader = DefaultInfoListLoader(index);
+    loader(*fresh);
+    TakeItems(*m_infoLists[size_t(index)], *fresh);
+    InfoListDirty[size_t(index)] = false;
+}
+
+InfoListLoader CommonInfo::RegisterInfoListLoader(int index, InfoListLoader loader)
+{
+    CheckInfoListIndex(index);
+    InfoListLoader previous = std::move(RegisteredLoaders()[size_t(index)]);
+    RegisteredLoaders()[size_t(index)] = std::move(loader);
+    if (g_commonInfo)
+        g_commonInfo->InfoListDirty[size_t(index)] = true;
+    return previous;
+}
+
+InfoListLoader CommonInfo::DefaultInfoListLoader(int index)
+{
+    switch (index) {
+    case InfoListIndex::Supplier: return LoadSuppliers;
+    case InfoListIndex::Client: return LoadClients;
+    case InfoListIndex::Warehouse: return LoadWarehouses;
+    case InfoListIndex::Shop: return LoadShops;
+    case InfoListIndex::AuthGroup: return LoadAuthGroups;
+    case InfoListIndex::SysUser: return LoadSysUsers;
+    case InfoListIndex::Employee: return LoadEmployees;
+    }
+    throw std::out_of_range("reference list index outside 0..6");
+}
+
+void CommonInfo::SetDataPath(const QString& path)
+{
+    DataPath = path;
+    AppPaths::SetDataFilePath(path);
+}
+
+void CommonInfo::SetBakDataPath(const QString& path)
+{
+    BakDataPath = path;
+    AppPaths::SetBackupDir(path);
+}
+
+bool CommonInfo::UseLocalClock() const { return ::UseLocalClock(); }
+void CommonInfo::SetUseLocalClock(bool value) { ::SetUseLocalClock(value); }
+
+void CommonInfo::InitEncrptKey()
+{
+    EncryptKey = LoadEncryptKeySetting();
+    SetEncryptKey(EncryptKey);
+}
+
+CommonInfo* GetCommonInfo()
+{
+    if (!g_commonInfo)
+        g_commonInfo = std::make_unique<CommonInfo>();
+    return g_commonInfo.get();
+}
+
+void FreeCommonInfo() { g_commonInfo.reset(); }
+
+QString CommonInfo::PlainTitle() { return QStringLiteral("Brisa电商进销存系统V30"); }

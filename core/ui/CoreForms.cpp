@@ -1,0 +1,13 @@
+#include "core/ui/CoreForms.h"
+
+#include "core/ui/DatabaseSettingFrm.h"
+#include "core/ui/FormRegistry.h"
+#include "core/ui/FrmContainer.h"
+#include "core/ui/MainFrm.h"
+
+void RegisterCoreForms()
+{
+    FormRegistry::Register(QStringLiteral("TFrmContainer"), [] { return new TFrmContainer; });
+    FormRegistry::Register(QStringLiteral("TDatabaseSettingFrm"), [] { return new TDatabaseSettingFrm; });
+    FormRegistry::Register(QStringLiteral("TMainFrm"), [] { return new TMainFrm; });
+}

@@ -1,0 +1,33 @@
+#include "core/ui/FileDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+namespace FileDialogs {
+namespace {
+Chooser g_chooser;
+}
+
+QString OpenFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (g_chooser)
+        return g_chooser(Kind::OpenFile, caption, filter);
+    return QDir::toNativeSeparators(QFileDialog::getOpenFileName(parent, caption, QString(), filter));
+}
+
+QString SaveFile(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (g_chooser)
+        return g_chooser(Kind::SaveFile, caption, filter);
+    return QDir::toNativeSeparators(QFileDialog::getSaveFileName(parent, caption, QString(), filter));
+}
+
+QString Folder(QWidget* parent, const QString& caption)
+{
+    if (g_chooser)
+        return g_chooser(Kind::Folder, caption, QString());
+    return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(parent, caption));
+}
+
+void SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
+} // namespace FileDialogs

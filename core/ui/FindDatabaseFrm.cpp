@@ -1,0 +1,175 @@
+#include "core/ui/FindDatabaseFrm.h"
+
+#include "core/AppPaths.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/IniFile.h"
+#include "core/ui/FileDialogs.h"
+#include "core/ui/MessageService.h"
+#include "core/ui/ModalRunner.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FindDatabaseFrm"));
+    setWindowTitle(QStringLiteral("数据库路径设置"));
+    resize(420, 260);
+    auto* outer = new QVBoxLayout(this);
+
+    auto* title = new QLabel(QStringLiteral("连接数据库"), this);
+    title->setObjectName(QStringLiteral("Label5"));
+    title->setStyleSheet(QStringLiteral("color: maroon; font-weight: bold;"));
+    outer->addWidget(title);
+
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* p1 = new QGridLayout(panel1);
+    Label1 = new QLabel(QStringLiteral("无法连接到您设置的或默认路径下的数据库文件,请重新输入有效的数据库文件路径!"), panel1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    ReasonLabel = new QLabel(panel1);
+    ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
+    ReasonLabel->setWordWrap(true);
+    ReasonLabel->hide();
+    Edit1 = new QLineEdit(panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->installEventFilter(this);
+    Button1 = new QPushButton(QStringLiteral("浏览"), panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    p1->addWidget(Label1, 0, 0, 1, 2);
+    p1->addWidget(ReasonLabel, 1, 0, 1, 2);
+    p1->addWidget(Edit1, 2, 0);
+    p1->addWidget(Button1, 2, 1);
+    outer->addWidget(panel1);
+
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto* p2 = new QGridLayout(Panel2);
+    Edit2 = new QLineEdit(Panel2);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit3 = new QLineEdit(Panel2);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit4 = new QLineEdit(Panel2);
+    Edit4->setObjectName(QStringLiteral("Edit4"));
+    Edit4->setEchoMode(QLineEdit::Password);
+    p2->addWidget(new QLabel(QStringLiteral("数据库服务器地址："), Panel2), 0, 0);
+    p2->addWidget(Edit2, 0, 1);
+    p2->addWidget(new QLabel(QStringLiteral("数据库登录名称："), Panel2), 1, 0);
+    p2->addWidget(Edit3, 1, 1);
+    p2->addWidget(new QLabel(QStringLiteral("数据库登陆密码："), Panel2), 2, 0);
+    p2->addWidget(Edit4, 2, 1);
+    p2->addWidget(new QLabel(QStringLiteral("连接数据库服务器上的数据库。"), Panel2), 3, 0, 1, 2);
+    p2->addWidget(new QLabel(QStringLiteral("请向管理员索取服务器地址和登录信息。"), Panel2), 4, 0, 1, 2);
+    outer->addWidget(Panel2);
+
+    auto* buttons = new QHBoxLayout;
+    Button2 = new QPushButton(QStringLiteral("保存"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button4 = new QPushButton(QStringLiteral("测试连接"), this);
+    Button4->setObjectName(QStringLiteral("Button4"));
+    Button3 = new QPushButton(QStringLiteral("退出"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    buttons->addStretch();
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button4);
+    buttons->addWidget(Button3);
+    outer->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+}
+
+int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
+{
+    FormShow();
+    ReasonLabel->setText(reason);
+    ReasonLabel->setVisible(!reason.isEmpty());
+    return RunModal(this);
+}
+
+void TFindDatabaseFrm::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+
+void TFindDatabaseFrm::FormShow()
+{
+    Edit1->clear();
+    Connected = false;
+    SelectedFile.clear();
+    setWindowTitle(QStringLiteral("数据库路径设置"));
+    Button4->setEnabled(false);
+    Panel2->hide();
+}
+
+bool TFindDatabaseFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The path is only filled by the dialog: typing is swallowed.
+    if (watched == Edit1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::InputMethod || !(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFindDatabaseFrm::Button1Click()
+{
+    const QString file = FileDialogs::OpenFile(this, QStringLiteral("选择数据库文件"));
+    if (!file.isEmpty())
+        Edit1->setText(file);
+}
+
+void TFindDatabaseFrm::Button2Click()
+{
+    const QString path = Edit1->text();
+    if (path.isEmpty()) {
+        Msg().Information(this, QStringLiteral("路径为空!"));
+        return;
+    }
+    if (Connected && Connection.isValid()) {
+        const QString name = Connection.connectionName();
+        Connection.close();
+        Connection = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QString why;
+    Connection = DBMgr::OpenDataFile(path, &why);
+    Connected = Connection.isValid();
+    if (!Connected) {
+        Msg().Information(this, QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")
+                                    + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        return;
+    }
+    SelectedFile = path;
+    IniInfo ini;
+    ini.DataPath = SelectedFile;
+    ini.BakDataPath = AppPaths::DefaultBackupDir();
+    try {
+        SaveIniInfo(ini);
+    } catch (const std::exception& e) {
+        Msg().Warning(this, QStringLiteral("无法保存数据库路径: ") + QString::fromUtf8(e.what()));
+    }
+    GetCommonInfo()->SetDataPath(ini.DataPath);
+    GetCommonInfo()->SetBakDataPath(ini.BakDataPath);
+    AppPaths::SetDataFilePath(ini.DataPath);
+    AppPaths::SetBackupDir(ini.BakDataPath);
+    accept();
+}
+
+void TFindDatabaseFrm::Button3Click() { reject(); }
+
+void TFindDatabaseFrm::Button4Click()
+{
+    // Database servers are not supported by this program; the test always fails.
+    Msg().Information(this, QStringLiteral("连接数据库服务器失败!"));
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QFrame;
+
+// Shown by the start-up when the data file cannot be opened: says why and asks for the
+// file; on success the start-up goes on to the login with the opened connection.
+class TFindDatabaseFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFindDatabaseFrm(QWidget* parent = nullptr);
+
+    // Shows the window modally; afterwards Connected tells whether Connection is open.
+    int ShowFindDatabase(const QString& reason = QString());
+    bool Connected = false;
+    QSqlDatabase Connection;
+    QString SelectedFile;
+
+    QLabel* Label1 = nullptr;
+    QLabel* ReasonLabel = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

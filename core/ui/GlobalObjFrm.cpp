@@ -1,0 +1,74 @@
+#include "core/ui/GlobalObjFrm.h"
+
+#include "core/AppPaths.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/IniFile.h"
+#include "core/ui/CoreForms.h"
+#include "core/ui/FindDatabaseFrm.h"
+#include "core/ui/FormRegistry.h"
+#include "core/ui/LoginFrm.h"
+#include "core/ui/MessageService.h"
+#include "core/ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace GlobalObjFrm {
+
+void RegisterAllForms()
+{
+    RegisterCoreForms();
+}
+
+bool StartUp(TFindDatabaseFrm& findDatabase)
+{
+    CommonInfo* ci = GetCommonInfo();
+    IniInfo ini = LoadIniInfo();
+    if (ini.DataPath.isEmpty())
+        ini.DataPath = QDir::toNativeSeparators(AppPaths::DefaultDataFilePath());
+    if (ini.BakDataPath.isEmpty())
+        ini.BakDataPath = QDir::toNativeSeparators(AppPaths::DefaultBackupDir());
+    try {
+        SaveIniInfo(ini);
+    } catch (const std::exception& e) {
+        Msg().Warning(nullptr, QStringLiteral("无法写入配置文件: ") + QString::fromUtf8(e.what()));
+    }
+    ci->SetDataPath(ini.DataPath);
+    ci->SetBakDataPath(ini.BakDataPath);
+    AppPaths::SetDataFilePath(QDir::fromNativeSeparators(ini.DataPath));
+    AppPaths::SetBackupDir(QDir::fromNativeSeparators(ini.BakDataPath));
+
+    QString why;
+    QSqlDatabase db = DBMgr::OpenDataFile(QDir::fromNativeSeparators(ini.DataPath), &why);
+    if (!db.isValid()) {
+        findDatabase.ShowFindDatabase(why);
+        if (!findDatabase.Connected)
+            return false;
+        db = findDatabase.Connection;
+    }
+    return SetDBConnection(db) != nullptr;
+}
+
+void FreeGlobals()
+{
+    FormRegistry::DestroyAllForms();
+    FreeCommonInfo();
+    FreeDBMgr();
+}
+
+int Run()
+{
+    RegisterAllForms();
+    GetCommonInfo();
+    {
+        TFindDatabaseFrm findDatabase;
+        TLoginFrm login;
+        if (StartUp(findDatabase))
+            RunModal(&login);
+    }
+    FreeGlobals();
+    return 0;
+}
+
+} // namespace GlobalObjFrm

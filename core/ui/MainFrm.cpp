@@ -1,0 +1,251 @@
+#include "core/ui/MainFrm.h"
+
+#include "core/AppPaths.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/DbBackup.h"
+#include "core/IniFile.h"
+#include "core/ModuleSlots.h"
+#include "core/ui/Artwork.h"
+#include "core/ui/FrmContainer.h"
+#include "core/ui/MessageService.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kClientWidth = 1004;
+constexpr int kBannerHeight = 96;
+constexpr int kLeftBarWidth = 234;
+constexpr int kLeftBarHeight = 43 * 11 + 70;
+} // namespace
+
+TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MainFrm"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(32, 68, 142));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_menu = new QMenuBar(this);
+    m_menu->setObjectName(QStringLiteral("MainMenu1"));
+    outer->setMenuBar(m_menu);
+
+    auto* body = new QWidget(this);
+    body->setFixedSize(kClientWidth, kBannerHeight + kLeftBarHeight);
+    outer->addWidget(body);
+
+    m_banner = new QLabel(body);
+    m_banner->setObjectName(QStringLiteral("Image2"));
+    m_banner->setGeometry(0, 0, kClientWidth, kBannerHeight);
+    m_banner->setPixmap(Artwork::Banner(kClientWidth, kBannerHeight));
+
+    m_leftBar = new QLabel(body);
+    m_leftBar->setObjectName(QStringLiteral("Image3"));
+    m_leftBar->setGeometry(0, kBannerHeight, kLeftBarWidth, kLeftBarHeight);
+    m_leftBar->setPixmap(Artwork::LeftBar(kLeftBarWidth, kLeftBarHeight));
+    m_leftBar->setMouseTracking(true);
+    m_leftBar->installEventFilter(this);
+
+    for (int i = 0; i < 10; ++i) {
+        auto* h = new QLabel(m_leftBar);
+        h->setObjectName(QStringLiteral("Image%1").arg(8 + i));
+        h->setPixmap(Artwork::LeftBarHighlight(207, 43, ModuleSlots::ModuleName(i)));
+        h->setGeometry(9, 43 + 43 * i, 207, 43);
+        h->installEventFilter(this);
+        h->hide();
+        m_highlights << h;
+    }
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    const int widths[8] = {100, 140, 130, 150, 150, 140, 200, 50};
+    for (int i = 0; i < 8; ++i) {
+        auto* l = new QLabel(m_statusBar);
+        l->setObjectName(QStringLiteral("Panel%1").arg(i));
+        // Panel 6 takes what is left of the window's width.
+        if (i == 6)
+            l->setMinimumWidth(0);
+        else
+            l->setFixedWidth(widths[i]);
+        m_statusBar->addWidget(l, i == 6 ? 1 : 0);
+        m_panels << l;
+    }
+    outer->addWidget(m_statusBar);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Current main module from the settings; an out-of-range value shows module 0.
+    int module = 0;
+    try {
+        module = GetMainModuleId();
+    } catch (...) {
+        module = 0;
+    }
+    if (module < 0 || module >= ModuleSlots::kModuleCount)
+        module = 0;
+    m_currentModule = module;
+
+    m_container = new TFrmContainer(body);
+    m_container->setGeometry(kLeftBarWidth, kBannerHeight, kClientWidth - kLeftBarWidth, kLeftBarHeight);
+    m_container->Init(m_statusBar);
+    m_container->ShowModule(m_currentModule);
+    m_hovered = m_currentModule;
+
+    const QList<ModuleSlots::MenuTop>& menu = ModuleSlots::MainMenu();
+    for (int t = 0; t < menu.size(); ++t) {
+        QMenu* top = m_menu->addMenu(menu[t].caption);
+        top->setObjectName(menu[t].objectName);
+        for (const ModuleSlots::MenuItem& item : menu[t].items) {
+            QAction* a = top->addAction(item.caption);
+            a->setObjectName(item.objectName);
+            a->setVisible(!item.hidden);
+            const int s = item.slotIndex;
+            connect(a, &QAction::triggered, this, [this, t, s] { MenuItemClick(t, s); });
+        }
+    }
+
+    m_panels[0]->setText(QStringLiteral("Brisa电商进销存"));
+    setWindowTitle(QStringLiteral("Brisa电商进销存系统V30"));
+}
+
+QString TMainFrm::PanelText(int panel) const { return m_panels.value(panel) ? m_panels[panel]->text() : QString(); }
+
+void TMainFrm::SetPanel(int panel, const QString& text)
+{
+    if (QLabel* l = m_panels.value(panel))
+        l->setText(text);
+}
+
+void TMainFrm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TMainFrm::FormShow()
+{
+    for (QLabel* h : m_highlights)
+        h->hide();
+    const LoginInfo* info = GetCommonInfo()->LoginInfo;
+    SetPanel(1, QStringLiteral("当前用户: ") + (info ? info->UserName : QString()));
+    SetPanel(2, QStringLiteral("所在用户组: ") + (info ? info->AuthGroupName : QString()));
+    const QDate today = QDate::currentDate();
+    SetPanel(3, QStringLiteral("当前日期: %1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    SetPanel(5, QStringLiteral("当前主模块: ") + ModuleSlots::ModuleName(m_hovered));
+}
+
+void TMainFrm::LeftBarMouseMove(int x, int y)
+{
+    for (QLabel* h : m_highlights)
+        h->hide();
+    if (y > 43 && x < 216) {
+        const int i = (y - 43) / 43;
+        if (i >= 0 && i <= 9) {
+            m_highlights[i]->show();
+            m_hovered = i;
+        }
+    }
+}
+
+void TMainFrm::HighlightPress()
+{
+    if (m_hovered < 0 || m_hovered > 9)
+        return;
+    m_highlights[m_hovered]->move(m_highlights[m_hovered]->pos() + QPoint(0, 1));
+    m_container->ShowModule(m_hovered);
+    m_currentModule = m_hovered;
+    SetPanel(5, QStringLiteral("当前主模块: ") + ModuleSlots::ModuleName(m_currentModule));
+    SetPanel(6, QString());
+}
+
+void TMainFrm::HighlightRelease()
+{
+    if (m_hovered < 0 || m_hovered > 9)
+        return;
+    m_highlights[m_hovered]->move(m_highlights[m_hovered]->pos() - QPoint(0, 1));
+}
+
+void TMainFrm::MenuItemClick(int topIndex, int itemIndex)
+{
+    SetPanel(5, QStringLiteral("当前主模块: ") + ModuleSlots::ModuleName(topIndex));
+    SetPanel(6, QStringLiteral("当前功能模块: ")
+                    + ModuleSlots::SlotAt(ModuleSlots::SlotId(topIndex, itemIndex)).name);
+    m_container->OpenModulForm(topIndex, itemIndex);
+}
+
+bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_leftBar && event->type() == QEvent::MouseMove) {
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        LeftBarMouseMove(p.x(), p.y());
+    } else if (auto* h = qobject_cast<QLabel*>(watched); h && m_highlights.contains(h)) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            HighlightPress();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            HighlightRelease();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            const QPoint p = h->mapTo(m_leftBar, static_cast<QMouseEvent*>(event)->position().toPoint());
+            LeftBarMouseMove(p.x(), p.y());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMainFrm::SaveOnExit()
+{
+    try {
+        SetMainModuleId(m_currentModule);
+    } catch (const std::exception& e) {
+        Msg().Warning(this, QStringLiteral("无法保存当前主模块: ") + QString::fromUtf8(e.what()));
+    }
+    DBMgr* mgr = GetDBMgr();
+    QString why;
+    if (!mgr || !BackupToFolder(mgr->GetConnection(), GetCommonInfo()->BakDataPath,
+                                QStringLiteral("数据库备份_运行后.data"), &why))
+        Msg().Warning(this, QStringLiteral("数据库备份失败: ") + (mgr ? why : QStringLiteral("数据库未连接")));
+}
+
+void TMainFrm::closeEvent(QCloseEvent* event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    if (Msg().YesNo(this, QStringLiteral("您确认要退出系统吗？"), QStringLiteral("确认退出")) != MessageService::Yes) {
+        event->ignore();
+        return;
+    }
+    SaveOnExit();
+    m_exiting = true;
+    event->accept();
+    QDialog::done(QDialog::Accepted);
+}
+
+void TMainFrm::reject()
+{
+    // Escape and the window's close button both go through the exit question.
+    close();
+}
+
+void TMainFrm::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+}

@@ -1,0 +1,361 @@
+// Start-up, login, the database location windows and the main window with its module
+// container, driven through their handlers with scripted messages and dialogs.
+#include "core/AppPaths.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/IniFile.h"
+#include "core/ModuleSlots.h"
+#include "core/SysDao.h"
+#include "core/ui/DatabaseSettingFrm.h"
+#include "core/ui/FileDialogs.h"
+#include "core/ui/FindDatabaseFrm.h"
+#include "core/ui/FormRegistry.h"
+#include "core/ui/FrmContainer.h"
+#include "core/ui/GlobalObjFrm.h"
+#include "core/ui/LoginFrm.h"
+#include "core/ui/MainFrm.h"
+#include "core/ui/SlotOpeners.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+namespace {
+
+QString IntegrityOf(const QString& file)
+{
+    QString result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+                result = q.value(0).toString();
+            QSqlQuery t(db);
+            if (!(t.exec(QStringLiteral("SELECT COUNT(*) FROM LoginUser")) && t.next() && t.value(0).toInt() > 0))
+                result += QStringLiteral(" (no users)");
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return result;
+}
+
+// A fresh program folder with the shipped database, not yet connected.
+class StartUpTest : public ProgramDirTest {
+protected:
+    void SetUp() override
+    {
+        ProgramDirTest::SetUp();
+        FreeCommonInfo();
+        FreeDBMgr();
+        FormRegistry::Clear();
+        SlotOpeners::Clear();
+        CopyShippedDatabase(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+    }
+    void TearDown() override
+    {
+        FileDialogs::SetChooser({});
+        GlobalObjFrm::FreeGlobals();
+        FormRegistry::Clear();
+    }
+    QString Ini(const QString& key)
+    {
+        QSettings s(ProgramDir() + QStringLiteral("/Kestal.ini"), QSettings::IniFormat);
+        return s.value(QStringLiteral("Infos/") + key).toString();
+    }
+    MessageRecorder msgs;
+};
+
+TEST_F(StartUpTest, DefaultsOpenTheDataFileBesideTheProgramAndAreWrittenBack)
+{
+    ModalScript dialogs;
+    TFindDatabaseFrm find;
+    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
+    EXPECT_TRUE(dialogs.Shown().isEmpty()) << "the find-database window must not appear";
+    EXPECT_NE(GetDBMgr(), nullptr);
+    const IniInfo ini = LoadIniInfo();
+    EXPECT_EQ(QDir::fromNativeSeparators(ini.DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+    EXPECT_EQ(QDir::fromNativeSeparators(ini.BakDataPath), ProgramDir() + QStringLiteral("/数据库备份"));
+    EXPECT_EQ(GetCommonInfo()->DataPath, ini.DataPath);
+    EXPECT_TRUE(msgs.Entries().isEmpty());
+}
+
+TEST_F(StartUpTest, MissingDataFileAsksForItAndSaysWhy)
+{
+    IniInfo ini;
+    ini.DataPath = ProgramDir() + QStringLiteral("/nowhere/Kestal.mdb");
+    SaveIniInfo(ini);
+    ModalScript dialogs;
+    QString reason;
+    dialogs.Then([&](QDialog* d) {
+        auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+        reason = f->ReasonLabel->text();
+        // A file that is not a database first, then the real one.
+        const QString junk = ProgramDir() + QStringLiteral("/junk.mdb");
+        QFile j(junk);
+        j.open(QIODevice::WriteOnly);
+        j.write("not a database at all, just text that is long enough to fill a header");
+        j.close();
+        f->Edit1->setText(junk);
+        f->Button2Click();
+        EXPECT_FALSE(f->Connected);
+        f->Edit1->setText(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+        f->Button2Click();
+        return f->result();
+    });
+    TFindDatabaseFrm find;
+    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_FALSE(reason.isEmpty());
+    ASSERT_GE(msgs.Entries().size(), 1);
+    EXPECT_TRUE(msgs.Entries().first().text.startsWith(QStringLiteral("无法打开")));
+    EXPECT_TRUE(msgs.Entries().first().text.contains(QStringLiteral("路径上数据库文件无效! 请重新选择!")));
+    EXPECT_EQ(Ini(QStringLiteral("DataPath")), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+    EXPECT_EQ(QDir::fromNativeSeparators(Ini(QStringLiteral("BakDataPath"))), ProgramDir() + QStringLiteral("/数据库备份"));
+}
+
+TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
+{
+    IniInfo ini;
+    ini.DataPath = ProgramDir() + QStringLiteral("/nowhere.mdb");
+    SaveIniInfo(ini);
+    ModalScript dialogs;
+    dialogs.Then([](QDialog* d) {
+        auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+        f->Edit1->clear();
+        f->Button2Click(); // empty path
+        f->Button3Click();
+        return f->result();
+    });
+    TFindDatabaseFrm find;
+    EXPECT_FALSE(GlobalObjFrm::StartUp(find));
+    EXPECT_EQ(GetDBMgr(), nullptr);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("路径为空!")});
+}
+
+class LoginTest : public StartUpTest {
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        GlobalObjFrm::RegisterAllForms();
+        TFindDatabaseFrm find;
+        ASSERT_TRUE(GlobalObjFrm::StartUp(find));
+    }
+    bool LogIn(const QString& name, const QString& pass, bool remember, bool showMain = false)
+    {
+        login.FormShow();
+        login.Edit1->setText(name);
+        login.Edit2->setText(pass);
+        login.CheckBox1->setChecked(remember);
+        return login.Button1Click(showMain);
+    }
+    TMainFrm* Main() { return FormRegistry::Get<TMainFrm>(QStringLiteral("TMainFrm")); }
+    TLoginFrm login;
+};
+
+TEST_F(LoginTest, FirstStartOffersTheDefaultLoginAndAdministratorLogsIn)
+{
+    login.FormShow();
+    EXPECT_EQ(login.Edit1->text(), TLoginFrm::DefaultLoginName());
+    EXPECT_TRUE(login.Edit2->text().isEmpty());
+    EXPECT_FALSE(LogIn(QStringLiteral("admin"), QStringLiteral("wrong"), false));
+    EXPECT_EQ(login.Label4->text(), TLoginFrm::FailedText());
+    EXPECT_FALSE(LogIn(QStringLiteral("nobody"), QStringLiteral("admin"), false));
+    EXPECT_EQ(login.Label4->text(), TLoginFrm::FailedText());
+    EXPECT_EQ(FormRegistry::Find(QStringLiteral("TMainFrm")), nullptr);
+
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    const LoginInfo* info = GetCommonInfo()->LoginInfo;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->AuthGroupId, 1);
+    EXPECT_TRUE(info->HasRight(30));
+    EXPECT_FALSE(GetCommonInfo()->GetCodeList(10).isEmpty()) << "code lists loaded";
+    ASSERT_NE(Main(), nullptr);
+    EXPECT_NE(FormRegistry::Find(QStringLiteral("TDatabaseSettingFrm")), nullptr);
+
+    const QString before = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行前.data");
+    ASSERT_TRUE(QFile::exists(before));
+    EXPECT_EQ(IntegrityOf(before), QStringLiteral("ok"));
+
+    // Not remembered: empty name and password, "0".
+    const LastLoginInfo last = LoadLastLoginInfo();
+    EXPECT_TRUE(last.LastLoginUser.isEmpty());
+    EXPECT_TRUE(last.LastLoginPass.isEmpty());
+    EXPECT_EQ(last.RememberLastLogin, QStringLiteral("0"));
+}
+
+TEST_F(LoginTest, RememberedLoginFillsBothFieldsNextTime)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), true));
+    const LastLoginInfo last = LoadLastLoginInfo();
+    EXPECT_EQ(last.LastLoginUser, QStringLiteral("admin"));
+    EXPECT_EQ(last.LastLoginPass.size() % 24, 0);
+    EXPECT_NE(last.LastLoginPass, QStringLiteral("admin")) << "the remembered password is enciphered";
+    TLoginFrm next;
+    next.FormShow();
+    EXPECT_EQ(next.Edit1->text(), QStringLiteral("admin"));
+    EXPECT_EQ(next.Edit2->text(), QStringLiteral("admin"));
+    EXPECT_TRUE(next.CheckBox1->isChecked());
+}
+
+TEST_F(LoginTest, BackupFolderWithoutParentIsReportedAndLoginGoesOn)
+{
+    GetCommonInfo()->SetBakDataPath(ProgramDir() + QStringLiteral("/no/such/parent/备份"));
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    EXPECT_NE(Main(), nullptr);
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败")));
+}
+
+TEST_F(LoginTest, MainWindowShowsModulesMenuAndStatus)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    TMainFrm* main = Main();
+    main->FormShow();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Brisa电商进销存系统V30"));
+    EXPECT_EQ(main->PanelText(1), QStringLiteral("当前用户: ") + GetCommonInfo()->LoginInfo->UserName);
+    EXPECT_EQ(main->PanelText(2), QStringLiteral("所在用户组: ") + GetCommonInfo()->LoginInfo->AuthGroupName);
+    const QDate d = QDate::currentDate();
+    EXPECT_EQ(main->PanelText(3), QStringLiteral("当前日期: %1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()));
+    EXPECT_EQ(main->PanelText(5), QStringLiteral("当前主模块: 商品管理"));
+
+    const QList<QAction*> tops = main->MainMenu()->actions();
+    ASSERT_EQ(tops.size(), 11);
+    EXPECT_EQ(tops[3]->text(), QStringLiteral("库存管理"));
+    EXPECT_EQ(tops[3]->menu()->actions().size(), 9);
+    QAction* test = main->findChild<QAction*>(QStringLiteral("N68"));
+    ASSERT_NE(test, nullptr);
+    EXPECT_FALSE(test->isVisible());
+
+    // The left bar: 43-pixel rows below a 43-pixel head.
+    main->LeftBarMouseMove(100, 43);
+    main->LeftBarMouseMove(100, 44 + 43 * 3);
+    EXPECT_EQ(main->HoveredIndex(), 3);
+    main->HighlightPress();
+    main->HighlightRelease();
+    EXPECT_EQ(main->CurrentMainModule(), 3);
+    EXPECT_EQ(main->Container()->CurrentModule(), 3);
+    EXPECT_EQ(main->PanelText(5), QStringLiteral("当前主模块: 库存管理"));
+    for (int s = 0; s < 11; ++s)
+        EXPECT_EQ(main->Container()->Caption(s)->isVisibleTo(main->Container()), s < 9) << s;
+    EXPECT_EQ(main->Container()->Caption(0)->text(), QStringLiteral("库存查询"));
+}
+
+TEST_F(LoginTest, MissingRightIsRefusedFromIconAndMenuAndOpenSlotsOpen)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    TMainFrm* main = Main();
+    LoginInfo limited = *GetCommonInfo()->LoginInfo;
+    limited.Rights.fill(false);
+    limited.Rights[2] = true;
+    GetCommonInfo()->SetLoginInfo(limited);
+
+    ModalScript dialogs;
+    // Icon road: module 3, slot 0 "库存查询" needs right 12.
+    main->Container()->ShowModule(3);
+    main->Container()->HoverSlot(0);
+    main->Container()->PressSlot();
+    main->Container()->ReleaseSlot();
+    // Menu road.
+    main->MenuItemClick(3, 0);
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("您所在的用户组没有权限访问该模块!"),
+                                         QStringLiteral("您所在的用户组没有权限访问该模块!")}));
+    EXPECT_TRUE(main->PanelText(6).isEmpty());
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+
+    // Right 0 slots open for everybody: "数据库设置" needs 30, "帮助" is open.
+    msgs.Clear();
+    main->MenuItemClick(9, 6);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您所在的用户组没有权限访问该模块!")});
+    limited.Rights[30] = true;
+    GetCommonInfo()->SetLoginInfo(limited);
+    msgs.Clear();
+    main->MenuItemClick(9, 6);
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(dialogs.Shown().first()->objectName(), QStringLiteral("DatabaseSettingFrm"));
+
+    // A slot whose window is not built opens nothing; a registered opener is used.
+    int opened = 0;
+    SlotOpeners::Register(ModuleSlots::SlotId(9, 6), [&](QWidget*) { ++opened; });
+    main->MenuItemClick(9, 6);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(dialogs.Shown().size(), 1);
+}
+
+TEST_F(LoginTest, ExitAsksWritesModuleAndBacksUp)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    TMainFrm* main = Main();
+    main->LeftBarMouseMove(100, 44 + 43 * 7);
+    main->HighlightPress();
+
+    msgs.Script({MessageService::No});
+    QCloseEvent no;
+    QCoreApplication::sendEvent(main, &no);
+    EXPECT_FALSE(no.isAccepted());
+    EXPECT_EQ(GetMainModuleId(), 0);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+
+    msgs.Script({MessageService::Yes});
+    QCloseEvent yes;
+    QCoreApplication::sendEvent(main, &yes);
+    EXPECT_TRUE(yes.isAccepted());
+    EXPECT_EQ(GetMainModuleId(), 7);
+    const QString after = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行后.data");
+    ASSERT_TRUE(QFile::exists(after));
+    EXPECT_EQ(IntegrityOf(after), QStringLiteral("ok"));
+}
+
+TEST_F(LoginTest, OutOfRangeModuleIdShowsModuleZero)
+{
+    for (int bad : {11, -3, 99}) {
+        SetMainModuleId(bad);
+        TMainFrm main;
+        EXPECT_EQ(main.CurrentMainModule(), 0) << bad;
+        EXPECT_EQ(main.Container()->CurrentModule(), 0) << bad;
+    }
+    SetMainModuleId(10);
+    TMainFrm help;
+    EXPECT_EQ(help.Container()->CurrentModule(), 10);
+}
+
+TEST_F(LoginTest, DatabaseSettingsDefaultsAndNotice)
+{
+    TDatabaseSettingFrm frm;
+    frm.FormShow();
+    frm.Button2Click();
+    EXPECT_EQ(QDir::fromNativeSeparators(frm.Edit1->text()), AppPaths::DefaultDataFilePath());
+    frm.Button4Click();
+    frm.Button5Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(QDir::fromNativeSeparators(LoadIniInfo().DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+
+    msgs.Clear();
+    FileDialogs::SetChooser([this](FileDialogs::Kind, const QString&, const QString&) {
+        return ProgramDir() + QStringLiteral("/其他/Kestal.mdb");
+    });
+    frm.FormShow();
+    frm.Button1Click();
+    frm.Button5Click();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("保存成功!"), QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!")}));
+    EXPECT_EQ(LoadIniInfo().DataPath, ProgramDir() + QStringLiteral("/其他/Kestal.mdb"));
+    // The running program keeps its data file.
+    EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+}
+
+} // namespace

@@ -1,0 +1,405 @@
+// Plain reads and writes of orders and their lines.
+#include "core/BaseDao.h"
+#include "core/DbError.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderTestSupport.h"
+
+#include <QSqlQuery>
+
+#include <functional>
+
+namespace {
+
+class OrderDaoTest : public OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        AddProduct(QStringLiteral("A"));
+        AddProduct(QStringLiteral("B"));
+    }
+    static int Count(const QString& sql, const QVariantList& params = {})
+    {
+        BaseDao dao;
+        return dao.Scalar(sql, params, 0).toInt();
+    }
+};
+
+const QStringList kAwkward = {QStringLiteral("O'Brien \"x\""), QStringLiteral("50% off_now\\"),
+                              QStringLiteral("'); DROP TABLE SellOrders;--"), QStringLiteral("中文「备注」\n第二行"),
+                              QStringLiteral("  padded  ")};
+
+TEST_F(OrderDaoTest, SalesOrderRowRoundTripsWithEveryTextUnchanged)
+{
+    OrderDao dao;
+    for (const QString& t : kAwkward) {
+        SellOrderInfo o;
+        o.OrderId = QStringLiteral("XS-") + t;
+        o.InitOrderId = t;
+        o.OrderDate = QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15));
+        o.ClientId = 7;
+        o.ClientFromType = 4;
+        o.WarehouseId = 1;
+        o.ShopId = 1;
+        o.OrderPrice = 100.25;
+        o.OrderCost = 0;
+        o.Discount = 0.1;
+        o.OtherPay = 2;
+        o.PreIncome = 30;
+        o.AllIncome = 98.15;
+        o.ChargeId = 1;
+        o.OperatorId = 1;
+        o.State = 98;
+        o.NickName = t;
+        o.UserName = t;
+        o.PostType = t;
+        o.PostFee = 12.5;
+        o.RemarkState = t + QStringLiteral("-remark");
+        o.DetailUrl = QStringLiteral("https://example.com/?a=1&b='2'");
+        o.SellState = 88;
+        o.Rem = t;
+        const int id = dao.AddSellOrder(o);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(o.Id, id);
+
+        std::optional<SellOrderInfo> back = dao.GetSellOrder(id);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->OrderId, o.OrderId);
+        EXPECT_EQ(back->InitOrderId, t);
+        EXPECT_EQ(back->NickName, t);
+        EXPECT_EQ(back->Rem, t);
+        EXPECT_EQ(back->RemarkState, o.RemarkState);
+        EXPECT_EQ(back->DetailUrl, o.DetailUrl);
+        EXPECT_EQ(back->OrderDate, o.OrderDate);
+        EXPECT_DOUBLE_EQ(back->OrderPrice, 100.25);
+        EXPECT_DOUBLE_EQ(back->AllIncome, 98.15);
+        EXPECT_EQ(back->ClientFromType, 4);
+
+        // A whole-row update leaves the marketplace columns as stored.
+        SellOrderInfo changed = *back;
+        changed.Rem = t + t;
+        changed.RemarkState.clear();
+        changed.DetailUrl.clear();
+        changed.SellState = 89;
+        EXPECT_EQ(dao.UpdateSellOrder(changed), 1);
+        back = dao.GetSellOrder(id);
+        EXPECT_EQ(back->Rem, t + t);
+        EXPECT_EQ(back->SellState, 89);
+        EXPECT_EQ(back->RemarkState, o.RemarkState);
+        EXPECT_EQ(back->DetailUrl, o.DetailUrl);
+
+        EXPECT_EQ(dao.SetOrderRem(id, t, true), 1);
+        EXPECT_EQ(dao.GetSellOrder(id)->Rem, t);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), kAwkward.size());
+}
+
+TEST_F(OrderDaoTest, PurchaseOrderRowRoundTrips)
+{
+    OrderDao dao;
+    BuyOrderInfo o;
+    o.OrderId = QStringLiteral("CG240101");
+    o.InitOrderId = kAwkward[0];
+    o.OrderDate = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
+    o.SupplierId = 3;
+    o.SupplierFromType = 2;
+    o.WarehouseId = 1;
+    o.ShopId = 1;
+    o.OrderPrice = 90;
+    o.Discount = 4;
+    o.OtherPay = 10;
+    o.AllPay = 96;
+    o.PrePay = 40;
+    o.State = 98;
+    o.BuyState = 93;
+    o.Rem = kAwkward[2];
+    dao.AddBuyOrder(o);
+    std::optional<BuyOrderInfo> back = dao.GetBuyOrder(o.Id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->InitOrderId, kAwkward[0]);
+    EXPECT_EQ(back->Rem, kAwkward[2]);
+    EXPECT_DOUBLE_EQ(back->AllPay, 96);
+    EXPECT_EQ(back->SupplierFromType, 2);
+
+    back->Rem = QStringLiteral("x");
+    back->BuyState = 95;
+    EXPECT_EQ(dao.UpdateBuyOrder(*back), 1);
+    EXPECT_EQ(dao.SetOrderRem(o.Id, QStringLiteral("abc"), false), 1);
+    EXPECT_EQ(dao.GetBuyOrder(o.Id)->Rem, QStringLiteral("abc"));
+    EXPECT_EQ(dao.GetBuyOrder(o.Id)->BuyState, 95);
+
+    EXPECT_EQ(dao.SetBuyOrderPay(o.Id, 1, 2, 3), 1);
+    back = dao.GetBuyOrder(o.Id);
+    EXPECT_DOUBLE_EQ(back->PrePay, 1);
+    EXPECT_DOUBLE_EQ(back->ShouldPay, 2);
+    EXPECT_DOUBLE_EQ(back->ActuallyPay, 3);
+}
+
+TEST_F(OrderDaoTest, NullTextsAreStoredAsEmptyTexts)
+{
+    OrderDao dao;
+    SellOrderInfo o;
+    o.OrderId = QStringLiteral("XS1");
+    o.OrderDate = QDateTime::currentDateTime();
+    o.State = 98;
+    o.SellState = 88;
+    dao.AddSellOrder(o);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE Rem='' AND NickName='' AND DetailUrl=''")), 1);
+
+    // A line entered before the order has its number is kept under '' and cleaned away.
+    SellOrderItemInfo unsaved;
+    unsaved.PdtCode = QStringLiteral("A");
+    dao.AddSellOrderItem(unsaved);
+    SellOrderItemInfo numbered;
+    numbered.OrderId = QStringLiteral("XS1");
+    numbered.PdtCode = QStringLiteral("A");
+    dao.AddSellOrderItem(numbered);
+    EXPECT_EQ(dao.GetSellOrderItems(QString()).size(), 1);
+    EXPECT_EQ(dao.DeleteUnsavedOrderItems(true), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+}
+
+TEST_F(OrderDaoTest, BadInputIsRefusedAndWritesNothing)
+{
+    OrderDao dao;
+    SellOrderInfo noDate;
+    noDate.OrderId = QStringLiteral("XS-nodate");
+    noDate.State = 98;
+    noDate.SellState = 88;
+    EXPECT_THROW(dao.AddSellOrder(noDate), DbError);
+    BuyOrderInfo noDateBuy;
+    noDateBuy.OrderId = QStringLiteral("CG-nodate");
+    noDateBuy.BuyState = 93;
+    EXPECT_THROW(dao.AddBuyOrder(noDateBuy), DbError);
+
+    // One order per number.
+    MakeSellOrder(QStringLiteral("XS-dup"), 1, 88, {});
+    SellOrderInfo dup;
+    dup.OrderId = QStringLiteral("XS-dup");
+    dup.OrderDate = QDateTime::currentDateTime();
+    dup.SellState = 88;
+    EXPECT_THROW(dao.AddSellOrder(dup), DbError);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 0);
+}
+
+// Line numbers, for both kinds of order.
+TEST_F(OrderDaoTest, LinesReadInNumberOrderAndDeletingOneClosesTheGap)
+{
+    for (const bool sales : {true, false}) {
+        SCOPED_TRACE(sales ? "sales" : "purchase");
+        OrderDao dao;
+        const QString no = sales ? QStringLiteral("XS-L") : QStringLiteral("CG-L");
+        // Stored out of number order: reads still come in number order.
+        QList<int> ids(5);
+        for (const int idd : {3, 1, 4, 2}) {
+            if (sales) {
+                SellOrderItemInfo i;
+                i.OrderId = no;
+                i.Idd = idd;
+                i.PdtCode = QStringLiteral("A");
+                i.ItemCount = idd;
+                ids[idd] = dao.AddSellOrderItem(i);
+            } else {
+                BuyOrderItemInfo i;
+                i.OrderId = no;
+                i.Idd = idd;
+                i.PdtCode = QStringLiteral("A");
+                i.ItemCount = idd;
+                ids[idd] = dao.AddBuyOrderItem(i);
+            }
+        }
+        auto numbers = [&] {
+            QList<std::pair<int, double>> r; // (Idd, ItemCount)
+            if (sales)
+                for (const SellOrderItemInfo& i : dao.GetSellOrderItems(no))
+                    r << std::make_pair(i.Idd, i.ItemCount);
+            else
+                for (const BuyOrderItemInfo& i : dao.GetBuyOrderItems(no))
+                    r << std::make_pair(i.Idd, i.ItemCount);
+            return r;
+        };
+        EXPECT_EQ(numbers(), (QList<std::pair<int, double>>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+
+        // Delete line 2: lines 3 and 4 become 2 and 3.
+        dao.RenumberOrderItems(sales, no, ids[2]);
+        sales ? dao.DeleteSellOrderItem(ids[2]) : dao.DeleteBuyOrderItem(ids[2]);
+        EXPECT_EQ(numbers(), (QList<std::pair<int, double>>{{1, 1}, {2, 3}, {3, 4}}));
+
+        // Deleting the last line renumbers nothing.
+        EXPECT_EQ(dao.RenumberOrderItems(sales, no, ids[4]), 0);
+        sales ? dao.DeleteSellOrderItem(ids[4]) : dao.DeleteBuyOrderItem(ids[4]);
+        EXPECT_EQ(numbers(), (QList<std::pair<int, double>>{{1, 1}, {2, 3}}));
+
+        // A line id of another order renumbers nothing here.
+        EXPECT_EQ(dao.RenumberOrderItems(sales, QStringLiteral("other"), ids[1]), 0);
+
+        EXPECT_EQ(dao.DeleteOrderItems(no, sales), 2);
+        EXPECT_TRUE(numbers().isEmpty());
+    }
+}
+
+TEST_F(OrderDaoTest, LineUpdateRewritesEveryColumn)
+{
+    OrderDao dao;
+    SellOrderItemInfo i;
+    i.OrderId = QStringLiteral("XS-U");
+    i.Idd = 1;
+    i.PdtCode = QStringLiteral("A");
+    i.PdtStyleString = QStringLiteral("1:2");
+    i.PdtStyleStringName = QStringLiteral("红");
+    i.ItemPrice = 9.9;
+    i.ItemCount = 2;
+    i.ItemCost = 5.5;
+    i.ItemProfit = 4.4;
+    i.Rem = kAwkward[1];
+    dao.AddSellOrderItem(i);
+    i.PdtCode = QStringLiteral("B");
+    i.ItemCost = 1.25;
+    i.Rem = kAwkward[3];
+    EXPECT_EQ(dao.UpdateSellOrderItem(i), 1);
+    const QList<SellOrderItemInfo> back = dao.GetSellOrderItems(QStringLiteral("XS-U"));
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].Id, i.Id);
+    EXPECT_EQ(back[0].PdtCode, QStringLiteral("B"));
+    EXPECT_EQ(back[0].PdtStyleStringName, QStringLiteral("红"));
+    EXPECT_DOUBLE_EQ(back[0].ItemCost, 1.25);
+    EXPECT_DOUBLE_EQ(back[0].ItemProfit, 4.4);
+    EXPECT_EQ(back[0].Rem, kAwkward[3]);
+    EXPECT_EQ(back[0].SpareId, -1);
+}
+
+TEST_F(OrderDaoTest, LinesTotal)
+{
+    OrderDao dao;
+    EXPECT_DOUBLE_EQ(dao.GetOrderItemsTotal(QStringLiteral("none"), true), 0);
+    EXPECT_DOUBLE_EQ(dao.GetOrderItemsTotal(QStringLiteral("none"), false), 0);
+    MakeSellOrder(QStringLiteral("XS-T"), 1, 88, {{"A", 2, 10.5}, {"B", 1, 3}});
+    MakeBuyOrder(QStringLiteral("CG-T"), 1, 93, {{"A", 5, 10}, {"B", 2, 20}});
+    EXPECT_DOUBLE_EQ(dao.GetOrderItemsTotal(QStringLiteral("XS-T"), true), 24);
+    EXPECT_DOUBLE_EQ(dao.GetOrderItemsTotal(QStringLiteral("CG-T"), false), 90);
+    EXPECT_TRUE(dao.GetSellOrderItems(QStringLiteral("none")).isEmpty());
+}
+
+TEST_F(OrderDaoTest, LookupBySourceNumber)
+{
+    OrderDao dao;
+    EXPECT_FALSE(dao.GetSellOrderByInitOrderId(QStringLiteral("T-1")).has_value());
+    SellOrderInfo held = MakeSellOrder(QStringLiteral("XS-H"), 1, 88, {});
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET InitOrderId='T-1', State=99 WHERE Id=?"), {held.Id});
+    SellOrderInfo saved = MakeSellOrder(QStringLiteral("XS-S"), 1, 89, {});
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET InitOrderId='T-1' WHERE Id=?"), {saved.Id});
+    const std::optional<TblIdAndState> r = dao.GetSellOrderByInitOrderId(QStringLiteral("T-1"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->Id, held.Id);
+    EXPECT_EQ(r->SellState, 88);
+    EXPECT_EQ(r->OrderId, QStringLiteral("XS-H"));
+    // A pattern character is no wildcard here.
+    EXPECT_FALSE(dao.GetSellOrderByInitOrderId(QStringLiteral("T-%")).has_value());
+}
+
+TEST_F(OrderDaoTest, DeletesRemoveOrdersWithTheirLines)
+{
+    OrderDao dao;
+    SellOrderInfo a = MakeSellOrder(QStringLiteral("XS-A"), 1, 88, {{"A", 1, 1}, {"B", 1, 1}});
+    SellOrderInfo keep = MakeSellOrder(QStringLiteral("XS-K"), 1, 88, {{"A", 1, 1}});
+    dao.DeleteSellOrder(a.Id, a.OrderId);
+    EXPECT_FALSE(dao.GetSellOrder(a.Id));
+    EXPECT_TRUE(dao.GetSellOrderItems(a.OrderId).isEmpty());
+    EXPECT_EQ(dao.GetSellOrder(keep.Id)->Items.size(), 1);
+
+    BuyOrderInfo b = MakeBuyOrder(QStringLiteral("CG-A"), 1, 95, {{"A", 1, 1}});
+    dao.DeleteBuyOrder(b.Id, b.OrderId);
+    EXPECT_FALSE(dao.GetBuyOrder(b.Id));
+    EXPECT_TRUE(dao.GetBuyOrderItems(b.OrderId).isEmpty());
+
+    // Held till sales go with their lines; saved orders stay.
+    SellOrderInfo h1 = MakeSellOrder(QStringLiteral("XS-H1"), 1, 88, {{"A", 1, 1}});
+    SellOrderInfo h2 = MakeSellOrder(QStringLiteral("XS-H2"), 1, 88, {});
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET State=99 WHERE Id IN (?, ?)"), {h1.Id, h2.Id});
+    dao.DeleteSuspendedSellOrders();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+    EXPECT_TRUE(dao.GetSellOrder(keep.Id));
+}
+
+TEST_F(OrderDaoTest, SettlementAndMoneyWrites)
+{
+    OrderDao dao;
+    SellOrderInfo o = MakeSellOrder(QStringLiteral("XS-M"), 1, 89, {{"A", 2, 50}}, 30);
+    EXPECT_EQ(dao.SetSellOrderIncome(o.Id, 5, 20, 75), 1);
+    std::optional<SellOrderInfo> back = dao.GetSellOrder(o.Id);
+    EXPECT_DOUBLE_EQ(back->PreIncome, 5);
+    EXPECT_DOUBLE_EQ(back->ShouldIncome, 20);
+    EXPECT_DOUBLE_EQ(back->ActuallyIncome, 75);
+
+    back->Discount = 3;
+    back->SellState = 88;
+    EXPECT_EQ(dao.UpdateSellOrderIncome(*back), 1);
+    back = dao.GetSellOrder(o.Id);
+    EXPECT_DOUBLE_EQ(back->Discount, 3);
+    EXPECT_EQ(back->SellState, 88);
+
+    EXPECT_EQ(dao.SetSellOrderIncome(12345, 1, 1, 1), 0); // no such row: nothing changes
+}
+
+// Plain writes may not carry an order across the line that decides where its goods are:
+// only the state operations move goods.
+TEST_F(OrderDaoTest, PlainWritesNeverCarryAnOrderAcrossTheGoodsLine)
+{
+    OrderDao dao;
+    const int w2 = AddWarehouse(QStringLiteral("二号仓"));
+    SellOrderInfo pending = MakeSellOrder(QStringLiteral("XS-P"), 1, 88, {{"A", 1, 1}});
+    SellOrderInfo shipped = MakeSellOrder(QStringLiteral("XS-O"), 1, 88, {{"A", 1, 1}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET SellState=90 WHERE Id=?"), {shipped.Id});
+    shipped.SellState = 90;
+    BuyOrderInfo ordered = MakeBuyOrder(QStringLiteral("CG-P"), 1, 93, {{"A", 1, 1}});
+    BuyOrderInfo received = MakeBuyOrder(QStringLiteral("CG-I"), 1, 93, {{"A", 1, 1}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE BuyOrders SET BuyState=96 WHERE Id=?"), {received.Id});
+    received.BuyState = 96;
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"insert sales in 90", [&] { SellOrderInfo o = pending; o.OrderId = "n1"; o.SellState = 90; dao.AddSellOrder(o); }, true},
+        {"insert sales in 110", [&] { SellOrderInfo o = pending; o.OrderId = "n2"; o.SellState = 110; dao.AddSellOrder(o); }, true},
+        {"insert sales in 92", [&] { SellOrderInfo o = pending; o.OrderId = "n3"; o.SellState = 92; dao.AddSellOrder(o); }, false},
+        {"insert purchase in 96", [&] { BuyOrderInfo o = ordered; o.OrderId = "n4"; o.BuyState = 96; dao.AddBuyOrder(o); }, true},
+        {"insert purchase in 100", [&] { BuyOrderInfo o = ordered; o.OrderId = "n5"; o.BuyState = 100; dao.AddBuyOrder(o); }, true},
+        {"sales row 88 -> 91", [&] { SellOrderInfo o = pending; o.SellState = 91; dao.UpdateSellOrder(o); }, true},
+        {"sales row 90 -> 88", [&] { SellOrderInfo o = shipped; o.SellState = 88; dao.UpdateSellOrder(o); }, true},
+        {"sales row 90 other warehouse", [&] { SellOrderInfo o = shipped; o.WarehouseId = w2; dao.UpdateSellOrder(o); }, true},
+        {"sales row 90 -> 91 same warehouse", [&] { SellOrderInfo o = shipped; o.SellState = 91; dao.UpdateSellOrder(o); }, false},
+        {"sales row 88 other warehouse", [&] { SellOrderInfo o = pending; o.WarehouseId = w2; dao.UpdateSellOrder(o); }, false},
+        {"sales money 88 -> 90", [&] { SellOrderInfo o = pending; o.SellState = 90; dao.UpdateSellOrderIncome(o); }, true},
+        {"sales code 88 -> 110", [&] { dao.SetOrderState("XS-P", 110, true); }, true},
+        {"sales code 90 -> 92", [&] { dao.SetOrderState("XS-O", 92, true); }, true},
+        {"sales code 88 -> 89", [&] { dao.SetOrderState("XS-P", 89, true); }, false},
+        {"purchase row 93 -> 100", [&] { BuyOrderInfo o = ordered; o.BuyState = 100; dao.UpdateBuyOrder(o); }, true},
+        {"purchase row 96 other warehouse", [&] { BuyOrderInfo o = received; o.WarehouseId = w2; dao.UpdateBuyOrder(o); }, true},
+        {"purchase pay 96 -> 97", [&] { BuyOrderInfo o = received; o.BuyState = 97; dao.UpdateBuyOrderPay(o); }, true},
+        {"purchase code 93 -> 96", [&] { dao.SetOrderState("CG-P", 96, false); }, true},
+        {"purchase code 93 -> 95", [&] { dao.SetOrderState("CG-P", 95, false); }, false},
+        {"delete shipped sales order", [&] { dao.DeleteSellOrder(shipped.Id, shipped.OrderId); }, true},
+        {"delete received purchase", [&] { dao.DeleteBuyOrder(received.Id, received.OrderId); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused)
+            EXPECT_THROW(c.write(), DbError);
+        else
+            EXPECT_NO_THROW(c.write());
+    }
+    // The refused writes left the orders as they were.
+    EXPECT_EQ(dao.GetSellOrder(shipped.Id)->WarehouseId, 1);
+    EXPECT_TRUE(IsSellGoodsOut(dao.GetSellOrder(shipped.Id)->SellState));
+    EXPECT_EQ(dao.GetSellOrder(shipped.Id)->Items.size(), 1);
+    EXPECT_EQ(dao.GetBuyOrder(received.Id)->BuyState, 96);
+    EXPECT_EQ(dao.GetSellOrder(pending.Id)->SellState, 89);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE SellState IN (90, 91, 110)")), 1);
+}
+
+} // namespace

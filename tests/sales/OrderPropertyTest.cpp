@@ -1,0 +1,226 @@
+// Over long random sequences of state changes on random orders (seeded), the stock rows
+// always hold exactly the goods of the orders in goods states (purchases in 96/100 in,
+// sales in 90/91/110 out), and the month's stock value equals the sum of count x unit
+// cost over the stock rows.
+#include "core/BaseDao.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderTestSupport.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+class OrderPropertyTest : public OrderTest {
+protected:
+    struct Key {
+        QString code, style;
+        int warehouse;
+        bool operator==(const Key&) const = default;
+    };
+
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        warehouses = {1, AddWarehouse(QStringLiteral("二号仓"))};
+        for (int i = 0; i < 4; ++i) {
+            products << QStringLiteral("P%1").arg(i);
+            AddProduct(products.last());
+        }
+    }
+
+    QList<int> warehouses;
+    QStringList products;
+    const QStringList styles = {QStringLiteral(""), QStringLiteral("1:1")};
+
+    template <class Line>
+    QList<Line> RandomLines(std::mt19937& rng, const QString& orderId, double maxCount, double maxPrice)
+    {
+        std::uniform_int_distribution<int> nLines(1, 3), pick(0, 1000);
+        QList<Line> lines;
+        const int n = nLines(rng);
+        for (int i = 0; i < n; ++i) {
+            Line l;
+            l.OrderId = orderId;
+            l.Idd = i + 1;
+            l.PdtCode = products[pick(rng) % products.size()];
+            l.PdtStyleString = styles[pick(rng) % styles.size()];
+            l.ItemCount = 1 + (pick(rng) % static_cast<int>(maxCount * 4)) / 4.0; // quarters
+            l.ItemPrice = 1 + (pick(rng) % static_cast<int>(maxPrice * 100)) / 100.0;
+            lines << l;
+        }
+        return lines;
+    }
+
+    // Expected count of every stock key, from the orders alone.
+    static QHash<QString, double> ExpectedStock()
+    {
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral(
+            "SELECT i.PdtCode, i.PdtStyleString, o.WarehouseId, SUM(i.ItemCount) FROM BuyOrderItem i "
+            "JOIN BuyOrders o ON o.OrderId = i.OrderId WHERE o.BuyState IN (96, 100) GROUP BY 1, 2, 3 "
+            "UNION ALL "
+            "SELECT i.PdtCode, i.PdtStyleString, o.WarehouseId, -SUM(i.ItemCount) FROM SellOrderItem i "
+            "JOIN SellOrders o ON o.OrderId = i.OrderId WHERE o.SellState IN (90, 91, 110) GROUP BY 1, 2, 3"));
+        QHash<QString, double> r;
+        while (q.next())
+            r[q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString()] += q.value(3).toDouble();
+        return r;
+    }
+    static QHash<QString, double> ActualStock()
+    {
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT PdtCode, PdtStyleString, WarehouseId, PdtCount FROM PdtCount"));
+        QHash<QString, double> r;
+        while (q.next())
+            r[q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString()] += q.value(3).toDouble();
+        return r;
+    }
+    static void CheckInvariant(int step)
+    {
+        const QHash<QString, double> expected = ExpectedStock(), actual = ActualStock();
+        QSet<QString> keys;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            keys << it.key();
+        for (auto it = actual.begin(); it != actual.end(); ++it)
+            keys << it.key();
+        for (const QString& k : keys)
+            ASSERT_NEAR(actual.value(k), expected.value(k), 1e-6) << "step " << step << " key " << k.toStdString();
+        const double total = TotalStockValue();
+        if (MonthCostExists())
+            ASSERT_NEAR(MonthCost(), total, 1e-6 * std::max(1.0, std::abs(total))) << "step " << step;
+        else
+            ASSERT_NEAR(total, 0, 1e-9) << "step " << step;
+    }
+
+    void Run(unsigned seed, int steps)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> pct(0, 99), pick(0, 1 << 20);
+        OrderDao dao;
+        const QString tag = QStringLiteral("S%1-").arg(seed);
+
+        // Orders as a window would hold them: possibly stale copies.
+        QList<BuyOrderInfo> buys;
+        QList<SellOrderInfo> sells;
+        for (int i = 0; i < 10; ++i) {
+            BuyOrderInfo b;
+            b.OrderId = tag + QStringLiteral("CG%1").arg(i);
+            b.OrderDate = QDateTime::currentDateTime();
+            b.WarehouseId = warehouses[pick(rng) % 2];
+            b.State = 98;
+            b.BuyState = 93;
+            b.Items = RandomLines<BuyOrderItemInfo>(rng, b.OrderId, 10, 50);
+            for (BuyOrderItemInfo& l : b.Items) {
+                dao.AddBuyOrderItem(l);
+                b.OrderPrice += l.ItemCount * l.ItemPrice;
+            }
+            b.OtherPay = pick(rng) % 20;
+            b.Discount = pick(rng) % 15;
+            b.AllPay = b.OrderPrice - b.Discount + b.OtherPay;
+            b.PrePay = pick(rng) % 30;
+            dao.AddBuyOrder(b);
+            buys << b;
+        }
+        for (int i = 0; i < 14; ++i) {
+            SellOrderInfo s;
+            s.OrderId = tag + QStringLiteral("XS%1").arg(i);
+            s.OrderDate = QDateTime::currentDateTime();
+            s.WarehouseId = warehouses[pick(rng) % 2];
+            s.State = 98;
+            s.SellState = 88;
+            s.Items = RandomLines<SellOrderItemInfo>(rng, s.OrderId, 4, 80);
+            for (SellOrderItemInfo& l : s.Items) {
+                dao.AddSellOrderItem(l);
+                s.OrderPrice += l.ItemCount * l.ItemPrice;
+            }
+            s.AllIncome = s.OrderPrice;
+            s.PreIncome = pick(rng) % 20;
+            dao.AddSellOrder(s);
+            sells << s;
+        }
+
+        const QList<int> buyTargets = {93, 94, 95, 96, 97, 100};
+        const QList<int> sellTargets = {88, 89, 90, 91, 92, 110};
+        int moved = 0, refused = 0, exchanged = 0;
+        for (int step = 0; step < steps; ++step) {
+            const int roll = pct(rng);
+            if (roll < 40) {
+                BuyOrderInfo& b = buys[pick(rng) % buys.size()];
+                const int target = buyTargets[pick(rng) % buyTargets.size()];
+                BuyOrderInfo record = b; // may be stale
+                switch (target) {
+                case 96: dao.SetBuyState96(record); break;
+                case 100: dao.SetBuyState100(record); break;
+                case 97: dao.SetBuyState97(record); break;
+                default: dao.SetBuyStateOther(record, target); break;
+                }
+                if (pct(rng) < 70)
+                    b = record; // the window reloads; otherwise it keeps its stale copy
+                ++moved;
+            } else if (roll < 85) {
+                SellOrderInfo& s = sells[pick(rng) % sells.size()];
+                const int target = sellTargets[pick(rng) % sellTargets.size()];
+                SellOrderInfo record = s;
+                bool ok = true;
+                switch (target) {
+                case 90: ok = dao.SetSellState90(record); break;
+                case 110: ok = dao.SetSellState110(record); break;
+                case 91: ok = dao.SetSellState91(record); break;
+                case 92: ok = dao.SetSellState92(record); break;
+                default: ok = dao.SetSellStateOther(record, target); break;
+                }
+                ok ? ++moved : ++refused;
+                if (ok && pct(rng) < 70)
+                    s = record;
+            } else if (roll < 95) {
+                // Exchange: the editor stores the new lines first, then asks for the swap;
+                // a refused swap is abandoned and the old lines are stored again.
+                SellOrderInfo& s = sells[pick(rng) % sells.size()];
+                SellOrderInfo opened = *dao.GetSellOrder(s.Id);
+                dao.DeleteOrderItems(opened.OrderId, true);
+                SellOrderInfo edited = opened;
+                edited.Items = RandomLines<SellOrderItemInfo>(rng, opened.OrderId, 4, 80);
+                for (SellOrderItemInfo& l : edited.Items)
+                    dao.AddSellOrderItem(l);
+                const SellOrderInfo before = opened;
+                if (dao.ChangeDeliveredSellOrder(opened, edited)) {
+                    ++exchanged;
+                    s = edited;
+                } else {
+                    dao.DeleteOrderItems(before.OrderId, true);
+                    for (SellOrderItemInfo l : before.Items)
+                        dao.AddSellOrderItem(l);
+                }
+            } else {
+                // Stock bought in by hand keeps the sales side busy (through a purchase).
+                BuyOrderInfo& b = buys[pick(rng) % buys.size()];
+                BuyOrderInfo record = b;
+                dao.SetBuyState96(record);
+                b = record;
+            }
+            CheckInvariant(step);
+            if (HasFatalFailure())
+                return;
+        }
+        // The sequence really exercised the machine.
+        EXPECT_GT(moved, steps / 2);
+        EXPECT_GT(refused + exchanged, 0);
+    }
+};
+
+TEST_F(OrderPropertyTest, StockAlwaysMatchesTheOrdersInGoodsStates)
+{
+    for (const unsigned seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Run(seed, 300);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace

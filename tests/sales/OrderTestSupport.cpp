@@ -1,0 +1,171 @@
+#include "sales/OrderTestSupport.h"
+
+#include "core/BaseDao.h"
+#include "sales/OrderDao.h"
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+void OrderTest::AddProduct(const QString& code, const QString& name, const QString& unit)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                               "QryCode) VALUES (?, ?, 'P', ?, 0, ?, ?)"),
+                {name.isEmpty() ? code : name, name.isEmpty() ? code : name, code, unit, QStringLiteral("P-") + code});
+}
+
+int OrderTest::AddWarehouse(const QString& name)
+{
+    BaseDao dao;
+    return static_cast<int>(dao.InsertRecord(QStringLiteral("Warehouse"), {QStringLiteral("Name")}, {name}));
+}
+
+void OrderTest::SetStock(const QString& code, const QString& style, int warehouseId, double count, double price)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT (PdtCode, PdtStyleString, WarehouseId) "
+                               "DO UPDATE SET PdtCount=excluded.PdtCount, PdtPrice=excluded.PdtPrice"),
+                {code, style.isNull() ? QStringLiteral("") : style, warehouseId, count, price});
+}
+
+OrderTest::Stock OrderTest::GetStock(const QString& code, const QString& style, int warehouseId)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT PdtCount, PdtPrice FROM PdtCount WHERE PdtCode=? AND "
+                                               "PdtStyleString=? AND WarehouseId=?"),
+                                {code, style.isNull() ? QStringLiteral("") : style, warehouseId});
+    Stock s;
+    if (q.next()) {
+        s.count = q.value(0).toDouble();
+        s.price = q.value(1).toDouble();
+        s.exists = true;
+    }
+    return s;
+}
+
+double OrderTest::TotalStockValue()
+{
+    BaseDao dao;
+    return dao.Scalar(QStringLiteral("SELECT COALESCE(SUM(PdtCount * PdtPrice), 0) FROM PdtCount"), {}, 0.0).toDouble();
+}
+
+double OrderTest::MonthCost()
+{
+    BaseDao dao;
+    const QDate d = QDate::currentDate();
+    return dao.Scalar(QStringLiteral("SELECT Cost FROM PdtCost WHERE CostYear=? AND CostMonth=?"), {d.year(), d.month()},
+                      0.0)
+        .toDouble();
+}
+
+bool OrderTest::MonthCostExists()
+{
+    BaseDao dao;
+    const QDate d = QDate::currentDate();
+    return dao.Scalar(QStringLiteral("SELECT 1 FROM PdtCost WHERE CostYear=? AND CostMonth=?"), {d.year(), d.month()})
+        .isValid();
+}
+
+void OrderTest::SyncMonthCost()
+{
+    BaseDao dao;
+    const QDate d = QDate::currentDate();
+    dao.ExecSql(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES (?, ?, ?) "
+                               "ON CONFLICT (CostYear, CostMonth) DO UPDATE SET Cost=excluded.Cost"),
+                {TotalStockValue(), d.year(), d.month()});
+}
+
+SellOrderInfo OrderTest::MakeSellOrder(const QString& orderId, int warehouseId, int sellState,
+                                       const QList<Line>& lines, double preIncome, double discount, double otherPay)
+{
+    OrderDao dao;
+    SellOrderInfo o;
+    o.OrderId = orderId;
+    o.OrderDate = QDateTime::currentDateTime();
+    o.ClientId = -1;
+    o.ClientFromType = 1;
+    o.WarehouseId = warehouseId;
+    o.ShopId = 1;
+    o.ChargeId = 1;
+    o.OperatorId = 1;
+    o.State = 98;
+    o.SellState = sellState;
+    int idd = 0;
+    for (const Line& l : lines) {
+        SellOrderItemInfo i;
+        i.Idd = ++idd;
+        i.OrderId = orderId;
+        i.PdtCode = l.code;
+        i.PdtStyleString = l.style.isNull() ? QStringLiteral("") : l.style;
+        i.ItemCount = l.count;
+        i.ItemPrice = l.price;
+        dao.AddSellOrderItem(i);
+        o.Items << i;
+        o.OrderPrice += l.count * l.price;
+    }
+    o.Discount = discount;
+    o.OtherPay = otherPay;
+    o.AllIncome = o.OrderPrice - discount - otherPay;
+    o.PreIncome = preIncome;
+    dao.AddSellOrder(o);
+    return o;
+}
+
+BuyOrderInfo OrderTest::MakeBuyOrder(const QString& orderId, int warehouseId, int buyState, const QList<Line>& lines,
+                                     double prePay, double discount, double otherPay)
+{
+    OrderDao dao;
+    BuyOrderInfo o;
+    o.OrderId = orderId;
+    o.OrderDate = QDateTime::currentDateTime();
+    o.SupplierId = -1;
+    o.SupplierFromType = 1;
+    o.WarehouseId = warehouseId;
+    o.ShopId = 1;
+    o.ChargeId = 1;
+    o.OperatorId = 1;
+    o.State = 98;
+    o.BuyState = buyState;
+    int idd = 0;
+    for (const Line& l : lines) {
+        BuyOrderItemInfo i;
+        i.Idd = ++idd;
+        i.OrderId = orderId;
+        i.PdtCode = l.code;
+        i.PdtStyleString = l.style.isNull() ? QStringLiteral("") : l.style;
+        i.ItemCount = l.count;
+        i.ItemPrice = l.price;
+        dao.AddBuyOrderItem(i);
+        o.Items << i;
+        o.OrderPrice += l.count * l.price;
+    }
+    o.Discount = discount;
+    o.OtherPay = otherPay;
+    o.AllPay = o.OrderPrice - discount + otherPay;
+    o.PrePay = prePay;
+    dao.AddBuyOrder(o);
+    return o;
+}
+
+QList<QVariantList> OrderTest::Rows(const SqlFragment& f)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(f.sql, f.params);
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r << q.value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+int OrderTest::ColumnCount(const SqlFragment& f)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(f.sql, f.params);
+    return q.record().count();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "core/DbTypes.h"
+#include "sales/BuyOrderInfo.h"
+#include "sales/SellOrderInfo.h"
+#include "support/TestEnv.h"
+
+#include <QList>
+#include <QVariantList>
+
+// Builders for order tests: products, warehouses, stock rows and orders with stored lines.
+class OrderTest : public DbTest {
+protected:
+    // A product (leaf of the tree) with that code.
+    static void AddProduct(const QString& code, const QString& name = QString(), const QString& unit = QStringLiteral("件"));
+    static int AddWarehouse(const QString& name);
+    // Writes a stock row directly (test setup only).
+    static void SetStock(const QString& code, const QString& style, int warehouseId, double count, double price);
+    struct Stock {
+        double count = 0;
+        double price = 0;
+        bool exists = false;
+    };
+    static Stock GetStock(const QString& code, const QString& style, int warehouseId);
+    // Sum of count x unit cost over every stock row.
+    static double TotalStockValue();
+    // The current month's stock value; 0 when the month has no row.
+    static double MonthCost();
+    static bool MonthCostExists();
+    // Sets the current month's value to the stock rows' total (after rows written by hand).
+    static void SyncMonthCost();
+
+    struct Line {
+        QString code;
+        double count;
+        double price;
+        QString style = QString();
+    };
+    // Stores the lines (numbered 1..n) and then the order row in state `sellState`.
+    static SellOrderInfo MakeSellOrder(const QString& orderId, int warehouseId, int sellState,
+                                       const QList<Line>& lines, double preIncome = 0, double discount = 0,
+                                       double otherPay = 0);
+    static BuyOrderInfo MakeBuyOrder(const QString& orderId, int warehouseId, int buyState, const QList<Line>& lines,
+                                     double prePay = 0, double discount = 0, double otherPay = 0);
+
+    // Runs a list query and returns its rows.
+    static QList<QVariantList> Rows(const SqlFragment& f);
+    static int ColumnCount(const SqlFragment& f);
+};
