@@ -1,39 +1,20 @@
 #include "products/ProductLists.h"
 
+#include "core/CommonInfo.h"
 #include "products/PdtStyleDao.h"
 
-namespace {
-std::unique_ptr<ProductLists> g_lists;
-}
-
-ProductLists& GetProductLists()
+ProductTree& CommonInfo::SetProductTree()
 {
-    if (!g_lists)
-        g_lists = std::make_unique<ProductLists>();
-    return *g_lists;
-}
-
-void FreeProductLists() { g_lists.reset(); }
-
-ProductTree& ProductLists::SetProductTree()
-{
-    if (!m_tree) {
+    if (!m_productTree) {
         auto tree = std::make_unique<ProductTree>();
         tree->CreateTreeView();
         tree->LoadTree();
-        m_tree = std::move(tree);
+        m_productTree = std::move(tree);
     }
-    return *m_tree;
+    return *m_productTree;
 }
 
-void ProductLists::SaveProductTree(ProductTree& edited)
-{
-    edited.SaveTree();
-    if (m_tree && m_tree.get() != &edited)
-        edited.PublishTo(*m_tree);
-}
-
-void ProductLists::LoadStyleList()
+void CommonInfo::LoadStyleList()
 {
     PdtStyleDao dao;
     std::optional<QList<StyleInfo>> list = dao.GetStyles(QStringLiteral("0"));
@@ -42,17 +23,17 @@ void ProductLists::LoadStyleList()
         m_styleList.append(*list);
     m_styleListLoaded = true;
     StyleListDirty = false;
-    ++m_styleLoads;
+    ++m_styleListLoads;
 }
 
-const QList<StyleInfo>& ProductLists::GetStyleList()
+const QList<StyleInfo>& CommonInfo::GetStyleList()
 {
     if (!m_styleListLoaded || StyleListDirty)
         LoadStyleList();
     return m_styleList;
 }
 
-const QList<StyleAttrInfo>& ProductLists::GetStyleAttrList()
+const QList<StyleAttrInfo>& CommonInfo::GetStyleAttrList()
 {
     if (StyleAttrListDirty) {
         PdtStyleDao dao;
@@ -61,7 +42,15 @@ const QList<StyleAttrInfo>& ProductLists::GetStyleAttrList()
         if (list)
             m_styleAttrList.append(*list);
         StyleAttrListDirty = false;
-        ++m_attrLoads;
+        ++m_styleAttrListLoads;
     }
     return m_styleAttrList;
+}
+
+void SaveProductTree(ProductTree& edited)
+{
+    edited.SaveTree();
+    CommonInfo* ci = GetCommonInfo();
+    if (ci->HasProductTree() && &ci->GetProductTree() != &edited)
+        edited.PublishTo(ci->GetProductTree());
 }

@@ -2,6 +2,7 @@
 #include "core/DbError.h"
 #include "products/PdtDefineInfo.h"
 #include "products/PdtStyleDao.h"
+#include "core/CommonInfo.h"
 #include "products/ProductLists.h"
 #include "products/StyleInfo.h"
 #include "support/TestEnv.h"
@@ -12,9 +13,14 @@ namespace {
 
 class PdtStyleDaoTest : public DbTest {
 protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FreeCommonInfo();
+    }
     void TearDown() override
     {
-        FreeProductLists();
+        FreeCommonInfo(); // before the connection goes: the shared tree queries through it
         DbTest::TearDown();
     }
     static StyleInfo Group(const QString& name, const QString& code = QString())
@@ -239,13 +245,13 @@ TEST(StyleRecords, AssignSetStylesAndInsertIndex)
     }
 }
 
-TEST_F(PdtStyleDaoTest, CachedListsReloadInPlaceOnlyWhenStale)
+TEST_F(PdtStyleDaoTest, CommonInfoStyleListsReloadInPlaceOnlyWhenStale)
 {
     PdtStyleDao dao;
     const int colour = int(dao.AddStyle(Group(QStringLiteral("颜色"))));
-    ProductLists& lists = GetProductLists();
+    CommonInfo& lists = *GetCommonInfo();
 
-    lists.LoadStyleList(); // the login
+    lists.LoadCommonLists(); // the login
     const QList<StyleInfo>* first = &lists.GetStyleList();
     EXPECT_EQ(lists.StyleListLoads(), 1) << "no second query after the login's load";
     ASSERT_EQ(first->size(), 1);

@@ -3,6 +3,7 @@
 #include "core/BaseDao.h"
 #include "core/DbError.h"
 #include "products/PdtStyleDao.h"
+#include "core/CommonInfo.h"
 #include "products/ProductLists.h"
 #include "products/ProductTree.h"
 #include "support/TestEnv.h"
@@ -17,9 +18,14 @@ namespace {
 
 class ProductTreeTest : public DbTest {
 protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FreeCommonInfo();
+    }
     void TearDown() override
     {
-        FreeProductLists();
+        FreeCommonInfo(); // before the connection goes: the shared tree queries through it
         DbTest::TearDown();
     }
     static QStringList Captions(const PdtTreeNode* parent)
@@ -216,7 +222,7 @@ TEST_F(ProductTreeTest, FailedSaveChangesNothing)
         BuildBigTree(*t, 1400, groups);
         t->SaveTree();
     }
-    ProductLists& lists = GetProductLists();
+    CommonInfo& lists = *GetCommonInfo();
     ProductTree& shared = lists.SetProductTree();
     const QStringList sharedBefore = DumpTree(shared);
     const QStringList tablesBefore = DumpTables();
@@ -258,7 +264,7 @@ TEST_F(ProductTreeTest, FailedSaveChangesNothing)
         const QStringList frameBefore = DumpTree(frame);
 
         try {
-            lists.SaveProductTree(frame);
+            SaveProductTree(frame);
             ADD_FAILURE() << "the save did not fail";
         } catch (const DbError& e) {
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.error))) << e.Text().toStdString();
@@ -277,7 +283,7 @@ TEST_F(ProductTreeTest, FailedSaveChangesNothing)
     frame.CreateTreeView();
     frame.CopyNodesFrom(shared);
     frame.MoveNodeDown(frame.RootNode->Child(0)->Child(0));
-    lists.SaveProductTree(frame);
+    SaveProductTree(frame);
     EXPECT_EQ(shared.Version, 1);
     EXPECT_EQ(Diff(DumpTree(shared), DumpTree(frame)), "");
     EXPECT_EQ(Diff(DumpTree(*LoadedTree()), DumpTree(frame)), "");
@@ -293,7 +299,7 @@ TEST_F(ProductTreeTest, FramesShareRecordsAndRefreshAfterASave)
         AddProduct(*t, c, QStringLiteral("P2"));
         t->SaveTree();
     }
-    ProductLists& lists = GetProductLists();
+    CommonInfo& lists = *GetCommonInfo();
     ProductTree& shared = lists.SetProductTree();
     EXPECT_EQ(&lists.SetProductTree(), &shared) << "loaded once";
 
@@ -322,7 +328,7 @@ TEST_F(ProductTreeTest, FramesShareRecordsAndRefreshAfterASave)
     editor->DeleteNode(Find(*editor, QStringLiteral("P2")));
     EXPECT_FALSE(p2.expired());
 
-    lists.SaveProductTree(*editor);
+    SaveProductTree(*editor);
     EXPECT_EQ(shared.Version, 1);
     EXPECT_EQ(Diff(DumpTree(shared), DumpTree(*editor)), "");
     EXPECT_TRUE(viewer->RefreshFrom(shared));
@@ -333,7 +339,7 @@ TEST_F(ProductTreeTest, FramesShareRecordsAndRefreshAfterASave)
     EXPECT_TRUE(p2.expired()) << "freed once no copy shows it";
 
     // Freeing the shared tree leaves the frames' records intact.
-    lists.FreeProductTree();
+    FreeCommonInfo();
     EXPECT_EQ(Find(*viewer, QStringLiteral("P1"))->Data->Pdt_Name, QStringLiteral("新"));
 }
 
