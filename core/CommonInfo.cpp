@@ -5,6 +5,7 @@
 #include "core/Cipher.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
+#include "products/ProductTree.h"
 
 #include <QSqlQuery>
 
@@ -185,7 +186,7 @@ void CommonInfo::LoadCommonLists()
     SysDao dao;
     dao.LoadCodeLists(lists);
     m_codeLists = std::move(lists);
-    // The style groups are loaded here as well once the products subsystem keeps them.
+    LoadStyleList();
 }
 
 const QList<CodeInfo>& CommonInfo::GetCodeList(int index) const

@@ -5,6 +5,7 @@
 #include "partners/ShopInfo.h"
 #include "partners/SupplierInfo.h"
 #include "partners/WarehouseInfo.h"
+#include "products/StyleInfo.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -116,6 +117,8 @@ public:
 // Fills an empty list of the index's record type from the database. Throws on failure.
 using InfoListLoader = std::function<void(InfoListBase& list)>;
 
+class ProductTree;
+
 // ---- CommonInfo --------------------------------------------------------------------------
 //
 // The process-wide information every window reads: the logged-in user with the right
@@ -204,9 +207,24 @@ public:
     static InfoListLoader DefaultInfoListLoader(int index);
 
     // ---- Style groups and values, product tree ----------------------------------------------
-    // Kept here by the products subsystem: the shared ProductTree (SetProductTree), the
-    // style lists (GetStyleList / GetStyleAttrList with StyleListDirty and
-    // StyleAttrListDirty) and their loading in LoadCommonLists. Not part of this file yet.
+    // Kept by the products side (products/ProductLists.cpp).
+    // Stale flags of the two style lists; the style editor sets them after a change.
+    bool StyleListDirty = false;
+    bool StyleAttrListDirty = true;
+    // Every style group, active and deleted, by Id / every style value, by name. Each list
+    // object stays the same for the run and is refilled in place on the first read after
+    // its flag was set (the group list also when it was never loaded; LoadCommonLists
+    // loads it). A failed load throws and keeps the flag, so the next read tries again.
+    const QList<StyleInfo>& GetStyleList();
+    const QList<StyleAttrInfo>& GetStyleAttrList();
+    // How often each list was loaded: a holder of an earlier read can tell it was refilled.
+    int StyleListLoads() const { return m_styleListLoads; }
+    int StyleAttrListLoads() const { return m_styleAttrListLoads; }
+    // The shared product tree, loaded once (by the first call: the login's); every tree
+    // frame copies its nodes. Its Version counts the saves of the tree in this run.
+    ProductTree& SetProductTree();
+    ProductTree& GetProductTree() { return SetProductTree(); }
+    bool HasProductTree() const { return m_productTree != nullptr; }
 
     // ---- Paths ------------------------------------------------------------------------------
     // The data file and the backup folder in use (empty until set). The setters also set
@@ -240,6 +258,14 @@ public:
 
 private:
     void ReloadInfoList(int index);
+    void LoadStyleList();
+
+    QList<StyleInfo> m_styleList;
+    bool m_styleListLoaded = false;
+    int m_styleListLoads = 0;
+    QList<StyleAttrInfo> m_styleAttrList;
+    int m_styleAttrListLoads = 0;
+    std::unique_ptr<ProductTree> m_productTree;
 
     CodeLists m_codeLists;
     std::array<std::unique_ptr<InfoListBase>, InfoListIndex::Count> m_infoLists;

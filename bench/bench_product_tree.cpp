@@ -1,0 +1,129 @@
+// Load and save times of a product tree of 20,000 nodes: categories four wide and five
+// levels deep, products spread over the deepest categories, each bound to two style
+// groups. Prints its figures; run it from any folder.
+#include "core/AppPaths.h"
+#include "core/DBMgr.h"
+#include "products/PdtStyleDao.h"
+#include "products/ProductTree.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QList<StyleInfo> MakeGroups()
+{
+    PdtStyleDao dao;
+    QList<StyleInfo> groups;
+    for (const char* name : {"颜色", "尺码"}) {
+        StyleInfo s;
+        s.StyleName = QString::fromUtf8(name);
+        s.Id = int(dao.AddStyle(s));
+        s.Index = int(groups.size());
+        groups << s;
+    }
+    return groups;
+}
+
+void Build(ProductTree& tree, int total, const QList<StyleInfo>& groups)
+{
+    std::vector<PdtTreeNode*> level{tree.RootNode};
+    int made = 0;
+    for (int depth = 1; depth <= 5; ++depth) {
+        std::vector<PdtTreeNode*> next;
+        for (PdtTreeNode* parent : level) {
+            for (int k = 0; k < 4; ++k) {
+                ++made;
+                const QString name = QStringLiteral("类别%1").arg(made);
+                next.push_back(tree.AddChildNodeNoWeb(parent, name, name,
+                                                      QStringLiteral("2%1").arg(made, 5, 10, QLatin1Char('0')), 0,
+                                                      QString(), QString(), QString(), true, nullptr));
+            }
+        }
+        level = std::move(next);
+    }
+    for (int i = 0; made < total; ++i, ++made) {
+        const QString name = QStringLiteral("商品%1").arg(i);
+        tree.AddChildNodeNoWeb(level[size_t(i) % level.size()], name + QStringLiteral("全称"), name,
+                               QStringLiteral("1%1").arg(i, 6, 10, QLatin1Char('0')), 10 + i % 50,
+                               QStringLiteral("69%1").arg(i), QStringLiteral("件"), QString(), false, &groups);
+    }
+}
+
+double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    AppPaths::SetProgramDirForTests(dir.path());
+    const QString file = dir.path() + QStringLiteral("/Kestal.mdb");
+    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
+        std::fprintf(stderr, "shipped database missing: %s\n", VENDREL_SHIPPED_DB);
+        return 1;
+    }
+    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
+        return 1;
+    }
+
+    const int total = 20000;
+    const int rounds = 5;
+    {
+        const QList<StyleInfo> groups = MakeGroups();
+        ProductTree seed;
+        seed.CreateTreeView();
+        seed.LoadTree();
+        QElapsedTimer t;
+        t.start();
+        Build(seed, total, groups);
+        const double build = Ms(t);
+        t.restart();
+        seed.SaveTree();
+        std::printf("tree of %d nodes (%d style bindings)\n", seed.View->NodeCount() - 1, 2 * (total - 1364));
+        std::printf("  build in memory      %9.1f ms\n", build);
+        std::printf("  first save           %9.1f ms\n", Ms(t));
+    }
+
+    double loadSum = 0, loadMin = 1e18, copySum = 0, saveSum = 0, saveMin = 1e18;
+    for (int r = 0; r < rounds; ++r) {
+        ProductTree tree;
+        tree.CreateTreeView();
+        QElapsedTimer t;
+        t.start();
+        tree.LoadTree();
+        const double load = Ms(t);
+        loadSum += load;
+        loadMin = std::min(loadMin, load);
+
+        ProductTree frame;
+        frame.CreateTreeView();
+        t.restart();
+        frame.CopyNodesFrom(tree);
+        copySum += Ms(t);
+
+        // A small edit, then the whole tree is written again.
+        frame.MoveNodeDown(frame.RootNode->Child(0));
+        t.restart();
+        frame.SaveTree();
+        const double save = Ms(t);
+        saveSum += save;
+        saveMin = std::min(saveMin, save);
+    }
+    std::printf("  load (one query)     %9.1f ms mean, %.1f ms best of %d\n", loadSum / rounds, loadMin, rounds);
+    std::printf("  copy for a frame     %9.1f ms mean\n", copySum / rounds);
+    std::printf("  whole-tree save      %9.1f ms mean, %.1f ms best of %d\n", saveSum / rounds, saveMin, rounds);
+    FreeDBMgr();
+    return 0;
+}

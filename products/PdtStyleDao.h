@@ -1,0 +1,64 @@
+#pragma once
+#include "core/BaseDao.h"
+#include "products/PdtDefineInfo.h"
+#include "products/StyleInfo.h"
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+
+#include <optional>
+
+// Data access of the style groups (StyleDefine), their values (AllStyle), the groups bound
+// to each product (PdtStyle), and the rows of the product tree (ProductDefine).
+// Every value is bound; every failure throws DbError.
+class PdtStyleDao : public BaseDao {
+public:
+    // --- rows of the product tree
+    // A record filled from a ProductDefine row (MaxChildCodeInt 0, no Styles).
+    static PdtDefineInfo ReadPdtDefine(const QSqlRecord& row);
+    // Inserts the record as a ProductDefine row (the database gives the Id); returns the Id.
+    qint64 AddPdtDefine(const PdtDefineInfo& info);
+    // The ProductDefine columns the program writes, in order, and a record's values for them.
+    static const QStringList& PdtDefineColumns();
+    static QVariantList PdtDefineValues(const PdtDefineInfo& info);
+
+    // --- groups
+    // "0": every group, active and deleted, with InUse. Any other code: the groups bound
+    // to that product (InUse -1). Both in ascending group Id, Index = position in the
+    // result; no value when no row comes back.
+    std::optional<QList<StyleInfo>> GetStyles(const QString& pdtCode);
+    // Binds the groups of `styles` to the product, one PdtStyle row each; nothing for no
+    // list or an empty one.
+    void SavePdtStyles(const QString& pdtCode, const QList<StyleInfo>* styles);
+    void SavePdtStyles(const QString& pdtCode, const std::optional<QList<StyleInfo>>& styles)
+    {
+        SavePdtStyles(pdtCode, styles ? &*styles : nullptr);
+    }
+    // A new active group with the record's code and name; returns its Id.
+    qint64 AddStyle(const StyleInfo& style);
+    // Rewrites code and name of group `id`.
+    void UpdateStyle(int id, const StyleInfo& style);
+    // Deletes group `id` softly (InUse 0).
+    void RemoveStyle(int id);
+    // The Id of the active group named `name`, or -1.
+    int FindStyleIdByName(const QString& name);
+    // The code of a product bound to group `id`, or "0" when none is.
+    QString FirstPdtUsingStyle(int id);
+
+    // --- values
+    // The values of group `styleId` (-1: of every group), ordered by name; no value when
+    // there is none.
+    std::optional<QList<StyleAttrInfo>> GetStyleItems(int styleId);
+    // A new value of group `styleId`; returns its Id.
+    qint64 AddStyleItem(int styleId, const QString& name);
+    void RenameStyleItem(int id, const QString& name);
+    bool StyleItemExists(int styleId, const QString& name);
+    void DeleteStyleItem(int id);
+    // Deletes every value of group `styleId`.
+    void DeleteStyleItems(int styleId);
+
+    // Deletes group `id` the way the style editor does: its values for good, the group
+    // softly, both or neither.
+    void DeleteStyleGroup(int id);
+};

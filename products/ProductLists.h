@@ -1,0 +1,12 @@
+#pragma once
+#include "products/ProductTree.h"
+
+// The product part of CommonInfo is kept here: the shared product tree
+// (CommonInfo::SetProductTree) and the cached style lists (CommonInfo::GetStyleList and
+// CommonInfo::GetStyleAttrList with their stale flags) are implemented in ProductLists.cpp.
+
+// The tree editor's save: stores `edited` whole (DbError when it fails, and then the
+// shared tree keeps what the database holds); on success the shared tree of CommonInfo
+// takes a copy of the edited nodes and its Version goes up, so every frame copies them on
+// its next refresh.
+void SaveProductTree(ProductTree& edited);

@@ -1,0 +1,558 @@
+#include "products/ProductTree.h"
+
+#include "core/DbError.h"
+#include "core/Transaction.h"
+
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One query for the whole tree: every row with the groups bound to it, rows in PdtIndex
+// order (ties in the order the rows were written), each row's groups in ascending Id.
+const char* const kLoadSql =
+    "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
+    "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode, "
+    "b.StyleId AS B_Id, b.StyleCode AS B_Code, b.StyleName AS B_Name "
+    "FROM ProductDefine p LEFT JOIN ("
+    "  SELECT ps.PdtCode AS PdtCode, s.Id AS StyleId, s.StyleCode AS StyleCode, s.StyleName AS StyleName"
+    "  FROM PdtStyle ps JOIN StyleDefine s ON s.Id = ps.StyleId) b ON b.PdtCode = p.PdtCode "
+    "ORDER BY p.PdtIndex, p.Id, b.StyleId";
+
+// ParentCode and QryCode compare without case in the database; so do they here.
+QString CodeKey(const QString& code) { return code.toLower(); }
+
+bool IsUnsafeFolderChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
+        return true;
+    switch (u) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        break;
+    }
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+        c.category() == QChar::Separator_Paragraph;
+}
+
+} // namespace
+
+ProductTree::ProductTree() { SetConnection(); }
+
+ProductTree::~ProductTree() = default;
+
+void ProductTree::SetConnection()
+{
+    Dao = std::make_unique<PdtStyleDao>();
+    View.reset();
+    RootNode = nullptr;
+    MaxTopCodeInt = 0;
+    Version = 0;
+}
+
+void ProductTree::CreateTreeView()
+{
+    SetConnection();
+    View = std::make_unique<PdtTreeView>();
+}
+
+void ProductTree::RequireView() const
+{
+    if (!View)
+        throw std::logic_error("ProductTree has no node set");
+}
+
+void ProductTree::LoadTree()
+{
+    if (!View)
+        View = std::make_unique<PdtTreeView>();
+    LoadTree(*View);
+}
+
+void ProductTree::LoadTree(PdtTreeView& nodes)
+{
+    // Read every row once; groups arrive as extra rows of the same product.
+    std::vector<std::shared_ptr<PdtDefineInfo>> rows;
+    {
+        QSqlQuery& q = Dao->Select(QString::fromLatin1(kLoadSql));
+        const QSqlRecord rec = q.record();
+        const int idCol = rec.indexOf(QStringLiteral("Id"));
+        const int styleIdCol = rec.indexOf(QStringLiteral("B_Id"));
+        const int styleCodeCol = rec.indexOf(QStringLiteral("B_Code"));
+        const int styleNameCol = rec.indexOf(QStringLiteral("B_Name"));
+        int lastId = 0;
+        bool haveLast = false;
+        while (q.next()) {
+            const int id = q.value(idCol).toInt();
+            if (!haveLast || id != lastId) {
+                rows.push_back(std::make_shared<PdtDefineInfo>(PdtStyleDao::ReadPdtDefine(q.record())));
+                lastId = id;
+                haveLast = true;
+            }
+            const QVariant styleId = q.value(styleIdCol);
+            if (styleId.isNull())
+                continue;
+            PdtDefineInfo& p = *rows.back();
+            if (!p.Styles)
+                p.Styles.emplace();
+            StyleInfo s;
+            s.Id = styleId.toInt();
+            s.StyleCode = q.value(styleCodeCol).toString();
+            s.StyleName = q.value(styleNameCol).toString();
+            s.Index = int(p.Styles->size());
+            p.Styles->append(s);
+        }
+        q.finish();
+    }
+
+    // Children of each tree code, in row order (= PdtIndex order).
+    QHash<QString, std::vector<int>> childrenOf;
+    childrenOf.reserve(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i)
+        childrenOf[CodeKey(rows[size_t(i)]->ParentCode)].push_back(i);
+
+    // Link the nodes below the root, level by level in each parent's row order. A row whose
+    // parent code names no reachable node stays out of the tree.
+    PdtTreeView built;
+    PdtTreeNode* root = built.AddChild(nullptr, QStringLiteral("所有类别"),
+                                       std::make_shared<PdtDefineInfo>(PdtDefineInfo::MakeRoot()), kImgCategory);
+    int maxTop = 0;
+    QSet<QString> expanded;
+    std::vector<std::pair<PdtTreeNode*, QString>> pending{{root, CodeKey(QStringLiteral("P"))}};
+    while (!pending.empty()) {
+        auto [parent, key] = pending.back();
+        pending.pop_back();
+        if (expanded.contains(key))
+            continue; // a second node with the same tree code gets no children
+        expanded.insert(key);
+        const auto it = childrenOf.constFind(key);
+        if (it == childrenOf.constEnd())
+            continue;
+        int maxChild = 0;
+        for (int i : *it) {
+            const std::shared_ptr<PdtDefineInfo>& rec = rows[size_t(i)];
+            maxChild = std::max(maxChild, rec->PdtCodeInt);
+            PdtTreeNode* n = built.AddChild(parent, rec->Pdt_Name, rec, ImageFor(*rec));
+            pending.emplace_back(n, CodeKey(rec->QryCode));
+        }
+        if (parent == root)
+            maxTop = maxChild;
+        else
+            parent->Data->MaxChildCodeInt = maxChild;
+    }
+
+    nodes.TakeNodes(built);
+    RootNode = nodes.GetFirstNode();
+    MaxTopCodeInt = maxTop;
+}
+
+QString ProductTree::GetNodeText(const PdtDefineInfo& record)
+{
+    return QStringLiteral("[") + record.PdtCode + QStringLiteral("]") + record.Pdt_Name;
+}
+
+QString ProductTree::GetNodeFolderName(const PdtDefineInfo& record)
+{
+    QString name = GetNodeText(record);
+    for (QChar& c : name) {
+        if (IsUnsafeFolderChar(c))
+            c = QLatin1Char('_');
+    }
+    // The name starts with "[", so it is never "." or ".."; dots inside one folder name
+    // cannot climb out of it once the separators are gone.
+    return name;
+}
+
+QString ProductTree::GetNodePath(const PdtTreeNode* node)
+{
+    if (!node)
+        return QStringLiteral("0");
+    QStringList parts;
+    for (const PdtTreeNode* n = node; n; n = n->Parent())
+        parts.prepend(n->Data ? GetNodeFolderName(*n->Data) : QStringLiteral("_"));
+    return parts.join(QLatin1Char('/'));
+}
+
+QString ProductTree::GetSelectedPath() const
+{
+    return GetNodePath(View ? View->Selected() : nullptr);
+}
+
+void ProductTree::CreateNodeFolders(const PdtTreeNode* node, const QString& baseFolder)
+{
+    if (!node || baseFolder.isEmpty())
+        return;
+    QDir base(baseFolder);
+    if (!base.exists())
+        QDir().mkdir(baseFolder);
+    std::vector<std::pair<const PdtTreeNode*, QString>> pending{{node, QDir::cleanPath(baseFolder)}};
+    while (!pending.empty()) {
+        auto [n, folder] = pending.back();
+        pending.pop_back();
+        if (!n->Data)
+            continue;
+        const QString path = folder + QLatin1Char('/') + GetNodeFolderName(*n->Data);
+        QDir().mkdir(path); // an existing folder is left as it is; failures are ignored
+        for (int i = n->Count() - 1; i >= 0; --i)
+            pending.emplace_back(n->Child(i), path);
+    }
+}
+
+void ProductTree::CreateFolderTree(const QString& baseFolder)
+{
+    CreateNodeFolders(View ? View->GetFirstNode() : nullptr, baseFolder);
+}
+
+bool ProductTree::IsPdtCodeTaken(const QString& code, const PdtDefineInfo& record)
+{
+    if (View) {
+        bool taken = false;
+        View->ForEach([&](PdtTreeNode* n) {
+            if (taken || !n->Data)
+                return;
+            const PdtDefineInfo& r = *n->Data;
+            if (&r == &record || (record.Id >= 0 && r.Id == record.Id))
+                return; // the record's own node
+            if (r.PdtCode.compare(code, Qt::CaseInsensitive) == 0)
+                taken = true;
+        });
+        if (taken)
+            return true;
+    }
+    return Dao->Scalar(QStringLiteral("SELECT 1 FROM ProductDefine WHERE PdtCode = ? AND Id <> ? LIMIT 1"),
+                       {code, record.Id})
+        .isValid();
+}
+
+void ProductTree::SaveTree()
+{
+    if (!View || !View->GetFirstNode())
+        throw DbError(QStringLiteral("商品树尚未载入,不能保存"));
+    const PdtTreeNode* root = View->GetFirstNode();
+
+    std::vector<std::pair<PdtDefineInfo*, qint64>> newIds;
+    {
+        Transaction tx;
+        Dao->ExecSql(QStringLiteral("DELETE FROM PdtStyle"));
+        Dao->ExecSql(QStringLiteral("DELETE FROM ProductDefine"));
+
+        QStringList marks;
+        for (int i = 0; i < PdtStyleDao::PdtDefineColumns().size(); ++i)
+            marks << QStringLiteral("?");
+        const QString rowSql = QStringLiteral("INSERT INTO ProductDefine(%1) VALUES(%2)")
+                                   .arg(PdtStyleDao::PdtDefineColumns().join(QLatin1Char(',')),
+                                        marks.join(QLatin1Char(',')));
+        const QString styleSql = QStringLiteral("INSERT INTO PdtStyle(PdtCode, StyleCode, StyleId) VALUES(?, ?, ?)");
+        QSqlQuery rowQ(Dao->GetConnection());
+        QSqlQuery styleQ(Dao->GetConnection());
+        if (!rowQ.prepare(rowSql))
+            throw DbError(rowQ.lastError().text(), rowSql);
+        if (!styleQ.prepare(styleSql))
+            throw DbError(styleQ.lastError().text(), styleSql);
+
+        // Depth first, a parent before its children, siblings in view order.
+        std::vector<const PdtTreeNode*> pending;
+        for (int i = root->Count() - 1; i >= 0; --i)
+            pending.push_back(root->Child(i));
+        while (!pending.empty()) {
+            const PdtTreeNode* n = pending.back();
+            pending.pop_back();
+            PdtDefineInfo* rec = n->Data.get();
+            if (!rec)
+                throw DbError(QStringLiteral("商品树节点缺少数据"));
+            const QVariantList values = PdtStyleDao::PdtDefineValues(*rec);
+            for (int i = 0; i < values.size(); ++i)
+                rowQ.bindValue(i, values.at(i));
+            if (!rowQ.exec())
+                throw DbError(rowQ.lastError().text(), rowSql);
+            newIds.emplace_back(rec, rowQ.lastInsertId().toLongLong());
+            if (rec->Styles) {
+                for (const StyleInfo& s : *rec->Styles) {
+                    styleQ.bindValue(0, rec->PdtCode);
+                    styleQ.bindValue(1, s.StyleCode);
+                    styleQ.bindValue(2, s.Id);
+                    if (!styleQ.exec())
+                        throw DbError(styleQ.lastError().text(), styleSql);
+                }
+            }
+            for (int i = n->Count() - 1; i >= 0; --i)
+                pending.push_back(n->Child(i));
+        }
+        rowQ.finish();
+        styleQ.finish();
+        tx.Commit();
+    }
+    // Only now that the rows are stored do the records take their new Ids.
+    for (auto& [rec, id] : newIds)
+        rec->Id = int(id);
+}
+
+QString ProductTree::NewQryCode(const PdtTreeNode* node) const
+{
+    if (!node || node == RootNode) {
+        const int n = (RootNode && RootNode->HasChildren()) ? MaxTopCodeInt + 1 : 1;
+        return QStringLiteral("P-") + QString::number(n);
+    }
+    const int n = node->HasChildren() ? node->Data->MaxChildCodeInt + 1 : 1;
+    return node->Data->QryCode + QStringLiteral("-") + QString::number(n);
+}
+
+namespace {
+// A new node goes last among its siblings, also after a reload: its PdtIndex is its
+// number unless an older sibling already sorts at or above that.
+int IndexAfterSiblings(const PdtTreeNode* parent, int codeInt)
+{
+    const PdtTreeNode* last = parent ? parent->GetLastChild() : nullptr;
+    if (last && last->Data && last->Data->PdtIndex >= codeInt)
+        return last->Data->PdtIndex + 1;
+    return codeInt;
+}
+} // namespace
+
+PdtTreeNode* ProductTree::AddTopNode(const QString& fullName, const QString& shortName, const QString& code,
+                                     double price, const QString& barCode, const QString& unit, const QString& rem,
+                                     bool isCategory, const QString& webId, const QString& webUrl,
+                                     const QList<StyleInfo>* styles)
+{
+    RequireView();
+    auto rec = std::make_shared<PdtDefineInfo>();
+    rec->Pdt_Name = shortName;
+    rec->Pdt_FullName = fullName;
+    rec->QryCode = NewQryCode(RootNode);
+    if (!RootNode->HasChildren())
+        MaxTopCodeInt = 0;
+    MaxTopCodeInt += 1;
+    rec->PdtCodeInt = MaxTopCodeInt;
+    rec->PdtIndex = IndexAfterSiblings(RootNode, MaxTopCodeInt);
+    rec->MaxChildCodeInt = 0;
+    rec->PdtCode = code;
+    rec->Rem = rem;
+    rec->SortFlg = isCategory;
+    rec->ParentCode = QStringLiteral("P");
+    rec->DefaultPrice = price;
+    rec->BarCode = barCode;
+    rec->Unit = unit;
+    rec->SetStyles(styles);
+    rec->WebId = webId;
+    rec->WebUrl = webUrl;
+    PdtTreeNode* n = View->AddChild(RootNode, shortName, rec, ImageFor(*rec));
+    View->Select(n);
+    return n;
+}
+
+PdtTreeNode* ProductTree::AddSiblingNode(PdtTreeNode* node, const QString& fullName, const QString& shortName,
+                                         const QString& code, double price, const QString& barCode,
+                                         const QString& unit, const QString& rem, bool isCategory,
+                                         const QString& webId, const QString& webUrl,
+                                         const QList<StyleInfo>* styles)
+{
+    RequireView();
+    if (!node)
+        node = RootNode;
+    if (node == RootNode || node->Parent() == RootNode)
+        return AddTopNode(fullName, shortName, code, price, barCode, unit, rem, isCategory, webId, webUrl, styles);
+    return AddChildNode(node->Parent(), fullName, shortName, code, price, barCode, unit, rem, isCategory, webId,
+                        webUrl, styles);
+}
+
+PdtTreeNode* ProductTree::AddSiblingNodeNoWeb(PdtTreeNode* node, const QString& fullName, const QString& shortName,
+                                              const QString& code, double price, const QString& barCode,
+                                              const QString& unit, const QString& rem, bool isCategory,
+                                              const QList<StyleInfo>* styles)
+{
+    return AddSiblingNode(node, fullName, shortName, code, price, barCode, unit, rem, isCategory,
+                          QStringLiteral("-999"), QString(), styles);
+}
+
+PdtTreeNode* ProductTree::AddChildNode(PdtTreeNode* parent, const QString& fullName, const QString& shortName,
+                                       const QString& code, double price, const QString& barCode,
+                                       const QString& unit, const QString& rem, bool isCategory,
+                                       const QString& webId, const QString& webUrl,
+                                       const QList<StyleInfo>* styles)
+{
+    RequireView();
+    if (!parent || parent == RootNode)
+        return AddTopNode(fullName, shortName, code, price, barCode, unit, rem, isCategory, webId, webUrl, styles);
+
+    auto rec = std::make_shared<PdtDefineInfo>();
+    rec->Pdt_Name = shortName;
+    rec->Pdt_FullName = fullName;
+    rec->QryCode = NewQryCode(parent);
+    PdtDefineInfo* p = EditableRecord(parent);
+    if (!parent->HasChildren())
+        p->MaxChildCodeInt = 0;
+    p->MaxChildCodeInt += 1;
+    rec->PdtCodeInt = p->MaxChildCodeInt;
+    rec->PdtIndex = IndexAfterSiblings(parent, p->MaxChildCodeInt);
+    rec->MaxChildCodeInt = 0;
+    rec->PdtCode = code;
+    rec->Rem = rem;
+    rec->SortFlg = isCategory;
+    rec->DefaultPrice = price;
+    rec->BarCode = barCode;
+    rec->Unit = unit;
+    rec->ParentCode = p->QryCode;
+    rec->SetStyles(styles);
+    rec->WebId = webId;
+    rec->WebUrl = webUrl;
+    PdtTreeNode* n = View->AddChild(parent, shortName, rec, ImageFor(*rec));
+    View->Select(n);
+    return n;
+}
+
+PdtTreeNode* ProductTree::AddChildNodeNoWeb(PdtTreeNode* parent, const QString& fullName, const QString& shortName,
+                                            const QString& code, double price, const QString& barCode,
+                                            const QString& unit, const QString& rem, bool isCategory,
+                                            const QList<StyleInfo>* styles)
+{
+    return AddChildNode(parent, fullName, shortName, code, price, barCode, unit, rem, isCategory,
+                        QStringLiteral("-999"), QString(), styles);
+}
+
+PdtTreeNode* ProductTree::UpdateNode(PdtTreeNode* node, const QString& fullName, const QString& shortName,
+                                     const QString& code, double price, const QString& barCode,
+                                     const QString& unit, const QString& rem, const QList<StyleInfo>* styles)
+{
+    if (!node || node == RootNode)
+        return node;
+    PdtDefineInfo* r = EditableRecord(node);
+    r->Pdt_Name = shortName;
+    r->Pdt_FullName = fullName;
+    r->PdtCode = code;
+    r->DefaultPrice = price;
+    r->Rem = rem;
+    r->BarCode = barCode;
+    r->Unit = unit;
+    r->SetStyles(styles);
+    node->Text = shortName;
+    if (View)
+        View->Changed(node);
+    return node;
+}
+
+void ProductTree::MoveNodeUp(PdtTreeNode* node)
+{
+    if (!node || !View)
+        return;
+    PdtTreeNode* prev = node->GetPrevSibling();
+    if (!prev)
+        return;
+    std::swap(EditableRecord(node)->PdtIndex, EditableRecord(prev)->PdtIndex);
+    View->MoveTo(node, prev->Index());
+}
+
+void ProductTree::MoveNodeDown(PdtTreeNode* node)
+{
+    if (!node || !View)
+        return;
+    PdtTreeNode* next = node->GetNextSibling();
+    if (!next)
+        return;
+    std::swap(EditableRecord(node)->PdtIndex, EditableRecord(next)->PdtIndex);
+    View->MoveTo(next, node->Index());
+}
+
+void ProductTree::DeleteNode(PdtTreeNode* node)
+{
+    if (!node || node == RootNode || !View)
+        return;
+    View->Delete(node);
+}
+
+void ProductTree::SetNodeStyles(PdtTreeNode* node, const QList<StyleInfo>* styles)
+{
+    if (!node || node == RootNode)
+        return;
+    EditableRecord(node)->SetStyles(styles);
+    if (View)
+        View->Changed(node);
+}
+
+void ProductTree::SetNodeName(PdtTreeNode* node, const QString& shortName)
+{
+    if (!node || node == RootNode)
+        return;
+    EditableRecord(node)->Pdt_Name = shortName;
+    node->Text = shortName;
+    if (View)
+        View->Changed(node);
+}
+
+PdtTreeNode* ProductTree::GetFirstLeaf() const
+{
+    PdtTreeNode* n = View ? View->GetFirstNode() : nullptr;
+    while (n && n->HasChildren())
+        n = n->GetFirstChild();
+    return n;
+}
+
+void ProductTree::OnNodeExpanded(PdtTreeNode* node)
+{
+    if (!node)
+        return;
+    node->Expanded = true;
+    node->ImageIndex = kImgCategoryOpen;
+    if (View)
+        View->Changed(node);
+}
+
+void ProductTree::OnNodeCollapsed(PdtTreeNode* node)
+{
+    if (!node)
+        return;
+    node->Expanded = false;
+    node->ImageIndex = kImgCategory;
+    if (View)
+        View->Changed(node);
+}
+
+PdtDefineInfo* ProductTree::EditableRecord(PdtTreeNode* node)
+{
+    if (!node->Data)
+        node->Data = std::make_shared<PdtDefineInfo>();
+    else if (node->Data.use_count() > 1)
+        node->Data = std::make_shared<PdtDefineInfo>(*node->Data);
+    return node->Data.get();
+}
+
+void ProductTree::CopyNodesFrom(const ProductTree& source)
+{
+    if (&source == this)
+        return;
+    if (!View)
+        View = std::make_unique<PdtTreeView>();
+    if (source.View)
+        View->Assign(*source.View);
+    else
+        View->Clear();
+    MaxTopCodeInt = source.MaxTopCodeInt;
+    RootNode = View->GetFirstNode();
+    View->Select(RootNode);
+}
+
+bool ProductTree::RefreshFrom(const ProductTree& shared)
+{
+    if (Version == shared.Version)
+        return false;
+    CopyNodesFrom(shared);
+    Version = shared.Version;
+    return true;
+}
+
+void ProductTree::PublishTo(ProductTree& shared) const
+{
+    if (&shared == this)
+        return;
+    shared.CopyNodesFrom(*this);
+    shared.Version += 1;
+}
