@@ -149,6 +149,7 @@ bool TLoginFrm::Button1Click(bool showMain)
 
     CommonInfo* ci = GetCommonInfo();
     try {
+        ci->SetProductTree();
         ci->SetLoginInfo(std::move(m_loginInfo));
         ci->LoadCommonLists();
     } catch (const DbError& e) {
