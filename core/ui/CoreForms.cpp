@@ -1,5 +1,6 @@
 #include "core/ui/CoreForms.h"
 
+#include "core/ui/AdminForms.h"
 #include "core/ui/DatabaseSettingFrm.h"
 #include "core/ui/FormRegistry.h"
 #include "core/ui/FrmContainer.h"
@@ -10,4 +11,5 @@ void RegisterCoreForms()
     FormRegistry::Register(QStringLiteral("TFrmContainer"), [] { return new TFrmContainer; });
     FormRegistry::Register(QStringLiteral("TDatabaseSettingFrm"), [] { return new TDatabaseSettingFrm; });
     FormRegistry::Register(QStringLiteral("TMainFrm"), [] { return new TMainFrm; });
+    RegisterAdminForms();
 }

@@ -1,0 +1,764 @@
+// The administration windows (administrators, staff logins, rights groups, mail
+// settings), the help, About and developer test windows, driven through their handlers
+// with scripted messages and dialogs.
+#include "core/Cipher.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/Md5.h"
+#include "core/SysDao.h"
+#include "core/ui/AboutFrm.h"
+#include "core/ui/AdminEditFrm.h"
+#include "core/ui/AdminInfoEditFrm.h"
+#include "core/ui/AuthEditFrm.h"
+#include "core/ui/AuthNewFrm.h"
+#include "core/ui/ComboFill.h"
+#include "core/ui/EmployeeAuthEditFrm.h"
+#include "core/ui/EmployeeAuthQryFrm.h"
+#include "core/ui/FormRegistry.h"
+#include "core/ui/HelpFrm.h"
+#include "core/ui/MailSettingFrm.h"
+#include "core/ui/ResFrm.h"
+#include "support/MessageRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <functional>
+
+namespace {
+
+class AdminWindowsTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        FreeCommonInfo();
+        FormRegistry::Clear();
+    }
+    void TearDown() override
+    {
+        FormRegistry::Clear();
+        FreeCommonInfo();
+        DbTest::TearDown();
+    }
+    void Exec(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        q.prepare(sql);
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
+    }
+    QVariant Value(const QString& sql, const QVariantList& params = {})
+    {
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        q.prepare(sql);
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next())
+            return QVariant();
+        return q.value(0);
+    }
+    int Count(const QString& sql, const QVariantList& params = {}) { return Value(sql, params).toInt(); }
+    int AddEmployee(const QString& name)
+    {
+        Exec(QStringLiteral("INSERT INTO EmployeeInfo (EmployeeName, Salary) VALUES (?, 3000)"), {name});
+        return Value(QStringLiteral("SELECT MAX(Id) FROM EmployeeInfo")).toInt();
+    }
+    // Makes every write to a table fail, as a full disk or a locked file would.
+    void FailWrites(const QString& table)
+    {
+        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
+            Exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                     .arg(table, QString::fromLatin1(op)));
+    }
+    int CheckLogIn(const QString& name, const QString& pass)
+    {
+        LoginInfo info;
+        SysDao dao;
+        return dao.CheckLogIn(name, pass, info);
+    }
+    // Clears the stale flags, so that a test sees which ones a window sets.
+    void ClearDirtyFlags()
+    {
+        for (int i = 0; i < InfoListIndex::Count; ++i)
+            GetCommonInfo()->GetInfoList(i);
+    }
+    bool Dirty(int index) { return GetCommonInfo()->InfoListDirty.at(size_t(index)); }
+
+    MessageRecorder msgs;
+};
+
+// ---- Administrators ------------------------------------------------------------------------
+
+// One press of "确认" on the administrator dialog; the expected message, whether it closed.
+struct AdminCase {
+    const char* what;
+    const char* name;
+    const char* login;
+    const char* pass;
+    const char* confirm;
+    const char* message;
+    bool closes;
+};
+
+TEST_F(AdminWindowsTest, NewAdministratorChecksComeInTheirOrder)
+{
+    const AdminCase cases[] = {
+        {"empty login name", "新管理", "", "", "", "登录名不能为空!", false},
+        {"login name 0", "新管理", " 0 ", "", "", "登录名不能为空!", false},
+        {"blank login name before a password mismatch", "管理员", "  ", "a", "b", "登录名不能为空!", false},
+        {"password mismatch before the name checks", "管理员", "admin", "a", "b", "两次输入的密码不一致!", false},
+        {"name taken before login taken", "管理员", "admin", "a", "a", "此管理员名称已经存在,请换个名称!", false},
+        {"login taken, other case", "新管理", "ADMIN", "", "", "此登录名称已经存在,请换个名称!", false},
+        {"accepted with an empty confirmation", " 新管理 ", " boss ", "pw1", "", "新增管理员成功!", true},
+    };
+    TAdminInfoEditFrm frm;
+    ModalScript dialogs;
+    for (const AdminCase& c : cases) {
+        AdminInfo record;
+        record.UserName = record.LoginName = record.LoginPass = QStringLiteral("0");
+        frm.PrepareAdminInfo(&record);
+        EXPECT_TRUE(frm.Edit1->text().isEmpty() && frm.Edit3->text().isEmpty()) << c.what;
+        frm.setResult(QDialog::Rejected);
+        frm.Edit1->setText(QString::fromUtf8(c.name));
+        frm.Edit2->setText(QString::fromUtf8(c.login));
+        frm.Edit3->setText(QString::fromUtf8(c.pass));
+        frm.Edit4->setText(QString::fromUtf8(c.confirm));
+        msgs.Clear();
+        frm.Button1Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+        EXPECT_EQ(frm.result() == QDialog::Accepted, c.closes) << c.what;
+        if (c.closes) {
+            EXPECT_GT(record.AdminId, 1) << "the new ids reach the caller's record";
+            EXPECT_EQ(record.UserName, QStringLiteral("新管理"));
+        }
+    }
+    EXPECT_EQ(CheckLogIn(QStringLiteral("boss"), QStringLiteral("pw1")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AdminUser")), 2);
+}
+
+TEST_F(AdminWindowsTest, StoredPasswordIsNeverShownEmptyKeepsItAndZeroClearsIt)
+{
+    AdminInfo boss;
+    boss.UserName = QStringLiteral("老板");
+    boss.LoginName = QStringLiteral("boss");
+    boss.LoginPass = QStringLiteral("secret");
+    {
+        SysDao dao;
+        dao.AddAdmin(boss);
+    }
+    TAdminInfoEditFrm frm;
+    auto edit = [&](const QString& pass, const QString& confirm) {
+        AdminInfo record = boss;
+        record.LoginPass.clear();
+        frm.PrepareAdminInfo(&record);
+        EXPECT_EQ(frm.Edit1->text(), QStringLiteral("老板"));
+        EXPECT_EQ(frm.Edit2->text(), QStringLiteral("boss"));
+        EXPECT_TRUE(frm.Edit3->text().isEmpty()) << "password fields start empty";
+        EXPECT_TRUE(frm.Edit4->text().isEmpty());
+        EXPECT_EQ(frm.Edit3->echoMode(), QLineEdit::Password);
+        frm.Edit3->setText(pass);
+        frm.Edit4->setText(confirm);
+        msgs.Clear();
+        frm.Button1Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改管理员信息成功!")}) << "no name lookup when unchanged";
+    };
+    edit(QString(), QString());
+    EXPECT_EQ(CheckLogIn(QStringLiteral("boss"), QStringLiteral("secret")), 0) << "empty fields keep the password";
+    edit(QStringLiteral("new1"), QStringLiteral("new1"));
+    EXPECT_EQ(CheckLogIn(QStringLiteral("boss"), QStringLiteral("new1")), 0);
+    edit(QStringLiteral("x"), QStringLiteral("0"));
+    EXPECT_EQ(CheckLogIn(QStringLiteral("boss"), QString()), 0) << "\"0\" in either field clears the password";
+}
+
+TEST_F(AdminWindowsTest, RenamingToATakenNameIsRefusedEveryTime)
+{
+    AdminInfo boss;
+    boss.UserName = QStringLiteral("老板");
+    boss.LoginName = QStringLiteral("boss");
+    {
+        SysDao dao;
+        dao.AddAdmin(boss);
+    }
+    TAdminInfoEditFrm frm;
+    AdminInfo record = boss;
+    frm.PrepareAdminInfo(&record);
+    SelectComboId(frm.ComboBox1, 1);
+    frm.Edit1->setText(QStringLiteral("管理员"));
+    frm.Button1Click();
+    frm.Button1Click(); // pressing again must not slip past the check
+    frm.Edit1->setText(QStringLiteral("老板"));
+    frm.Edit2->setText(QStringLiteral("Admin"));
+    frm.Button1Click();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("此管理员名称已经存在,请换个名称!"),
+                                         QStringLiteral("此管理员名称已经存在,请换个名称!"),
+                                         QStringLiteral("此登录名称已经存在,请换个名称!")}));
+    EXPECT_EQ(Value(QStringLiteral("SELECT UserName FROM AdminUser WHERE Id = ?"), {boss.AdminId}).toString(),
+              QStringLiteral("老板"));
+}
+
+TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
+{
+    TAdminEditFrm list;
+    ASSERT_EQ(list.ListBox1->count(), 1);
+    EXPECT_EQ(list.ListBox1->item(0)->text(), QStringLiteral("管理员"));
+
+    // The first administrator cannot be deleted.
+    list.ListBox1->setCurrentRow(0);
+    list.Button3Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("默认系统管理员不能被删除!")});
+
+    ModalScript dialogs;
+    dialogs.Then([](QDialog* d) {
+        auto* f = qobject_cast<TAdminInfoEditFrm*>(d);
+        f->Edit1->setText(QStringLiteral("店长"));
+        f->Edit2->setText(QStringLiteral("manager"));
+        f->Edit3->setText(QStringLiteral("m1"));
+        f->Edit4->setText(QStringLiteral("m1"));
+        f->Button1Click();
+        return f->result();
+    });
+    msgs.Clear();
+    list.Button1Click();
+    ASSERT_EQ(list.ListBox1->count(), 2);
+    EXPECT_EQ(list.ListBox1->currentRow(), 1) << "the new administrator is selected";
+    EXPECT_EQ(list.ListBox1->item(1)->text(), QStringLiteral("店长"));
+
+    ClearDirtyFlags();
+    msgs.Clear();
+    msgs.Script({MessageService::No, MessageService::Yes});
+    list.Button3Click();
+    EXPECT_EQ(list.ListBox1->count(), 2) << "answered no";
+    list.Button3Click();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("确认删除此管理员吗？"), QStringLiteral("确认删除此管理员吗？"),
+                                         QStringLiteral("删除成功!")}));
+    EXPECT_EQ(list.ListBox1->count(), 1);
+    EXPECT_TRUE(Dirty(InfoListIndex::SysUser));
+    EXPECT_EQ(CheckLogIn(QStringLiteral("manager"), QStringLiteral("m1")), 1);
+
+    // Nothing selected: modify and delete do nothing.
+    list.ListBox1->setCurrentRow(-1);
+    msgs.Clear();
+    list.Button2Click();
+    list.Button3Click();
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+    EXPECT_EQ(dialogs.Shown().size(), 1);
+}
+
+// ---- Staff logins ------------------------------------------------------------------------
+
+TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin)
+{
+    const int xiao = AddEmployee(QStringLiteral("小李"));
+    const int groupId = [] {
+        SysDao dao;
+        return dao.AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0,12"));
+    }();
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    QSqlQueryModel* model = qry.Model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("小李"));
+    EXPECT_TRUE(model->data(model->index(0, 1)).toString().isEmpty());
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(qry.DBGrid1->isColumnHidden(c), c >= 3) << c;
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("所属权限组名称"));
+
+    const struct {
+        const char* what;
+        const char* login;
+        const char* pass;
+        const char* confirm;
+        bool chooseGroup;
+        const char* message;
+    } cases[] = {
+        {"empty login", "", "a", "b", false, "登录名不能为空!"},
+        {"login 0", "0", "a", "b", false, "登录名不能为空!"},
+        {"login in use (other case)", "ADMIN", "a", "b", false, "此登录名称已经被使用,请重新选择一个登录名!"},
+        {"passwords differ", "xiaoli", "a", "b", false, "两次输入的密码不一致!"},
+        {"no group", "xiaoli", "a", "a", false, "请选择权限组!"},
+        {"saved", "xiaoli", "pw", "pw", true, "保存成功!"},
+    };
+    TEmployeeAuthEditFrm& edit = *new TEmployeeAuthEditFrm(&qry);
+    edit.PrepareEmployeeAuth(model, 0);
+    EXPECT_EQ(edit.Edit1->text(), QStringLiteral("小李"));
+    EXPECT_FALSE(edit.Edit1->isEnabled());
+    EXPECT_EQ(edit.ComboBox1->currentText(), QStringLiteral("未分配"));
+    ClearDirtyFlags();
+    for (const auto& c : cases) {
+        edit.setResult(QDialog::Rejected);
+        edit.Edit2->setText(QString::fromUtf8(c.login));
+        edit.Edit3->setText(QString::fromUtf8(c.pass));
+        edit.Edit4->setText(QString::fromUtf8(c.confirm));
+        edit.ComboBox1->setCurrentIndex(0);
+        if (c.chooseGroup)
+            ASSERT_TRUE(SelectComboId(edit.ComboBox1, groupId));
+        msgs.Clear();
+        edit.Button1Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+        EXPECT_EQ(edit.result() == QDialog::Accepted, QString::fromUtf8(c.message) == QStringLiteral("保存成功!")) << c.what;
+    }
+    EXPECT_TRUE(Dirty(InfoListIndex::SysUser));
+    EXPECT_EQ(CheckLogIn(QStringLiteral("xiaoli"), QStringLiteral("pw")), 0);
+    SysDao dao;
+    EXPECT_GT(dao.GetEmployeeSysUserId(xiao), 0);
+
+    // The grid shows the login; the edit window shows no password and keeps it when left empty.
+    qry.RefreshList();
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("客服组"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("xiaoli"));
+    edit.PrepareEmployeeAuth(model, 0);
+    EXPECT_TRUE(edit.Edit3->text().isEmpty());
+    EXPECT_TRUE(edit.Edit4->text().isEmpty());
+    EXPECT_EQ(GetComboId(edit.ComboBox1), groupId);
+    msgs.Clear();
+    edit.Button1Click(); // same login name: no in-use message
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(CheckLogIn(QStringLiteral("xiaoli"), QStringLiteral("pw")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginUser")), 2) << "updated, not added again";
+
+    // Deleting the login asks, removes it and marks the user list stale.
+    ClearDirtyFlags();
+    msgs.Clear();
+    msgs.Script({MessageService::Yes});
+    qry.Image2Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("确认删除此客服使用系统权限吗？")});
+    EXPECT_EQ(CheckLogIn(QStringLiteral("xiaoli"), QStringLiteral("pw")), 1);
+    EXPECT_TRUE(Dirty(InfoListIndex::SysUser));
+    EXPECT_TRUE(model->data(model->index(0, 2)).toString().isEmpty());
+}
+
+TEST_F(AdminWindowsTest, EmptyStaffGridIgnoresEditAndDelete)
+{
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    ModalScript dialogs;
+    qry.Image1Click();
+    qry.DBGrid1DblClick();
+    qry.Image2Click();
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
+// ---- Rights groups -------------------------------------------------------------------------
+
+TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
+{
+    TAuthEditFrm frm;
+    ASSERT_EQ(frm.Catalogue().size(), 37);
+    for (int k = 0; k < 37; ++k)
+        EXPECT_EQ(frm.LabelAt(k)->text(), frm.Catalogue().at(TAuthEditFrm::DisplayOrder[size_t(k)]).FullName) << k;
+    EXPECT_EQ(frm.LabelAt(4)->text(), frm.Catalogue().at(29).FullName);
+    ASSERT_GE(frm.ListBox1->count(), 1);
+    EXPECT_EQ(frm.ListBox1->item(0)->text(), QStringLiteral("系统管理员"));
+    // The administrators' group shows every right, read only.
+    for (int k = 0; k < 37; ++k) {
+        EXPECT_TRUE(frm.CheckBoxAt(k)->isChecked()) << k;
+        EXPECT_FALSE(frm.CheckBoxAt(k)->isEnabled()) << k;
+    }
+    EXPECT_FALSE(frm.Edit1->isEnabled());
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("系统管理员"));
+    frm.Button2Click();
+    frm.Button3Click();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("系统权限组不能被修改!"), QStringLiteral("系统权限组不能被删除!")}));
+}
+
+TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
+{
+    TAuthEditFrm frm;
+    ModalScript dialogs;
+    dialogs.Then([](QDialog* d) {
+        auto* f = qobject_cast<TAuthNewFrm*>(d);
+        f->Edit1->setText(QStringLiteral("  "));
+        f->Button1Click();
+        f->Edit1->setText(QStringLiteral(" 仓管 "));
+        f->Button1Click();
+        return f->result();
+    });
+    frm.Button1Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("名称不能为空!")});
+    ASSERT_EQ(frm.ListBox1->count(), 2);
+    EXPECT_EQ(frm.ListBox1->currentRow(), 1);
+    EXPECT_EQ(frm.Groups().at(1).AuthGroupName, QStringLiteral("仓管"));
+    EXPECT_FALSE(frm.Groups().at(1).Saved);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup")), 1) << "nothing written before a save";
+
+    frm.Button2Click();
+    EXPECT_TRUE(frm.CheckBoxAt(4)->isEnabled());
+    frm.CheckBoxAt(4)->click();
+    frm.CheckBoxAt(0)->click();
+    EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("0,4"));
+    ClearDirtyFlags();
+    msgs.Clear();
+    frm.Image3Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
+    EXPECT_TRUE(Dirty(InfoListIndex::AuthGroup));
+    EXPECT_EQ(Value(QStringLiteral("SELECT AuthString FROM AuthGroup WHERE AuthGroupName = '仓管'")).toString(),
+              QStringLiteral("0,4"));
+    EXPECT_TRUE(frm.Groups().at(1).Saved);
+
+    // Unticking everything stores the empty text; the rename shows in the list at once.
+    frm.Button2Click();
+    frm.CheckBoxAt(0)->click();
+    frm.CheckBoxAt(4)->click();
+    frm.Edit1->setText(QStringLiteral("库管"));
+    frm.Edit1KeyUp();
+    EXPECT_EQ(frm.ListBox1->item(1)->text(), QStringLiteral("库管"));
+    msgs.Clear();
+    frm.Image4Click(); // save and close
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
+    EXPECT_EQ(Value(QStringLiteral("SELECT AuthString FROM AuthGroup WHERE AuthGroupName = '库管'")).toString(),
+              QString());
+}
+
+TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
+{
+    {
+        SysDao dao;
+        dao.AddAuthGroup(QStringLiteral("销售组"), QString());
+        dao.AddAuthGroup(QStringLiteral("售后组"), QString());
+    }
+    TAuthEditFrm frm;
+    ASSERT_EQ(frm.ListBox1->count(), 3);
+    auto rename = [&](const QString& name) {
+        frm.ListBox1Click(1);
+        frm.Button2Click();
+        frm.Edit1->setText(name);
+        frm.Edit1KeyUp();
+    };
+    // A saved group further down already holds the name.
+    rename(QStringLiteral("售后组 "));
+    EXPECT_EQ(frm.SaveGroups(), 0);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("第2组权限组名称重复,此组保存失败!")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup WHERE AuthGroupName = '销售组'")), 1);
+
+    msgs.Clear();
+    rename(QStringLiteral("  "));
+    frm.SaveGroups();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("第2组权限组名称不能为空,此组保存失败!")});
+
+    // Two new groups with one name: the lower one is refused, the upper one saved; a new
+    // group named like the administrators' group is refused. The failed group 2 (now
+    // named again) is saved in this run.
+    rename(QStringLiteral("销售组"));
+    ModalScript dialogs;
+    for (const char* name : {"甲组", "甲组", "系统管理员"}) {
+        const QString n = QString::fromUtf8(name);
+        dialogs.Then([n](QDialog* d) {
+            auto* f = qobject_cast<TAuthNewFrm*>(d);
+            f->Edit1->setText(n);
+            f->Button1Click();
+            return f->result();
+        });
+        frm.Button1Click();
+    }
+    ASSERT_EQ(frm.ListBox1->count(), 6);
+    msgs.Clear();
+    EXPECT_EQ(frm.SaveGroups(), 2);
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("第5组权限组名称重复,此组保存失败!"),
+                                         QStringLiteral("第6组权限组名称重复,此组保存失败!"),
+                                         QStringLiteral("操作信息已保存!")}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup WHERE AuthGroupName = '甲组'")), 1);
+    EXPECT_FALSE(frm.Groups().at(4).Saved) << "a refused group stays unsaved";
+}
+
+TEST_F(AdminWindowsTest, DeletingAGroupInUseIsRefusedAndAnUnusedOneMarksTheListStale)
+{
+    const int used = [] {
+        SysDao dao;
+        return dao.AddAuthGroup(QStringLiteral("在用组"), QString());
+    }();
+    {
+        SysDao dao;
+        dao.AddAuthGroup(QStringLiteral("空闲组"), QString());
+        EmployeeAuthInfo login;
+        login.EmployeeId = AddEmployee(QStringLiteral("小王"));
+        login.AuthGroupId = used;
+        login.UserName = QStringLiteral("小王");
+        login.LoginName = QStringLiteral("wang");
+        dao.AddEmployeeUser(login);
+    }
+    TAuthEditFrm frm;
+    ASSERT_EQ(frm.ListBox1->count(), 3);
+    ClearDirtyFlags();
+    frm.ListBox1Click(1);
+    frm.Button3Click();
+    EXPECT_EQ(frm.ListBox1->count(), 3);
+    EXPECT_FALSE(Dirty(InfoListIndex::AuthGroup));
+    frm.ListBox1Click(2);
+    frm.Button3Click();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("确认删除此权限组吗？"),
+                                         QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"),
+                                         QStringLiteral("确认删除此权限组吗？")}));
+    EXPECT_EQ(frm.ListBox1->count(), 2);
+    EXPECT_EQ(frm.ListBox1->currentRow(), 0) << "the first group is selected afterwards";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup WHERE AuthGroupName = '空闲组'")), 0);
+    EXPECT_TRUE(Dirty(InfoListIndex::AuthGroup));
+    // The staff-login combo no longer offers it.
+    QStringList offered;
+    for (const AuthGroupInfo& g : GetCommonInfo()->GetInfoList<AuthGroupInfo>())
+        offered << g.AuthGroupName;
+    EXPECT_EQ(offered, QStringList{QStringLiteral("在用组")});
+}
+
+// ---- Failed writes -------------------------------------------------------------------------
+
+TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
+{
+    const int employee = AddEmployee(QStringLiteral("小赵"));
+    int group = 0;
+    {
+        SysDao dao;
+        group = dao.AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0"));
+        dao.AddAuthGroup(QStringLiteral("空组"), QString());
+        EmployeeAuthInfo login;
+        login.EmployeeId = employee;
+        login.AuthGroupId = group;
+        login.UserName = QStringLiteral("小赵");
+        login.LoginName = QStringLiteral("zhao");
+        dao.AddEmployeeUser(login);
+        AdminInfo second;
+        second.UserName = QStringLiteral("副管理");
+        second.LoginName = QStringLiteral("vice");
+        dao.AddAdmin(second);
+    }
+    struct Case {
+        const char* what;
+        const char* table;
+        std::function<void()> act;
+        const char* success;
+    };
+    TAdminInfoEditFrm adminFrm;
+    AdminInfo fresh;
+    TEmployeeAuthQryFrm qry;
+    TEmployeeAuthEditFrm staffFrm;
+    TAuthEditFrm authFrm;
+    TMailSettingFrm mailFrm;
+    TAdminEditFrm adminList;
+    const Case cases[] = {
+        {"add administrator", "AdminUser",
+         [&] {
+             fresh = AdminInfo{};
+             adminFrm.PrepareAdminInfo(&fresh);
+             adminFrm.Edit1->setText(QStringLiteral("新人"));
+             adminFrm.Edit2->setText(QStringLiteral("newbie"));
+             adminFrm.Button1Click();
+         },
+         "新增管理员成功!"},
+        {"update administrator", "LoginUser",
+         [&] {
+             AdminInfo r = adminList.Admins().last();
+             adminFrm.PrepareAdminInfo(&r);
+             adminFrm.Edit3->setText(QStringLiteral("p"));
+             adminFrm.Button1Click();
+         },
+         "修改管理员信息成功!"},
+        {"delete administrator", "AdminUser",
+         [&] {
+             adminList.ListBox1->setCurrentRow(adminList.ListBox1->count() - 1);
+             adminList.Button3Click();
+         },
+         "删除成功!"},
+        {"save staff login", "LoginUser",
+         [&] {
+             qry.FormShow();
+             staffFrm.PrepareEmployeeAuth(qry.Model(), 0);
+             staffFrm.Edit2->setText(QStringLiteral("zhao2"));
+             staffFrm.Button1Click();
+         },
+         "保存成功!"},
+        {"delete staff login", "SysUser", [&] { qry.FormShow(); qry.Image2Click(); }, nullptr},
+        {"save rights group", "AuthGroup",
+         [&] {
+             authFrm.ListBox1Click(1);
+             authFrm.Button2Click();
+             authFrm.CheckBoxAt(3)->click();
+             authFrm.SaveGroups();
+         },
+         "操作信息已保存!"},
+        {"delete rights group", "AuthGroup",
+         [&] {
+             authFrm.ListBox1Click(2);
+             authFrm.Button3Click();
+         },
+         nullptr},
+        {"save mail settings", "SysSetting",
+         [&] {
+             mailFrm.Edit9->setText(QStringLiteral("shop@example.com"));
+             mailFrm.Button2Click();
+         },
+         "保存成功!"},
+    };
+    for (const Case& c : cases) {
+        FailWrites(QString::fromLatin1(c.table));
+        msgs.Clear();
+        adminFrm.setResult(QDialog::Rejected);
+        staffFrm.setResult(QDialog::Rejected);
+        c.act();
+        bool reported = false;
+        for (const auto& e : msgs.Entries())
+            if (e.kind == QLatin1String("error") && e.text.contains(QStringLiteral("disk full")))
+                reported = true;
+        EXPECT_TRUE(reported) << c.what << ": " << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        if (c.success)
+            EXPECT_FALSE(msgs.Texts().contains(QString::fromUtf8(c.success))) << c.what;
+        EXPECT_NE(adminFrm.result(), int(QDialog::Accepted)) << c.what;
+        EXPECT_NE(staffFrm.result(), int(QDialog::Accepted)) << c.what;
+        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
+            Exec(QStringLiteral("DROP TRIGGER fail_%1_%2").arg(QString::fromLatin1(c.table), QString::fromLatin1(op)));
+    }
+    // A group whose write failed stays unsaved and is written by the next save.
+    msgs.Clear();
+    EXPECT_EQ(authFrm.SaveGroups(), 1);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
+    // The staff member's login is still there after the failed delete.
+    EXPECT_EQ(CheckLogIn(QStringLiteral("zhao"), QString()), 0);
+}
+
+// ---- Mail settings -------------------------------------------------------------------------
+
+TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
+{
+    TMailSettingFrm frm;
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("25"));
+    EXPECT_EQ(frm.Edit6->echoMode(), QLineEdit::Password);
+    const struct {
+        const char* what;
+        const char* addr;
+        const char* host;
+        const char* port;
+        const char* message;
+    } cases[] = {
+        {"address without at sign, bad host, no port", "shop.example.com", ".smtp", "", "发送邮箱格式有误!"},
+        {"address without a dot", "shop@example", "", "", "发送邮箱格式有误!"},
+        {"host with leading dot, no port", "shop@example.com", ".smtp.example.com", "", "发送服务器格式有误!"},
+        {"host with trailing dot", "", "smtp.example.com.", "25", "发送服务器格式有误!"},
+        {"empty port", "", "", " ", "发送端口不能为空,默认为25!"},
+        {"pasted non-number port", "", "", "2a5", "发送端口格式有误,请输入1到65535之间的整数!"},
+        {"port out of range", "", "", "70000", "发送端口格式有误,请输入1到65535之间的整数!"},
+        {"empty address and host are saved", "", "", "25", "保存成功!"},
+    };
+    for (const auto& c : cases) {
+        frm.Edit9->setText(QString::fromUtf8(c.addr));
+        frm.Edit7->setText(QString::fromUtf8(c.host));
+        frm.Edit8->setText(QString::fromUtf8(c.port));
+        msgs.Clear();
+        frm.Button2Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+    }
+    // The empty port was set back to 25, so a second press saves it.
+    frm.Edit8->clear();
+    frm.Button2Click();
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("25"));
+    msgs.Clear();
+    frm.Edit9->setText(QStringLiteral("shop@example.com"));
+    frm.Edit5->setText(QStringLiteral("shop"));
+    frm.Edit6->setText(QStringLiteral("邮件密码1"));
+    frm.Edit7->setText(QStringLiteral("smtp.example.com"));
+    frm.Button2Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    const QString stored = Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'MailPass'")).toString();
+    EXPECT_FALSE(stored.contains(QStringLiteral("邮件密码1")));
+    EXPECT_EQ(DecryptText(stored), QStringLiteral("邮件密码1"));
+    SysDao dao;
+    const SendMailInfo info = dao.GetMailSetting();
+    EXPECT_EQ(info.MailAddr, QStringLiteral("shop@example.com"));
+    EXPECT_EQ(info.SendServerPort, 25);
+    // A new window (next login) reads what was saved; a stored port 0 shows "0".
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '0' WHERE SettingType = 'SendServerPort'"));
+    TMailSettingFrm next;
+    EXPECT_EQ(next.Edit6->text(), QStringLiteral("邮件密码1"));
+    EXPECT_EQ(next.Edit8->text(), QStringLiteral("0"));
+    EXPECT_EQ(next.Edit9->text(), QStringLiteral("shop@example.com"));
+}
+
+// ---- Help, About, developer window -----------------------------------------------------
+
+TEST_F(AdminWindowsTest, EveryHelpTopicHasItsOwnText)
+{
+    const QStringList captions = THelpFrm::TopicCaptions();
+    ASSERT_EQ(captions.size(), 84);
+    QStringList seen;
+    for (int i = 0; i < captions.size(); ++i) {
+        QFile f(QStringLiteral(":/help/%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << i;
+        const QString raw = QString::fromUtf8(f.readAll());
+        EXPECT_EQ(raw.section(QLatin1Char('\n'), 0, 0).trimmed(), QStringLiteral("# ") + captions.at(i))
+            << "file " << i << " is bound to another topic";
+        const QString text = THelpFrm::TopicText(i);
+        EXPECT_GE(text.size(), 60) << captions.at(i).toStdString();
+        EXPECT_LE(text.size(), 1400) << captions.at(i).toStdString();
+        EXPECT_FALSE(seen.contains(text)) << captions.at(i).toStdString();
+        seen << text;
+    }
+
+    THelpFrm frm;
+    EXPECT_EQ(frm.Panel3->text(), QStringLiteral("软件特点"));
+    EXPECT_EQ(frm.Label1->text(), THelpFrm::TopicText(0));
+    QTreeWidgetItem* sales = frm.TreeView1->topLevelItem(3);
+    ASSERT_EQ(sales->text(0), QStringLiteral("销售管理"));
+    QTreeWidgetItem* states = sales->child(2);
+    frm.TreeView1->setCurrentItem(states);
+    frm.TreeView1Click();
+    EXPECT_EQ(frm.Panel3->text(), QStringLiteral("销售订单状态说明"));
+    const QString own = frm.Label1->text();
+    EXPECT_NE(own, THelpFrm::TopicText(frm.TopicIndex(sales)));
+    EXPECT_TRUE(own.contains(QStringLiteral("交易成功")));
+    frm.TreeView1Click();
+    EXPECT_EQ(frm.Label1->text(), own) << "the same node again shows the same text";
+    // Nothing selected changes nothing.
+    frm.TreeView1->setCurrentItem(nullptr);
+    frm.TreeView1Click();
+    EXPECT_EQ(frm.Label1->text(), own);
+    // A long text scrolls.
+    frm.show();
+    frm.ShowTopic(int(captions.indexOf(QStringLiteral("各销售订单状态下库存变化情况"))));
+    QCoreApplication::processEvents();
+    EXPECT_GT(frm.ScrollBox1->verticalScrollBar()->maximum(), 0);
+    frm.hide();
+}
+
+TEST_F(AdminWindowsTest, AboutShowsNameVersionAndSupport)
+{
+    TAboutFrm frm;
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("关于..."));
+    EXPECT_EQ(frm.Label5->text(), QStringLiteral("Oriel软件"));
+    for (QLabel* strip : {frm.Panel5, frm.Panel2, frm.Panel6, frm.Panel4}) {
+        EXPECT_TRUE(strip->text().startsWith(QLatin1Char(' ')));
+        EXPECT_GT(strip->text().trimmed().size(), 0);
+    }
+    for (QLabel* value : {frm.Label8, frm.Label7, frm.Label6})
+        EXPECT_FALSE(value->text().isEmpty());
+}
+
+TEST_F(AdminWindowsTest, DeveloperWindowDigestsAndEmptiesMovementTables)
+{
+    TResFrm frm;
+    frm.Edit27->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
+    frm.Button17Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("62")});
+    EXPECT_EQ(frm.Edit28->text(), QStringLiteral("d1-74-ab-98-d2-77-d9-f5-a5-61-1c-2c-9f-41-9d-9f"));
+    frm.Button18Click();
+    EXPECT_EQ(frm.Edit28->text(), QStringLiteral("-47,116,-85,-104,-46,119,-39,-11,-91,97,28,44,-97,65,-99,-97"));
+
+    Exec(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES (100, 2024, 1)"));
+    frm.Button1Click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCost")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Codes")) > 0, true) << "settings and codes stay";
+}
+
+} // namespace
