@@ -98,6 +98,7 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
     Panel8->setAutoFillBackground(true);
     Panel8->setFixedSize(300, RightCount * 15 + 20);
     ScrollBox1->setWidget(Panel8);
+    ScrollBox1->setMinimumWidth(330);
     rightsLayout->addWidget(ScrollBox1);
     body->addWidget(rightsBox, 1);
 
@@ -106,7 +107,9 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     for (int i = 0; i < 3; ++i)
         m_buttons[size_t(i)].reset(TMyButton1::CreateFromControl(0, *buttons[i]));
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListBox1Click(ListBox1->row(item)); });
+    // Any change of the selected group (mouse or keyboard) shows that group; the check
+    // boxes must never show one group while another is selected.
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { ListBox1Click(row); });
     connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
 
     // The rights catalogue, in display order.

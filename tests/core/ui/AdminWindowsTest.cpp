@@ -410,6 +410,13 @@ TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
     EXPECT_EQ(Value(QStringLiteral("SELECT AuthString FROM AuthGroup WHERE AuthGroupName = '仓管'")).toString(),
               QStringLiteral("0,4"));
     EXPECT_TRUE(frm.Groups().at(1).Saved);
+    // Moving the selection by keyboard shows the rights of the group selected.
+    frm.ListBox1->setCurrentRow(0);
+    EXPECT_TRUE(frm.CheckBoxAt(20)->isChecked());
+    frm.ListBox1->setCurrentRow(1);
+    for (int k = 0; k < 37; ++k)
+        EXPECT_EQ(frm.CheckBoxAt(k)->isChecked(), k == 0 || k == 4) << k;
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("仓管"));
 
     // Unticking everything stores the empty text; the rename shows in the list at once.
     frm.Button2Click();
@@ -726,7 +733,9 @@ TEST_F(AdminWindowsTest, EveryHelpTopicHasItsOwnText)
     EXPECT_EQ(frm.Label1->text(), own);
     // A long text scrolls.
     frm.show();
-    frm.ShowTopic(int(captions.indexOf(QStringLiteral("各销售订单状态下库存变化情况"))));
+    frm.ShowTopic(int(captions.indexOf(QStringLiteral("商品树和规格管理"))));
+    EXPECT_EQ(frm.Panel3->text(), QStringLiteral("商品树和规格管理"));
+    frm.Label1->setText(frm.Label1->text().repeated(3));
     QCoreApplication::processEvents();
     EXPECT_GT(frm.ScrollBox1->verticalScrollBar()->maximum(), 0);
     frm.hide();
