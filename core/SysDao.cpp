@@ -1,5 +1,7 @@
 #include "core/SysDao.h"
 
+#include "products/PdtStyleDao.h"
+
 #include "core/Cipher.h"
 #include "core/DbError.h"
 #include "core/PasswordHash.h"
@@ -705,4 +707,30 @@ int CodeCategoryIndex(const QString& category)
         if (category == QLatin1String(kCodeCategories[i]))
             return i;
     return -1;
+}
+
+namespace {
+std::optional<PdtDefineInfo> ReadFirstPdtDefine(QSqlQuery& q)
+{
+    if (!q.next())
+        return std::nullopt;
+    return PdtStyleDao::ReadPdtDefine(q.record());
+}
+} // namespace
+
+// An empty code or barcode names no product (many products have no barcode at all).
+std::optional<PdtDefineInfo> SysDao::GetPdtDefineByCode(const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = SelectNew(QStringLiteral("SELECT * FROM ProductDefine WHERE PdtCode = ? LIMIT 1"), {code});
+    return ReadFirstPdtDefine(q);
+}
+
+std::optional<PdtDefineInfo> SysDao::GetPdtDefineByBarCode(const QString& barCode)
+{
+    if (barCode.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = SelectNew(QStringLiteral("SELECT * FROM ProductDefine WHERE BarCode = ? LIMIT 1"), {barCode});
+    return ReadFirstPdtDefine(q);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/SysRecords.h"
+#include "products/PdtDefineInfo.h"
 
 #include <QHash>
 #include <QList>
@@ -139,6 +140,10 @@ public:
     // Empties the stock, stock record, balance and other-income tables (one
     // transaction); orders, transfers, partners, products and settings stay.
     void ClearBusinessData();
+
+    // Product rows by code or barcode (no style list); nullopt when no product has it.
+    std::optional<PdtDefineInfo> GetPdtDefineByCode(const QString& code);
+    std::optional<PdtDefineInfo> GetPdtDefineByBarCode(const QString& barCode);
 
     // The setting key of an order counter kind.
     static QString OrderIntKey(int kind);
