@@ -3,6 +3,7 @@
 // Prints the time of each step the login runs: the product tree, the user's lists, the
 // backup copy of the data file and the creation of every window.
 //   bench_login [size in MB, default 200]
+#include "bench/BenchSupport.h"
 #include "core/AppPaths.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -101,19 +102,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    AppPaths::SetProgramDirForTests(dir.path());
-    const QString file = dir.path() + QStringLiteral("/Data/Kestal.mdb");
-    QDir().mkpath(dir.path() + QStringLiteral("/Data"));
-    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
-        std::fprintf(stderr, "shipped database missing: %s\n", VENDREL_SHIPPED_DB);
+    QString file;
+    if (!OpenShippedCopy(dir.path(), &file))
         return 1;
-    }
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString why;
-    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
-        return 1;
-    }
     QElapsedTimer t;
     t.start();
     BuildProducts(20000);

@@ -245,20 +245,28 @@ void SysDao::AddEmployeeUser(EmployeeAuthInfo& info)
     info.LoginUserId = loginUserId;
 }
 
+// Writes a login's name, and its password only when a new one is given (an empty
+// password keeps the stored one; "0" clears it).
+void SysDao::UpdateLoginRow(int loginUserId, const QString& loginName, const QString& newPassword,
+                            const QString& missingText)
+{
+    QStringList columns{QStringLiteral("LoginName")};
+    QVariantList values{Text(loginName)};
+    if (!newPassword.isEmpty()) {
+        columns << QStringLiteral("LoginPass");
+        values << StoredPassword(newPassword);
+    }
+    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), loginUserId) == 0)
+        throw MissingRow(missingText);
+}
+
 void SysDao::UpdateEmployeeUser(const EmployeeAuthInfo& info)
 {
     Transaction tx;
     if (UpdateRecordById(QStringLiteral("SysUser"), {QStringLiteral("AuthGroupId")}, {info.AuthGroupId},
                          QStringLiteral("Id"), info.SysUserId) == 0)
         throw MissingRow(QStringLiteral("要修改的客服用户已不存在"));
-    QStringList columns{QStringLiteral("LoginName")};
-    QVariantList values{Text(info.LoginName)};
-    if (!info.LoginPass.isEmpty()) {
-        columns << QStringLiteral("LoginPass");
-        values << StoredPassword(info.LoginPass);
-    }
-    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), info.LoginUserId) == 0)
-        throw MissingRow(QStringLiteral("要修改的客服登录已不存在"));
+    UpdateLoginRow(info.LoginUserId, info.LoginName, info.LoginPass, QStringLiteral("要修改的客服登录已不存在"));
     tx.Commit();
 }
 
@@ -346,14 +354,7 @@ void SysDao::UpdateAdmin(const AdminInfo& info)
     if (UpdateRecordById(QStringLiteral("SysUser"), {QStringLiteral("UserName")}, {Text(info.UserName)},
                          QStringLiteral("Id"), info.SysUserId) == 0)
         throw MissingRow(QStringLiteral("要修改的管理员用户已不存在"));
-    QStringList columns{QStringLiteral("LoginName")};
-    QVariantList values{Text(info.LoginName)};
-    if (!info.LoginPass.isEmpty()) {
-        columns << QStringLiteral("LoginPass");
-        values << StoredPassword(info.LoginPass);
-    }
-    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), info.LoginUserId) == 0)
-        throw MissingRow(QStringLiteral("要修改的管理员登录已不存在"));
+    UpdateLoginRow(info.LoginUserId, info.LoginName, info.LoginPass, QStringLiteral("要修改的管理员登录已不存在"));
     tx.Commit();
 }
 

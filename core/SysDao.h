@@ -150,6 +150,8 @@ public:
 
 private:
     int AddCounter(const QString& key, int delta);
+    void UpdateLoginRow(int loginUserId, const QString& loginName, const QString& newPassword,
+                        const QString& missingText);
     bool GiveBackCounter(const QString& key, int value);
     int ReadCounter(const QString& key);
     QHash<QString, QString> ReadSettings(const QStringList& keys);
