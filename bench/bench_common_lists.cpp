@@ -2,6 +2,7 @@
 // database with 5,000 clients, 2,000 suppliers, 50 warehouses and 200 staff.
 // Prints milliseconds per load.
 
+#include "bench/BenchSupport.h"
 #include "core/AppPaths.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -60,19 +61,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    AppPaths::SetProgramDirForTests(dir.path());  // keep Kestal.ini reads in the temp folder
-    const QString file = dir.path() + QStringLiteral("/Data/Kestal.mdb");
-    QDir().mkpath(dir.path() + QStringLiteral("/Data"));
-    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
-        std::fprintf(stderr, "cannot copy the shipped database %s\n", VENDREL_SHIPPED_DB);
+    if (!OpenShippedCopy(dir.path()))
         return 1;
-    }
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString why;
-    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(why));
-        return 1;
-    }
 
     QElapsedTimer fillTimer;
     fillTimer.start();

@@ -1,6 +1,7 @@
 // Load and save times of a product tree of 20,000 nodes: categories four wide and five
 // levels deep, products spread over the deepest categories, each bound to two style
 // groups. Prints its figures; run it from any folder.
+#include "bench/BenchSupport.h"
 #include "core/AppPaths.h"
 #include "core/DBMgr.h"
 #include "products/PdtStyleDao.h"
@@ -65,18 +66,9 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    AppPaths::SetProgramDirForTests(dir.path());
-    const QString file = dir.path() + QStringLiteral("/Kestal.mdb");
-    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
-        std::fprintf(stderr, "shipped database missing: %s\n", VENDREL_SHIPPED_DB);
+    QString file;
+    if (!OpenShippedCopy(dir.path(), &file))
         return 1;
-    }
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString why;
-    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
-        return 1;
-    }
 
     const int total = 20000;
     const int rounds = 5;

@@ -2,6 +2,7 @@
 
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/SqlFragments.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -130,7 +131,7 @@ int BaseDao::DeleteRecordById(const QString& table, const QString& idColumn, qin
 
 QString BaseDao::GetNullSafeSum(const QString& expression)
 {
-    return QStringLiteral("COALESCE(SUM(") + expression + QStringLiteral("),0)");
+    return SqlNullSafeSum(expression);
 }
 
 QString SqlName(QChar code)

@@ -1,5 +1,7 @@
 #include "core/SysDao.h"
 
+#include "products/PdtStyleDao.h"
+
 #include "core/Cipher.h"
 #include "core/DbError.h"
 #include "core/PasswordHash.h"
@@ -243,20 +245,28 @@ void SysDao::AddEmployeeUser(EmployeeAuthInfo& info)
     info.LoginUserId = loginUserId;
 }
 
+// Writes a login's name, and its password only when a new one is given (an empty
+// password keeps the stored one; "0" clears it).
+void SysDao::UpdateLoginRow(int loginUserId, const QString& loginName, const QString& newPassword,
+                            const QString& missingText)
+{
+    QStringList columns{QStringLiteral("LoginName")};
+    QVariantList values{Text(loginName)};
+    if (!newPassword.isEmpty()) {
+        columns << QStringLiteral("LoginPass");
+        values << StoredPassword(newPassword);
+    }
+    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), loginUserId) == 0)
+        throw MissingRow(missingText);
+}
+
 void SysDao::UpdateEmployeeUser(const EmployeeAuthInfo& info)
 {
     Transaction tx;
     if (UpdateRecordById(QStringLiteral("SysUser"), {QStringLiteral("AuthGroupId")}, {info.AuthGroupId},
                          QStringLiteral("Id"), info.SysUserId) == 0)
         throw MissingRow(QStringLiteral("要修改的客服用户已不存在"));
-    QStringList columns{QStringLiteral("LoginName")};
-    QVariantList values{Text(info.LoginName)};
-    if (!info.LoginPass.isEmpty()) {
-        columns << QStringLiteral("LoginPass");
-        values << StoredPassword(info.LoginPass);
-    }
-    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), info.LoginUserId) == 0)
-        throw MissingRow(QStringLiteral("要修改的客服登录已不存在"));
+    UpdateLoginRow(info.LoginUserId, info.LoginName, info.LoginPass, QStringLiteral("要修改的客服登录已不存在"));
     tx.Commit();
 }
 
@@ -344,14 +354,7 @@ void SysDao::UpdateAdmin(const AdminInfo& info)
     if (UpdateRecordById(QStringLiteral("SysUser"), {QStringLiteral("UserName")}, {Text(info.UserName)},
                          QStringLiteral("Id"), info.SysUserId) == 0)
         throw MissingRow(QStringLiteral("要修改的管理员用户已不存在"));
-    QStringList columns{QStringLiteral("LoginName")};
-    QVariantList values{Text(info.LoginName)};
-    if (!info.LoginPass.isEmpty()) {
-        columns << QStringLiteral("LoginPass");
-        values << StoredPassword(info.LoginPass);
-    }
-    if (UpdateRecordById(QStringLiteral("LoginUser"), columns, values, QStringLiteral("Id"), info.LoginUserId) == 0)
-        throw MissingRow(QStringLiteral("要修改的管理员登录已不存在"));
+    UpdateLoginRow(info.LoginUserId, info.LoginName, info.LoginPass, QStringLiteral("要修改的管理员登录已不存在"));
     tx.Commit();
 }
 
@@ -705,4 +708,30 @@ int CodeCategoryIndex(const QString& category)
         if (category == QLatin1String(kCodeCategories[i]))
             return i;
     return -1;
+}
+
+namespace {
+std::optional<PdtDefineInfo> ReadFirstPdtDefine(QSqlQuery& q)
+{
+    if (!q.next())
+        return std::nullopt;
+    return PdtStyleDao::ReadPdtDefine(q.record());
+}
+} // namespace
+
+// An empty code or barcode names no product (many products have no barcode at all).
+std::optional<PdtDefineInfo> SysDao::GetPdtDefineByCode(const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = SelectNew(QStringLiteral("SELECT * FROM ProductDefine WHERE PdtCode = ? LIMIT 1"), {code});
+    return ReadFirstPdtDefine(q);
+}
+
+std::optional<PdtDefineInfo> SysDao::GetPdtDefineByBarCode(const QString& barCode)
+{
+    if (barCode.trimmed().isEmpty())
+        return std::nullopt;
+    QSqlQuery q = SelectNew(QStringLiteral("SELECT * FROM ProductDefine WHERE BarCode = ? LIMIT 1"), {barCode});
+    return ReadFirstPdtDefine(q);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/SysRecords.h"
+#include "products/PdtDefineInfo.h"
 
 #include <QHash>
 #include <QList>
@@ -140,11 +141,17 @@ public:
     // transaction); orders, transfers, partners, products and settings stay.
     void ClearBusinessData();
 
+    // Product rows by code or barcode (no style list); nullopt when no product has it.
+    std::optional<PdtDefineInfo> GetPdtDefineByCode(const QString& code);
+    std::optional<PdtDefineInfo> GetPdtDefineByBarCode(const QString& barCode);
+
     // The setting key of an order counter kind.
     static QString OrderIntKey(int kind);
 
 private:
     int AddCounter(const QString& key, int delta);
+    void UpdateLoginRow(int loginUserId, const QString& loginName, const QString& newPassword,
+                        const QString& missingText);
     bool GiveBackCounter(const QString& key, int value);
     int ReadCounter(const QString& key);
     QHash<QString, QString> ReadSettings(const QStringList& keys);

@@ -60,8 +60,9 @@ QString BuildStyleDashString(const QList<int>& groupIds, const QStringList& name
 
 double WeightedAverage(double q1, double c1, double q2, double c2, double e)
 {
+    // A total within rounding noise of zero has no meaningful average.
     const double q = q1 + q2;
-    if (q == 0)
+    if (std::abs(q) < 1e-9)
         return 0;
     return (q1 * c1 + q2 * c2 + e) / q;
 }

@@ -1,5 +1,7 @@
 #include "products/PdtStockDao.h"
 
+#include "core/Utils.h"
+
 #include "core/DbError.h"
 #include "core/Transaction.h"
 
@@ -84,10 +86,7 @@ StockError::StockError(const QString& message)
 
 double PdtStockDao::WeightedAverage(double q1, double c1, double q2, double c2, double extra)
 {
-    const double q = q1 + q2;
-    if (IsZero(q))
-        return 0.0;
-    return (q1 * c1 + q2 * c2 + extra) / q;
+    return ::WeightedAverage(q1, c1, q2, c2, extra);
 }
 
 // ---- checks ----------------------------------------------------------------------------

@@ -114,9 +114,10 @@ QVariantList BuyItemValues(const BuyOrderItemInfo& i)
             i.ItemCount,  i.Idd,     T(i.Rem)};
 }
 
-SellOrderItemInfo ReadSellItem(const QSqlQuery& q)
+// The columns sales and purchase lines share.
+template <class Item> Item ReadItemCommon(const QSqlQuery& q)
 {
-    SellOrderItemInfo i;
+    Item i;
     i.Id = q.value(QStringLiteral("Id")).toInt();
     i.Idd = q.value(QStringLiteral("Idd")).toInt();
     i.OrderId = q.value(QStringLiteral("OrderId")).toString();
@@ -126,27 +127,19 @@ SellOrderItemInfo ReadSellItem(const QSqlQuery& q)
     i.PdtStyleStringName = q.value(QStringLiteral("PdtStyleStringName")).toString();
     i.ItemPrice = q.value(QStringLiteral("ItemPrice")).toDouble();
     i.ItemCount = q.value(QStringLiteral("ItemCount")).toDouble();
-    i.ItemCost = q.value(QStringLiteral("ItemCost")).toDouble();
-    i.ItemProfit = q.value(QStringLiteral("ItemProfit")).toDouble();
     i.Rem = q.value(QStringLiteral("Rem")).toString();
     return i;
 }
 
-BuyOrderItemInfo ReadBuyItem(const QSqlQuery& q)
+SellOrderItemInfo ReadSellItem(const QSqlQuery& q)
 {
-    BuyOrderItemInfo i;
-    i.Id = q.value(QStringLiteral("Id")).toInt();
-    i.Idd = q.value(QStringLiteral("Idd")).toInt();
-    i.OrderId = q.value(QStringLiteral("OrderId")).toString();
-    i.SpareId = q.value(QStringLiteral("SpareId")).toInt();
-    i.PdtCode = q.value(QStringLiteral("PdtCode")).toString();
-    i.PdtStyleString = q.value(QStringLiteral("PdtStyleString")).toString();
-    i.PdtStyleStringName = q.value(QStringLiteral("PdtStyleStringName")).toString();
-    i.ItemPrice = q.value(QStringLiteral("ItemPrice")).toDouble();
-    i.ItemCount = q.value(QStringLiteral("ItemCount")).toDouble();
-    i.Rem = q.value(QStringLiteral("Rem")).toString();
+    SellOrderItemInfo i = ReadItemCommon<SellOrderItemInfo>(q);
+    i.ItemCost = q.value(QStringLiteral("ItemCost")).toDouble();
+    i.ItemProfit = q.value(QStringLiteral("ItemProfit")).toDouble();
     return i;
 }
+
+BuyOrderItemInfo ReadBuyItem(const QSqlQuery& q) { return ReadItemCommon<BuyOrderItemInfo>(q); }
 
 SellOrderInfo ReadSellOrder(const QSqlQuery& q)
 {

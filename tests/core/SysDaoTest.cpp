@@ -3,6 +3,7 @@
 #include "core/DbError.h"
 #include "core/PasswordHash.h"
 #include "core/SysDao.h"
+#include "products/PdtStyleDao.h"
 #include "support/TestEnv.h"
 
 #include <QSet>
@@ -809,3 +810,36 @@ TEST_F(SysDaoTest, ClearBusinessDataKeepsOrdersAndReferenceData)
 }
 
 } // namespace
+
+TEST_F(SysDaoTest, ProductRowsByCodeAndBarcode)
+{
+    PdtStyleDao pdt;
+    PdtDefineInfo p;
+    p.Pdt_Name = QStringLiteral("棉T恤");
+    p.Pdt_FullName = QStringLiteral("纯棉T恤 O'Neil 款");
+    p.PdtCode = QStringLiteral("10001");
+    p.QryCode = QStringLiteral("P-1-1");
+    p.ParentCode = QStringLiteral("P-1");
+    p.BarCode = QStringLiteral("6901234567890");
+    p.DefaultPrice = 59.9;
+    pdt.AddPdtDefine(p);
+    PdtDefineInfo noBarcode = p;
+    noBarcode.PdtCode = QStringLiteral("10002");
+    noBarcode.QryCode = QStringLiteral("P-1-2");
+    noBarcode.BarCode.clear();
+    pdt.AddPdtDefine(noBarcode);
+
+    SysDao dao;
+    const auto byCode = dao.GetPdtDefineByCode(QStringLiteral("10001"));
+    ASSERT_TRUE(byCode.has_value());
+    EXPECT_EQ(byCode->Pdt_FullName, p.Pdt_FullName);
+    EXPECT_DOUBLE_EQ(byCode->DefaultPrice, 59.9);
+    EXPECT_FALSE(byCode->Styles.has_value());
+    const auto byBar = dao.GetPdtDefineByBarCode(QStringLiteral("6901234567890"));
+    ASSERT_TRUE(byBar.has_value());
+    EXPECT_EQ(byBar->PdtCode, QStringLiteral("10001"));
+    for (const QString& none : {QString(), QStringLiteral("  "), QStringLiteral("' or '1'='1"), QStringLiteral("%")}) {
+        EXPECT_FALSE(dao.GetPdtDefineByCode(none).has_value()) << none.toStdString();
+        EXPECT_FALSE(dao.GetPdtDefineByBarCode(none).has_value()) << none.toStdString();
+    }
+}
