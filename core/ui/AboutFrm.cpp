@@ -16,9 +16,9 @@ struct AboutTexts {
     const char* VersionType = "标准版";
     const char* InternalNumber = "30.0.1";
     const char* DatabaseType = "SQLite 3 数据文件";
-    const char* SupportMail = "support@oriel.example.com";
+    const char* SupportMail = "support@vendrel.example.com";
     const char* SupportChat = "QQ 10001";
-    const char* WebSite = "www.oriel.example.com";
+    const char* WebSite = "www.vendrel.example.com";
 };
 
 QLabel* Strip(QWidget* parent, const char* name, const char* text)
@@ -54,7 +54,7 @@ TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
     Image1->setPixmap(Artwork::LoginPicture(60));
     Image1->setFixedSize(60, 60);
     left->addWidget(Image1, 0, Qt::AlignHCenter);
-    Label5 = new QLabel(QStringLiteral("Oriel软件"), this);
+    Label5 = new QLabel(QStringLiteral("Vendrel"), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont bold = Label5->font();
     bold.setBold(true);

@@ -745,7 +745,7 @@ TEST_F(AdminWindowsTest, AboutShowsNameVersionAndSupport)
 {
     TAboutFrm frm;
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("关于..."));
-    EXPECT_EQ(frm.Label5->text(), QStringLiteral("Oriel软件"));
+    EXPECT_EQ(frm.Label5->text(), QStringLiteral("Vendrel"));
     for (QLabel* strip : {frm.Panel5, frm.Panel2, frm.Panel6, frm.Panel4}) {
         EXPECT_TRUE(strip->text().startsWith(QLatin1Char(' ')));
         EXPECT_GT(strip->text().trimmed().size(), 0);
