@@ -493,46 +493,42 @@ std::optional<TblIdAndState> OrderDao::GetSellOrderByInitOrderId(const QString& 
     return r;
 }
 
-std::optional<SellOrderInfo> OrderDao::GetSellOrder(int id)
+namespace {
+// The first order row of a query, with its lines; nullopt when there is none.
+template <class Info, class ReadRow, class ReadLines>
+std::optional<Info> FirstOrder(QSqlQuery q, ReadRow readRow, ReadLines readLines)
 {
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM SellOrders WHERE Id=?"), {id});
     if (!q.next())
         return std::nullopt;
-    SellOrderInfo o = ReadSellOrder(q);
+    Info o = readRow(q);
     q.finish();
-    o.Items = GetSellOrderItems(o.OrderId);
+    o.Items = readLines(o.OrderId);
     return o;
+}
+} // namespace
+
+std::optional<SellOrderInfo> OrderDao::GetSellOrder(int id)
+{
+    return FirstOrder<SellOrderInfo>(SelectNew(QStringLiteral("SELECT * FROM SellOrders WHERE Id=?"), {id}),
+                                     ReadSellOrder, [this](const QString& o) { return GetSellOrderItems(o); });
 }
 
 std::optional<SellOrderInfo> OrderDao::GetSellOrderByOrderId(const QString& orderId)
 {
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM SellOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)});
-    if (!q.next())
-        return std::nullopt;
-    SellOrderInfo o = ReadSellOrder(q);
-    q.finish();
-    o.Items = GetSellOrderItems(o.OrderId);
-    return o;
+    return FirstOrder<SellOrderInfo>(
+        SelectNew(QStringLiteral("SELECT * FROM SellOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)}),
+        ReadSellOrder, [this](const QString& o) { return GetSellOrderItems(o); });
 }
 
 std::optional<BuyOrderInfo> OrderDao::GetBuyOrder(int id)
 {
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM BuyOrders WHERE Id=?"), {id});
-    if (!q.next())
-        return std::nullopt;
-    BuyOrderInfo o = ReadBuyOrder(q);
-    q.finish();
-    o.Items = GetBuyOrderItems(o.OrderId);
-    return o;
+    return FirstOrder<BuyOrderInfo>(SelectNew(QStringLiteral("SELECT * FROM BuyOrders WHERE Id=?"), {id}),
+                                    ReadBuyOrder, [this](const QString& o) { return GetBuyOrderItems(o); });
 }
 
 std::optional<BuyOrderInfo> OrderDao::GetBuyOrderByOrderId(const QString& orderId)
 {
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM BuyOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)});
-    if (!q.next())
-        return std::nullopt;
-    BuyOrderInfo o = ReadBuyOrder(q);
-    q.finish();
-    o.Items = GetBuyOrderItems(o.OrderId);
-    return o;
+    return FirstOrder<BuyOrderInfo>(
+        SelectNew(QStringLiteral("SELECT * FROM BuyOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)}),
+        ReadBuyOrder, [this](const QString& o) { return GetBuyOrderItems(o); });
 }
