@@ -461,26 +461,32 @@ qint64 PdtStockDao::PdtTransfer(const QString& pdtCode, const QString& styleStri
     return id;
 }
 
+namespace {
+// Loss and transfer-in/out records share one shape: product, style, count, price, the
+// entry's date, operator and remark.
+qint64 InsertEntryRecord(BaseDao& dao, const QString& table, const QString& dateColumn, const QString& code,
+                         const QString& style, double count, double price, const QDate& date, int operatorId,
+                         const QString& rem)
+{
+    return dao.InsertRecord(table,
+                            {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
+                             QStringLiteral("PdtPrice"), dateColumn, QStringLiteral("OperatorId"), QStringLiteral("Rem")},
+                            {Text(code), Text(style), count, price, ToDbDayStart(date), operatorId, Text(rem)});
+}
+} // namespace
+
 qint64 PdtStockDao::AddPdtLoss(const PdtLossInfo& r)
 {
     CheckDate(r.LossDate);
-    return InsertRecord(QStringLiteral("PdtLoss"),
-                        {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
-                         QStringLiteral("PdtPrice"), QStringLiteral("LossDate"), QStringLiteral("OperatorId"),
-                         QStringLiteral("Rem")},
-                        {Text(r.PdtCode), Text(r.PdtStyleString), r.PdtCount, r.PdtPrice, ToDbDayStart(r.LossDate),
-                         r.OperatorId, Text(r.Rem)});
+    return InsertEntryRecord(*this, QStringLiteral("PdtLoss"), QStringLiteral("LossDate"), r.PdtCode, r.PdtStyleString,
+                             r.PdtCount, r.PdtPrice, r.LossDate, r.OperatorId, r.Rem);
 }
 
 qint64 PdtStockDao::AddPdtChange(const PdtChangeInfo& r)
 {
     CheckDate(r.ChangeDate);
-    return InsertRecord(QStringLiteral("PdtChange"),
-                        {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
-                         QStringLiteral("PdtPrice"), QStringLiteral("ChangeDate"), QStringLiteral("OperatorId"),
-                         QStringLiteral("Rem")},
-                        {Text(r.PdtCode), Text(r.PdtStyleString), r.PdtCount, r.PdtPrice, ToDbDayStart(r.ChangeDate),
-                         r.OperatorId, Text(r.Rem)});
+    return InsertEntryRecord(*this, QStringLiteral("PdtChange"), QStringLiteral("ChangeDate"), r.PdtCode,
+                             r.PdtStyleString, r.PdtCount, r.PdtPrice, r.ChangeDate, r.OperatorId, r.Rem);
 }
 
 qint64 PdtStockDao::AddPdtTransfer(const PdtTransferInfo& r)
