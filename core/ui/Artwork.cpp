@@ -193,4 +193,48 @@ QPixmap ContainerBackground(int width, int height)
     return pm;
 }
 
+QPixmap TreeImage(int kind, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    if (kind == 2) {
+        // A product: a small parcel.
+        p.setBrush(QColor(214, 160, 90));
+        p.setPen(QColor(140, 96, 40));
+        p.drawRect(QRectF(s * 0.15, s * 0.25, s * 0.7, s * 0.6));
+        p.drawLine(QPointF(s * 0.5, s * 0.25), QPointF(s * 0.5, s * 0.85));
+    } else {
+        // A category: a folder, lighter when open.
+        p.setPen(QColor(170, 130, 20));
+        p.setBrush(kind == 1 ? QColor(255, 226, 130) : QColor(240, 196, 60));
+        QPainterPath folder;
+        folder.moveTo(s * 0.08, s * 0.25);
+        folder.lineTo(s * 0.4, s * 0.25);
+        folder.lineTo(s * 0.48, s * 0.35);
+        folder.lineTo(s * 0.92, s * 0.35);
+        folder.lineTo(s * 0.92, s * 0.85);
+        folder.lineTo(s * 0.08, s * 0.85);
+        folder.closeSubpath();
+        p.drawPath(folder);
+    }
+    return pm;
+}
+
+QPixmap TreeFramePicture()
+{
+    QPixmap pm(97, 34);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, 0, 34);
+    g.setColorAt(0, kSky);
+    g.setColorAt(1, kNavy);
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::white);
+    p.setFont(Font(14));
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("商品列表"));
+    return pm;
+}
+
 } // namespace Artwork

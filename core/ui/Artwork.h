@@ -13,4 +13,8 @@ QPixmap SlotIcon(int module, int slot, int size);
 QPixmap Marker(int width, int height);
 QPixmap LoginPicture(int size);
 QPixmap ContainerBackground(int width, int height);
+// Node pictures of the product trees: 0 category, 1 open category, 2 product.
+QPixmap TreeImage(int kind, int size = 16);
+// The picture every product-tree frame shows above its tree (97 x 34).
+QPixmap TreeFramePicture();
 }

@@ -4,7 +4,9 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/IniFile.h"
+#include "core/ui/Artwork.h"
 #include "core/ui/CoreForms.h"
+#include "core/ui/Pictures.h"
 #include "core/ui/FindDatabaseFrm.h"
 #include "core/ui/FormRegistry.h"
 #include "core/ui/LoginFrm.h"
@@ -19,6 +21,15 @@ namespace GlobalObjFrm {
 void RegisterAllForms()
 {
     RegisterCoreForms();
+}
+
+void StoreButtonImages()
+{
+    CommonInfo* ci = GetCommonInfo();
+    ci->TreeImages = {Artwork::TreeImage(0).toImage(), Artwork::TreeImage(1).toImage(), Artwork::TreeImage(2).toImage()};
+    ci->ButtonPictures[0] = ButtonPicture(0).toImage();
+    ci->ButtonHotPictures[0] = ButtonHotPicture(0).toImage();
+    ci->TreeFramePicture = Artwork::TreeFramePicture().toImage();
 }
 
 bool StartUp(TFindDatabaseFrm& findDatabase)
@@ -60,7 +71,7 @@ void FreeGlobals()
 int Run()
 {
     RegisterAllForms();
-    GetCommonInfo();
+    StoreButtonImages();
     {
         TFindDatabaseFrm findDatabase;
         TLoginFrm login;

@@ -8,6 +8,9 @@ class TLoginFrm;
 namespace GlobalObjFrm {
 // Registers every window of the program with the window registry.
 void RegisterAllForms();
+// Hands the shared pictures (tree node pictures, picture-button pictures, the tree
+// frame's picture) to CommonInfo.
+void StoreButtonImages();
 // Runs the whole program; returns the exit code.
 int Run();
 // The steps of Run, for tests: settles the paths and opens the data file; returns

@@ -91,6 +91,14 @@ TEST_F(StartUpTest, DefaultsOpenTheDataFileBesideTheProgramAndAreWrittenBack)
     EXPECT_EQ(QDir::fromNativeSeparators(ini.BakDataPath), ProgramDir() + QStringLiteral("/数据库备份"));
     EXPECT_EQ(GetCommonInfo()->DataPath, ini.DataPath);
     EXPECT_TRUE(msgs.Entries().isEmpty());
+
+    GlobalObjFrm::StoreButtonImages();
+    const CommonInfo* ci = GetCommonInfo();
+    EXPECT_EQ(ci->TreeImages.size(), 3);
+    EXPECT_FALSE(ci->ButtonPictures[0].isNull());
+    EXPECT_FALSE(ci->ButtonHotPictures[0].isNull());
+    EXPECT_TRUE(ci->ButtonPictures[1].isNull());
+    EXPECT_EQ(ci->TreeFramePicture.size(), QSize(97, 34));
 }
 
 TEST_F(StartUpTest, MissingDataFileAsksForItAndSaysWhy)
