@@ -288,6 +288,18 @@ void PdtStockDao::AddMonthCostByDate(double amount, const QDateTime& date) { Add
 
 void PdtStockDao::RecomputeMonthCost(int year, int month) { AddMonthCost(kRecomputeMonthCost, year, month); }
 
+PdtStockDao::RowMove PdtStockDao::MoveRow(const QString& pdtCode, const QString& styleString, int warehouseId,
+                                          double delta, std::optional<double> unitCost, double extra)
+{
+    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
+    const double c = row ? row->PdtCount : 0.0;
+    const double p = row ? row->PdtPrice : 0.0;
+    const double newCost = unitCost ? WeightedAverage(c, p, delta, *unitCost, extra) : p;
+    const double newCount = Snap(c + delta);
+    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
+    return {p, newCount * newCost - RowValue(row)};
+}
+
 // ---- order-line moves ------------------------------------------------------------------
 
 StockMoveResult PdtStockDao::SellItemOut(const QString& pdtCode, const QString& styleString,
@@ -297,14 +309,10 @@ StockMoveResult PdtStockDao::SellItemOut(const QString& pdtCode, const QString& 
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCount = Snap(c - itemCount); // a take-out leaves the average as it is
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, p);
+    const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount); // a take-out keeps the average
     SetStyleStringMap(styleString, styleStringName);
     tx.Commit();
-    return {p, newCount * p - RowValue(row)};
+    return {m.OldCost, m.ValueChange};
 }
 
 StockMoveResult PdtStockDao::SellReturnItemIn(const QString& pdtCode, const QString& styleString, double itemCount,
@@ -315,14 +323,9 @@ StockMoveResult PdtStockDao::SellReturnItemIn(const QString& pdtCode, const QStr
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCost = WeightedAverage(c, p, itemCount, itemCost, 0);
-    const double newCount = Snap(c + itemCount);
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
+    const RowMove m = MoveRow(pdtCode, styleString, warehouseId, itemCount, itemCost);
     tx.Commit();
-    return {itemCost, newCount * newCost - RowValue(row)};
+    return {itemCost, m.ValueChange};
 }
 
 StockMoveResult PdtStockDao::BuyItemIn(const QString& pdtCode, const QString& styleString,
@@ -335,15 +338,10 @@ StockMoveResult PdtStockDao::BuyItemIn(const QString& pdtCode, const QString& st
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCost = WeightedAverage(c, p, itemCount, itemPrice, extraCost);
-    const double newCount = Snap(c + itemCount);
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
+    const RowMove m = MoveRow(pdtCode, styleString, warehouseId, itemCount, itemPrice, extraCost);
     SetStyleStringMap(styleString, styleStringName);
     tx.Commit();
-    return {itemPrice, newCount * newCost - RowValue(row)};
+    return {itemPrice, m.ValueChange};
 }
 
 StockMoveResult PdtStockDao::BuyReturnItemOut(const QString& pdtCode, const QString& styleString, double itemCount,
@@ -355,14 +353,9 @@ StockMoveResult PdtStockDao::BuyReturnItemOut(const QString& pdtCode, const QStr
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCost = WeightedAverage(c, p, -itemCount, itemPrice, -extraCost);
-    const double newCount = Snap(c - itemCount);
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
+    const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount, itemPrice, -extraCost);
     tx.Commit();
-    return {itemPrice, newCount * newCost - RowValue(row)};
+    return {itemPrice, m.ValueChange};
 }
 
 // ---- stock entries ---------------------------------------------------------------------
@@ -375,13 +368,10 @@ qint64 PdtStockDao::PdtLoss(const QString& pdtCode, const QString& styleString, 
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0; // the exact average, not the rounded one shown
-    const double newCount = Snap(c - count);
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, p);
-    AddMonthCostByDate(newCount * p - RowValue(row), date);
-    const qint64 id = AddPdtLoss({pdtCode, styleString, count, p, date, operatorId, rem});
+    // Booked at the row's exact average cost, not the rounded one a window shows.
+    const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -count);
+    AddMonthCostByDate(m.ValueChange, date);
+    const qint64 id = AddPdtLoss({pdtCode, styleString, count, m.OldCost, date, operatorId, rem});
     tx.Commit();
     return id;
 }
@@ -602,13 +592,7 @@ qint64 PdtStockDao::PdtBuyIn(const QString& pdtCode, const QString& styleString,
     CheckSupplier(supplierId);
     CheckProduct(pdtCode);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, -1);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCost = WeightedAverage(c, p, count, price, extraCost);
-    const double newCount = Snap(c + count);
-    WriteRow(row, pdtCode, styleString, -1, newCount, newCost);
-    AddMonthCostByDate(newCount * newCost - RowValue(row), date);
+    AddMonthCostByDate(MoveRow(pdtCode, styleString, -1, count, price, extraCost).ValueChange, date);
     const double payable = count * price + extraCost - paid;
     if (!IsZero(payable))
         AddShouldIncomeAmount(date.year(), date.month(), -1, supplierId, -payable, SIT_Purchase);
@@ -629,12 +613,9 @@ qint64 PdtStockDao::PdtBuyReturn(const QString& pdtCode, const QString& styleStr
     CheckSupplier(supplierId);
     CheckProduct(pdtCode);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, -1);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCount = Snap(c - count);
-    WriteRow(row, pdtCode, styleString, -1, newCount, p);
-    AddMonthCostByDate(newCount * p - RowValue(row), date);
+    const RowMove m = MoveRow(pdtCode, styleString, -1, -count);
+    const double p = m.OldCost;
+    AddMonthCostByDate(m.ValueChange, date);
     const double receivable = count * price - extraCost - received;
     if (!IsZero(receivable))
         AddShouldIncomeAmount(date.year(), date.month(), -1, supplierId, receivable, SIT_SupplierReturn);
@@ -655,12 +636,9 @@ qint64 PdtStockDao::PdtSellOut(const QString& pdtCode, const QString& styleStrin
     CheckDate(date);
     CheckProduct(pdtCode);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, -1);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCount = Snap(c - count);
-    WriteRow(row, pdtCode, styleString, -1, newCount, p);
-    AddMonthCostByDate(newCount * p - RowValue(row), date);
+    const RowMove m = MoveRow(pdtCode, styleString, -1, -count);
+    const double p = m.OldCost;
+    AddMonthCostByDate(m.ValueChange, date);
     const double receivable = count * price - extraCost - received;
     if (!IsZero(receivable))
         AddShouldIncomeAmount(date.year(), date.month(), clientId, -1, receivable, SIT_Sale);
@@ -681,12 +659,9 @@ qint64 PdtStockDao::PdtSellReturn(const QString& pdtCode, const QString& styleSt
     CheckDate(date);
     CheckProduct(pdtCode);
     Transaction tx;
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, -1);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
-    const double newCount = Snap(c + count);
-    WriteRow(row, pdtCode, styleString, -1, newCount, p);
-    AddMonthCostByDate(newCount * p - RowValue(row), date);
+    const RowMove m = MoveRow(pdtCode, styleString, -1, count);
+    const double p = m.OldCost;
+    AddMonthCostByDate(m.ValueChange, date);
     const double payable = count * price + extraCost - paidBack;
     if (!IsZero(payable))
         AddShouldIncomeAmount(date.year(), date.month(), clientId, -1, -payable, SIT_ClientReturn);

@@ -273,4 +273,14 @@ private:
     void WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode, const QString& styleString,
                   int warehouseId, double count, double cost);
     qint64 FindKeyConflict(const QString& pdtCode, const QString& styleString, int warehouseId, qint64 exceptId);
+    // Moves the stock row of a key by `delta` (inside the caller's transaction). With
+    // `unitCost` the row's cost becomes the weighted average of what it holds and `delta`
+    // at that cost plus `extra`; without it the cost stays. Returns the row's cost before
+    // the move and the change of the row's value.
+    struct RowMove {
+        double OldCost = 0;
+        double ValueChange = 0;
+    };
+    RowMove MoveRow(const QString& pdtCode, const QString& styleString, int warehouseId, double delta,
+                    std::optional<double> unitCost = std::nullopt, double extra = 0);
 };
