@@ -210,29 +210,23 @@ const QString kCrossBuyLine =
 
 // ---- Guards --------------------------------------------------------------------------
 
-void OrderDao::GuardSellStateWrite(const QString& where, const QVariant& key, int newState, int newWarehouse)
+// A plain row write may not carry an order across the goods line (its goods would not
+// move), nor change the warehouse of goods already moved. `keyColumn` is "Id" or "OrderId".
+void OrderDao::GuardStateWrite(bool sales, const QString& keyColumn, const QVariant& key, int newState,
+                               int newWarehouse)
 {
-    QSqlQuery q = SelectNew(QStringLiteral("SELECT SellState, WarehouseId FROM SellOrders WHERE %1=?").arg(where),
-                            {key});
+    CheckName(keyColumn);
+    const QString sql = sales ? QStringLiteral("SELECT SellState, WarehouseId FROM SellOrders WHERE %1=?")
+                              : QStringLiteral("SELECT BuyState, WarehouseId FROM BuyOrders WHERE %1=?");
+    const auto goodsMoved = [sales](int state) { return sales ? IsSellGoodsOut(state) : IsBuyGoodsIn(state); };
+    QSqlQuery q = SelectNew(sql.arg(keyColumn), {key});
     while (q.next()) {
         const int stored = q.value(0).toInt();
-        if (IsSellGoodsOut(stored) != IsSellGoodsOut(newState))
-            throw DbError(kCrossSellLine);
-        if (IsSellGoodsOut(stored) && newWarehouse != kWarehouseUnchanged && newWarehouse != q.value(1).toInt())
-            throw DbError(QStringLiteral("已发货订单的商品已从原仓库出库，不能直接更换仓库。"));
-    }
-}
-
-void OrderDao::GuardBuyStateWrite(const QString& where, const QVariant& key, int newState, int newWarehouse)
-{
-    QSqlQuery q = SelectNew(QStringLiteral("SELECT BuyState, WarehouseId FROM BuyOrders WHERE %1=?").arg(where),
-                            {key});
-    while (q.next()) {
-        const int stored = q.value(0).toInt();
-        if (IsBuyGoodsIn(stored) != IsBuyGoodsIn(newState))
-            throw DbError(kCrossBuyLine);
-        if (IsBuyGoodsIn(stored) && newWarehouse != kWarehouseUnchanged && newWarehouse != q.value(1).toInt())
-            throw DbError(QStringLiteral("已入库订单的商品已在原仓库，不能直接更换仓库。"));
+        if (goodsMoved(stored) != goodsMoved(newState))
+            throw DbError(sales ? kCrossSellLine : kCrossBuyLine);
+        if (goodsMoved(stored) && newWarehouse != kWarehouseUnchanged && newWarehouse != q.value(1).toInt())
+            throw DbError(sales ? QStringLiteral("已发货订单的商品已从原仓库出库，不能直接更换仓库。")
+                                : QStringLiteral("已入库订单的商品已在原仓库，不能直接更换仓库。"));
     }
 }
 
@@ -290,7 +284,7 @@ int OrderDao::WriteSellOrderRow(const SellOrderInfo& order)
 int OrderDao::UpdateSellOrder(const SellOrderInfo& order)
 {
     Transaction tx;
-    GuardSellStateWrite(QStringLiteral("Id"), order.Id, order.SellState, order.WarehouseId);
+    GuardStateWrite(true, QStringLiteral("Id"), order.Id, order.SellState, order.WarehouseId);
     const int n = WriteSellOrderRow(order);
     tx.Commit();
     return n;
@@ -299,7 +293,7 @@ int OrderDao::UpdateSellOrder(const SellOrderInfo& order)
 int OrderDao::UpdateBuyOrder(const BuyOrderInfo& order)
 {
     Transaction tx;
-    GuardBuyStateWrite(QStringLiteral("Id"), order.Id, order.BuyState, order.WarehouseId);
+    GuardStateWrite(false, QStringLiteral("Id"), order.Id, order.BuyState, order.WarehouseId);
     const int n = UpdateRecordById(kBuyOrders, BuyOrderColumns(), BuyOrderValues(order), QStringLiteral("Id"), order.Id);
     tx.Commit();
     return n;
@@ -320,7 +314,7 @@ int OrderDao::UpdateBuyOrderItem(const BuyOrderItemInfo& item)
 int OrderDao::UpdateSellOrderIncome(const SellOrderInfo& o)
 {
     Transaction tx;
-    GuardSellStateWrite(QStringLiteral("OrderId"), K(o.OrderId), o.SellState, kWarehouseUnchanged);
+    GuardStateWrite(true, QStringLiteral("OrderId"), K(o.OrderId), o.SellState, kWarehouseUnchanged);
     const int n = UpdateRecordByKey(
         kSellOrders,
         {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
@@ -337,7 +331,7 @@ int OrderDao::UpdateSellOrderIncome(const SellOrderInfo& o)
 int OrderDao::UpdateBuyOrderPay(const BuyOrderInfo& o)
 {
     Transaction tx;
-    GuardBuyStateWrite(QStringLiteral("OrderId"), K(o.OrderId), o.BuyState, kWarehouseUnchanged);
+    GuardStateWrite(false, QStringLiteral("OrderId"), K(o.OrderId), o.BuyState, kWarehouseUnchanged);
     const int n = UpdateRecordByKey(
         kBuyOrders,
         {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
@@ -371,14 +365,10 @@ int OrderDao::SetOrderRem(int id, const QString& rem, bool sales)
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)
 {
     Transaction tx;
-    int n;
-    if (sales) {
-        GuardSellStateWrite(QStringLiteral("OrderId"), K(orderId), state, kWarehouseUnchanged);
-        n = ExecSql(QStringLiteral("UPDATE SellOrders SET SellState=? WHERE OrderId=?"), {state, T(orderId)});
-    } else {
-        GuardBuyStateWrite(QStringLiteral("OrderId"), K(orderId), state, kWarehouseUnchanged);
-        n = ExecSql(QStringLiteral("UPDATE BuyOrders SET BuyState=? WHERE OrderId=?"), {state, T(orderId)});
-    }
+    GuardStateWrite(sales, QStringLiteral("OrderId"), K(orderId), state, kWarehouseUnchanged);
+    const int n = ExecSql(sales ? QStringLiteral("UPDATE SellOrders SET SellState=? WHERE OrderId=?")
+                                : QStringLiteral("UPDATE BuyOrders SET BuyState=? WHERE OrderId=?"),
+                          {state, T(orderId)});
     tx.Commit();
     return n;
 }

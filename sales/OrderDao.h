@@ -151,6 +151,5 @@ private:
     void WriteSellMoveResult(const SellOrderInfo& order);
     void WriteBuyMoveResult(const BuyOrderInfo& order);
     // Refuse a plain write that would carry stored orders across the goods line.
-    void GuardSellStateWrite(const QString& where, const QVariant& key, int newState, int newWarehouse);
-    void GuardBuyStateWrite(const QString& where, const QVariant& key, int newState, int newWarehouse);
+    void GuardStateWrite(bool sales, const QString& keyColumn, const QVariant& key, int newState, int newWarehouse);
 };

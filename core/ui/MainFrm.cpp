@@ -89,12 +89,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     // Current main module from the settings; an out-of-range value shows module 0.
-    int module = 0;
-    try {
-        module = GetMainModuleId();
-    } catch (...) {
-        module = 0;
-    }
+    int module = GetMainModuleId();
     if (module < 0 || module >= ModuleSlots::kModuleCount)
         module = 0;
     m_currentModule = module;
