@@ -1,13 +1,13 @@
 #include "core/DbError.h"
 
 DbError::DbError(const QString& message, const QString& statement)
-    : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement)
+    : AppError(message, statement)
 {
 }
 
 QString DbError::Text() const
 {
-    if (m_statement.isEmpty())
-        return m_message;
-    return m_message + QStringLiteral("\n") + m_statement;
+    if (Statement().isEmpty())
+        return Message();
+    return Message() + QStringLiteral("\n") + Statement();
 }

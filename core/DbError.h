@@ -1,17 +1,23 @@
 #pragma once
+#include "core/AppError.h"
+
 #include <QString>
-#include <stdexcept>
 
 // A database statement failed. Carries the driver's message and the statement text
-// (never the bound values, which may hold passwords).
-class DbError : public std::runtime_error {
+// (never the bound values, which may hold passwords). The user text is the message; the
+// statement is detail only.
+class DbError : public AppError {
 public:
     DbError(const QString& message, const QString& statement = QString());
-    const QString& Message() const { return m_message; }
-    const QString& Statement() const { return m_statement; }
-    QString Text() const; // message and statement, for a message box
+    const QString& Message() const { return UserText(); }
+    const QString& Statement() const { return Detail(); }
+    QString Text() const; // message and statement, for logs
 
-private:
-    QString m_message;
-    QString m_statement;
+};
+
+// A write refused by a unique key: the row it would make already exists. Windows show
+// their own "…已经存在" text for it.
+class UniqueKeyError : public DbError {
+public:
+    using DbError::DbError;
 };

@@ -235,8 +235,7 @@ const char* InputModeKey(int kind)
 } // namespace
 
 IniError::IniError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : AppError(message)
 {
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/AppError.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -15,13 +17,10 @@
 
 // A settings file that cannot be written (or, before a write, read back). The message
 // names the file and is meant to be shown to the user.
-class IniError : public std::runtime_error {
+class IniError : public AppError {
 public:
     explicit IniError(const QString& message);
-    QString Message() const { return m_message; }
-
-private:
-    QString m_message;
+    QString Message() const { return UserText(); }
 };
 
 // The data file and the backup folder.

@@ -79,8 +79,7 @@ QDate Today() { return QDate::currentDate(); }
 } // namespace
 
 StockError::StockError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
+    : AppError(message)
 {
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
 
@@ -12,13 +13,10 @@
 // A stock booking refused because of its input (unknown product, empty code, a count
 // that is negative or not a number, an allocation without stock in the source
 // warehouse, ...). The message is meant for the user. Nothing was written.
-class StockError : public std::runtime_error {
+class StockError : public AppError {
 public:
     explicit StockError(const QString& message);
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
+    const QString& Message() const { return UserText(); }
 };
 
 // One stock row (table PdtCount): the quantity on hand of a product code, style string
