@@ -19,11 +19,11 @@ BaseDao::BaseDao()
 void BaseDao::Run(QSqlQuery& q, const QString& statement, const QVariantList& params)
 {
     if (!q.prepare(statement))
-        throw DbError(q.lastError().text(), statement);
+        ThrowDbError(q.lastError(), statement);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec())
-        throw DbError(q.lastError().text(), statement);
+        ThrowDbError(q.lastError(), statement);
 }
 
 void BaseDao::CheckName(const QString& name)

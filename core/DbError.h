@@ -21,3 +21,9 @@ class UniqueKeyError : public DbError {
 public:
     using DbError::DbError;
 };
+
+class QSqlError;
+// Throws the error kind that fits a failed statement: UniqueKeyError for a unique-key
+// violation, DbError otherwise. Every place that turns a driver error into an exception
+// goes through here.
+[[noreturn]] void ThrowDbError(const QSqlError& error, const QString& statement);

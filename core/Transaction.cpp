@@ -34,7 +34,7 @@ void Transaction::Exec(const QString& sql)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw DbError(q.lastError().text(), sql);
+        ThrowDbError(q.lastError(), sql);
 }
 
 void Transaction::Commit()

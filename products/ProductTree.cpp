@@ -256,9 +256,9 @@ void ProductTree::SaveTree()
         QSqlQuery rowQ(Dao->GetConnection());
         QSqlQuery styleQ(Dao->GetConnection());
         if (!rowQ.prepare(rowSql))
-            throw DbError(rowQ.lastError().text(), rowSql);
+            ThrowDbError(rowQ.lastError(), rowSql);
         if (!styleQ.prepare(styleSql))
-            throw DbError(styleQ.lastError().text(), styleSql);
+            ThrowDbError(styleQ.lastError(), styleSql);
 
         // Depth first, a parent before its children, siblings in view order.
         std::vector<const PdtTreeNode*> pending;
@@ -274,7 +274,7 @@ void ProductTree::SaveTree()
             for (int i = 0; i < values.size(); ++i)
                 rowQ.bindValue(i, values.at(i));
             if (!rowQ.exec())
-                throw DbError(rowQ.lastError().text(), rowSql);
+                ThrowDbError(rowQ.lastError(), rowSql);
             newIds.emplace_back(rec, rowQ.lastInsertId().toLongLong());
             if (rec->Styles) {
                 for (const StyleInfo& s : *rec->Styles) {
@@ -282,7 +282,7 @@ void ProductTree::SaveTree()
                     styleQ.bindValue(1, s.StyleCode);
                     styleQ.bindValue(2, s.Id);
                     if (!styleQ.exec())
-                        throw DbError(styleQ.lastError().text(), styleSql);
+                        ThrowDbError(styleQ.lastError(), styleSql);
                 }
             }
             for (int i = n->Count() - 1; i >= 0; --i)
