@@ -9,6 +9,7 @@
 #include "core/ui/GridUtils.h"
 #include "core/ui/MessageService.h"
 #include "core/ui/MyButton1.h"
+#include "core/ui/Theme.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -185,7 +186,7 @@ void TAuthEditFrm::ListBox1Click(int row)
     m_loading = true;
     ShowGroupRights();
     Edit1->setEnabled(false);
-    Colour(Edit1, QPalette::Base, SumRowColor());
+    Theme::SetReadOnlyLook(Edit1);
     const int sel = SelectedRow();
     Edit1->setText(sel >= 0 ? m_groups.at(sel).AuthGroupName : QString());
     SetRightsEditable(false);
@@ -250,7 +251,7 @@ void TAuthEditFrm::Button2Click()
         return;
     }
     Edit1->setEnabled(true);
-    Colour(Edit1, QPalette::Base, Qt::white);
+    Theme::SetReadOnlyLook(Edit1, false);
     SetRightsEditable(true);
 }
 

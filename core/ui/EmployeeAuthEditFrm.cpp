@@ -9,6 +9,7 @@
 #include "core/ui/MessageService.h"
 #include "core/ui/ModalRunner.h"
 #include "core/ui/MyButton1.h"
+#include "core/ui/Theme.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -45,12 +46,7 @@ TEmployeeAuthEditFrm::TEmployeeAuthEditFrm(QWidget* parent) : QDialog(parent)
     };
     Edit1 = edit("Edit1");
     Edit1->setEnabled(false);
-    {
-        QPalette pal = Edit1->palette();
-        pal.setColor(QPalette::Base, SumRowColor()); // sky blue
-        pal.setColor(QPalette::Disabled, QPalette::Base, SumRowColor());
-        Edit1->setPalette(pal);
-    }
+    Theme::SetReadOnlyLook(Edit1);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     Edit2 = edit("Edit2");

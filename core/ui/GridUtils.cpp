@@ -1,5 +1,7 @@
 #include "core/ui/GridUtils.h"
 
+#include "core/ui/Theme.h"
+
 #include <QAbstractProxyModel>
 #include <QHeaderView>
 #include <QPalette>
@@ -8,8 +10,8 @@
 #include <QTableView>
 #include <QWidget>
 
-QColor SumRowColor() { return QColor(166, 202, 240); }
-QColor HeaderColor() { return QColor(34, 82, 151); }
+QColor SumRowColor() { return Theme::SkyBlue(); }
+QColor HeaderColor() { return Theme::HeaderColor(); }
 
 void SetHeaderColor(QWidget* panel)
 {

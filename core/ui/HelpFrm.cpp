@@ -9,8 +9,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QStringList U(std::initializer_list<const char*> texts)
@@ -20,6 +24,31 @@ QStringList U(std::initializer_list<const char*> texts)
         out << QString::fromUtf8(t);
     return out;
 }
+// Gives each topic row the height its title needs when wrapped to the tree's width, so a
+// long title shows whole on two lines instead of being cut off. The width is reckoned as
+// if the vertical scroll bar were shown, so a row never comes out too low for its text.
+class WrappedTitleDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappedTitleDelegate(QTreeView* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        int depth = m_tree->rootIsDecorated() ? 1 : 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        const int scrollBar = m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_tree);
+        const int width = m_tree->width() - 2 * m_tree->frameWidth() - scrollBar - depth * m_tree->indentation();
+        opt.rect = QRect(0, 0, std::max(width, 1), 1);
+        opt.features |= QStyleOptionViewItem::WrapText;
+        const QWidget* w = opt.widget ? opt.widget : m_tree;
+        return w->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), w);
+    }
+
+private:
+    QTreeView* m_tree;
+};
 } // namespace
 
 const QList<THelpFrm::Topic>& THelpFrm::Topics()
@@ -125,6 +154,10 @@ THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent)
     TreeView1->setFixedWidth(185);
     TreeView1->setFrameShape(QFrame::NoFrame);
     TreeView1->header()->hide();
+    TreeView1->setWordWrap(true);
+    TreeView1->setTextElideMode(Qt::ElideNone);
+    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TreeView1->setItemDelegate(new WrappedTitleDelegate(TreeView1));
     left->addWidget(TreeView1, 1);
     body->addLayout(left);
 

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginFrm"));
@@ -67,6 +69,18 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setAlignment(Qt::AlignCenter);
+    // The status line keeps its place while hidden and is as wide as its longest text,
+    // so showing it or changing its text never changes the window's size.
+    {
+        QSizePolicy sp(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        sp.setRetainSizeWhenHidden(true);
+        Label4->setSizePolicy(sp);
+        int widest = 0;
+        for (const QString& text : {CheckingText(), FailedText(), SucceededText()})
+            widest = std::max(widest, Label4->fontMetrics().horizontalAdvance(text));
+        Label4->setMinimumWidth(widest + 8);
+        Label4->setFixedHeight(Label4->fontMetrics().height() + 4);
+    }
     Label4->hide();
 
     Button1 = new QPushButton(QStringLiteral("登录"), this);
@@ -75,6 +89,7 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(true); });
 
     auto* right = new QVBoxLayout;
+    right->setSpacing(10); // its own spacing, not the 60 pixels between picture and fields
     right->addWidget(title);
     right->addWidget(panel);
     right->addWidget(Label4);
@@ -84,6 +99,8 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     outer->setSpacing(60);
     outer->addWidget(image, 0, Qt::AlignTop);
     outer->addLayout(right);
+    // A fixed single border: the window keeps the size its contents give it.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TLoginFrm::showEvent(QShowEvent* event)

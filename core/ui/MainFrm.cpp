@@ -9,6 +9,7 @@
 #include "core/ui/Artwork.h"
 #include "core/ui/FrmContainer.h"
 #include "core/ui/MessageService.h"
+#include "core/ui/Theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,7 +33,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(32, 68, 142));
+    pal.setColor(QPalette::Window, Theme::MainWindowColor());
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -42,6 +43,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MainMenu1"));
+    Theme::DressBarOnDark(m_menu);
     outer->setMenuBar(m_menu);
 
     auto* body = new QWidget(this);
@@ -73,16 +75,21 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
+    Theme::DressBarOnDark(m_statusBar);
+    // The panels together are wider than the window: panel 4, which stays empty, gives up
+    // what is missing. No panel's text may change the bar's size, or the fixed-size
+    // window would widen while a function's name shows in panel 6.
     const int widths[8] = {100, 140, 130, 150, 150, 140, 200, 50};
     for (int i = 0; i < 8; ++i) {
         auto* l = new QLabel(m_statusBar);
         l->setObjectName(QStringLiteral("Panel%1").arg(i));
-        // Panel 6 takes what is left of the window's width.
-        if (i == 6)
-            l->setMinimumWidth(0);
-        else
+        if (i == 4) {
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            l->setMaximumWidth(widths[i]);
+        } else {
             l->setFixedWidth(widths[i]);
-        m_statusBar->addWidget(l, i == 6 ? 1 : 0);
+        }
+        m_statusBar->addWidget(l, i == 4 ? 1 : 0);
         m_panels << l;
     }
     outer->addWidget(m_statusBar);
