@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QHash>
@@ -36,7 +37,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <iostream>
 
 namespace {
 
@@ -329,6 +333,78 @@ TEST(HelpLookTest, LongTopicTitlesShowWhole)
     EXPECT_EQ(checked, THelpFrm::TopicCaptions().size());
     // The longest titles really do not fit on one line, so the check above means something.
     EXPECT_GT(tree->fontMetrics().horizontalAdvance(QStringLiteral("各采购订单状态下交易款项变化情况")), viewport);
+}
+
+// Lets the window system show and paint what was just opened.
+void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Not a check: saves what a user sees, for a person to look at. scripts/screenshots.sh
+// runs it under Xvfb with the X platform; elsewhere it is skipped.
+TEST_F(LookTest, Screenshots)
+{
+    const QString dir = qEnvironmentVariable("VENDREL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "screenshots are taken by scripts/screenshots.sh (VENDREL_SCREENSHOT_DIR not set)";
+    QString why;
+    if (!QtTranslations::Install(&why))
+        std::cerr << why.toStdString() << std::endl;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    auto save = [&](const QString& name) {
+        Pause(600);
+        const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(screen->grabWindow(0).save(file)) << file.toStdString();
+    };
+
+    login.move(20, 20);
+    login.show();
+    EXPECT_FALSE(LogIn(QStringLiteral("admin"), QStringLiteral("wrong")));
+    save(QStringLiteral("1-login-failed"));
+    login.hide();
+
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    TMainFrm* main = Main();
+    main->move(0, 0);
+    main->show();
+    main->FormShow();
+    save(QStringLiteral("2-main"));
+
+    QMenu* drop = main->MainMenu()->actions().at(9)->menu();
+    drop->popup(main->MainMenu()->mapToGlobal(main->MainMenu()->actionGeometry(main->MainMenu()->actions().at(9)).bottomLeft()));
+    save(QStringLiteral("3-main-menu"));
+    drop->hide();
+
+    QMessageBox refusal(QMessageBox::Question, QStringLiteral("确认退出"), QStringLiteral("您确认要退出系统吗？"),
+                        QMessageBox::Yes | QMessageBox::No, main);
+    refusal.show();
+    save(QStringLiteral("4-message-box"));
+    refusal.hide();
+
+    TAuthEditFrm rights;
+    rights.move(40, 40);
+    rights.show();
+    save(QStringLiteral("5-rights"));
+    rights.hide();
+
+    THelpFrm help;
+    help.move(40, 40);
+    help.show();
+    help.TreeView1->expandAll();
+    help.ShowTopic(2 + 1 + 3 + 4); // a long purchase title
+    save(QStringLiteral("6-help"));
+    help.hide();
+
+    QFileDialog open(main, QStringLiteral("选择数据库文件"), QDir::tempPath());
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    open.show();
+    save(QStringLiteral("7-file-dialog"));
+    open.hide();
+    main->hide();
 }
 
 } // namespace
