@@ -121,6 +121,18 @@ protected:
         return login.Button1Click(false);
     }
     TMainFrm* Main() { return FormRegistry::Get<TMainFrm>(QStringLiteral("TMainFrm")); }
+    // Logs the administrator in and shows the main window as the login does.
+    TMainFrm* ShowMain()
+    {
+        if (!LogIn(QStringLiteral("admin"), QStringLiteral("admin")))
+            return nullptr;
+        TMainFrm* main = Main();
+        main->move(0, 0);
+        main->show();
+        main->FormShow();
+        Settle(main);
+        return main;
+    }
     MessageRecorder msgs;
     TLoginFrm login;
 };
@@ -138,11 +150,8 @@ TEST(ThemeTest, ContrastRatiosFollowTheGuidelinesFormula)
 
 TEST_F(LookTest, MainWindowMenuAndStatusTextsReadWellOnItsBlue)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
-    TMainFrm* main = Main();
-    main->show();
-    main->FormShow();
-    Settle(main);
+    TMainFrm* main = ShowMain();
+    ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->palette().color(QPalette::Window), QColor(32, 68, 142)) << "the window keeps its colour";
 
     // Palettes: the menu's captions and each status panel against the blue behind them.
@@ -247,11 +256,8 @@ private:
 
 TEST_F(LookTest, MainWindowKeepsItsSizeWhileAWindowOrRefusalIsOpen)
 {
-    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
-    TMainFrm* main = Main();
-    main->show();
-    main->FormShow();
-    Settle(main);
+    TMainFrm* main = ShowMain();
+    ASSERT_NE(main, nullptr);
     const QSize size = main->size();
     EXPECT_EQ(main->minimumSize(), main->maximumSize()) << "the main window has a fixed size";
     EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("MainMenu1"))->width(), size.width());
@@ -367,11 +373,8 @@ TEST_F(LookTest, Screenshots)
     save(QStringLiteral("1-login-failed"));
     login.hide();
 
-    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
-    TMainFrm* main = Main();
-    main->move(0, 0);
-    main->show();
-    main->FormShow();
+    TMainFrm* main = ShowMain();
+    ASSERT_NE(main, nullptr);
     save(QStringLiteral("2-main"));
 
     QMenu* drop = main->MainMenu()->actions().at(9)->menu();
