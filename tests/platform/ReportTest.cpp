@@ -71,6 +71,8 @@ PdfText ReadPdf(const QString& path)
     return out;
 }
 
+using Fields = QList<QPair<QString, QString>>;
+
 class ReportTest : public ::testing::Test {
 protected:
     QString WriteProject(const QString& name, const QByteArray& content)
@@ -82,6 +84,20 @@ protected:
         return path;
     }
     QString PdfPath(const QString& name) const { return m_dir.filePath(name); }
+
+    // Fills the report's texts, lays it out over `lineCount` order lines, writes it as a
+    // PDF and reads that back; `pages` gets the laid-out page count.
+    PdfText Print(ReportProject& project, const QString& report, const Fields& fields, int lineCount, int& pages)
+    {
+        for (const auto& [component, text] : fields)
+            EXPECT_TRUE(SetReportText(project, report, component, text)) << component.toStdString();
+        auto lines = OrderLines(lineCount);
+        const ReportDocument document(project, report, lines.get());
+        pages = document.PageCount();
+        const QString pdf = PdfPath(report + QStringLiteral(".pdf"));
+        document.WritePdf(pdf);
+        return ReadPdf(pdf);
+    }
 
     QTemporaryDir m_dir;
 };
@@ -124,21 +140,15 @@ TEST_F(ReportTest, ShippedProjectsOfferEveryComponentThePrintoutsFill)
 TEST_F(ReportTest, LongOrderRunsOverPagesWithEveryFieldAndLineInOrder)
 {
     ReportProject project = ReportProject::Open(ShippedProject(QStringLiteral("SellOrder")));
-    const QList<QPair<QString, QString>> fields = {
+    const Fields fields = {
         {"ShopName", "旗舰店一号"}, {"OrderId", "XS2026121400000042"}, {"OrderDate", "2026年12月14日"},
         {"Warehouse", "南区仓库"}, {"UserName", "张三丰"}, {"Addr", "杭州市西湖区文三路100号"},
         {"Discount", "12.5"}, {"OtherPay", "3"}, {"Total", "21234.5"}, {"TotalU", "贰万壹仟贰佰叁拾肆元伍角"},
         {"TotalL", "21234.5"}, {"Rem", "请在周五前发货"}, {"Charge", "李四"}, {"Operator", "王五"}};
-    for (const auto& [component, text] : fields)
-        ASSERT_TRUE(SetReportText(project, QStringLiteral("SellOrder"), component, text));
-
-    auto lines = OrderLines(200);
-    const ReportDocument document(project, QStringLiteral("SellOrder"), lines.get());
-    ASSERT_GT(document.PageCount(), 2);
-    const QString pdf = PdfPath(QStringLiteral("long.pdf"));
-    document.WritePdf(pdf);
-    const PdfText read = ReadPdf(pdf);
-    EXPECT_EQ(read.pages, document.PageCount());
+    int pages = 0;
+    const PdfText read = Print(project, QStringLiteral("SellOrder"), fields, 200, pages);
+    ASSERT_GT(pages, 2);
+    EXPECT_EQ(read.pages, pages);
     EXPECT_NEAR(read.widthPt, 595.3, 1.0);  // A4
     EXPECT_NEAR(read.heightPt, 841.9, 1.0);
 
@@ -156,14 +166,15 @@ TEST_F(ReportTest, LongOrderRunsOverPagesWithEveryFieldAndLineInOrder)
     // The totals follow the last line; every page repeats the column header and the
     // page texts.
     EXPECT_GT(read.text.indexOf(QStringLiteral("贰万壹仟贰佰叁拾肆元伍角")), at);
-    const QStringList pages = read.text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
-    ASSERT_EQ(pages.size(), read.pages);
-    for (int p = 0; p < pages.size(); ++p) {
-        EXPECT_TRUE(pages[p].contains(QStringLiteral("XS2026121400000042"))) << "page " << p + 1;
-        EXPECT_TRUE(Squeeze(pages[p]).contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pages.size())))
-            << pages[p].right(300).toStdString();
-        if (pages[p].contains(QStringLiteral("商品第")))
-            EXPECT_TRUE(pages[p].contains(QStringLiteral("商品名称"))) << "page " << p + 1;
+    const QStringList pageTexts = read.text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pageTexts.size(), read.pages);
+    for (int p = 0; p < pageTexts.size(); ++p) {
+        const QString& page = pageTexts[p];
+        EXPECT_TRUE(page.contains(QStringLiteral("XS2026121400000042"))) << "page " << p + 1;
+        EXPECT_TRUE(Squeeze(page).contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pageTexts.size())))
+            << page.right(300).toStdString();
+        if (page.contains(QStringLiteral("商品第")))
+            EXPECT_TRUE(page.contains(QStringLiteral("商品名称"))) << "page " << p + 1;
     }
     // Decimal columns print as "0.##": line 1 is 1 x 10.5.
     EXPECT_TRUE(read.text.contains(QStringLiteral("10.5"))) << read.text.left(2000).toStdString();
@@ -175,17 +186,12 @@ TEST_F(ReportTest, ReceiptOfThreeLinesIsOneShortPage)
     const double region = 3 * 0.178 + 1.998;
     project.SetRegionHeight(QStringLiteral("PosOrder.MainPage"), QStringLiteral("DataView1Region"), region);
     project.SetPageHeight(QStringLiteral("PosOrder.MainPage"), region + 1.0);
-    const QList<QPair<QString, QString>> fields = {{"ShopName", "旗舰店一号"}, {"OrderId", "XS2026121400000043"},
+    const Fields fields = {{"ShopName", "旗舰店一号"}, {"OrderId", "XS2026121400000043"},
                                                    {"DateTime", "2026-12-14   11:20"}, {"Count", "共计3件商品"},
                                                    {"Total", "82.5"}, {"Income", "100"}, {"Pay", "17.5"}};
-    for (const auto& [component, text] : fields)
-        ASSERT_TRUE(SetReportText(project, QStringLiteral("PosOrder"), component, text));
-    auto lines = OrderLines(3);
-    const ReportDocument document(project, QStringLiteral("PosOrder"), lines.get());
-    EXPECT_EQ(document.PageCount(), 1);
-    const QString pdf = PdfPath(QStringLiteral("receipt.pdf"));
-    document.WritePdf(pdf);
-    const PdfText read = ReadPdf(pdf);
+    int pages = 0;
+    const PdfText read = Print(project, QStringLiteral("PosOrder"), fields, 3, pages);
+    EXPECT_EQ(pages, 1);
     EXPECT_EQ(read.pages, 1);
     EXPECT_NEAR(read.widthPt, 3.15 * 72, 1.0);      // 80 mm roll
     EXPECT_NEAR(read.heightPt, 3.532 * 72, 1.0);    // the height the till set
