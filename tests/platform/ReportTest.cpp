@@ -1,8 +1,10 @@
+#include "core/AppPaths.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportProject.h"
 #include "platform/report/ReportText.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -108,6 +110,18 @@ struct ShippedCase {
     QStringList components;
     bool region;
 };
+
+TEST_F(ReportTest, BuildLaysTheProjectsOutBesideTheProgram)
+{
+    // The test program is built into the program's folder.
+    for (const char* name : {"SellOrder", "BuyOrder", "PosOrder", "TaobaoOrder"}) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/rave/%1.rav").arg(QLatin1String(name));
+        EXPECT_TRUE(QFileInfo::exists(beside)) << beside.toStdString();
+    }
+    AppPaths::SetProgramDirForTests(m_dir.path());
+    EXPECT_EQ(ReportProject::ProjectPath(QStringLiteral("PosOrder")), m_dir.path() + QStringLiteral("/rave/PosOrder.rav"));
+    AppPaths::SetProgramDirForTests(QString());
+}
 
 TEST_F(ReportTest, ShippedProjectsOfferEveryComponentThePrintoutsFill)
 {
