@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QAbstractItemModel;
+class QLabel;
+class QPrinter;
+class QPrintPreviewWidget;
+class ReportDocument;
+class ReportProject;
+
+// Output of reports on screen and on paper. A run lays the report out first
+// (ReportDocument), so a missing report or component is reported before any window opens
+// or any page goes to the printer.
+namespace ReportOutput {
+// Shows the report in the modal, maximised preview ("报表预览"), from which it can be
+// printed (setup "输出设置", progress "报表状态") and saved as PDF. Throws ReportError.
+void Preview(QWidget* parent, const ReportProject& project, const QString& reportName, QAbstractItemModel* rows);
+// Prints the report on the default printer without a preview (the till's receipt).
+// Throws ReportError when the report cannot be laid out, there is no default printer or
+// the printer refuses the job.
+void PrintDirect(const ReportProject& project, const QString& reportName, QAbstractItemModel* rows);
+// Sends a laid-out report to a printer set up by the caller, with the "报表状态" progress
+// window. Throws ReportError when the printer refuses the job.
+void Print(QWidget* parent, const ReportDocument& document, QPrinter& printer);
+}
+
+// The preview window of one laid-out report.
+class TReportPreviewFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TReportPreviewFrm(const ReportDocument& document, QWidget* parent = nullptr);
+    ~TReportPreviewFrm() override;
+
+    QPrintPreviewWidget* PreviewWidget() const { return m_preview; }
+    QString StatusText() const;
+
+    // Toolbar handlers (public so tests can run them).
+    void PrintClicked();     // print dialog "输出设置", then the printer
+    void SaveClicked();      // save as PDF through the file chooser
+
+private:
+    const ReportDocument& m_document;
+    QPrinter* m_printer = nullptr;         // the preview's own printer (never printed on)
+    QPrintPreviewWidget* m_preview = nullptr;
+    QLabel* m_status = nullptr;
+};
