@@ -100,3 +100,29 @@ void CachedQuery::Release()
 CachedQuery::~CachedQuery() { Release(); }
 
 void CachedQuery::Clear() { Store().Reset(); }
+
+const QString& MarkRows(int rows, int columns)
+{
+    thread_local QHash<qint64, QString> made;
+    const qint64 key = (qint64(rows) << 20) | qint64(columns);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        QString text;
+        for (int r = 0; r < rows; ++r) {
+            if (r > 0)
+                text += QLatin1Char(',');
+            if (columns > 0) {
+                text += QLatin1Char('(');
+                for (int c = 0; c < columns; ++c)
+                    text += c > 0 ? QStringLiteral(",?") : QStringLiteral("?");
+                text += QLatin1Char(')');
+            } else {
+                text += QLatin1Char('?');
+            }
+        }
+        it = made.insert(key, text);
+    }
+    return *it;
+}
+
+const QString& MarkList(int count) { return MarkRows(count, 0); }

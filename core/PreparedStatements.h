@@ -39,3 +39,8 @@ private:
     QString m_key;
     bool m_kept = false; // the statement is the kept one (marked in use while this lives)
 };
+
+// Marks for statements whose length follows their input (kept, so building the text
+// costs nothing): MarkList(3) is "?,?,?", MarkRows(2, 3) is "(?,?,?),(?,?,?)".
+const QString& MarkList(int count);
+const QString& MarkRows(int rows, int columns);

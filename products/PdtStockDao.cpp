@@ -133,15 +133,12 @@ void PdtStockDao::CheckProducts(const QStringList& pdtCodes)
     constexpr int kChunk = 500;
     for (int start = 0; start < distinct.size(); start += kChunk) {
         const int end = std::min<int>(distinct.size(), start + kChunk);
-        QStringList marks;
         QVariantList params;
-        for (int i = start; i < end; ++i) {
-            marks << QStringLiteral("?");
+        for (int i = start; i < end; ++i)
             params << distinct[i];
-        }
         CachedQuery q(Connection,
-                      QStringLiteral("SELECT PdtCode, SortFlg FROM ProductDefine WHERE PdtCode IN (%1)")
-                          .arg(marks.join(QLatin1Char(','))),
+                      QStringLiteral("SELECT PdtCode, SortFlg FROM ProductDefine WHERE PdtCode IN (")
+                          + MarkList(end - start) + QStringLiteral(")"),
                       params);
         while (q.next())
             sortFlag[CodeKey(q.value(0).toString())] = q.value(1).toInt();
@@ -471,19 +468,15 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
     constexpr int kChunk = 400;
     for (int start = 0; start < rows.size(); start += kChunk) {
         const int end = std::min<int>(rows.size(), start + kChunk);
-        QStringList values;
         QVariantList params;
-        for (int i = start; i < end; ++i) {
-            values << QStringLiteral("(?,?,?)");
+        for (int i = start; i < end; ++i)
             params << i << rows[i].code << rows[i].style;
-        }
         params << warehouseId;
         CachedQuery q(Connection,
-                      QStringLiteral("WITH Need(n, PdtCode, PdtStyleString) AS (VALUES %1) "
-                                     "SELECT n.n, p.Id, p.PdtCount, p.PdtPrice FROM Need n JOIN PdtCount p "
-                                     "ON p.PdtCode = n.PdtCode AND p.PdtStyleString = n.PdtStyleString "
-                                     "AND p.WarehouseId = ?")
-                          .arg(values.join(QLatin1Char(','))),
+                      QStringLiteral("WITH Need(n, PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 3)
+                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCount, p.PdtPrice FROM Need n JOIN PdtCount p "
+                                           "ON p.PdtCode = n.PdtCode AND p.PdtStyleString = n.PdtStyleString "
+                                           "AND p.WarehouseId = ?"),
                       params);
         while (q.next()) {
             Row& r = rows[q.value(0).toInt()];
@@ -529,11 +522,29 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
             styleNames[l.PdtStyleString] = l.PdtStyleStringName;
     }
 
+    // The rows that exist in one statement (per few hundred), the new ones one by one.
+    QVariantList changed;
+    int changedRows = 0;
+    const auto flush = [&] {
+        if (changedRows == 0)
+            return;
+        CachedQuery(Connection,
+                    QStringLiteral("UPDATE PdtCount SET PdtCount=v.column2, PdtPrice=v.column3 FROM (VALUES ")
+                        + MarkRows(changedRows, 3) + QStringLiteral(") AS v WHERE PdtCount.Id=v.column1"),
+                    changed);
+        changed.clear();
+        changedRows = 0;
+    };
     for (const Row& r : rows) {
-        if (r.id != 0)
-            CachedQuery(Connection, QStringLiteral("UPDATE PdtCount SET PdtCount=?, PdtPrice=? WHERE Id=?"),
-                        {r.count, r.price, r.id});
-        else
+        if (r.id != 0) {
+            changed << r.id << r.count << r.price;
+            if (++changedRows == kChunk)
+                flush();
+        }
+    }
+    flush();
+    for (const Row& r : rows) {
+        if (r.id == 0)
             CachedQuery(Connection,
                         QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, PdtCount, PdtPrice, WarehouseId) "
                                        "VALUES (?, ?, ?, ?, ?)"),

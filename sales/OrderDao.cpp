@@ -732,12 +732,11 @@ std::optional<TblIdAndState> OrderDao::GetSellOrderByInitOrderId(const QString& 
 
 std::optional<SellOrderInfo> OrderDao::ReadSellOrderRow(const QString& where, const QVariant& key)
 {
+    static const QString select = QStringLiteral("SELECT ") + SelectColumns(SellOrderColumns(), true)
+        + QStringLiteral(" FROM SellOrders WHERE ");
     std::optional<SellOrderInfo> o;
     {
-        CachedQuery q(Connection,
-                      QStringLiteral("SELECT ") + SelectColumns(SellOrderColumns(), true)
-                          + QStringLiteral(" FROM SellOrders WHERE ") + where,
-                      {key});
+        CachedQuery q(Connection, select + where, {key});
         if (!q.next())
             return std::nullopt;
         o = ReadSellOrder(q);
@@ -748,12 +747,11 @@ std::optional<SellOrderInfo> OrderDao::ReadSellOrderRow(const QString& where, co
 
 std::optional<BuyOrderInfo> OrderDao::ReadBuyOrderRow(const QString& where, const QVariant& key)
 {
+    static const QString select = QStringLiteral("SELECT ") + SelectColumns(BuyOrderColumns(), true)
+        + QStringLiteral(" FROM BuyOrders WHERE ");
     std::optional<BuyOrderInfo> o;
     {
-        CachedQuery q(Connection,
-                      QStringLiteral("SELECT ") + SelectColumns(BuyOrderColumns(), true)
-                          + QStringLiteral(" FROM BuyOrders WHERE ") + where,
-                      {key});
+        CachedQuery q(Connection, select + where, {key});
         if (!q.next())
             return std::nullopt;
         o = ReadBuyOrder(q);

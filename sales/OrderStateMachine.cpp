@@ -155,21 +155,16 @@ bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
     constexpr int kChunk = 4000;
     for (int start = 0; start < keys.size(); start += kChunk) {
         const int end = std::min<int>(keys.size(), start + kChunk);
-        QStringList rows;
         QVariantList params;
-        for (int i = start; i < end; ++i) {
-            rows << QStringLiteral("(?,?)");
+        for (int i = start; i < end; ++i)
             params << (keys[i].first.isNull() ? QStringLiteral("") : keys[i].first)
                    << (keys[i].second.isNull() ? QStringLiteral("") : keys[i].second);
-        }
         params << order.WarehouseId;
-        const QString sql =
-            QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES %1) "
-                           "SELECT n.PdtCode, n.PdtStyleString, "
-                           "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
-                           "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
-                           "ORDER BY p.Id LIMIT 1), 0) FROM Need n")
-                .arg(rows.join(QLatin1Char(',')));
+        const QString sql = QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 2)
+            + QStringLiteral(") SELECT n.PdtCode, n.PdtStyleString, "
+                             "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
+                             "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
+                             "ORDER BY p.Id LIMIT 1), 0) FROM Need n");
         CachedQuery q(Connection, sql, params);
         int seen = 0;
         bool enough = true;
