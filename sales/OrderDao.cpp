@@ -124,11 +124,12 @@ QString SelectColumns(const QStringList& columns, bool version)
     return QStringLiteral("Id, ") + columns.join(QStringLiteral(", ")) + (version ? QStringLiteral(", RowVersion") : QString());
 }
 
-SellOrderItemInfo ReadSellItem(const CachedQuery& q)
+// The columns sales and purchase lines share, first in both line selects: Id, OrderId,
+// SpareId, PdtCode, PdtStyleString, PdtStyleStringName, ItemPrice, ItemCount. Idd and
+// Rem follow at `idd` and `idd` + 1.
+template <class Item> Item ReadItemCommon(const CachedQuery& q, int idd)
 {
-    // Id, OrderId, SpareId, PdtCode, PdtStyleString, PdtStyleStringName, ItemPrice,
-    // ItemCount, ItemCost, ItemProfit, Idd, Rem
-    SellOrderItemInfo i;
+    Item i;
     i.Id = q.value(0).toInt();
     i.OrderId = q.value(1).toString();
     i.SpareId = q.value(2).toInt();
@@ -137,30 +138,21 @@ SellOrderItemInfo ReadSellItem(const CachedQuery& q)
     i.PdtStyleStringName = q.value(5).toString();
     i.ItemPrice = q.value(6).toDouble();
     i.ItemCount = q.value(7).toDouble();
-    i.ItemCost = q.value(8).toDouble();
-    i.ItemProfit = q.value(9).toDouble();
-    i.Idd = q.value(10).toInt();
-    i.Rem = q.value(11).toString();
+    i.Idd = q.value(idd).toInt();
+    i.Rem = q.value(idd + 1).toString();
     return i;
 }
 
-BuyOrderItemInfo ReadBuyItem(const CachedQuery& q)
+SellOrderItemInfo ReadSellItem(const CachedQuery& q)
 {
-    // Id, OrderId, SpareId, PdtCode, PdtStyleString, PdtStyleStringName, ItemPrice,
-    // ItemCount, Idd, Rem
-    BuyOrderItemInfo i;
-    i.Id = q.value(0).toInt();
-    i.OrderId = q.value(1).toString();
-    i.SpareId = q.value(2).toInt();
-    i.PdtCode = q.value(3).toString();
-    i.PdtStyleString = q.value(4).toString();
-    i.PdtStyleStringName = q.value(5).toString();
-    i.ItemPrice = q.value(6).toDouble();
-    i.ItemCount = q.value(7).toDouble();
-    i.Idd = q.value(8).toInt();
-    i.Rem = q.value(9).toString();
+    // ... ItemCount, ItemCost, ItemProfit, Idd, Rem
+    SellOrderItemInfo i = ReadItemCommon<SellOrderItemInfo>(q, 10);
+    i.ItemCost = q.value(8).toDouble();
+    i.ItemProfit = q.value(9).toDouble();
     return i;
 }
+
+BuyOrderItemInfo ReadBuyItem(const CachedQuery& q) { return ReadItemCommon<BuyOrderItemInfo>(q, 8); }
 
 SellOrderInfo ReadSellOrder(const CachedQuery& q)
 {
