@@ -117,41 +117,6 @@ QString CodeKey(const QString& code)
 }
 } // namespace
 
-void PdtStockDao::CheckProducts(const QStringList& pdtCodes)
-{
-    QStringList distinct;
-    QHash<QString, int> sortFlag; // by CodeKey; -1 until found
-    for (const QString& code : pdtCodes) {
-        if (code.trimmed().isEmpty())
-            throw StockError(QStringLiteral("商品编码不能为空!"));
-        const QString k = CodeKey(code);
-        if (!sortFlag.contains(k)) {
-            sortFlag.insert(k, -1);
-            distinct << code;
-        }
-    }
-    constexpr int kChunk = 500;
-    for (int start = 0; start < distinct.size(); start += kChunk) {
-        const int end = std::min<int>(distinct.size(), start + kChunk);
-        QVariantList params;
-        for (int i = start; i < end; ++i)
-            params << distinct[i];
-        CachedQuery q(Connection,
-                      QStringLiteral("SELECT PdtCode, SortFlg FROM ProductDefine WHERE PdtCode IN (")
-                          + MarkList(end - start) + QStringLiteral(")"),
-                      params);
-        while (q.next())
-            sortFlag[CodeKey(q.value(0).toString())] = q.value(1).toInt();
-    }
-    for (const QString& code : pdtCodes) {
-        const int flag = sortFlag.value(CodeKey(code), -1);
-        if (flag < 0)
-            throw StockError(QStringLiteral("商品编码\"%1\"不存在!").arg(code));
-        if (flag != 0)
-            throw StockError(QStringLiteral("不能对类别进行操作!"));
-    }
-}
-
 void PdtStockDao::CheckWarehouse(int warehouseId)
 {
     if (warehouseId < 0)
@@ -420,24 +385,26 @@ StockMoveResult PdtStockDao::BuyReturnItemOut(const QString& pdtCode, const QStr
 // ---- whole-order moves -----------------------------------------------------------------
 
 double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& lines, int warehouseId,
-                                   double extraPerLine)
+                                   double extraPerLine, bool* enough)
 {
+    if (enough)
+        *enough = true;
     if (lines.isEmpty())
         return 0;
     const bool sale = kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::SellReturn;
-    QStringList codes;
     for (const OrderGoodsLine& l : lines) {
         CheckLineCount(l.Count);
         if (kind == OrderGoodsMove::SellReturn)
             CheckNumber(l.UnitCost, "成本");
         else if (!sale)
             CheckNumber(l.UnitCost, "单价");
-        codes << l.PdtCode;
+        if (l.PdtCode.trimmed().isEmpty())
+            throw StockError(QStringLiteral("商品编码不能为空!"));
     }
     if (!sale)
         CheckNumber(extraPerLine, "费用");
-    CheckProducts(codes);
-    CheckWarehouse(warehouseId);
+    if (warehouseId < 0)
+        throw StockError(QStringLiteral("仓库不存在!"));
 
     // Outside a transaction the move makes its own; inside one it is part of the caller's,
     // which undoes it with everything else when a step fails.
@@ -445,11 +412,13 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
     if (!GetDBMgr() || GetDBMgr()->TransactionDepth() == 0)
         own = std::make_unique<Transaction>();
 
-    // The stock rows of the order's keys, read in one query.
+    // One stock row per product code (without regard to ASCII case) and style.
     struct Row {
         QString code, style;
         qint64 id = 0; // 0: no row yet
         double count = 0, price = 0;
+        int sortFlag = -1; // the product's SortFlg; -1: no such product
+        double need = 0;   // the order's whole quantity of it
         bool touched = false;
     };
     QHash<QString, int> rowOf; // CodeKey + NUL + style -> index in rows
@@ -463,26 +432,53 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
             it = rowOf.insert(k, static_cast<int>(rows.size()));
             rows.push_back(Row{l.PdtCode, style});
         }
+        rows[*it].need += l.Count;
         lineRow << *it;
     }
+    // The products, the warehouse and the stock rows, read in one query.
+    bool warehouseFound = false;
     constexpr int kChunk = 400;
     for (int start = 0; start < rows.size(); start += kChunk) {
         const int end = std::min<int>(rows.size(), start + kChunk);
         QVariantList params;
         for (int i = start; i < end; ++i)
             params << i << rows[i].code << rows[i].style;
-        params << warehouseId;
+        params << warehouseId << warehouseId;
         CachedQuery q(Connection,
                       QStringLiteral("WITH Need(n, PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 3)
-                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCount, p.PdtPrice FROM Need n JOIN PdtCount p "
-                                           "ON p.PdtCode = n.PdtCode AND p.PdtStyleString = n.PdtStyleString "
-                                           "AND p.WarehouseId = ?"),
+                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCount, p.PdtPrice, d.SortFlg, "
+                                           "EXISTS (SELECT 1 FROM Warehouse WHERE Id=?) FROM Need n "
+                                           "LEFT JOIN ProductDefine d ON d.PdtCode = n.PdtCode "
+                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode "
+                                           "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ?"),
                       params);
         while (q.next()) {
             Row& r = rows[q.value(0).toInt()];
-            r.id = q.value(1).toLongLong();
-            r.count = q.value(2).toDouble();
-            r.price = q.value(3).toDouble();
+            if (!q.value(1).isNull()) {
+                r.id = q.value(1).toLongLong();
+                r.count = q.value(2).toDouble();
+                r.price = q.value(3).toDouble();
+            }
+            if (!q.value(4).isNull())
+                r.sortFlag = q.value(4).toInt();
+            warehouseFound = q.value(5).toInt() != 0;
+        }
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const Row& r = rows[lineRow[i]];
+        if (r.sortFlag < 0)
+            throw StockError(QStringLiteral("商品编码\"%1\"不存在!").arg(lines[i].PdtCode));
+        if (r.sortFlag != 0)
+            throw StockError(QStringLiteral("不能对类别进行操作!"));
+    }
+    if (!warehouseFound)
+        throw StockError(QStringLiteral("仓库不存在!"));
+    if (enough && kind == OrderGoodsMove::SellOut) {
+        for (const Row& r : rows) {
+            if (r.need > r.count + kZeroCount) {
+                *enough = false;
+                return 0; // nothing written
+            }
         }
     }
 

@@ -233,9 +233,11 @@ public:
     // once, and the statements stay prepared. `extraPerLine` is each purchase line's share
     // of the order's extra cost. Returns the change of stock value. Runs inside the
     // caller's transaction, or in one of its own when there is none; throws StockError
-    // (refused input, nothing moved) or DbError.
+    // (refused input, nothing moved) or DbError. With `enough`, a sale going out is first
+    // checked against the stock from the same read: when the warehouse holds less than
+    // the order's whole quantity of a product and style, *enough is false and nothing moves.
     double MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& lines, int warehouseId,
-                          double extraPerLine = 0);
+                          double extraPerLine = 0, bool* enough = nullptr);
 
     // ---- Stock entries (each returns the new record's Id) ----------------------------
     // A loss, booked at the row's exact average cost.
@@ -292,8 +294,6 @@ public:
 
 private:
     void CheckProduct(const QString& pdtCode);
-    // Every code names a product (not a category): one query for all of them.
-    void CheckProducts(const QStringList& pdtCodes);
     void CheckWarehouse(int warehouseId);
     void WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode, const QString& styleString,
                   int warehouseId, double count, double cost);

@@ -251,19 +251,19 @@ bool OrderDao::StoreSellOrder(const SellOrderInfo* stored, SellOrderInfo& fresh,
             valueChange += stock.MoveOrderGoods(OrderGoodsMove::SellReturn, back, stored->WarehouseId);
             moved = true;
         }
-        if (goesOut) {
-            if (!CheckSellOrderStock(fresh))
+        if (goesOut && !fresh.Items.isEmpty()) {
+            // The stock check of CheckSellOrderStock, made from the rows the move reads.
+            QList<OrderGoodsLine> out = GoodsOf(fresh.Items);
+            bool enough = true;
+            valueChange += stock.MoveOrderGoods(OrderGoodsMove::SellOut, out, fresh.WarehouseId, 0, &enough);
+            if (!enough)
                 return false; // the caller's transaction rolls back whatever moved
-            if (!fresh.Items.isEmpty()) {
-                QList<OrderGoodsLine> out = GoodsOf(fresh.Items);
-                valueChange += stock.MoveOrderGoods(OrderGoodsMove::SellOut, out, fresh.WarehouseId);
-                for (int i = 0; i < fresh.Items.size(); ++i) {
-                    fresh.Items[i].ItemCost = out[i].UnitCost;
-                    fresh.Items[i].ItemProfit = fresh.Items[i].ItemPrice - out[i].UnitCost;
-                }
-                moved = true;
-                linesTakenOut = true;
+            for (int i = 0; i < fresh.Items.size(); ++i) {
+                fresh.Items[i].ItemCost = out[i].UnitCost;
+                fresh.Items[i].ItemProfit = fresh.Items[i].ItemPrice - out[i].UnitCost;
             }
+            moved = true;
+            linesTakenOut = true;
         }
     }
     if (goesOut) {
