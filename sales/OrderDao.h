@@ -67,9 +67,9 @@ public:
     // - A stored order (Id > 0): the record's RowVersion must be the stored one ("订单已被
     //   修改…" otherwise) and its number cannot change. The row is rewritten (all columns
     //   but RemarkState and DetailUrl) and the order moved to `targetState`.
-    // Goods: stored goods that are out (in) come back out of the stock as they went, and
-    // the new lines go out of (into) the record's warehouse when `targetState` is a goods
-    // state. Lines naming the same goods, in the same order and warehouse, as the stored
+    // Goods: stored goods that are out come back (purchases: goods that are in go out
+    // again) as they went, and the new lines go out of (into) the record's warehouse when
+    // `targetState` is a goods state. Lines naming the same goods, in the same order and warehouse, as the stored
     // goods move nothing and keep the unit cost they left at (purchases: the same prices
     // and extra cost too). A sale whose new goods are short (CheckSellOrderStock) returns
     // false with nothing changed.
