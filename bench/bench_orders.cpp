@@ -1,8 +1,8 @@
 // Order engine figures on a file database (journal_mode=DELETE, synchronous=FULL, as the
 // program opens it):
 //  1. one state change of a 20-line sales order (stock check, 20 stock rows, 20 lines,
-//     the month's value and the order row in one transaction) against a bare transaction
-//     that updates a single row;
+//     the month's value and the order row in one transaction) against its floor, a bare
+//     transaction that updates a single row (the same fsyncs), both measured in this run;
 //  2. the sales order list over 250,000 orders with 500,000 lines, unfiltered and with
 //     typical filters, reading every row as a grid does.
 // Usage: bench_orders [orders=250000] [state-change rounds=40] [keep]
@@ -82,6 +82,8 @@ void BenchStateChange(int rounds)
         tx.Commit();
     }
 
+    // The order's state changes and the bare transactions alternate, so both meet the
+    // same state of the disk and of the page cache.
     std::vector<double> moveMs, bareMs;
     QElapsedTimer t;
     for (int r = 0; r < rounds; ++r) {
@@ -92,8 +94,6 @@ void BenchStateChange(int rounds)
             std::fprintf(stderr, "state change refused\n");
             std::exit(1);
         }
-    }
-    for (int r = 0; r < rounds; ++r) {
         t.start();
         Transaction tx;
         base.ExecSql(QStringLiteral("UPDATE SellOrders SET Rem=? WHERE Id=?"), {QString::number(r), o.Id});

@@ -2,12 +2,16 @@
 
 #include "core/Utils.h"
 
+#include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -94,17 +98,31 @@ void PdtStockDao::CheckProduct(const QString& pdtCode)
 {
     if (pdtCode.trimmed().isEmpty())
         throw StockError(QStringLiteral("商品编码不能为空!"));
-    QSqlQuery q = SelectNew(QStringLiteral("SELECT SortFlg FROM ProductDefine WHERE PdtCode=? LIMIT 1"), {pdtCode});
+    CachedQuery q(Connection, QStringLiteral("SELECT SortFlg FROM ProductDefine WHERE PdtCode=? LIMIT 1"), {pdtCode});
     if (!q.next())
         throw StockError(QStringLiteral("商品编码\"%1\"不存在!").arg(pdtCode));
     if (q.value(0).toInt() != 0)
         throw StockError(QStringLiteral("不能对类别进行操作!"));
 }
 
+namespace {
+// Product codes compare without regard to ASCII case, as the code columns do.
+QString CodeKey(const QString& code)
+{
+    QString k = code;
+    for (QChar& c : k)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return k;
+}
+} // namespace
+
 void PdtStockDao::CheckWarehouse(int warehouseId)
 {
-    if (warehouseId < 0
-        || !Scalar(QStringLiteral("SELECT 1 FROM Warehouse WHERE Id=?"), {warehouseId}).isValid())
+    if (warehouseId < 0)
+        throw StockError(QStringLiteral("仓库不存在!"));
+    CachedQuery q(Connection, QStringLiteral("SELECT 1 FROM Warehouse WHERE Id=?"), {warehouseId});
+    if (!q.next())
         throw StockError(QStringLiteral("仓库不存在!"));
 }
 
@@ -259,6 +277,13 @@ void PdtStockDao::AddMonthCost(double amount, int year, int month)
     CheckNumber(amount, "金额");
     if (month < 1 || month > 12 || year < 1 || year > 9999)
         throw StockError(QStringLiteral("日期无效!"));
+    if (amount != kRecomputeMonthCost) {
+        // The month usually has its row: one statement adds the amount.
+        CachedQuery add(Connection, QStringLiteral("UPDATE PdtCost SET Cost=Cost+? WHERE CostYear=? AND CostMonth=?"),
+                        {amount, year, month});
+        if (add.rowsAffected() > 0)
+            return;
+    }
     Transaction tx;
     const QVariant id = Scalar(QStringLiteral("SELECT Id FROM PdtCost WHERE CostYear=? AND CostMonth=?"), {year, month});
     if (!id.isValid() || amount == kRecomputeMonthCost) {
@@ -355,6 +380,183 @@ StockMoveResult PdtStockDao::BuyReturnItemOut(const QString& pdtCode, const QStr
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount, itemPrice, -extraCost);
     tx.Commit();
     return {itemPrice, m.ValueChange};
+}
+
+// ---- whole-order moves -----------------------------------------------------------------
+
+double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& lines, int warehouseId,
+                                   double extraPerLine, bool* enough)
+{
+    if (enough)
+        *enough = true;
+    if (lines.isEmpty())
+        return 0;
+    const bool sale = kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::SellReturn;
+    for (const OrderGoodsLine& l : lines) {
+        CheckLineCount(l.Count);
+        if (kind == OrderGoodsMove::SellReturn)
+            CheckNumber(l.UnitCost, "成本");
+        else if (!sale)
+            CheckNumber(l.UnitCost, "单价");
+        if (l.PdtCode.trimmed().isEmpty())
+            throw StockError(QStringLiteral("商品编码不能为空!"));
+    }
+    if (!sale)
+        CheckNumber(extraPerLine, "费用");
+    if (warehouseId < 0)
+        throw StockError(QStringLiteral("仓库不存在!"));
+
+    // Outside a transaction the move makes its own; inside one it is part of the caller's,
+    // which undoes it with everything else when a step fails.
+    std::unique_ptr<Transaction> own;
+    if (!GetDBMgr() || GetDBMgr()->TransactionDepth() == 0)
+        own = std::make_unique<Transaction>();
+
+    // One stock row per product code (without regard to ASCII case) and style.
+    struct Row {
+        QString code, style;
+        qint64 id = 0; // 0: no row yet
+        double count = 0, price = 0;
+        int sortFlag = -1; // the product's SortFlg; -1: no such product
+        double need = 0;   // the order's whole quantity of it
+        bool touched = false;
+    };
+    QHash<QString, int> rowOf; // CodeKey + NUL + style -> index in rows
+    QList<Row> rows;
+    QList<int> lineRow;
+    for (const OrderGoodsLine& l : lines) {
+        const QString style = Text(l.PdtStyleString);
+        const QString k = CodeKey(l.PdtCode) + QChar(0) + style;
+        auto it = rowOf.find(k);
+        if (it == rowOf.end()) {
+            it = rowOf.insert(k, static_cast<int>(rows.size()));
+            rows.push_back(Row{l.PdtCode, style});
+        }
+        rows[*it].need += l.Count;
+        lineRow << *it;
+    }
+    // The products, the warehouse and the stock rows, read in one query.
+    bool warehouseFound = false;
+    constexpr int kChunk = 400;
+    for (int start = 0; start < rows.size(); start += kChunk) {
+        const int end = std::min<int>(rows.size(), start + kChunk);
+        QVariantList params;
+        for (int i = start; i < end; ++i)
+            params << i << rows[i].code << rows[i].style;
+        params << warehouseId << warehouseId;
+        CachedQuery q(Connection,
+                      QStringLiteral("WITH Need(n, PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 3)
+                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCount, p.PdtPrice, d.SortFlg, "
+                                           "EXISTS (SELECT 1 FROM Warehouse WHERE Id=?) FROM Need n "
+                                           "LEFT JOIN ProductDefine d ON d.PdtCode = n.PdtCode "
+                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode "
+                                           "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ?"),
+                      params);
+        while (q.next()) {
+            Row& r = rows[q.value(0).toInt()];
+            if (!q.value(1).isNull()) {
+                r.id = q.value(1).toLongLong();
+                r.count = q.value(2).toDouble();
+                r.price = q.value(3).toDouble();
+            }
+            if (!q.value(4).isNull())
+                r.sortFlag = q.value(4).toInt();
+            warehouseFound = q.value(5).toInt() != 0;
+        }
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const Row& r = rows[lineRow[i]];
+        if (r.sortFlag < 0)
+            throw StockError(QStringLiteral("商品编码\"%1\"不存在!").arg(lines[i].PdtCode));
+        if (r.sortFlag != 0)
+            throw StockError(QStringLiteral("不能对类别进行操作!"));
+    }
+    if (!warehouseFound)
+        throw StockError(QStringLiteral("仓库不存在!"));
+    if (enough && kind == OrderGoodsMove::SellOut) {
+        for (const Row& r : rows) {
+            if (r.need > r.count + kZeroCount) {
+                *enough = false;
+                return 0; // nothing written
+            }
+        }
+    }
+
+    // Each line in turn, as the single moves would take them.
+    double valueChange = 0;
+    QHash<QString, QString> styleNames;
+    for (int i = 0; i < lines.size(); ++i) {
+        OrderGoodsLine& l = lines[i];
+        Row& r = rows[lineRow[i]];
+        const double oldValue = r.id != 0 || r.touched ? r.count * r.price : 0.0;
+        double newCost = r.price;
+        double delta = 0;
+        switch (kind) {
+        case OrderGoodsMove::SellOut:
+            delta = -l.Count;
+            l.UnitCost = r.price; // a take-out keeps the average
+            break;
+        case OrderGoodsMove::SellReturn:
+            delta = l.Count;
+            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, 0);
+            break;
+        case OrderGoodsMove::BuyIn:
+            delta = l.Count;
+            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, extraPerLine);
+            break;
+        case OrderGoodsMove::BuyReturn:
+            delta = -l.Count;
+            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, -extraPerLine);
+            break;
+        }
+        r.count = Snap(r.count + delta);
+        r.price = newCost;
+        r.touched = true;
+        valueChange += r.count * r.price - oldValue;
+        if ((kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::BuyIn) && !l.PdtStyleStringName.isEmpty()
+            && !l.PdtStyleString.isEmpty() && l.PdtStyleString != QLatin1String("0"))
+            styleNames[l.PdtStyleString] = l.PdtStyleStringName;
+    }
+
+    // The rows that exist in one statement (per few hundred), the new ones one by one.
+    QVariantList changed;
+    int changedRows = 0;
+    const auto flush = [&] {
+        if (changedRows == 0)
+            return;
+        CachedQuery(Connection,
+                    QStringLiteral("UPDATE PdtCount SET PdtCount=v.column2, PdtPrice=v.column3 FROM (VALUES ")
+                        + MarkRows(changedRows, 3) + QStringLiteral(") AS v WHERE PdtCount.Id=v.column1"),
+                    changed);
+        changed.clear();
+        changedRows = 0;
+    };
+    for (const Row& r : rows) {
+        if (r.id != 0) {
+            changed << r.id << r.count << r.price;
+            if (++changedRows == kChunk)
+                flush();
+        }
+    }
+    flush();
+    for (const Row& r : rows) {
+        if (r.id == 0)
+            CachedQuery(Connection,
+                        QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, PdtCount, PdtPrice, WarehouseId) "
+                                       "VALUES (?, ?, ?, ?, ?)"),
+                        {Text(r.code), r.style, r.count, r.price, warehouseId});
+    }
+    // The last name given to a style wins; an unchanged name is not written again.
+    for (auto it = styleNames.cbegin(); it != styleNames.cend(); ++it)
+        CachedQuery(Connection,
+                    QStringLiteral("INSERT INTO PdtStyleStringMap (PdtStyleString, PdtStyleStringName) VALUES (?, ?) "
+                                   "ON CONFLICT (PdtStyleString) DO UPDATE SET "
+                                   "PdtStyleStringName=excluded.PdtStyleStringName "
+                                   "WHERE PdtStyleStringName IS NOT excluded.PdtStyleStringName"),
+                    {it.key(), it.value()});
+    if (own)
+        own->Commit();
+    return valueChange;
 }
 
 // ---- stock entries ---------------------------------------------------------------------

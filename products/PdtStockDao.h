@@ -106,6 +106,20 @@ struct StockMoveResult {
     double ValueChange = 0;
 };
 
+// One line of a whole order's goods move (PdtStockDao::MoveOrderGoods).
+struct OrderGoodsLine {
+    QString PdtCode;
+    QString PdtStyleString;
+    QString PdtStyleStringName; // kept as the style's display name when goods go out or come in
+    double Count = 0;
+    // A sales line coming back: the unit cost it left at. A purchase line: its unit price.
+    // A sales line going out: set by the move to the unit cost it left at.
+    double UnitCost = 0;
+};
+
+// The four order-line moves, as the single line moves above name them.
+enum class OrderGoodsMove { SellOut, SellReturn, BuyIn, BuyReturn };
+
 // Movement types of the partner balances (ids of Codes rows).
 enum ShouldIncomeTypes { SIT_ClientReturn = 39, SIT_Purchase = 40, SIT_Sale = 42, SIT_SupplierReturn = 43 };
 
@@ -211,6 +225,19 @@ public:
                                 warehouseId)
             .ValueChange;
     }
+
+    // ---- Whole-order moves (PdtCost untouched) ----------------------------------------
+    // Moves the lines of one order in list order with the result of the single line
+    // moves above called one after another, in fewer statements: the lines' input, their
+    // products and the warehouse are checked once, each stock row is read and written
+    // once, and the statements stay prepared. `extraPerLine` is each purchase line's share
+    // of the order's extra cost. Returns the change of stock value. Runs inside the
+    // caller's transaction, or in one of its own when there is none; throws StockError
+    // (refused input, nothing moved) or DbError. With `enough`, a sale going out is first
+    // checked against the stock from the same read: when the warehouse holds less than
+    // the order's whole quantity of a product and style, *enough is false and nothing moves.
+    double MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& lines, int warehouseId,
+                          double extraPerLine = 0, bool* enough = nullptr);
 
     // ---- Stock entries (each returns the new record's Id) ----------------------------
     // A loss, booked at the row's exact average cost.

@@ -28,5 +28,8 @@ struct BuyOrderInfo {
     int State = 0; // always 98
     int BuyState = 0;
     QString Rem;
+    // The order's write count as read: every write of the order or its lines raises the
+    // stored one, so a copy whose count differs is no longer what is stored.
+    int RowVersion = 0;
     QList<BuyOrderItemInfo> Items;
 };

@@ -1,11 +1,14 @@
 #include "sales/OrderDao.h"
 
 #include "core/DbError.h"
+#include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -114,127 +117,290 @@ QVariantList BuyItemValues(const BuyOrderItemInfo& i)
             i.ItemCount,  i.Idd,     T(i.Rem)};
 }
 
-// The columns sales and purchase lines share.
-template <class Item> Item ReadItemCommon(const QSqlQuery& q)
+// The statements that read whole rows name their columns: the row's Id, then the
+// columns in the order they are written, then (orders) RowVersion.
+QString SelectColumns(const QStringList& columns, bool version)
+{
+    return QStringLiteral("Id, ") + columns.join(QStringLiteral(", ")) + (version ? QStringLiteral(", RowVersion") : QString());
+}
+
+// The columns sales and purchase lines share, first in both line selects: Id, OrderId,
+// SpareId, PdtCode, PdtStyleString, PdtStyleStringName, ItemPrice, ItemCount. Idd and
+// Rem follow at `idd` and `idd` + 1.
+template <class Item> Item ReadItemCommon(const CachedQuery& q, int idd)
 {
     Item i;
-    i.Id = q.value(QStringLiteral("Id")).toInt();
-    i.Idd = q.value(QStringLiteral("Idd")).toInt();
-    i.OrderId = q.value(QStringLiteral("OrderId")).toString();
-    i.SpareId = q.value(QStringLiteral("SpareId")).toInt();
-    i.PdtCode = q.value(QStringLiteral("PdtCode")).toString();
-    i.PdtStyleString = q.value(QStringLiteral("PdtStyleString")).toString();
-    i.PdtStyleStringName = q.value(QStringLiteral("PdtStyleStringName")).toString();
-    i.ItemPrice = q.value(QStringLiteral("ItemPrice")).toDouble();
-    i.ItemCount = q.value(QStringLiteral("ItemCount")).toDouble();
-    i.Rem = q.value(QStringLiteral("Rem")).toString();
+    i.Id = q.value(0).toInt();
+    i.OrderId = q.value(1).toString();
+    i.SpareId = q.value(2).toInt();
+    i.PdtCode = q.value(3).toString();
+    i.PdtStyleString = q.value(4).toString();
+    i.PdtStyleStringName = q.value(5).toString();
+    i.ItemPrice = q.value(6).toDouble();
+    i.ItemCount = q.value(7).toDouble();
+    i.Idd = q.value(idd).toInt();
+    i.Rem = q.value(idd + 1).toString();
     return i;
 }
 
-SellOrderItemInfo ReadSellItem(const QSqlQuery& q)
+SellOrderItemInfo ReadSellItem(const CachedQuery& q)
 {
-    SellOrderItemInfo i = ReadItemCommon<SellOrderItemInfo>(q);
-    i.ItemCost = q.value(QStringLiteral("ItemCost")).toDouble();
-    i.ItemProfit = q.value(QStringLiteral("ItemProfit")).toDouble();
+    // ... ItemCount, ItemCost, ItemProfit, Idd, Rem
+    SellOrderItemInfo i = ReadItemCommon<SellOrderItemInfo>(q, 10);
+    i.ItemCost = q.value(8).toDouble();
+    i.ItemProfit = q.value(9).toDouble();
     return i;
 }
 
-BuyOrderItemInfo ReadBuyItem(const QSqlQuery& q) { return ReadItemCommon<BuyOrderItemInfo>(q); }
+BuyOrderItemInfo ReadBuyItem(const CachedQuery& q) { return ReadItemCommon<BuyOrderItemInfo>(q, 8); }
 
-SellOrderInfo ReadSellOrder(const QSqlQuery& q)
+SellOrderInfo ReadSellOrder(const CachedQuery& q)
 {
+    // Id, then the columns of SellOrderColumns(), then RowVersion.
     SellOrderInfo o;
-    o.Id = q.value(QStringLiteral("Id")).toInt();
-    o.OrderId = q.value(QStringLiteral("OrderId")).toString();
-    o.InitOrderId = q.value(QStringLiteral("InitOrderId")).toString();
-    o.OrderDate = FromDbDateTime(q.value(QStringLiteral("OrderDate")).toString());
-    o.ClientId = q.value(QStringLiteral("ClientId")).toInt();
-    o.ClientFromType = q.value(QStringLiteral("ClientFromType")).toInt();
-    o.WarehouseId = q.value(QStringLiteral("WarehouseId")).toInt();
-    o.ShopId = q.value(QStringLiteral("ShopId")).toInt();
-    o.OrderCost = q.value(QStringLiteral("OrderCost")).toDouble();
-    o.OrderPrice = q.value(QStringLiteral("OrderPrice")).toDouble();
-    o.OrderProfit = q.value(QStringLiteral("OrderProfit")).toDouble();
-    o.Discount = q.value(QStringLiteral("Discount")).toDouble();
-    o.OtherPay = q.value(QStringLiteral("OtherPay")).toDouble();
-    o.PreIncome = q.value(QStringLiteral("PreIncome")).toDouble();
-    o.AllIncome = q.value(QStringLiteral("AllIncome")).toDouble();
-    o.ActuallyIncome = q.value(QStringLiteral("ActuallyIncome")).toDouble();
-    o.ShouldIncome = q.value(QStringLiteral("ShouldIncome")).toDouble();
-    o.ChargeId = q.value(QStringLiteral("ChargeId")).toInt();
-    o.OperatorId = q.value(QStringLiteral("OperatorId")).toInt();
-    o.State = q.value(QStringLiteral("State")).toInt();
-    o.NickName = q.value(QStringLiteral("NickName")).toString();
-    o.UserName = q.value(QStringLiteral("UserName")).toString();
-    o.PostType = q.value(QStringLiteral("PostType")).toString();
-    o.PostFee = q.value(QStringLiteral("PostFee")).toDouble();
-    o.RemarkState = q.value(QStringLiteral("RemarkState")).toString();
-    o.DetailUrl = q.value(QStringLiteral("DetailUrl")).toString();
-    o.SellState = q.value(QStringLiteral("SellState")).toInt();
-    o.Rem = q.value(QStringLiteral("Rem")).toString();
+    o.Id = q.value(0).toInt();
+    o.OrderId = q.value(1).toString();
+    o.InitOrderId = q.value(2).toString();
+    o.OrderDate = FromDbDateTime(q.value(3).toString());
+    o.ClientId = q.value(4).toInt();
+    o.ClientFromType = q.value(5).toInt();
+    o.WarehouseId = q.value(6).toInt();
+    o.ShopId = q.value(7).toInt();
+    o.OrderPrice = q.value(8).toDouble();
+    o.Discount = q.value(9).toDouble();
+    o.OtherPay = q.value(10).toDouble();
+    o.PreIncome = q.value(11).toDouble();
+    o.AllIncome = q.value(12).toDouble();
+    o.ActuallyIncome = q.value(13).toDouble();
+    o.ShouldIncome = q.value(14).toDouble();
+    o.ChargeId = q.value(15).toInt();
+    o.OperatorId = q.value(16).toInt();
+    o.State = q.value(17).toInt();
+    o.NickName = q.value(18).toString();
+    o.UserName = q.value(19).toString();
+    o.PostType = q.value(20).toString();
+    o.PostFee = q.value(21).toDouble();
+    o.RemarkState = q.value(22).toString();
+    o.DetailUrl = q.value(23).toString();
+    o.SellState = q.value(24).toInt();
+    o.Rem = q.value(25).toString();
+    o.OrderCost = q.value(26).toDouble();
+    o.OrderProfit = q.value(27).toDouble();
+    o.RowVersion = q.value(28).toInt();
     return o;
 }
 
-BuyOrderInfo ReadBuyOrder(const QSqlQuery& q)
+BuyOrderInfo ReadBuyOrder(const CachedQuery& q)
 {
+    // Id, then the columns of BuyOrderColumns(), then RowVersion.
     BuyOrderInfo o;
-    o.Id = q.value(QStringLiteral("Id")).toInt();
-    o.OrderId = q.value(QStringLiteral("OrderId")).toString();
-    o.InitOrderId = q.value(QStringLiteral("InitOrderId")).toString();
-    o.OrderDate = FromDbDateTime(q.value(QStringLiteral("OrderDate")).toString());
-    o.SupplierId = q.value(QStringLiteral("SupplierId")).toInt();
-    o.SupplierFromType = q.value(QStringLiteral("SupplierFromType")).toInt();
-    o.WarehouseId = q.value(QStringLiteral("WarehouseId")).toInt();
-    o.ShopId = q.value(QStringLiteral("ShopId")).toInt();
-    o.OrderPrice = q.value(QStringLiteral("OrderPrice")).toDouble();
-    o.Discount = q.value(QStringLiteral("Discount")).toDouble();
-    o.OtherPay = q.value(QStringLiteral("OtherPay")).toDouble();
-    o.AllPay = q.value(QStringLiteral("AllPay")).toDouble();
-    o.PrePay = q.value(QStringLiteral("PrePay")).toDouble();
-    o.ActuallyPay = q.value(QStringLiteral("ActuallyPay")).toDouble();
-    o.ShouldPay = q.value(QStringLiteral("ShouldPay")).toDouble();
-    o.ChargeId = q.value(QStringLiteral("ChargeId")).toInt();
-    o.OperatorId = q.value(QStringLiteral("OperatorId")).toInt();
-    o.State = q.value(QStringLiteral("State")).toInt();
-    o.BuyState = q.value(QStringLiteral("BuyState")).toInt();
-    o.Rem = q.value(QStringLiteral("Rem")).toString();
+    o.Id = q.value(0).toInt();
+    o.OrderId = q.value(1).toString();
+    o.InitOrderId = q.value(2).toString();
+    o.OrderDate = FromDbDateTime(q.value(3).toString());
+    o.SupplierId = q.value(4).toInt();
+    o.SupplierFromType = q.value(5).toInt();
+    o.WarehouseId = q.value(6).toInt();
+    o.ShopId = q.value(7).toInt();
+    o.OrderPrice = q.value(8).toDouble();
+    o.Discount = q.value(9).toDouble();
+    o.OtherPay = q.value(10).toDouble();
+    o.AllPay = q.value(11).toDouble();
+    o.PrePay = q.value(12).toDouble();
+    o.ActuallyPay = q.value(13).toDouble();
+    o.ShouldPay = q.value(14).toDouble();
+    o.ChargeId = q.value(15).toInt();
+    o.OperatorId = q.value(16).toInt();
+    o.State = q.value(17).toInt();
+    o.BuyState = q.value(18).toInt();
+    o.Rem = q.value(19).toString();
+    o.RowVersion = q.value(20).toInt();
     return o;
+}
+
+const QString& SelectSellItems()
+{
+    static const QString sql = QStringLiteral("SELECT ") + SelectColumns(SellItemColumns(), false)
+        + QStringLiteral(" FROM SellOrderItem WHERE OrderId=? ORDER BY Idd, Id");
+    return sql;
+}
+
+const QString& SelectBuyItems()
+{
+    static const QString sql = QStringLiteral("SELECT ") + SelectColumns(BuyItemColumns(), false)
+        + QStringLiteral(" FROM BuyOrderItem WHERE OrderId=? ORDER BY Idd, Id");
+    return sql;
+}
+
+// "INSERT INTO t(c1,...) VALUES(?,...)".
+QString InsertSql(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
+// "UPDATE t SET c1=?, ..., RowVersion=RowVersion+1 WHERE key=?": every write of an order
+// row raises its version.
+QString UpdateOrderSql(const QString& table, const QStringList& columns, const QString& key)
+{
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral("=?");
+    sets << QStringLiteral("RowVersion=RowVersion+1");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(table, sets.join(QStringLiteral(", ")), key);
+}
+
+// The whole sales row as a save rewrites it: every column but the two marketplace ones.
+const QStringList& SellRowWriteColumns()
+{
+    static const QStringList c = [] {
+        QStringList r;
+        for (const QString& col : SellOrderColumns())
+            if (col != QLatin1String("RemarkState") && col != QLatin1String("DetailUrl"))
+                r << col;
+        return r;
+    }();
+    return c;
+}
+
+QVariantList SellRowWriteValues(const SellOrderInfo& o)
+{
+    QVariantList r;
+    const QStringList& all = SellOrderColumns();
+    const QVariantList values = SellOrderValues(o);
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i] != QLatin1String("RemarkState") && all[i] != QLatin1String("DetailUrl"))
+            r << values[i];
+    return r;
+}
+
+const QStringList& SellMoneyColumns()
+{
+    static const QStringList c = {
+        QStringLiteral("OrderPrice"),  QStringLiteral("Discount"),       QStringLiteral("OtherPay"),
+        QStringLiteral("AllIncome"),   QStringLiteral("PreIncome"),      QStringLiteral("ActuallyIncome"),
+        QStringLiteral("ShouldIncome"), QStringLiteral("OrderCost"),     QStringLiteral("OrderProfit"),
+        QStringLiteral("SellState")};
+    return c;
+}
+
+QVariantList SellMoneyValues(const SellOrderInfo& o)
+{
+    return {o.OrderPrice,   o.Discount,  o.OtherPay,    o.AllIncome,   o.PreIncome,
+            o.ActuallyIncome, o.ShouldIncome, o.OrderCost, o.OrderProfit, o.SellState};
+}
+
+const QStringList& BuyMoneyColumns()
+{
+    static const QStringList c = {QStringLiteral("OrderPrice"), QStringLiteral("Discount"),
+                                  QStringLiteral("OtherPay"),   QStringLiteral("AllPay"),
+                                  QStringLiteral("PrePay"),     QStringLiteral("ActuallyPay"),
+                                  QStringLiteral("ShouldPay"),  QStringLiteral("BuyState")};
+    return c;
+}
+
+QVariantList BuyMoneyValues(const BuyOrderInfo& o)
+{
+    return {o.OrderPrice, o.Discount, o.OtherPay, o.AllPay, o.PrePay, o.ActuallyPay, o.ShouldPay, o.BuyState};
 }
 
 const QString kCrossSellLine =
     QStringLiteral("销售订单的发货状态只能通过设置订单状态来改变（库存随之变动），不能直接写入。");
 const QString kCrossBuyLine =
     QStringLiteral("采购订单的入库状态只能通过设置订单状态来改变（库存随之变动），不能直接写入。");
+const QString kStaleCopy = OrderDao::StaleCopyMessage();
+const QString kSellLinesLocked =
+    QStringLiteral("订单商品已出库，不能直接修改订单明细，请通过保存订单或退换货来修改。");
+const QString kBuyLinesLocked = QStringLiteral("订单商品已入库，不能直接修改订单明细，请通过保存订单来修改。");
+
+bool SameAmount(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::max(std::abs(a), std::abs(b))); }
 
 } // namespace
+
+QString OrderDao::StaleCopyMessage() { return QStringLiteral("订单已被修改，请重新打开订单后再操作。"); }
 
 // ---- Guards --------------------------------------------------------------------------
 
 // A plain row write may not carry an order across the goods line (its goods would not
-// move), nor change the warehouse of goods already moved. `keyColumn` is "Id" or "OrderId".
+// move), nor change the warehouse, Discount or OtherPay of goods already moved, nor come
+// from a stale copy. `keyColumn` is "Id" or "OrderId".
 void OrderDao::GuardStateWrite(bool sales, const QString& keyColumn, const QVariant& key, int newState,
-                               int newWarehouse)
+                               int newWarehouse, const double* discount, const double* otherPay, int rowVersion)
 {
     CheckName(keyColumn);
-    const QString sql = sales ? QStringLiteral("SELECT SellState, WarehouseId FROM SellOrders WHERE %1=?")
-                              : QStringLiteral("SELECT BuyState, WarehouseId FROM BuyOrders WHERE %1=?");
+    const QString sql =
+        sales ? QStringLiteral("SELECT SellState, WarehouseId, Discount, OtherPay, RowVersion FROM SellOrders WHERE %1=?")
+              : QStringLiteral("SELECT BuyState, WarehouseId, Discount, OtherPay, RowVersion FROM BuyOrders WHERE %1=?");
     const auto goodsMoved = [sales](int state) { return sales ? IsSellGoodsOut(state) : IsBuyGoodsIn(state); };
-    QSqlQuery q = SelectNew(sql.arg(keyColumn), {key});
+    CachedQuery q(Connection, sql.arg(keyColumn), {key});
     while (q.next()) {
+        if (rowVersion >= 0 && q.value(4).toInt() != rowVersion)
+            throw DbError(kStaleCopy);
         const int stored = q.value(0).toInt();
         if (goodsMoved(stored) != goodsMoved(newState))
             throw DbError(sales ? kCrossSellLine : kCrossBuyLine);
-        if (goodsMoved(stored) && newWarehouse != kWarehouseUnchanged && newWarehouse != q.value(1).toInt())
+        if (!goodsMoved(stored))
+            continue;
+        if (newWarehouse != kWarehouseUnchanged && newWarehouse != q.value(1).toInt())
             throw DbError(sales ? QStringLiteral("已发货订单的商品已从原仓库出库，不能直接更换仓库。")
                                 : QStringLiteral("已入库订单的商品已在原仓库，不能直接更换仓库。"));
+        if ((discount && !SameAmount(*discount, q.value(2).toDouble()))
+            || (otherPay && !SameAmount(*otherPay, q.value(3).toDouble())))
+            throw DbError(sales ? QStringLiteral("订单商品已出库，优惠和其他支付只能通过保存订单来修改。")
+                                : QStringLiteral("订单商品已入库，优惠和其他费用只能通过保存订单来修改。"));
     }
+}
+
+void OrderDao::GuardLineWrite(bool sales, const QString& orderId)
+{
+    // One statement in the usual case: the order's version rises unless its goods moved.
+    CachedQuery bump(Connection,
+                     sales ? QStringLiteral("UPDATE SellOrders SET RowVersion=RowVersion+1 WHERE OrderId=? "
+                                            "AND SellState NOT IN (90, 91, 110)")
+                           : QStringLiteral("UPDATE BuyOrders SET RowVersion=RowVersion+1 WHERE OrderId=? "
+                                            "AND BuyState NOT IN (96, 100)"),
+                     {K(orderId)});
+    if (bump.rowsAffected() > 0)
+        return;
+    CachedQuery q(Connection,
+                  sales ? QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?")
+                        : QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?"),
+                  {K(orderId)});
+    if (q.next())
+        throw DbError(sales ? kSellLinesLocked : kBuyLinesLocked);
+}
+
+std::optional<QString> OrderDao::LineOrderId(bool sales, int itemId)
+{
+    CachedQuery q(Connection,
+                  sales ? QStringLiteral("SELECT OrderId FROM SellOrderItem WHERE Id=?")
+                        : QStringLiteral("SELECT OrderId FROM BuyOrderItem WHERE Id=?"),
+                  {itemId});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toString();
 }
 
 // ---- Whole rows ----------------------------------------------------------------------
 
 int OrderDao::InsertSellOrderRow(SellOrderInfo& order)
 {
-    order.Id = static_cast<int>(InsertRecord(kSellOrders, SellOrderColumns(), SellOrderValues(order)));
+    static const QString sql = InsertSql(kSellOrders, SellOrderColumns());
+    CachedQuery q(Connection, sql, SellOrderValues(order));
+    order.Id = q.lastInsertId().toInt();
+    order.RowVersion = 0;
+    return order.Id;
+}
+
+int OrderDao::InsertBuyOrderRow(BuyOrderInfo& order)
+{
+    static const QString sql = InsertSql(kBuyOrders, BuyOrderColumns());
+    CachedQuery q(Connection, sql, BuyOrderValues(order));
+    order.Id = q.lastInsertId().toInt();
+    order.RowVersion = 0;
     return order.Id;
 }
 
@@ -249,42 +415,70 @@ int OrderDao::AddBuyOrder(BuyOrderInfo& order)
 {
     if (IsBuyGoodsIn(order.BuyState))
         throw DbError(kCrossBuyLine);
-    order.Id = static_cast<int>(InsertRecord(kBuyOrders, BuyOrderColumns(), BuyOrderValues(order)));
-    return order.Id;
+    return InsertBuyOrderRow(order);
+}
+
+void OrderDao::InsertSellLines(QList<SellOrderItemInfo>& items)
+{
+    static const QString sql = InsertSql(kSellItems, SellItemColumns());
+    for (SellOrderItemInfo& item : items) {
+        CachedQuery q(Connection, sql, SellItemValues(item));
+        item.Id = q.lastInsertId().toInt();
+    }
+}
+
+void OrderDao::InsertBuyLines(QList<BuyOrderItemInfo>& items)
+{
+    static const QString sql = InsertSql(kBuyItems, BuyItemColumns());
+    for (BuyOrderItemInfo& item : items) {
+        CachedQuery q(Connection, sql, BuyItemValues(item));
+        item.Id = q.lastInsertId().toInt();
+    }
 }
 
 int OrderDao::AddSellOrderItem(SellOrderItemInfo& item)
 {
-    item.Id = static_cast<int>(InsertRecord(kSellItems, SellItemColumns(), SellItemValues(item)));
+    Transaction tx;
+    GuardLineWrite(true, item.OrderId);
+    QList<SellOrderItemInfo> one{item};
+    InsertSellLines(one);
+    tx.Commit();
+    item.Id = one[0].Id;
     return item.Id;
 }
 
 int OrderDao::AddBuyOrderItem(BuyOrderItemInfo& item)
 {
-    item.Id = static_cast<int>(InsertRecord(kBuyItems, BuyItemColumns(), BuyItemValues(item)));
+    Transaction tx;
+    GuardLineWrite(false, item.OrderId);
+    QList<BuyOrderItemInfo> one{item};
+    InsertBuyLines(one);
+    tx.Commit();
+    item.Id = one[0].Id;
     return item.Id;
 }
 
 int OrderDao::WriteSellOrderRow(const SellOrderInfo& order)
 {
-    // Every column but the two marketplace columns, which no window carries.
-    QStringList columns;
-    QVariantList values;
-    const QStringList& all = SellOrderColumns();
-    const QVariantList allValues = SellOrderValues(order);
-    for (int i = 0; i < all.size(); ++i) {
-        if (all[i] == QLatin1String("RemarkState") || all[i] == QLatin1String("DetailUrl"))
-            continue;
-        columns << all[i];
-        values << allValues[i];
-    }
-    return UpdateRecordById(kSellOrders, columns, values, QStringLiteral("Id"), order.Id);
+    static const QString sql = UpdateOrderSql(kSellOrders, SellRowWriteColumns(), QStringLiteral("Id"));
+    QVariantList values = SellRowWriteValues(order);
+    values << order.Id;
+    return CachedQuery(Connection, sql, values).rowsAffected();
+}
+
+int OrderDao::WriteBuyOrderRow(const BuyOrderInfo& order)
+{
+    static const QString sql = UpdateOrderSql(kBuyOrders, BuyOrderColumns(), QStringLiteral("Id"));
+    QVariantList values = BuyOrderValues(order);
+    values << order.Id;
+    return CachedQuery(Connection, sql, values).rowsAffected();
 }
 
 int OrderDao::UpdateSellOrder(const SellOrderInfo& order)
 {
     Transaction tx;
-    GuardStateWrite(true, QStringLiteral("Id"), order.Id, order.SellState, order.WarehouseId);
+    GuardStateWrite(true, QStringLiteral("Id"), order.Id, order.SellState, order.WarehouseId, &order.Discount,
+                    &order.OtherPay, order.RowVersion);
     const int n = WriteSellOrderRow(order);
     tx.Commit();
     return n;
@@ -293,20 +487,43 @@ int OrderDao::UpdateSellOrder(const SellOrderInfo& order)
 int OrderDao::UpdateBuyOrder(const BuyOrderInfo& order)
 {
     Transaction tx;
-    GuardStateWrite(false, QStringLiteral("Id"), order.Id, order.BuyState, order.WarehouseId);
-    const int n = UpdateRecordById(kBuyOrders, BuyOrderColumns(), BuyOrderValues(order), QStringLiteral("Id"), order.Id);
+    GuardStateWrite(false, QStringLiteral("Id"), order.Id, order.BuyState, order.WarehouseId, &order.Discount,
+                    &order.OtherPay, order.RowVersion);
+    const int n = WriteBuyOrderRow(order);
     tx.Commit();
     return n;
 }
 
 int OrderDao::UpdateSellOrderItem(const SellOrderItemInfo& item)
 {
-    return UpdateRecordById(kSellItems, SellItemColumns(), SellItemValues(item), QStringLiteral("Id"), item.Id);
+    Transaction tx;
+    const std::optional<QString> owner = LineOrderId(true, item.Id);
+    if (owner && *owner != K(item.OrderId))
+        GuardLineWrite(true, *owner);
+    GuardLineWrite(true, item.OrderId);
+    QVariantList values = SellItemValues(item);
+    values << item.Id;
+    static const QString sql = QStringLiteral("UPDATE SellOrderItem SET %1=? WHERE Id=?")
+                                   .arg(SellItemColumns().join(QStringLiteral("=?, ")));
+    const int n = CachedQuery(Connection, sql, values).rowsAffected();
+    tx.Commit();
+    return n;
 }
 
 int OrderDao::UpdateBuyOrderItem(const BuyOrderItemInfo& item)
 {
-    return UpdateRecordById(kBuyItems, BuyItemColumns(), BuyItemValues(item), QStringLiteral("Id"), item.Id);
+    Transaction tx;
+    const std::optional<QString> owner = LineOrderId(false, item.Id);
+    if (owner && *owner != K(item.OrderId))
+        GuardLineWrite(false, *owner);
+    GuardLineWrite(false, item.OrderId);
+    QVariantList values = BuyItemValues(item);
+    values << item.Id;
+    static const QString sql = QStringLiteral("UPDATE BuyOrderItem SET %1=? WHERE Id=?")
+                                   .arg(BuyItemColumns().join(QStringLiteral("=?, ")));
+    const int n = CachedQuery(Connection, sql, values).rowsAffected();
+    tx.Commit();
+    return n;
 }
 
 // ---- Money, state and remark ---------------------------------------------------------
@@ -314,16 +531,12 @@ int OrderDao::UpdateBuyOrderItem(const BuyOrderItemInfo& item)
 int OrderDao::UpdateSellOrderIncome(const SellOrderInfo& o)
 {
     Transaction tx;
-    GuardStateWrite(true, QStringLiteral("OrderId"), K(o.OrderId), o.SellState, kWarehouseUnchanged);
-    const int n = UpdateRecordByKey(
-        kSellOrders,
-        {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
-         QStringLiteral("AllIncome"), QStringLiteral("PreIncome"), QStringLiteral("ActuallyIncome"),
-         QStringLiteral("ShouldIncome"), QStringLiteral("OrderCost"), QStringLiteral("OrderProfit"),
-         QStringLiteral("SellState")},
-        {o.OrderPrice, o.Discount, o.OtherPay, o.AllIncome, o.PreIncome, o.ActuallyIncome, o.ShouldIncome,
-         o.OrderCost, o.OrderProfit, o.SellState},
-        QStringLiteral("OrderId"), K(o.OrderId));
+    GuardStateWrite(true, QStringLiteral("OrderId"), K(o.OrderId), o.SellState, kWarehouseUnchanged, &o.Discount,
+                    &o.OtherPay, o.RowVersion);
+    static const QString sql = UpdateOrderSql(kSellOrders, SellMoneyColumns(), QStringLiteral("OrderId"));
+    QVariantList values = SellMoneyValues(o);
+    values << K(o.OrderId);
+    const int n = CachedQuery(Connection, sql, values).rowsAffected();
     tx.Commit();
     return n;
 }
@@ -331,43 +544,43 @@ int OrderDao::UpdateSellOrderIncome(const SellOrderInfo& o)
 int OrderDao::UpdateBuyOrderPay(const BuyOrderInfo& o)
 {
     Transaction tx;
-    GuardStateWrite(false, QStringLiteral("OrderId"), K(o.OrderId), o.BuyState, kWarehouseUnchanged);
-    const int n = UpdateRecordByKey(
-        kBuyOrders,
-        {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
-         QStringLiteral("AllPay"), QStringLiteral("PrePay"), QStringLiteral("ActuallyPay"),
-         QStringLiteral("ShouldPay"), QStringLiteral("BuyState")},
-        {o.OrderPrice, o.Discount, o.OtherPay, o.AllPay, o.PrePay, o.ActuallyPay, o.ShouldPay, o.BuyState},
-        QStringLiteral("OrderId"), K(o.OrderId));
+    GuardStateWrite(false, QStringLiteral("OrderId"), K(o.OrderId), o.BuyState, kWarehouseUnchanged, &o.Discount,
+                    &o.OtherPay, o.RowVersion);
+    static const QString sql = UpdateOrderSql(kBuyOrders, BuyMoneyColumns(), QStringLiteral("OrderId"));
+    QVariantList values = BuyMoneyValues(o);
+    values << K(o.OrderId);
+    const int n = CachedQuery(Connection, sql, values).rowsAffected();
     tx.Commit();
     return n;
 }
 
 int OrderDao::SetSellOrderIncome(int id, double preIncome, double shouldIncome, double actuallyIncome)
 {
-    return UpdateRecordById(kSellOrders,
-                            {QStringLiteral("PreIncome"), QStringLiteral("ActuallyIncome"), QStringLiteral("ShouldIncome")},
-                            {preIncome, actuallyIncome, shouldIncome}, QStringLiteral("Id"), id);
+    return ExecSql(QStringLiteral("UPDATE SellOrders SET PreIncome=?, ActuallyIncome=?, ShouldIncome=?, "
+                                  "RowVersion=RowVersion+1 WHERE Id=?"),
+                   {preIncome, actuallyIncome, shouldIncome, id});
 }
 
 int OrderDao::SetBuyOrderPay(int id, double prePay, double shouldPay, double actuallyPay)
 {
-    return UpdateRecordById(kBuyOrders,
-                            {QStringLiteral("PrePay"), QStringLiteral("ActuallyPay"), QStringLiteral("ShouldPay")},
-                            {prePay, actuallyPay, shouldPay}, QStringLiteral("Id"), id);
+    return ExecSql(QStringLiteral("UPDATE BuyOrders SET PrePay=?, ActuallyPay=?, ShouldPay=?, "
+                                  "RowVersion=RowVersion+1 WHERE Id=?"),
+                   {prePay, actuallyPay, shouldPay, id});
 }
 
 int OrderDao::SetOrderRem(int id, const QString& rem, bool sales)
 {
-    return UpdateRecordById(sales ? kSellOrders : kBuyOrders, {QStringLiteral("Rem")}, {T(rem)}, QStringLiteral("Id"), id);
+    return ExecSql(sales ? QStringLiteral("UPDATE SellOrders SET Rem=?, RowVersion=RowVersion+1 WHERE Id=?")
+                         : QStringLiteral("UPDATE BuyOrders SET Rem=?, RowVersion=RowVersion+1 WHERE Id=?"),
+                   {T(rem), id});
 }
 
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)
 {
     Transaction tx;
     GuardStateWrite(sales, QStringLiteral("OrderId"), K(orderId), state, kWarehouseUnchanged);
-    const int n = ExecSql(sales ? QStringLiteral("UPDATE SellOrders SET SellState=? WHERE OrderId=?")
-                                : QStringLiteral("UPDATE BuyOrders SET BuyState=? WHERE OrderId=?"),
+    const int n = ExecSql(sales ? QStringLiteral("UPDATE SellOrders SET SellState=?, RowVersion=RowVersion+1 WHERE OrderId=?")
+                                : QStringLiteral("UPDATE BuyOrders SET BuyState=?, RowVersion=RowVersion+1 WHERE OrderId=?"),
                           {state, T(orderId)});
     tx.Commit();
     return n;
@@ -404,27 +617,55 @@ void OrderDao::DeleteBuyOrder(int id, const QString& orderId)
 
 int OrderDao::DeleteSellOrderItem(int itemId)
 {
-    return DeleteRecordById(kSellItems, QStringLiteral("Id"), itemId);
+    Transaction tx;
+    if (const std::optional<QString> owner = LineOrderId(true, itemId))
+        GuardLineWrite(true, *owner);
+    const int n = DeleteRecordById(kSellItems, QStringLiteral("Id"), itemId);
+    tx.Commit();
+    return n;
 }
 
 int OrderDao::DeleteBuyOrderItem(int itemId)
 {
-    return DeleteRecordById(kBuyItems, QStringLiteral("Id"), itemId);
+    Transaction tx;
+    if (const std::optional<QString> owner = LineOrderId(false, itemId))
+        GuardLineWrite(false, *owner);
+    const int n = DeleteRecordById(kBuyItems, QStringLiteral("Id"), itemId);
+    tx.Commit();
+    return n;
 }
 
 int OrderDao::DeleteOrderItems(const QString& orderId, bool sales)
 {
-    return DeleteRecordByKey(sales ? kSellItems : kBuyItems, QStringLiteral("OrderId"), K(orderId));
+    Transaction tx;
+    GuardLineWrite(sales, orderId);
+    const int n = DeleteRecordByKey(sales ? kSellItems : kBuyItems, QStringLiteral("OrderId"), K(orderId));
+    tx.Commit();
+    return n;
 }
 
 int OrderDao::RenumberOrderItems(bool sales, const QString& orderId, int itemId)
 {
+    Transaction tx;
+    GuardLineWrite(sales, orderId);
     // By line number, so the numbers stay 1..n even when row ids do not follow them.
     const QString table = sales ? kSellItems : kBuyItems;
-    return ExecSql(QStringLiteral("UPDATE %1 SET Idd=Idd-1 WHERE OrderId=? AND "
-                                  "Idd>(SELECT Idd FROM %1 WHERE Id=? AND OrderId=?)")
-                       .arg(table),
-                   {K(orderId), itemId, K(orderId)});
+    const int n = ExecSql(QStringLiteral("UPDATE %1 SET Idd=Idd-1 WHERE OrderId=? AND "
+                                         "Idd>(SELECT Idd FROM %1 WHERE Id=? AND OrderId=?)")
+                              .arg(table),
+                          {K(orderId), itemId, K(orderId)});
+    tx.Commit();
+    return n;
+}
+
+int OrderDao::DeleteOrderItem(bool sales, const QString& orderId, int itemId)
+{
+    Transaction tx;
+    RenumberOrderItems(sales, orderId, itemId);
+    const QString table = sales ? kSellItems : kBuyItems;
+    const int n = ExecSql(QStringLiteral("DELETE FROM %1 WHERE Id=? AND OrderId=?").arg(table), {itemId, K(orderId)});
+    tx.Commit();
+    return n;
 }
 
 void OrderDao::DeleteSuspendedSellOrders()
@@ -446,20 +687,18 @@ int OrderDao::DeleteUnsavedOrderItems(bool sales)
 QList<SellOrderItemInfo> OrderDao::GetSellOrderItems(const QString& orderId)
 {
     QList<SellOrderItemInfo> items;
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM SellOrderItem WHERE OrderId=? ORDER BY Idd, Id"), {K(orderId)});
+    CachedQuery q(Connection, SelectSellItems(), {K(orderId)});
     while (q.next())
         items << ReadSellItem(q);
-    q.finish();
     return items;
 }
 
 QList<BuyOrderItemInfo> OrderDao::GetBuyOrderItems(const QString& orderId)
 {
     QList<BuyOrderItemInfo> items;
-    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM BuyOrderItem WHERE OrderId=? ORDER BY Idd, Id"), {K(orderId)});
+    CachedQuery q(Connection, SelectBuyItems(), {K(orderId)});
     while (q.next())
         items << ReadBuyItem(q);
-    q.finish();
     return items;
 }
 
@@ -483,42 +722,52 @@ std::optional<TblIdAndState> OrderDao::GetSellOrderByInitOrderId(const QString& 
     return r;
 }
 
-namespace {
-// The first order row of a query, with its lines; nullopt when there is none.
-template <class Info, class ReadRow, class ReadLines>
-std::optional<Info> FirstOrder(QSqlQuery q, ReadRow readRow, ReadLines readLines)
+std::optional<SellOrderInfo> OrderDao::ReadSellOrderRow(const QString& where, const QVariant& key)
 {
-    if (!q.next())
-        return std::nullopt;
-    Info o = readRow(q);
-    q.finish();
-    o.Items = readLines(o.OrderId);
+    static const QString select = QStringLiteral("SELECT ") + SelectColumns(SellOrderColumns(), true)
+        + QStringLiteral(" FROM SellOrders WHERE ");
+    std::optional<SellOrderInfo> o;
+    {
+        CachedQuery q(Connection, select + where, {key});
+        if (!q.next())
+            return std::nullopt;
+        o = ReadSellOrder(q);
+    }
+    o->Items = GetSellOrderItems(o->OrderId);
     return o;
 }
-} // namespace
+
+std::optional<BuyOrderInfo> OrderDao::ReadBuyOrderRow(const QString& where, const QVariant& key)
+{
+    static const QString select = QStringLiteral("SELECT ") + SelectColumns(BuyOrderColumns(), true)
+        + QStringLiteral(" FROM BuyOrders WHERE ");
+    std::optional<BuyOrderInfo> o;
+    {
+        CachedQuery q(Connection, select + where, {key});
+        if (!q.next())
+            return std::nullopt;
+        o = ReadBuyOrder(q);
+    }
+    o->Items = GetBuyOrderItems(o->OrderId);
+    return o;
+}
 
 std::optional<SellOrderInfo> OrderDao::GetSellOrder(int id)
 {
-    return FirstOrder<SellOrderInfo>(SelectNew(QStringLiteral("SELECT * FROM SellOrders WHERE Id=?"), {id}),
-                                     ReadSellOrder, [this](const QString& o) { return GetSellOrderItems(o); });
+    return ReadSellOrderRow(QStringLiteral("Id=?"), id);
 }
 
 std::optional<SellOrderInfo> OrderDao::GetSellOrderByOrderId(const QString& orderId)
 {
-    return FirstOrder<SellOrderInfo>(
-        SelectNew(QStringLiteral("SELECT * FROM SellOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)}),
-        ReadSellOrder, [this](const QString& o) { return GetSellOrderItems(o); });
+    return ReadSellOrderRow(QStringLiteral("OrderId=? ORDER BY Id LIMIT 1"), K(orderId));
 }
 
 std::optional<BuyOrderInfo> OrderDao::GetBuyOrder(int id)
 {
-    return FirstOrder<BuyOrderInfo>(SelectNew(QStringLiteral("SELECT * FROM BuyOrders WHERE Id=?"), {id}),
-                                    ReadBuyOrder, [this](const QString& o) { return GetBuyOrderItems(o); });
+    return ReadBuyOrderRow(QStringLiteral("Id=?"), id);
 }
 
 std::optional<BuyOrderInfo> OrderDao::GetBuyOrderByOrderId(const QString& orderId)
 {
-    return FirstOrder<BuyOrderInfo>(
-        SelectNew(QStringLiteral("SELECT * FROM BuyOrders WHERE OrderId=? ORDER BY Id LIMIT 1"), {K(orderId)}),
-        ReadBuyOrder, [this](const QString& o) { return GetBuyOrderItems(o); });
+    return ReadBuyOrderRow(QStringLiteral("OrderId=? ORDER BY Id LIMIT 1"), K(orderId));
 }

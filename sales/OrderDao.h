@@ -18,28 +18,67 @@
 //
 // Stock follows the stored state: the goods of a sales order are out of its warehouse
 // exactly in 90, 91 and 110, those of a purchase order in its warehouse exactly in 96 and
-// 100. Only the state operations move goods, and each move reads the order as stored
-// (state, warehouse, money, lines), so moving an order twice never moves its goods twice.
-// Plain row writes that would carry an order across that line without moving its goods
-// are refused with a DbError. Every multi-row write runs in one Transaction (a savepoint
-// inside the caller's). Failures throw DbError.
+// 100. Only the state operations and the whole-order writes move goods, and each move
+// reads the order as stored (state, warehouse, money, lines), so moving an order twice
+// never moves its goods twice. Plain writes that would carry an order across that line
+// without moving its goods, or change the lines, Discount or OtherPay of an order whose
+// goods are out (in), are refused with a DbError.
+//
+// Every write of an order row or of its lines raises the row's RowVersion. A write that
+// carries a copy of the order (a whole row, its money, a whole-order save, an exchange)
+// is refused with a DbError beginning "订单已被修改" when the copy's RowVersion is not the
+// stored one: another window or workstation changed the order since the copy was read.
+// Every multi-row write runs in one Transaction (a savepoint inside the caller's).
+// Failures throw DbError; nothing of a refused or failed write remains.
 class OrderDao : public BaseDao {
 public:
+    // The refusal of a write from a stale copy: "订单已被修改，请重新打开订单后再操作。"
+    static QString StaleCopyMessage();
+
     // ---- Whole rows ----------------------------------------------------------------
     // Inserts the order row; sets and returns its Id. A sales order cannot be inserted in
     // a state whose goods are out (90, 91, 110), nor a purchase order in 96 or 100: save
     // it first, then move it there.
     int AddSellOrder(SellOrderInfo& order);
     int AddBuyOrder(BuyOrderInfo& order);
-    // Insert one line; set and return its Id.
+    // Insert one line; set and return its Id. Refused while the goods of the order with the
+    // line's number are out (sales) or in (purchases): change those through SaveSellOrder,
+    // SaveBuyOrder or ChangeDeliveredSellOrder.
     int AddSellOrderItem(SellOrderItemInfo& item);
     int AddBuyOrderItem(BuyOrderItemInfo& item);
     // Rewrite the order row with the record's Id. The marketplace columns RemarkState and
-    // DetailUrl keep their stored values. Returns the number of rows changed (0: no row).
+    // DetailUrl keep their stored values. The record's RowVersion must be the stored one.
+    // Returns the number of rows changed (0: no row).
     int UpdateSellOrder(const SellOrderInfo& order);
     int UpdateBuyOrder(const BuyOrderInfo& order);
+    // Rewrite one line by its Id; refused like AddSellOrderItem (for the order the line
+    // belongs to and for the one the record names).
     int UpdateSellOrderItem(const SellOrderItemInfo& item);
     int UpdateBuyOrderItem(const BuyOrderItemInfo& item);
+
+    // ---- Whole orders --------------------------------------------------------------
+    // What the order editors save: the order row together with its lines and every stock
+    // and money move they imply, in one transaction. `order.Items` are the lines the order
+    // is to have, in order: they replace the lines stored under the number (numbered 1..n
+    // in list order, each stored as a new row).
+    // - A new order (Id 0) is inserted in its SellState (BuyState), which must not be a
+    //   goods state, and moved to `targetState` in the same transaction. Refused when an
+    //   order with its number exists.
+    // - A stored order (Id > 0): the record's RowVersion must be the stored one ("订单已被
+    //   修改…" otherwise) and its number cannot change. The row is rewritten (all columns
+    //   but RemarkState and DetailUrl) and the order moved to `targetState`.
+    // Goods: stored goods that are out come back (purchases: goods that are in go out
+    // again) as they went, and the new lines go out of (into) the record's warehouse when
+    // `targetState` is a goods state. Lines naming the same goods, in the same order and warehouse, as the stored
+    // goods move nothing and keep the unit cost they left at (purchases: the same prices
+    // and extra cost too). A sale whose new goods are short (CheckSellOrderStock) returns
+    // false with nothing changed.
+    // Money: written as the record gives it while the state stays; a state change applies
+    // the target's income (pay) rule to it, as the state operations do. OrderCost and
+    // OrderProfit follow the goods: the lines' cost while out, 0 in 92, else as stored.
+    // On success the record is what was stored: Id, lines with their Ids, RowVersion.
+    bool SaveSellOrder(SellOrderInfo& order, int targetState);
+    void SaveBuyOrder(BuyOrderInfo& order, int targetState);
 
     // ---- Money, state and remark ---------------------------------------------------
     // Money columns, cost, profit and state of the row(s) with the record's OrderId.
@@ -58,12 +97,16 @@ public:
     // out (sales) or in (purchases) cannot be deleted.
     void DeleteSellOrder(int id, const QString& orderId);
     void DeleteBuyOrder(int id, const QString& orderId);
+    // The line writes below are refused like AddSellOrderItem while the goods are out (in).
     int DeleteSellOrderItem(int itemId);
     int DeleteBuyOrderItem(int itemId);
     int DeleteOrderItems(const QString& orderId, bool sales);
     // Closes the gap a deleted line leaves: lowers by one the number of every line of the
     // order numbered after the line with this Id. Call before deleting the line.
     int RenumberOrderItems(bool sales, const QString& orderId, int itemId);
+    // Deletes the line with this Id of the order and closes the gap in one transaction.
+    // Returns the number of lines deleted (0: the order has no such line).
+    int DeleteOrderItem(bool sales, const QString& orderId, int itemId);
     // Every held till sale (State 99) with its lines.
     void DeleteSuspendedSellOrders();
     // Lines stored under the empty order number.
@@ -121,9 +164,14 @@ public:
     bool SetSellState91(SellOrderInfo& order);
     bool SetSellState92(SellOrderInfo& order);
     bool SetSellStateOther(SellOrderInfo& order, int state);
-    // Exchange of a delivered order's goods: the old lines (as the order was opened) come
-    // back, the lines now stored under the number go out. False, with nothing changed,
-    // when the new goods are short. The new row is written whole; the state stays.
+    // Exchange of a delivered order's goods: `oldOrder` is the order as the editor opened
+    // it, `newOrder` the order as it is to be, with its new lines in `Items` (lines stored
+    // beforehand are not read). Refused ("订单已被修改…") unless `oldOrder` is what is
+    // stored: its RowVersion and the goods of its lines. The stored goods come back, the
+    // new ones go out and row and lines are written, as SaveSellOrder does with the
+    // stored state as target (the state stays; the money is written as given). False,
+    // with nothing changed, when the new goods are short. On success both records are
+    // the order as stored.
     bool ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& newOrder);
     // Till: a new paid sale (its stored lines go out, then the row is inserted), and the
     // completion of a held sale (lines out, everything received, row updated by Id).
@@ -142,14 +190,36 @@ public:
     void SetBuyStateOther(BuyOrderInfo& order, int state);
 
 private:
+    // How a write of a stored order treats the caller's copy and the money.
+    enum class WriteKind {
+        Move, // a state operation: the stored order moves, the caller's copy is not used
+        Save  // a whole-order save: the copy replaces row and lines
+    };
     bool MoveSellOrder(SellOrderInfo& order, int target);
     void MoveBuyOrder(BuyOrderInfo& order, int target);
+    // The stored order of a move or a save, with its lines; throws when there is none.
     SellOrderInfo LoadSellOrderForMove(const SellOrderInfo& order);
     BuyOrderInfo LoadBuyOrderForMove(const BuyOrderInfo& order);
+    std::optional<SellOrderInfo> ReadSellOrderRow(const QString& where, const QVariant& key);
+    std::optional<BuyOrderInfo> ReadBuyOrderRow(const QString& where, const QVariant& key);
+    // The goods and money of `fresh` against the stored order `stored` (none: a new
+    // order), moved to `target`, then row and lines written. False: short stock.
+    bool StoreSellOrder(const SellOrderInfo* stored, SellOrderInfo& fresh, int target, WriteKind kind);
+    void StoreBuyOrder(const BuyOrderInfo* stored, BuyOrderInfo& fresh, int target, WriteKind kind);
     int InsertSellOrderRow(SellOrderInfo& order);
+    int InsertBuyOrderRow(BuyOrderInfo& order);
     int WriteSellOrderRow(const SellOrderInfo& order);
-    void WriteSellMoveResult(const SellOrderInfo& order);
-    void WriteBuyMoveResult(const BuyOrderInfo& order);
-    // Refuse a plain write that would carry stored orders across the goods line.
-    void GuardStateWrite(bool sales, const QString& keyColumn, const QVariant& key, int newState, int newWarehouse);
+    int WriteBuyOrderRow(const BuyOrderInfo& order);
+    void InsertSellLines(QList<SellOrderItemInfo>& items);
+    void InsertBuyLines(QList<BuyOrderItemInfo>& items);
+    // Refuse a plain row write that would carry the stored order across the goods line,
+    // change the warehouse, Discount or OtherPay of goods already moved, or come from a
+    // stale copy (rowVersion < 0: the write carries no copy).
+    void GuardStateWrite(bool sales, const QString& keyColumn, const QVariant& key, int newState, int newWarehouse,
+                         const double* discount = nullptr, const double* otherPay = nullptr, int rowVersion = -1);
+    // Refuse a line write while the goods of the order with that number are out (in);
+    // otherwise raise the order's RowVersion.
+    void GuardLineWrite(bool sales, const QString& orderId);
+    // The number of the order the stored line belongs to; nullopt without such a line.
+    std::optional<QString> LineOrderId(bool sales, int itemId);
 };

@@ -4,10 +4,13 @@
 //
 // Every move runs in one Transaction: the stock rows, the month's stock value (PdtCost)
 // and the order row change together or not at all. A move decides by the order as
-// stored, never by what the caller's record says, so repeating a move is harmless.
+// stored, never by what the caller's record says, so repeating a move is harmless. The
+// whole-order saves and the exchange run through the same steps with the caller's copy
+// in place of the stored row and lines.
 #include "sales/OrderDao.h"
 
 #include "core/DbError.h"
+#include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 #include "products/PdtStockDao.h"
 
@@ -25,6 +28,64 @@ constexpr double kQtyEpsilon = 1e-9;
 bool IsBuyStateMoveTarget(int state)
 {
     return IsBuyGoodsIn(state) || state == BuyStateCode::Closed;
+}
+
+QString K(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
+bool SameNumber(double a, double b) { return std::abs(a - b) <= kQtyEpsilon * std::max(1.0, std::max(std::abs(a), std::abs(b))); }
+
+// Product codes compare without regard to ASCII case, as the code columns do.
+bool SameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The same goods, line by line: product, style and quantity (purchases: and price).
+template <class Line> bool SameGoods(const QList<Line>& a, const QList<Line>& b, bool withPrice)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!SameCode(a[i].PdtCode, b[i].PdtCode) || K(a[i].PdtStyleString) != K(b[i].PdtStyleString)
+            || !SameNumber(a[i].ItemCount, b[i].ItemCount) || (withPrice && !SameNumber(a[i].ItemPrice, b[i].ItemPrice)))
+            return false;
+    }
+    return true;
+}
+
+// The lines as the stock engine moves them; `UnitCost` is the sales line's cost or the
+// purchase line's price.
+template <class Line> QList<OrderGoodsLine> GoodsOf(const QList<Line>& lines)
+{
+    QList<OrderGoodsLine> r;
+    r.reserve(lines.size());
+    for (const Line& l : lines) {
+        double unit = l.ItemPrice;
+        if constexpr (std::is_same_v<Line, SellOrderItemInfo>)
+            unit = l.ItemCost;
+        r.push_back(OrderGoodsLine{l.PdtCode, l.PdtStyleString, l.PdtStyleStringName, l.ItemCount, unit});
+    }
+    return r;
+}
+
+double ExtraShare(const BuyOrderInfo& o)
+{
+    return o.Items.isEmpty() ? 0.0 : (o.OtherPay - o.Discount) / o.Items.size();
+}
+
+// A whole order's lines as a save stores them: numbered 1..n under the order's number,
+// with numbers that are numbers.
+template <class Line> void PrepareLines(QList<Line>& lines, const QString& orderId)
+{
+    int idd = 0;
+    for (Line& l : lines) {
+        ++idd;
+        if (!std::isfinite(l.ItemCount) || !std::isfinite(l.ItemPrice))
+            throw DbError(QStringLiteral("第%1行的数量或单价不是有效的数字。").arg(idd));
+        if (l.ItemCount < 0)
+            throw DbError(QStringLiteral("第%1行的数量不能为负数。").arg(idd));
+        if (l.PdtCode.trimmed().isEmpty())
+            throw DbError(QStringLiteral("第%1行的商品编码不能为空。").arg(idd));
+        l.Idd = idd;
+        l.OrderId = orderId;
+    }
 }
 
 } // namespace
@@ -45,29 +106,6 @@ BuyOrderInfo OrderDao::LoadBuyOrderForMove(const BuyOrderInfo& order)
     if (!stored)
         throw DbError(QStringLiteral("采购订单\"%1\"不存在，请先保存订单。").arg(order.OrderId));
     return std::move(*stored);
-}
-
-void OrderDao::WriteSellMoveResult(const SellOrderInfo& o)
-{
-    UpdateRecordById(QStringLiteral("SellOrders"),
-                     {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
-                      QStringLiteral("AllIncome"), QStringLiteral("PreIncome"), QStringLiteral("ActuallyIncome"),
-                      QStringLiteral("ShouldIncome"), QStringLiteral("OrderCost"), QStringLiteral("OrderProfit"),
-                      QStringLiteral("SellState")},
-                     {o.OrderPrice, o.Discount, o.OtherPay, o.AllIncome, o.PreIncome, o.ActuallyIncome,
-                      o.ShouldIncome, o.OrderCost, o.OrderProfit, o.SellState},
-                     QStringLiteral("Id"), o.Id);
-}
-
-void OrderDao::WriteBuyMoveResult(const BuyOrderInfo& o)
-{
-    UpdateRecordById(QStringLiteral("BuyOrders"),
-                     {QStringLiteral("OrderPrice"), QStringLiteral("Discount"), QStringLiteral("OtherPay"),
-                      QStringLiteral("AllPay"), QStringLiteral("PrePay"), QStringLiteral("ActuallyPay"),
-                      QStringLiteral("ShouldPay"), QStringLiteral("BuyState")},
-                     {o.OrderPrice, o.Discount, o.OtherPay, o.AllPay, o.PrePay, o.ActuallyPay, o.ShouldPay,
-                      o.BuyState},
-                     QStringLiteral("Id"), o.Id);
 }
 
 // ---- Sales: money rule, stock check, line moves --------------------------------------
@@ -117,22 +155,17 @@ bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
     constexpr int kChunk = 4000;
     for (int start = 0; start < keys.size(); start += kChunk) {
         const int end = std::min<int>(keys.size(), start + kChunk);
-        QStringList rows;
         QVariantList params;
-        for (int i = start; i < end; ++i) {
-            rows << QStringLiteral("(?,?)");
+        for (int i = start; i < end; ++i)
             params << (keys[i].first.isNull() ? QStringLiteral("") : keys[i].first)
                    << (keys[i].second.isNull() ? QStringLiteral("") : keys[i].second);
-        }
         params << order.WarehouseId;
-        const QString sql =
-            QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES %1) "
-                           "SELECT n.PdtCode, n.PdtStyleString, "
-                           "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
-                           "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
-                           "ORDER BY p.Id LIMIT 1), 0) FROM Need n")
-                .arg(rows.join(QLatin1Char(',')));
-        QSqlQuery& q = Select(sql, params);
+        const QString sql = QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 2)
+            + QStringLiteral(") SELECT n.PdtCode, n.PdtStyleString, "
+                             "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
+                             "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
+                             "ORDER BY p.Id LIMIT 1), 0) FROM Need n");
+        CachedQuery q(Connection, sql, params);
         int seen = 0;
         bool enough = true;
         while (q.next()) {
@@ -142,7 +175,6 @@ bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
             if (need.value(k) > have + kQtyEpsilon)
                 enough = false;
         }
-        q.finish();
         if (!enough || seen != end - start)
             return false;
     }
@@ -158,12 +190,17 @@ void OrderDao::TakeSellOrderFromStock(SellOrderInfo& order)
     }
     Transaction tx;
     PdtStockDao stock;
-    double cost = 0, profit = 0, valueChange = 0;
-    for (SellOrderItemInfo& line : order.Items) {
-        valueChange += stock.SellItemOut(line, order.WarehouseId);
+    QList<OrderGoodsLine> goods = GoodsOf(order.Items);
+    const double valueChange = stock.MoveOrderGoods(OrderGoodsMove::SellOut, goods, order.WarehouseId);
+    double cost = 0, profit = 0;
+    for (int i = 0; i < order.Items.size(); ++i) {
+        SellOrderItemInfo& line = order.Items[i];
+        line.ItemCost = goods[i].UnitCost;
+        line.ItemProfit = line.ItemPrice - line.ItemCost;
         cost += line.ItemCount * line.ItemCost;
         profit += line.ItemCount * line.ItemProfit;
-        UpdateSellOrderItem(line);
+        CachedQuery(Connection, QStringLiteral("UPDATE SellOrderItem SET ItemCost=?, ItemProfit=? WHERE Id=?"),
+                    {line.ItemCost, line.ItemProfit, line.Id});
     }
     order.OrderCost = cost;
     order.OrderProfit = profit;
@@ -177,11 +214,152 @@ void OrderDao::ReturnSellOrderToStock(SellOrderInfo& order)
         return;
     Transaction tx;
     PdtStockDao stock;
-    double valueChange = 0;
-    for (SellOrderItemInfo& line : order.Items)
-        valueChange += stock.SellReturnItemIn(line, order.WarehouseId);
+    QList<OrderGoodsLine> goods = GoodsOf(order.Items);
+    const double valueChange = stock.MoveOrderGoods(OrderGoodsMove::SellReturn, goods, order.WarehouseId);
+    for (SellOrderItemInfo& line : order.Items) {
+        line.ItemCost = 0;
+        line.ItemProfit = 0;
+    }
     stock.AddMonthCostByDate(valueChange, QDateTime::currentDateTime());
     tx.Commit();
+}
+
+// ---- Whole sales orders ----------------------------------------------------------------
+
+bool OrderDao::StoreSellOrder(const SellOrderInfo* stored, SellOrderInfo& fresh, int target, WriteKind kind)
+{
+    const int current = stored ? stored->SellState : fresh.SellState;
+    const bool wasOut = stored && IsSellGoodsOut(current);
+    const bool goesOut = IsSellGoodsOut(target);
+    // Goods that stay out as they are keep the cost they left at.
+    const bool sameGoods = wasOut && goesOut && fresh.WarehouseId == stored->WarehouseId
+        && SameGoods(stored->Items, fresh.Items, false);
+
+    PdtStockDao stock;
+    double valueChange = 0;
+    bool moved = false;
+    bool linesTakenOut = false;
+    if (sameGoods) {
+        for (int i = 0; i < fresh.Items.size(); ++i) {
+            SellOrderItemInfo& line = fresh.Items[i];
+            line.ItemCost = stored->Items[i].ItemCost;
+            line.ItemProfit = line.ItemPrice - line.ItemCost;
+        }
+    } else {
+        if (wasOut && !stored->Items.isEmpty()) {
+            QList<OrderGoodsLine> back = GoodsOf(stored->Items);
+            valueChange += stock.MoveOrderGoods(OrderGoodsMove::SellReturn, back, stored->WarehouseId);
+            moved = true;
+        }
+        if (goesOut && !fresh.Items.isEmpty()) {
+            // The stock check of CheckSellOrderStock, made from the rows the move reads.
+            QList<OrderGoodsLine> out = GoodsOf(fresh.Items);
+            bool enough = true;
+            valueChange += stock.MoveOrderGoods(OrderGoodsMove::SellOut, out, fresh.WarehouseId, 0, &enough);
+            if (!enough)
+                return false; // the caller's transaction rolls back whatever moved
+            for (int i = 0; i < fresh.Items.size(); ++i) {
+                fresh.Items[i].ItemCost = out[i].UnitCost;
+                fresh.Items[i].ItemProfit = fresh.Items[i].ItemPrice - out[i].UnitCost;
+            }
+            moved = true;
+            linesTakenOut = true;
+        }
+    }
+    if (goesOut) {
+        double cost = 0, profit = 0;
+        for (const SellOrderItemInfo& line : fresh.Items) {
+            cost += line.ItemCount * line.ItemCost;
+            profit += line.ItemCount * line.ItemProfit;
+        }
+        fresh.OrderCost = cost;
+        fresh.OrderProfit = profit;
+    }
+
+    // The money rule of the target, as the state operations apply it: a state operation
+    // always (to 88 or 89 even from the same code); a save only when the state changes.
+    if (kind == WriteKind::Move || current != target) {
+        if (goesOut) {
+            // 90 and 110 share one money rule, and the advance was applied when the goods
+            // left: between them only the code changes, so nothing received is forgotten.
+            const bool sameRule = (current == SellStateCode::Shipped || current == SellStateCode::ReceivedOwing)
+                && (target == SellStateCode::Shipped || target == SellStateCode::ReceivedOwing);
+            if (current != target && !sameRule)
+                ApplySellStateIncome(fresh, target);
+        } else if (current != target || target != SellStateCode::Closed) {
+            ApplySellStateIncome(fresh, target);
+        }
+    }
+    fresh.SellState = target;
+    if (moved)
+        stock.AddMonthCostByDate(valueChange, QDateTime::currentDateTime());
+
+    if (kind == WriteKind::Move) {
+        // The lines keep the stored rows; a line whose cost did not change is not written.
+        if (linesTakenOut)
+            for (int i = 0; i < fresh.Items.size(); ++i) {
+                const SellOrderItemInfo& line = fresh.Items[i];
+                const SellOrderItemInfo& was = stored->Items[i];
+                if (line.ItemCost == was.ItemCost && line.ItemProfit == was.ItemProfit)
+                    continue;
+                CachedQuery(Connection, QStringLiteral("UPDATE SellOrderItem SET ItemCost=?, ItemProfit=? WHERE Id=?"),
+                            {line.ItemCost, line.ItemProfit, line.Id});
+            }
+        static const QString sql = QStringLiteral(
+            "UPDATE SellOrders SET OrderPrice=?, Discount=?, OtherPay=?, AllIncome=?, PreIncome=?, ActuallyIncome=?, "
+            "ShouldIncome=?, OrderCost=?, OrderProfit=?, SellState=?, RowVersion=RowVersion+1 WHERE Id=?");
+        CachedQuery(Connection, sql,
+                    {fresh.OrderPrice, fresh.Discount, fresh.OtherPay, fresh.AllIncome, fresh.PreIncome,
+                     fresh.ActuallyIncome, fresh.ShouldIncome, fresh.OrderCost, fresh.OrderProfit, fresh.SellState,
+                     fresh.Id});
+        ++fresh.RowVersion;
+        return true;
+    }
+
+    if (stored) {
+        if (WriteSellOrderRow(fresh) != 1)
+            throw DbError(OrderDao::StaleCopyMessage());
+        fresh.RowVersion = stored->RowVersion + 1;
+    } else {
+        InsertSellOrderRow(fresh);
+    }
+    CachedQuery(Connection, QStringLiteral("DELETE FROM SellOrderItem WHERE OrderId=?"), {K(fresh.OrderId)});
+    InsertSellLines(fresh.Items);
+    return true;
+}
+
+bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
+{
+    if (K(order.OrderId).trimmed().isEmpty())
+        throw DbError(QStringLiteral("订单编号不能为空。"));
+    SellOrderInfo fresh = order;
+    PrepareLines(fresh.Items, fresh.OrderId);
+    Transaction tx;
+    if (order.Id <= 0) {
+        if (IsSellGoodsOut(order.SellState))
+            throw DbError(QStringLiteral("新订单须先以未发货的状态保存，再设置为发货状态。"));
+        if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
+            throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        fresh.OrderCost = 0;
+        fresh.OrderProfit = 0;
+        if (!StoreSellOrder(nullptr, fresh, targetState, WriteKind::Save))
+            return false;
+    } else {
+        const SellOrderInfo stored = LoadSellOrderForMove(order);
+        if (stored.RowVersion != order.RowVersion)
+            throw DbError(OrderDao::StaleCopyMessage());
+        if (K(order.OrderId) != stored.OrderId)
+            throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        fresh.RemarkState = stored.RemarkState;
+        fresh.DetailUrl = stored.DetailUrl;
+        fresh.OrderCost = stored.OrderCost;
+        fresh.OrderProfit = stored.OrderProfit;
+        if (!StoreSellOrder(&stored, fresh, targetState, WriteKind::Save))
+            return false;
+    }
+    tx.Commit();
+    order = std::move(fresh);
+    return true;
 }
 
 // ---- Sales moves ---------------------------------------------------------------------
@@ -191,45 +369,17 @@ bool OrderDao::MoveSellOrder(SellOrderInfo& order, int target)
     Transaction tx;
     SellOrderInfo stored = LoadSellOrderForMove(order);
     const int current = stored.SellState;
-    const bool out = IsSellGoodsOut(current);
-
-    if (IsSellGoodsOut(target)) {
-        if (current == target) {
-            tx.Commit();
-            order = std::move(stored);
-            return true;
-        }
-        if (!out) {
-            if (!CheckSellOrderStock(stored))
-                return false; // rolled back: nothing written, the record as it was
-            TakeSellOrderFromStock(stored);
-        }
-        // 90 and 110 share one money rule, and the advance was applied when the goods
-        // left: between them only the code changes, so nothing received is forgotten.
-        const bool sameRule = (current == SellStateCode::Shipped || current == SellStateCode::ReceivedOwing) &&
-                              (target == SellStateCode::Shipped || target == SellStateCode::ReceivedOwing);
-        if (!sameRule)
-            ApplySellStateIncome(stored, target);
-        stored.SellState = target;
-    } else if (target == SellStateCode::Closed) {
-        if (current == target) {
-            tx.Commit();
-            order = std::move(stored);
-            return true;
-        }
-        if (out)
-            ReturnSellOrderToStock(stored);
-        ApplySellStateIncome(stored, target);
-        stored.SellState = target;
-    } else {
-        if (out)
-            ReturnSellOrderToStock(stored);
-        stored.SellState = target;
-        ApplySellStateIncome(stored, target);
+    // A move to a goods-out state or to 92 that the order is already in changes nothing.
+    if (current == target && (IsSellGoodsOut(target) || target == SellStateCode::Closed)) {
+        tx.Commit();
+        order = std::move(stored);
+        return true;
     }
-    WriteSellMoveResult(stored);
+    SellOrderInfo fresh = stored;
+    if (!StoreSellOrder(&stored, fresh, target, WriteKind::Move))
+        return false; // rolled back: nothing written, the record as it was
     tx.Commit();
-    order = std::move(stored);
+    order = std::move(fresh);
     return true;
 }
 
@@ -247,43 +397,34 @@ bool OrderDao::SetSellStateOther(SellOrderInfo& order, int state)
 
 bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& newOrder)
 {
+    SellOrderInfo fresh = newOrder;
     Transaction tx;
     SellOrderInfo lookup = newOrder;
     if (lookup.Id <= 0)
         lookup.Id = oldOrder.Id;
+    if (lookup.Id <= 0 && lookup.OrderId.isEmpty())
+        lookup.OrderId = oldOrder.OrderId;
     const SellOrderInfo stored = LoadSellOrderForMove(lookup);
     if (!newOrder.OrderId.isEmpty() && newOrder.OrderId != stored.OrderId)
         throw DbError(QStringLiteral("退换货不能更改订单编号。"));
+    // The old goods come back as they are stored; the copy the editor opened must still be
+    // the stored order, or they would come back a second time (after an exchange made
+    // meanwhile, say, of another size at the same cost).
+    if (oldOrder.RowVersion != stored.RowVersion || !SameGoods(oldOrder.Items, stored.Items, false))
+        throw DbError(OrderDao::StaleCopyMessage());
 
-    // The new order as it will be stored: its lines are the ones now stored under the
-    // number; an exchange keeps the order's state and kind.
-    SellOrderInfo fresh = newOrder;
     fresh.Id = stored.Id;
     fresh.OrderId = stored.OrderId;
-    fresh.SellState = stored.SellState;
     fresh.State = stored.State;
+    fresh.SellState = stored.SellState;
     fresh.RemarkState = stored.RemarkState;
     fresh.DetailUrl = stored.DetailUrl;
-    fresh.Items = GetSellOrderItems(stored.OrderId);
-
-    if (IsSellGoodsOut(stored.SellState)) {
-        // The old goods are the lines as the order was opened (the stored lines already
-        // hold the new ones). They must account for the stored cost of the goods out, or
-        // the order changed since it was opened (an exchange already done, for one).
-        double oldCost = 0;
-        for (const SellOrderItemInfo& line : oldOrder.Items)
-            oldCost += line.ItemCount * line.ItemCost;
-        if (std::abs(oldCost - stored.OrderCost) > 0.005 + 1e-9 * std::abs(stored.OrderCost))
-            throw DbError(QStringLiteral("订单已被修改，请重新打开订单后再退换货。"));
-
-        SellOrderInfo back = stored;
-        back.Items = oldOrder.Items;
-        ReturnSellOrderToStock(back);
-        if (!CheckSellOrderStock(fresh))
-            return false; // rolled back: stock, month value and order as before
-        TakeSellOrderFromStock(fresh);
-    }
-    WriteSellOrderRow(fresh);
+    fresh.OrderCost = stored.OrderCost;
+    fresh.OrderProfit = stored.OrderProfit;
+    fresh.RowVersion = stored.RowVersion;
+    PrepareLines(fresh.Items, fresh.OrderId);
+    if (!StoreSellOrder(&stored, fresh, stored.SellState, WriteKind::Save))
+        return false; // rolled back: stock, month value, row and lines as before
     tx.Commit();
     newOrder = fresh;
     oldOrder = fresh;
@@ -318,6 +459,7 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order)
     TakeSellOrderFromStock(order);
     ApplySellStateIncome(order, SellStateCode::Done);
     WriteSellOrderRow(order);
+    order.RowVersion = stored.RowVersion + 1;
     tx.Commit();
 }
 
@@ -356,12 +498,10 @@ void OrderDao::PutBuyOrderIntoStock(BuyOrderInfo& order)
 {
     if (order.Items.isEmpty())
         return; // nothing to spread the extra cost over: no stock and no month value moves
-    const double share = (order.OtherPay - order.Discount) / order.Items.size();
     Transaction tx;
     PdtStockDao stock;
-    double valueChange = 0;
-    for (const BuyOrderItemInfo& line : order.Items)
-        valueChange += stock.BuyItemIn(line, order.WarehouseId, share);
+    QList<OrderGoodsLine> goods = GoodsOf(order.Items);
+    const double valueChange = stock.MoveOrderGoods(OrderGoodsMove::BuyIn, goods, order.WarehouseId, ExtraShare(order));
     stock.AddMonthCostByDate(valueChange, QDateTime::currentDateTime());
     tx.Commit();
 }
@@ -370,14 +510,90 @@ void OrderDao::TakeBuyOrderFromStock(BuyOrderInfo& order)
 {
     if (order.Items.isEmpty())
         return;
-    const double share = (order.OtherPay - order.Discount) / order.Items.size();
     Transaction tx;
     PdtStockDao stock;
-    double valueChange = 0;
-    for (const BuyOrderItemInfo& line : order.Items)
-        valueChange += stock.BuyReturnItemOut(line, order.WarehouseId, share);
+    QList<OrderGoodsLine> goods = GoodsOf(order.Items);
+    const double valueChange =
+        stock.MoveOrderGoods(OrderGoodsMove::BuyReturn, goods, order.WarehouseId, ExtraShare(order));
     stock.AddMonthCostByDate(valueChange, QDateTime::currentDateTime());
     tx.Commit();
+}
+
+// ---- Whole purchase orders -------------------------------------------------------------
+
+void OrderDao::StoreBuyOrder(const BuyOrderInfo* stored, BuyOrderInfo& fresh, int target, WriteKind kind)
+{
+    const int current = stored ? stored->BuyState : fresh.BuyState;
+    const bool wasIn = stored && IsBuyGoodsIn(current);
+    const bool goesIn = IsBuyGoodsIn(target);
+    const bool sameGoods = wasIn && goesIn && fresh.WarehouseId == stored->WarehouseId
+        && SameGoods(stored->Items, fresh.Items, true) && SameNumber(ExtraShare(*stored), ExtraShare(fresh));
+
+    PdtStockDao stock;
+    double valueChange = 0;
+    bool moved = false;
+    if (!sameGoods) {
+        if (wasIn && !stored->Items.isEmpty()) {
+            QList<OrderGoodsLine> out = GoodsOf(stored->Items);
+            valueChange += stock.MoveOrderGoods(OrderGoodsMove::BuyReturn, out, stored->WarehouseId, ExtraShare(*stored));
+            moved = true;
+        }
+        if (goesIn && !fresh.Items.isEmpty()) {
+            QList<OrderGoodsLine> in = GoodsOf(fresh.Items);
+            valueChange += stock.MoveOrderGoods(OrderGoodsMove::BuyIn, in, fresh.WarehouseId, ExtraShare(fresh));
+            moved = true;
+        }
+    }
+    if (kind == WriteKind::Move || current != target)
+        ApplyBuyStatePay(fresh, target);
+    fresh.BuyState = target;
+    if (moved)
+        stock.AddMonthCostByDate(valueChange, QDateTime::currentDateTime());
+
+    if (kind == WriteKind::Move) {
+        static const QString sql = QStringLiteral(
+            "UPDATE BuyOrders SET OrderPrice=?, Discount=?, OtherPay=?, AllPay=?, PrePay=?, ActuallyPay=?, "
+            "ShouldPay=?, BuyState=?, RowVersion=RowVersion+1 WHERE Id=?");
+        CachedQuery(Connection, sql,
+                    {fresh.OrderPrice, fresh.Discount, fresh.OtherPay, fresh.AllPay, fresh.PrePay, fresh.ActuallyPay,
+                     fresh.ShouldPay, fresh.BuyState, fresh.Id});
+        ++fresh.RowVersion;
+        return;
+    }
+    if (stored) {
+        if (WriteBuyOrderRow(fresh) != 1)
+            throw DbError(OrderDao::StaleCopyMessage());
+        fresh.RowVersion = stored->RowVersion + 1;
+    } else {
+        InsertBuyOrderRow(fresh);
+    }
+    CachedQuery(Connection, QStringLiteral("DELETE FROM BuyOrderItem WHERE OrderId=?"), {K(fresh.OrderId)});
+    InsertBuyLines(fresh.Items);
+}
+
+void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
+{
+    if (K(order.OrderId).trimmed().isEmpty())
+        throw DbError(QStringLiteral("订单编号不能为空。"));
+    BuyOrderInfo fresh = order;
+    PrepareLines(fresh.Items, fresh.OrderId);
+    Transaction tx;
+    if (order.Id <= 0) {
+        if (IsBuyGoodsIn(order.BuyState))
+            throw DbError(QStringLiteral("新订单须先以未入库的状态保存，再设置为入库状态。"));
+        if (Scalar(QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
+            throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        StoreBuyOrder(nullptr, fresh, targetState, WriteKind::Save);
+    } else {
+        const BuyOrderInfo stored = LoadBuyOrderForMove(order);
+        if (stored.RowVersion != order.RowVersion)
+            throw DbError(OrderDao::StaleCopyMessage());
+        if (K(order.OrderId) != stored.OrderId)
+            throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        StoreBuyOrder(&stored, fresh, targetState, WriteKind::Save);
+    }
+    tx.Commit();
+    order = std::move(fresh);
 }
 
 // ---- Purchase moves ------------------------------------------------------------------
@@ -386,25 +602,15 @@ void OrderDao::MoveBuyOrder(BuyOrderInfo& order, int target)
 {
     Transaction tx;
     BuyOrderInfo stored = LoadBuyOrderForMove(order);
-    const int current = stored.BuyState;
-    const bool in = IsBuyGoodsIn(current);
-
-    if (IsBuyStateMoveTarget(target) && current == target) {
+    if (IsBuyStateMoveTarget(target) && stored.BuyState == target) {
         tx.Commit();
         order = std::move(stored);
         return;
     }
-    if (IsBuyGoodsIn(target)) {
-        if (!in)
-            PutBuyOrderIntoStock(stored);
-    } else if (in) {
-        TakeBuyOrderFromStock(stored);
-    }
-    ApplyBuyStatePay(stored, target);
-    stored.BuyState = target;
-    WriteBuyMoveResult(stored);
+    BuyOrderInfo fresh = stored;
+    StoreBuyOrder(&stored, fresh, target, WriteKind::Move);
     tx.Commit();
-    order = std::move(stored);
+    order = std::move(fresh);
 }
 
 void OrderDao::SetBuyState96(BuyOrderInfo& order) { MoveBuyOrder(order, BuyStateCode::Done); }

@@ -37,5 +37,8 @@ struct SellOrderInfo {
     QString DetailUrl;
     int SellState = 0;
     QString Rem;
+    // The order's write count as read: every write of the order or its lines raises the
+    // stored one, so a copy whose count differs is no longer what is stored.
+    int RowVersion = 0;
     QList<SellOrderItemInfo> Items;
 };

@@ -424,7 +424,8 @@ CREATE TABLE SellOrders (
     SellState       INTEGER NOT NULL DEFAULT 88,
     Rem             TEXT DEFAULT '',
     OrderCost       REAL NOT NULL DEFAULT 0,       -- cost of the goods at stock-out
-    OrderProfit     REAL NOT NULL DEFAULT 0
+    OrderProfit     REAL NOT NULL DEFAULT 0,
+    RowVersion      INTEGER NOT NULL DEFAULT 0     -- raised by every write of the order or its lines
 );
 CREATE UNIQUE INDEX UX_SellOrders_OrderId ON SellOrders (OrderId);
 CREATE INDEX IX_SellOrders_OrderDate ON SellOrders (OrderDate);
@@ -474,7 +475,8 @@ CREATE TABLE BuyOrders (
     OperatorId        INTEGER NOT NULL DEFAULT -1,
     State             INTEGER NOT NULL DEFAULT 98,
     BuyState          INTEGER NOT NULL DEFAULT 93,
-    Rem               TEXT DEFAULT ''
+    Rem               TEXT DEFAULT '',
+    RowVersion        INTEGER NOT NULL DEFAULT 0     -- raised by every write of the order or its lines
 );
 CREATE UNIQUE INDEX UX_BuyOrders_OrderId ON BuyOrders (OrderId);
 CREATE INDEX IX_BuyOrders_OrderDate ON BuyOrders (OrderDate);

@@ -1,8 +1,11 @@
-// Over long random sequences of state changes on random orders (seeded), the stock rows
-// always hold exactly the goods of the orders in goods states (purchases in 96/100 in,
-// sales in 90/91/110 out), and the month's stock value equals the sum of count x unit
-// cost over the stock rows.
+// Over long random sequences of state changes, whole-order saves and exchanges on random
+// orders (seeded), made from copies that may be stale, the stock rows always hold exactly
+// the goods of the orders in goods states (purchases in 96/100 in, sales in 90/91/110
+// out), a delivered order's cost is the cost of its lines, and the month's stock value
+// equals the sum of count x unit cost over the stock rows. A write from a stale copy is
+// refused and changes nothing.
 #include "core/BaseDao.h"
+#include "core/DbError.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 
@@ -56,6 +59,33 @@ protected:
         return lines;
     }
 
+    // The editor's changes to a copy's lines: a line removed, added or recounted.
+    template <class Line> void MutateLines(std::mt19937& rng, QList<Line>& lines, const QString& orderId)
+    {
+        std::uniform_int_distribution<int> pick(0, 1000);
+        const int what = pick(rng) % 3;
+        if (what == 0 && lines.size() > 1) {
+            lines.removeAt(pick(rng) % lines.size());
+        } else if (what == 1 || lines.isEmpty()) {
+            lines << RandomLines<Line>(rng, orderId, 4, 60).first();
+        } else {
+            Line& l = lines[pick(rng) % lines.size()];
+            l.ItemCount = 1 + (pick(rng) % 12) / 4.0;
+        }
+    }
+
+    // A refused write left the order as it was.
+    template <class Write> bool RefusedAsStale(Write write)
+    {
+        try {
+            write();
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("订单已被修改"))) << e.Message().toStdString();
+            return true;
+        }
+        return false;
+    }
+
     // Expected count of every stock key, from the orders alone.
     static QHash<QString, double> ExpectedStock()
     {
@@ -90,6 +120,13 @@ protected:
             keys << it.key();
         for (const QString& k : keys)
             ASSERT_NEAR(actual.value(k), expected.value(k), 1e-6) << "step " << step << " key " << k.toStdString();
+        BaseDao dao;
+        QSqlQuery cost = dao.SelectNew(QStringLiteral(
+            "SELECT o.OrderId, o.OrderCost, COALESCE(SUM(i.ItemCount * i.ItemCost), 0) FROM SellOrders o "
+            "LEFT JOIN SellOrderItem i ON i.OrderId = o.OrderId WHERE o.SellState IN (90, 91, 110) GROUP BY o.Id"));
+        while (cost.next())
+            ASSERT_NEAR(cost.value(1).toDouble(), cost.value(2).toDouble(), 1e-6)
+                << "step " << step << " order " << cost.value(0).toString().toStdString();
         const double total = TotalStockValue();
         if (MonthCostExists())
             ASSERT_NEAR(MonthCost(), total, 1e-6 * std::max(1.0, std::abs(total))) << "step " << step;
@@ -146,10 +183,10 @@ protected:
 
         const QList<int> buyTargets = {93, 94, 95, 96, 97, 100};
         const QList<int> sellTargets = {88, 89, 90, 91, 92, 110};
-        int moved = 0, refused = 0, exchanged = 0;
+        int moved = 0, refused = 0, saved = 0, staleRefused = 0, refusedShort = 0;
         for (int step = 0; step < steps; ++step) {
             const int roll = pct(rng);
-            if (roll < 40) {
+            if (roll < 30) {
                 BuyOrderInfo& b = buys[pick(rng) % buys.size()];
                 const int target = buyTargets[pick(rng) % buyTargets.size()];
                 BuyOrderInfo record = b; // may be stale
@@ -162,7 +199,7 @@ protected:
                 if (pct(rng) < 70)
                     b = record; // the window reloads; otherwise it keeps its stale copy
                 ++moved;
-            } else if (roll < 85) {
+            } else if (roll < 60) {
                 SellOrderInfo& s = sells[pick(rng) % sells.size()];
                 const int target = sellTargets[pick(rng) % sellTargets.size()];
                 SellOrderInfo record = s;
@@ -177,24 +214,65 @@ protected:
                 ok ? ++moved : ++refused;
                 if (ok && pct(rng) < 70)
                     s = record;
-            } else if (roll < 95) {
-                // Exchange: the editor stores the new lines first, then asks for the swap;
-                // a refused swap is abandoned and the old lines are stored again.
-                SellOrderInfo& s = sells[pick(rng) % sells.size()];
-                SellOrderInfo opened = *dao.GetSellOrder(s.Id);
-                dao.DeleteOrderItems(opened.OrderId, true);
-                SellOrderInfo edited = opened;
-                edited.Items = RandomLines<SellOrderItemInfo>(rng, opened.OrderId, 4, 80);
-                for (SellOrderItemInfo& l : edited.Items)
-                    dao.AddSellOrderItem(l);
-                const SellOrderInfo before = opened;
-                if (dao.ChangeDeliveredSellOrder(opened, edited)) {
-                    ++exchanged;
-                    s = edited;
+            } else if (roll < 90) {
+                // A whole-order save or an exchange from the window's copy, which may be stale.
+                const bool sales = roll < 80;
+                const int kind = pick(rng) % 2; // sales: 0 save, 1 exchange
+                if (sales) {
+                    SellOrderInfo& s = sells[pick(rng) % sells.size()];
+                    const SellOrderInfo stored = *dao.GetSellOrder(s.Id);
+                    const bool stale = stored.RowVersion != s.RowVersion;
+                    SellOrderInfo edited = s;
+                    MutateLines(rng, edited.Items, s.OrderId);
+                    edited.OrderPrice = 0;
+                    for (const SellOrderItemInfo& l : edited.Items)
+                        edited.OrderPrice += l.ItemCount * l.ItemPrice;
+                    edited.AllIncome = edited.OrderPrice;
+                    bool ok = false;
+                    const bool refused = RefusedAsStale([&] {
+                        if (kind == 0) {
+                            ok = dao.SaveSellOrder(edited, sellTargets[pick(rng) % sellTargets.size()]);
+                        } else {
+                            SellOrderInfo opened = s;
+                            ok = dao.ChangeDeliveredSellOrder(opened, edited);
+                        }
+                    });
+                    EXPECT_EQ(refused, stale) << "step " << step;
+                    if (refused || !ok)
+                        EXPECT_EQ(dao.GetSellOrder(s.Id)->RowVersion, stored.RowVersion) << "step " << step;
+                    if (refused) {
+                        ++staleRefused;
+                        if (pct(rng) < 70)
+                            s = stored; // the user reopens the order
+                    } else if (ok) {
+                        ++saved;
+                        s = edited;
+                    } else {
+                        ++refusedShort;
+                    }
                 } else {
-                    dao.DeleteOrderItems(before.OrderId, true);
-                    for (SellOrderItemInfo l : before.Items)
-                        dao.AddSellOrderItem(l);
+                    BuyOrderInfo& b = buys[pick(rng) % buys.size()];
+                    const BuyOrderInfo stored = *dao.GetBuyOrder(b.Id);
+                    const bool stale = stored.RowVersion != b.RowVersion;
+                    BuyOrderInfo edited = b;
+                    MutateLines(rng, edited.Items, b.OrderId);
+                    edited.OrderPrice = 0;
+                    for (const BuyOrderItemInfo& l : edited.Items)
+                        edited.OrderPrice += l.ItemCount * l.ItemPrice;
+                    edited.OtherPay = pick(rng) % 20;
+                    edited.AllPay = edited.OrderPrice - edited.Discount + edited.OtherPay;
+                    const bool refused = RefusedAsStale(
+                        [&] { dao.SaveBuyOrder(edited, buyTargets[pick(rng) % buyTargets.size()]); });
+                    EXPECT_EQ(refused, stale) << "step " << step;
+                    if (refused) {
+                        EXPECT_EQ(dao.GetBuyOrder(b.Id)->RowVersion, stored.RowVersion) << "step " << step;
+                        ++staleRefused;
+                        if (pct(rng) < 70)
+                            b = stored;
+                    } else {
+                        ++saved;
+                        b = edited;
+                    }
                 }
             } else {
                 // Stock bought in by hand keeps the sales side busy (through a purchase).
@@ -208,8 +286,10 @@ protected:
                 return;
         }
         // The sequence really exercised the machine.
-        EXPECT_GT(moved, steps / 2);
-        EXPECT_GT(refused + exchanged, 0);
+        EXPECT_GT(moved, steps / 3);
+        EXPECT_GT(refused + refusedShort, 0);
+        EXPECT_GT(saved, 0);
+        EXPECT_GT(staleRefused, 0);
     }
 };
 

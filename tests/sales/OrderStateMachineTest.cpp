@@ -454,21 +454,18 @@ protected:
         SetStock(QStringLiteral("A"), QString(), 1, 10, 4);
         SetStock(QStringLiteral("B"), QString(), 1, 5, 7);
     }
-    // The editor's part: the lines are changed in the database first (line 1 of A is
-    // replaced by `bCount` of B); `opened` is the order as it was opened.
+    // The editor's part: the new lines (line 1 of A replaced by `bCount` of B) and the
+    // money; `opened` is the order as it was opened. Nothing is stored before the exchange.
     SellOrderInfo EditLines(const SellOrderInfo& opened, double bCount)
     {
-        OrderDao dao;
-        dao.DeleteOrderItems(opened.OrderId, true);
         SellOrderItemInfo line;
         line.OrderId = opened.OrderId;
         line.Idd = 1;
         line.PdtCode = QStringLiteral("B");
         line.ItemCount = bCount;
         line.ItemPrice = 20;
-        dao.AddSellOrderItem(line);
         SellOrderInfo edited = opened;
-        edited.Items = dao.GetSellOrderItems(opened.OrderId);
+        edited.Items = {line};
         edited.OrderPrice = bCount * 20;
         edited.AllIncome = bCount * 20;
         edited.ActuallyIncome = bCount * 20;
@@ -537,19 +534,23 @@ TEST_F(ExchangeTest, AnErrorInsideTheExchangeRollsEverythingBack)
     // after the old goods were already put back.
     SetStock(QStringLiteral("GONE"), QString(), 1, 5, 1);
     OrderDao dao;
-    dao.DeleteOrderItems(opened.OrderId, true);
     SellOrderItemInfo line;
     line.OrderId = opened.OrderId;
     line.Idd = 1;
     line.PdtCode = QStringLiteral("GONE");
     line.ItemCount = 1;
-    dao.AddSellOrderItem(line);
     SellOrderInfo edited = opened;
+    edited.Items = {line};
     EXPECT_ANY_THROW(dao.ChangeDeliveredSellOrder(opened, edited));
     EXPECT_NEAR(GetStock("A", QString(), 1).count, 7, kEps);
     EXPECT_NEAR(GetStock("GONE", QString(), 1).count, 5, kEps);
     EXPECT_NEAR(MonthCost(), month, kEps);
     EXPECT_EQ(Stored(o).SellState, 110);
+    // The lines stayed with the goods: a later return puts back what really left.
+    const SellOrderInfo s = Stored(o);
+    ASSERT_EQ(s.Items.size(), 1);
+    EXPECT_EQ(s.Items[0].PdtCode, QStringLiteral("A"));
+    EXPECT_EQ(s.RowVersion, opened.RowVersion);
 }
 
 TEST_F(ExchangeTest, UndeliveredOrderOnlyRewritesTheRow)
