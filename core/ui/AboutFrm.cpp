@@ -1,7 +1,7 @@
 #include "core/ui/AboutFrm.h"
 
 #include "core/ui/Artwork.h"
-#include "core/ui/GridUtils.h"
+#include "core/ui/kit/GridUtils.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -5,9 +5,9 @@
 #include "core/SysDao.h"
 #include "core/ui/AdminInfoEditFrm.h"
 #include "core/ui/AdminTexts.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

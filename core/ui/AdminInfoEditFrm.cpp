@@ -4,10 +4,10 @@
 #include "core/DbError.h"
 #include "core/SysDao.h"
 #include "core/ui/AdminTexts.h"
-#include "core/ui/ComboFill.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/MyButton1.h"
 
 #include <QComboBox>
 #include <QFormLayout>

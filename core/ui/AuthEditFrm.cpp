@@ -5,10 +5,10 @@
 #include "core/SysDao.h"
 #include "core/ui/AdminTexts.h"
 #include "core/ui/AuthNewFrm.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/SysRecords.h"
-#include "core/ui/ImageToolbar.h"
+#include "core/ui/kit/ImageToolbar.h"
 
 #include <QDialog>
 #include <QList>

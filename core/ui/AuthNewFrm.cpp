@@ -1,8 +1,8 @@
 #include "core/ui/AuthNewFrm.h"
 
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/MyButton1.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "core/AppPaths.h"
 #include "core/IniFile.h"
-#include "core/ui/FileDialogs.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QDir>
 #include <QGridLayout>

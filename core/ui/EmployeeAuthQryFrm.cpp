@@ -6,9 +6,9 @@
 #include "core/SysDao.h"
 #include "core/ui/AdminTexts.h"
 #include "core/ui/EmployeeAuthEditFrm.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/ui/ImageToolbar.h"
+#include "core/ui/kit/ImageToolbar.h"
 
 #include <QDialog>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/IniFile.h"
-#include "core/ui/FileDialogs.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QDir>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "core/ui/HelpFrm.h"
 
 #include "core/ui/Artwork.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -8,9 +8,9 @@
 #include "core/IniFile.h"
 #include "core/SysDao.h"
 #include "core/ui/Artwork.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>

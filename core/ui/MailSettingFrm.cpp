@@ -3,10 +3,10 @@
 #include "core/DbError.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/KeyFilter.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/KeyFilter.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

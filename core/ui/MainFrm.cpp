@@ -8,7 +8,7 @@
 #include "core/ModuleSlots.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/FrmContainer.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "core/DbError.h"
 #include "core/Md5.h"
 #include "core/SysDao.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/ui/GridUtils.h"
+#include "core/ui/kit/GridUtils.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
