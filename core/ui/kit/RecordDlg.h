@@ -77,9 +77,9 @@ public:
                     return;
                 m_record = r;
                 written = true;
-                AfterWrite();
                 if (!SuccessText().isEmpty())
                     Msg().Information(this, SuccessText());
+                AfterWrite();
                 if (CloseAfterSave())
                     accept();
             },
@@ -103,7 +103,7 @@ protected:
     virtual QString LoadFailText() const { return QStringLiteral("读取信息失败: "); }
     virtual bool IsNew(const R&) const { return false; }
     virtual bool CloseAfterSave() const { return true; }
-    // After a successful write, before the success text (clear password fields ...).
+    // After a successful write and its success text (clear password fields, notices ...).
     virtual void AfterWrite() {}
     // Whether the last save wrote a new record.
     bool WasNew() const { return m_isNew; }

@@ -143,6 +143,7 @@ TEST_F(AdminWindowsTest, NewAdministratorChecksComeInTheirOrder)
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_EQ(frm.result() == QDialog::Accepted, c.closes) << c.what;
         if (c.closes) {
+            record = frm.GetRecord(); // the dialog keeps its own copy of the record
             EXPECT_GT(record.AdminId, 1) << "the new ids reach the caller's record";
             EXPECT_EQ(record.UserName, QStringLiteral("新管理"));
         }
@@ -214,6 +215,7 @@ TEST_F(AdminWindowsTest, RenamingToATakenNameIsRefusedEveryTime)
 TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
 {
     TAdminEditFrm list;
+    list.FormShow(); // windows read their data when shown
     ASSERT_EQ(list.ListBox1->count(), 1);
     EXPECT_EQ(list.ListBox1->item(0)->text(), QStringLiteral("管理员"));
 
@@ -556,6 +558,7 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
     TAuthEditFrm authFrm;
     TMailSettingFrm mailFrm;
     TAdminEditFrm adminList;
+    adminList.FormShow();
     const Case cases[] = {
         {"add administrator", "AdminUser",
          [&] {
@@ -688,6 +691,7 @@ TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
     // A new window (next login) reads what was saved; a stored port 0 shows "0".
     Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '0' WHERE SettingType = 'SendServerPort'"));
     TMailSettingFrm next;
+    next.FormShow();
     EXPECT_EQ(next.Edit6->text(), QStringLiteral("邮件密码1"));
     EXPECT_EQ(next.Edit8->text(), QStringLiteral("0"));
     EXPECT_EQ(next.Edit9->text(), QStringLiteral("shop@example.com"));
