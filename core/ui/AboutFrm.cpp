@@ -41,12 +41,13 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text)
 }
 } // namespace
 
-TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
+TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("AboutFrm"));
     setWindowTitle(QStringLiteral("关于..."));
     const AboutTexts t;
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout;
+    Outer()->addLayout(outer, 1);
 
     auto* left = new QVBoxLayout;
     Image1 = new QLabel(this);

@@ -36,12 +36,14 @@ void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
 }
 } // namespace
 
-TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
+TAuthEditFrm::TAuthEditFrm(QWidget* parent) : FrmBase(QStringLiteral("AuthEditFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("AuthEditFrm"));
     setWindowTitle(QStringLiteral("系统权限组管理"));
     resize(760, 560);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = Outer();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
 
     Panel4 = new QWidget(this);
@@ -102,50 +104,49 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
     rightsLayout->addWidget(ScrollBox1);
     body->addWidget(rightsBox, 1);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    for (int i = 0; i < 3; ++i)
-        m_buttons[size_t(i)].reset(TMyButton1::CreateFromControl(0, *buttons[i]));
+    MakePictureButton(Button1, [this] { Button1Click(); });
+    MakePictureButton(Button2, [this] { Button2Click(); });
+    MakePictureButton(Button3, [this] { Button3Click(); });
     // Any change of the selected group (mouse or keyboard) shows that group; the check
     // boxes must never show one group while another is selected.
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { ListBox1Click(row); });
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { Guard([&] { ListBox1Click(row); }); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Guard([&] { Edit1KeyUp(); }); });
 
-    // The rights catalogue, in display order.
-    try {
-        SysDao dao;
-        m_catalogue = dao.GetCodes(QStringLiteral("AuthType"));
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("读取权限列表失败: ") + e.Text());
-    }
     for (int i = 0; i < RightCount; ++i) {
         auto* box = new QCheckBox(Panel8);
         box->setObjectName(QStringLiteral("AuthCheckBox%1").arg(i));
         box->setGeometry(10, i * 15 + 10, 14, 14);
-        connect(box, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
+        connect(box, &QCheckBox::clicked, this, [this] { Guard([&] { CheckBoxClick(); }); });
         m_checks << box;
         auto* label = new QLabel(Panel8);
         label->setObjectName(QStringLiteral("AuthLabel%1").arg(i));
-        const int row = DisplayOrder[size_t(i)];
-        label->setText(row < m_catalogue.size() ? m_catalogue.at(row).FullName : QString());
-        label->adjustSize();
         label->move(25, i * 15 + 10);
         m_labels << label;
     }
+}
 
+void TAuthEditFrm::FormShow()
+{
+    // Read at the first showing; the window keeps its groups (saved or not) afterwards.
+    if (m_loaded)
+        return;
+    // The rights catalogue, in display order.
+    Guard([this] { m_catalogue = SysDao().GetCodes(QStringLiteral("AuthType")); },
+          QStringLiteral("读取权限列表失败: "));
+    for (int i = 0; i < RightCount; ++i) {
+        const int row = DisplayOrder[size_t(i)];
+        m_labels.at(i)->setText(row < m_catalogue.size() ? m_catalogue.at(row).FullName : QString());
+        m_labels.at(i)->adjustSize();
+    }
     LoadGroups();
+    m_loaded = true;
 }
 
 TAuthEditFrm::~TAuthEditFrm() = default;
 
 TAuthNewFrm* TAuthEditFrm::NewFrm()
 {
-    if (auto* f = FormRegistry::Get<TAuthNewFrm>(QStringLiteral("TAuthNewFrm")))
-        return f;
-    if (!m_ownNewFrm)
-        m_ownNewFrm = new TAuthNewFrm(this);
-    return m_ownNewFrm;
+    return Sub<TAuthNewFrm>(QStringLiteral("TAuthNewFrm"));
 }
 
 void TAuthEditFrm::LoadGroups()

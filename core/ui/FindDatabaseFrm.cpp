@@ -18,12 +18,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : QDialog(parent)
+TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("FindDatabaseFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("FindDatabaseFrm"));
     setWindowTitle(QStringLiteral("数据库路径设置"));
     resize(420, 260);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = Outer();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
 
     auto* title = new QLabel(QStringLiteral("连接数据库"), this);
     title->setObjectName(QStringLiteral("Label5"));
@@ -85,10 +87,10 @@ TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Button3);
     outer->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    MakePictureButton(Button2, [this] { Button2Click(); });
+    MakePictureButton(Button1, [this] { Button1Click(); });
+    MakePictureButton(Button3, [this] { Button3Click(); });
+    MakePictureButton(Button4, [this] { Button4Click(); });
 }
 
 int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
@@ -98,8 +100,6 @@ int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
     ReasonLabel->setVisible(!reason.isEmpty());
     return RunModal(this);
 }
-
-void TFindDatabaseFrm::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
 
 void TFindDatabaseFrm::FormShow()
 {

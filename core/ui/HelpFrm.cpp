@@ -77,14 +77,16 @@ QString THelpFrm::TopicText(int index)
     return text.trimmed();
 }
 
-THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent)
+THelpFrm::THelpFrm(QWidget* parent) : FrmBase(QStringLiteral("HelpFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("HelpFrm"));
     setWindowTitle(QStringLiteral("帮助"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(556, 567);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = Outer();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -160,8 +162,8 @@ THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent)
         for (const QString& c : t.Children)
             m_nodes << new QTreeWidgetItem(root, QStringList{c});
     }
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { Guard([&] { TreeView1Click(); }); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { Guard([&] { TreeView1Click(); }); });
 
     Show(0, m_nodes.isEmpty() ? QString() : m_nodes.first()->text(0));
 }

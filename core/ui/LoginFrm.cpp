@@ -22,7 +22,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
+TLoginFrm::TLoginFrm(QWidget* parent) : FrmBase(QStringLiteral("LoginFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("LoginFrm"));
     setWindowTitle(QStringLiteral("用户登录"));
@@ -72,24 +72,19 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("登录"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(true); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(true); }); });
 
     auto* right = new QVBoxLayout;
     right->addWidget(title);
     right->addWidget(panel);
     right->addWidget(Label4);
     right->addWidget(Button1, 0, Qt::AlignHCenter);
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout;
+    Outer()->addLayout(outer, 1);
     outer->setContentsMargins(0, 0, 60, 12);
     outer->setSpacing(60);
     outer->addWidget(image, 0, Qt::AlignTop);
     outer->addLayout(right);
-}
-
-void TLoginFrm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TLoginFrm::FormShow()

@@ -26,7 +26,7 @@ constexpr int kLeftBarWidth = 234;
 constexpr int kLeftBarHeight = 43 * 11 + 70;
 } // namespace
 
-TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
+TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("MainFrm"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -36,7 +36,9 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = Outer();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -109,7 +111,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
             a->setObjectName(item.objectName);
             a->setVisible(!item.hidden);
             const int s = item.slotIndex;
-            connect(a, &QAction::triggered, this, [this, t, s] { MenuItemClick(t, s); });
+            connect(a, &QAction::triggered, this, [this, t, s] { Guard([&] { MenuItemClick(t, s); }); });
         }
     }
 
@@ -123,12 +125,6 @@ void TMainFrm::SetPanel(int panel, const QString& text)
 {
     if (QLabel* l = m_panels.value(panel))
         l->setText(text);
-}
-
-void TMainFrm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TMainFrm::FormShow()

@@ -13,12 +13,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TResFrm::TResFrm(QWidget* parent) : QDialog(parent)
+TResFrm::TResFrm(QWidget* parent) : FrmBase(QStringLiteral("ResFrm"), QString(), parent)
 {
     setObjectName(QStringLiteral("ResFrm"));
     setWindowTitle(QStringLiteral("测试窗口"));
     resize(784, 434);
-    auto* outer = new QVBoxLayout(this);
+    auto* outer = Outer();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(PageControl1);
@@ -56,9 +58,9 @@ TResFrm::TResFrm(QWidget* parent) : QDialog(parent)
     p3->addStretch();
     PageControl1->addTab(page3, QStringLiteral("MD5"));
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
-    connect(Button18, &QPushButton::clicked, this, [this] { Button18Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
+    connect(Button17, &QPushButton::clicked, this, [this] { Guard([&] { Button17Click(); }); });
+    connect(Button18, &QPushButton::clicked, this, [this] { Guard([&] { Button18Click(); }); });
 }
 
 void TResFrm::Button1Click()

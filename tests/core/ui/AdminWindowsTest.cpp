@@ -361,6 +361,7 @@ TEST_F(AdminWindowsTest, EmptyStaffGridIgnoresEditAndDelete)
 TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
 {
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.Catalogue().size(), 37);
     for (int k = 0; k < 37; ++k)
         EXPECT_EQ(frm.LabelAt(k)->text(), frm.Catalogue().at(TAuthEditFrm::DisplayOrder[size_t(k)]).FullName) << k;
@@ -382,6 +383,7 @@ TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
 TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
 {
     TAuthEditFrm frm;
+    frm.FormShow();
     ModalScript dialogs;
     dialogs.Then([](QDialog* d) {
         auto* f = qobject_cast<TAuthNewFrm*>(d);
@@ -442,6 +444,7 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
         dao.AddAuthGroup(QStringLiteral("售后组"), QString());
     }
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.ListBox1->count(), 3);
     auto rename = [&](const QString& name) {
         frm.ListBox1Click(1);
@@ -502,6 +505,7 @@ TEST_F(AdminWindowsTest, DeletingAGroupInUseIsRefusedAndAnUnusedOneMarksTheListS
         dao.AddEmployeeUser(login);
     }
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.ListBox1->count(), 3);
     ClearDirtyFlags();
     frm.ListBox1Click(1);
@@ -556,6 +560,7 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
     TEmployeeAuthQryFrm qry;
     TEmployeeAuthEditFrm staffFrm;
     TAuthEditFrm authFrm;
+    authFrm.FormShow();
     TMailSettingFrm mailFrm;
     TAdminEditFrm adminList;
     adminList.FormShow();
