@@ -154,12 +154,7 @@ void TAuthEditFrm::LoadGroups()
     m_loading = true;
     ListBox1->clear();
     m_groups.clear();
-    try {
-        SysDao dao;
-        m_groups = dao.GetAllAuthGroups();
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("读取权限组失败: ") + e.Text());
-    }
+    Guard([this] { m_groups = SysDao().GetAllAuthGroups(); }, QStringLiteral("读取权限组失败: "));
     for (const AuthGroupInfo& g : m_groups)
         ListBox1->addItem(g.AuthGroupName);
     m_loading = false;
@@ -295,19 +290,21 @@ void TAuthEditFrm::Button3Click()
     }
     if (Msg().YesNo(this, QStringLiteral("确认删除此权限组吗？"), AdminTexts::ConfirmDeleteTitle()) != MessageService::Yes)
         return;
-    try {
-        SysDao dao;
-        if (g.Id != -1) {
-            if (!dao.IsAuthGroupUnused(g.Id)) {
-                Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
+    bool inUse = false;
+    const bool deleted = Guard(
+        [&] {
+            SysDao dao;
+            if (g.Id == -1)
                 return;
-            }
-            dao.DeleteAuthGroup(g.Id);
-        }
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("删除权限组失败: ") + e.Text());
+            inUse = !dao.IsAuthGroupUnused(g.Id);
+            if (!inUse)
+                dao.DeleteAuthGroup(g.Id);
+        },
+        QStringLiteral("删除权限组失败: "));
+    if (inUse)
+        Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
+    if (!deleted || inUse)
         return;
-    }
     if (g.Id != -1)
         GetCommonInfo()->MarkInfoListDirty(InfoListIndex::AuthGroup);
     m_groups.removeAt(sel);
@@ -344,15 +341,18 @@ int TAuthEditFrm::SaveGroups()
             Msg().Information(this, QStringLiteral("第") + number + QStringLiteral("组权限组名称重复,此组保存失败!"));
             continue;
         }
-        try {
-            SysDao dao;
-            if (g.Id == -1)
-                g.Id = dao.AddAuthGroup(g.AuthGroupName, g.AuthString);
-            else
-                dao.UpdateAuthGroup(g.Id, g.AuthGroupName, g.AuthString);
-        } catch (const DbError& e) {
+        const bool saved = Guard(
+            [&] {
+                SysDao dao;
+                if (g.Id == -1)
+                    g.Id = dao.AddAuthGroup(g.AuthGroupName, g.AuthString);
+                else
+                    dao.UpdateAuthGroup(g.Id, g.AuthGroupName, g.AuthString);
+            },
+            QStringLiteral("第") + number + QStringLiteral("组权限组保存失败: "),
+            QStringLiteral("第") + number + QStringLiteral("组权限组名称重复,此组保存失败!"));
+        if (!saved) {
             failed = true;
-            Msg().Error(this, QStringLiteral("第") + number + QStringLiteral("组权限组保存失败: ") + e.Text());
             continue;
         }
         g.Saved = true;

@@ -65,12 +65,7 @@ TResFrm::TResFrm(QWidget* parent) : FrmBase(QStringLiteral("ResFrm"), QString(),
 
 void TResFrm::Button1Click()
 {
-    try {
-        SysDao dao;
-        dao.ClearBusinessData();
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("清空数据失败: ") + e.Text());
-    }
+    Guard([] { SysDao().ClearBusinessData(); }, QStringLiteral("清空数据失败: "));
 }
 
 void TResFrm::Button17Click()

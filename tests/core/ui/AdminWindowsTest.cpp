@@ -20,6 +20,7 @@
 #include "core/ui/ResFrm.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,50 +41,12 @@
 
 namespace {
 
-class AdminWindowsTest : public DbTest {
+class AdminWindowsTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        FreeCommonInfo();
-        FormRegistry::Clear();
-    }
-    void TearDown() override
-    {
-        FormRegistry::Clear();
-        FreeCommonInfo();
-        DbTest::TearDown();
-    }
-    void Exec(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(GetDBMgr()->GetConnection());
-        q.prepare(sql);
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
-    }
-    QVariant Value(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(GetDBMgr()->GetConnection());
-        q.prepare(sql);
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
-    int Count(const QString& sql, const QVariantList& params = {}) { return Value(sql, params).toInt(); }
     int AddEmployee(const QString& name)
     {
         Exec(QStringLiteral("INSERT INTO EmployeeInfo (EmployeeName, Salary) VALUES (?, 3000)"), {name});
         return Value(QStringLiteral("SELECT MAX(Id) FROM EmployeeInfo")).toInt();
-    }
-    // Makes every write to a table fail, as a full disk or a locked file would.
-    void FailWrites(const QString& table)
-    {
-        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
-            Exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                     .arg(table, QString::fromLatin1(op)));
     }
     int CheckLogIn(const QString& name, const QString& pass)
     {
@@ -91,15 +54,6 @@ protected:
         SysDao dao;
         return dao.CheckLogIn(name, pass, info);
     }
-    // Clears the stale flags, so that a test sees which ones a window sets.
-    void ClearDirtyFlags()
-    {
-        for (int i = 0; i < InfoListIndex::Count; ++i)
-            GetCommonInfo()->GetInfoList(i);
-    }
-    bool Dirty(int index) { return GetCommonInfo()->InfoListDirty.at(size_t(index)); }
-
-    MessageRecorder msgs;
 };
 
 // ---- Administrators ------------------------------------------------------------------------
