@@ -146,8 +146,18 @@ void FrmBase::MakePictureButton(QPushButton* button, std::function<void()> handl
             Guard(handler);
     });
     m_pictureButtons.emplace_back(TMyButton1::CreateFromControl(0, button));
+    if (QWidget* host = m_pictureButtons.back() ? m_pictureButtons.back()->Host() : nullptr)
+        host->setProperty("vendrelControl", QVariant::fromValue<QObject*>(button));
     if (!m_defaultButton)
         SetDefaultButton(button);
+}
+
+TMyButton1* FrmBase::PictureOf(const QPushButton* button) const
+{
+    for (const auto& b : m_pictureButtons)
+        if (b && b->Host() && b->Host()->property("vendrelControl").value<QObject*>() == button)
+            return b.get();
+    return nullptr;
 }
 
 void FrmBase::showEvent(QShowEvent* event)
@@ -160,7 +170,7 @@ void FrmBase::keyPressEvent(QKeyEvent* event)
 {
     // The push buttons hide behind their pictures, so QDialog would find no visible
     // default button: Enter clicks it here.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && m_defaultButton && m_defaultButton->isEnabled()) {
         m_defaultButton->click();
         event->accept();

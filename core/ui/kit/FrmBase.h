@@ -53,6 +53,8 @@ public:
                const QString& duplicateText = QString());
 
     QPushButton* DefaultButton() const { return m_defaultButton; }
+    // The picture button drawn over a push button of this window (null when none).
+    TMyButton1* PictureOf(const QPushButton* button) const;
     void SetDefaultButton(QPushButton* button);
 
 protected:
