@@ -41,10 +41,8 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text)
 }
 } // namespace
 
-TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QString(), parent)
+TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QStringLiteral("关于..."), parent)
 {
-    setObjectName(QStringLiteral("AboutFrm"));
-    setWindowTitle(QStringLiteral("关于..."));
     const AboutTexts t;
     auto* outer = new QHBoxLayout;
     Outer()->addLayout(outer, 1);

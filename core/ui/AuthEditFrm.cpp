@@ -36,14 +36,10 @@ void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
 }
 } // namespace
 
-TAuthEditFrm::TAuthEditFrm(QWidget* parent) : FrmBase(QStringLiteral("AuthEditFrm"), QString(), parent)
+TAuthEditFrm::TAuthEditFrm(QWidget* parent) : FrmBase(QStringLiteral("AuthEditFrm"), QStringLiteral("系统权限组管理"), parent)
 {
-    setObjectName(QStringLiteral("AuthEditFrm"));
-    setWindowTitle(QStringLiteral("系统权限组管理"));
     resize(760, 560);
-    auto* outer = Outer();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
+    QVBoxLayout* outer = PaddedOuter();
     outer->setContentsMargins(0, 0, 0, 0);
 
     Panel4 = new QWidget(this);

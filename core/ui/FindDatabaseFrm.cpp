@@ -18,14 +18,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("FindDatabaseFrm"), QString(), parent)
+TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("FindDatabaseFrm"), QStringLiteral("数据库路径设置"), parent)
 {
-    setObjectName(QStringLiteral("FindDatabaseFrm"));
-    setWindowTitle(QStringLiteral("数据库路径设置"));
     resize(420, 260);
-    auto* outer = Outer();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
+    QVBoxLayout* outer = PaddedOuter();
 
     auto* title = new QLabel(QStringLiteral("连接数据库"), this);
     title->setObjectName(QStringLiteral("Label5"));

@@ -77,18 +77,12 @@ QString THelpFrm::TopicText(int index)
     return text.trimmed();
 }
 
-THelpFrm::THelpFrm(QWidget* parent) : FrmBase(QStringLiteral("HelpFrm"), QString(), parent)
+THelpFrm::THelpFrm(QWidget* parent) : FrmBase(QStringLiteral("HelpFrm"), QStringLiteral("帮助"), parent)
 {
-    setObjectName(QStringLiteral("HelpFrm"));
-    setWindowTitle(QStringLiteral("帮助"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(556, 567);
-    auto* outer = Outer();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = Outer();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -22,10 +22,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TLoginFrm::TLoginFrm(QWidget* parent) : FrmBase(QStringLiteral("LoginFrm"), QString(), parent)
+TLoginFrm::TLoginFrm(QWidget* parent) : FrmBase(QStringLiteral("LoginFrm"), QStringLiteral("用户登录"), parent)
 {
-    setObjectName(QStringLiteral("LoginFrm"));
-    setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 

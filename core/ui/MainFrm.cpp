@@ -28,7 +28,6 @@ constexpr int kLeftBarHeight = 43 * 11 + 70;
 
 TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString(), parent)
 {
-    setObjectName(QStringLiteral("MainFrm"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
@@ -36,11 +35,7 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto* outer = Outer();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = Outer();
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MainMenu1"));

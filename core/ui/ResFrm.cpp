@@ -13,14 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TResFrm::TResFrm(QWidget* parent) : FrmBase(QStringLiteral("ResFrm"), QString(), parent)
+TResFrm::TResFrm(QWidget* parent) : FrmBase(QStringLiteral("ResFrm"), QStringLiteral("测试窗口"), parent)
 {
-    setObjectName(QStringLiteral("ResFrm"));
-    setWindowTitle(QStringLiteral("测试窗口"));
     resize(784, 434);
-    auto* outer = Outer();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
+    QVBoxLayout* outer = PaddedOuter();
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(PageControl1);

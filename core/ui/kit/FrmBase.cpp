@@ -23,6 +23,13 @@ FrmBase::FrmBase(const QString& objectName, const QString& title, QWidget* paren
 
 FrmBase::~FrmBase() = default;
 
+QVBoxLayout* FrmBase::PaddedOuter()
+{
+    m_outer->setContentsMargins(9, 9, 9, 9);
+    m_outer->setSpacing(6);
+    return m_outer;
+}
+
 bool FrmBase::Guard(const std::function<void()>& fn, const QString& failText, const QString& duplicateText)
 {
     return RunGuarded(this, fn, failText, duplicateText);

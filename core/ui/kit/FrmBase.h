@@ -60,6 +60,9 @@ public:
 protected:
     // The window's outer layout (no margins, no spacing).
     QVBoxLayout* Outer() const { return m_outer; }
+    // The outer layout with the usual dialog margins and spacing (windows without a
+    // header panel).
+    QVBoxLayout* PaddedOuter();
 
     // A header panel across the top, named `name`, in the header colour.
     QWidget* AddHeader(const QString& name = QStringLiteral("Panel4"), int height = 54);
