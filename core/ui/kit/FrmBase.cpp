@@ -1,6 +1,7 @@
 #include "core/ui/kit/FrmBase.h"
 
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MyButton1.h"
 
 #include <QComboBox>
@@ -88,6 +89,13 @@ QLabel* FrmBase::AddToolPicture(const QString& name, const QString& image, const
             Guard(*it);
     });
     return l;
+}
+
+void FrmBase::ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel, QWidget* contentPanel,
+                           std::function<void(QObject*)> onChange)
+{
+    AddHeader();
+    ArrangeTreeQueryForm(m_outer, tree, qry, infoPanel, contentPanel, std::move(onChange));
 }
 
 QFormLayout* FrmBase::AddForm(int margin)

@@ -24,6 +24,8 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TMyButton1;
+class IPdtTreeFrame;
+class TQryFrm;
 
 // Base of the program's dialogs. A window is a subclass that builds its controls with
 // the helpers below in its constructor and reads its data in FormShow(), never in the
@@ -73,6 +75,10 @@ protected:
     // to right in the order they are added.
     QLabel* AddToolPicture(const QString& name, const QString& image, const QString& toolTip,
                            std::function<void()> handler);
+
+    // The entry layout (Layouts.h, ArrangeTreeQueryForm) under the header panel.
+    void ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel, QWidget* contentPanel,
+                      std::function<void(QObject*)> onChange);
 
     // A form layout added to the outer layout with the given margins.
     QFormLayout* AddForm(int margin = 12);

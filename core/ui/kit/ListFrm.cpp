@@ -3,6 +3,7 @@
 #include "core/BaseDao.h"
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MessageService.h"
 
 #include <QConcatenateTablesProxyModel>
@@ -70,6 +71,14 @@ void ListFrm::ArrangeQueryList(QWidget* queryPanel)
     queryPanel->setParent(this);
     queryPanel->setContentsMargins(2, 2, 2, 0);
     Outer()->insertWidget(Outer()->indexOf(m_gridArea), queryPanel);
+}
+
+void ListFrm::ArrangeTreeGrid(IPdtTreeFrame* tree, TQryFrm* qry, std::function<void()> onQuery, bool dateRow,
+                              bool client, bool supplier)
+{
+    AddHeader();
+    Outer()->removeWidget(m_gridArea);
+    ArrangeTreeGridForm(Outer(), tree, qry, m_gridArea, std::move(onQuery), dateRow, client, supplier);
 }
 
 void ListFrm::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DbTypes.h"
 #include "core/ui/kit/FrmBase.h"
+#include "core/ui/kit/QryFrm.h"
 
 #include <QList>
 #include <QStringList>
@@ -67,6 +68,10 @@ public:
     // Layouts. Plain: header over grid. With a query panel: header, panel, grid.
     void ArrangeList();
     void ArrangeQueryList(QWidget* queryPanel);
+    // The product tree beside the grid, with the product query frame over the grid
+    // (Layouts.h, ArrangeTreeGridForm).
+    void ArrangeTreeGrid(IPdtTreeFrame* tree, TQryFrm* qry, std::function<void()> onQuery, bool dateRow,
+                         bool client, bool supplier);
 
 protected:
     virtual SqlFragment ListSql() const = 0;

@@ -665,6 +665,99 @@ TEST_F(QryFrmTest, QuickRangesOnMonthEnds)
     EXPECT_EQ(frm3.GetSelShopId(), GetCommonInfo()->GetInfoList<ShopInfo>().first().Id);
 }
 
+// ---- Layouts ------------------------------------------------------------------------------
+
+// The product-tree frame comes with the stock windows; the layouts need only this much.
+class FakeTree : public IPdtTreeFrame {
+public:
+    // Placed by the layout, the frame's widget belongs to the window from then on.
+    QWidget* Widget() override { return widget; }
+    std::optional<PdtDefineInfo> SelectedNode() const override { return node; }
+    void FitTree() override { ++fits; }
+    QWidget* widget = new QWidget;
+    std::optional<PdtDefineInfo> node;
+    int fits = 0;
+};
+
+class EntryFrm : public FrmBase {
+public:
+    EntryFrm(IPdtTreeFrame* tree) : FrmBase(QStringLiteral("EntryFrm"), QStringLiteral("录入"))
+    {
+        Qry = new TQryFrm(this);
+        Content = new QWidget(this);
+        Content->setFixedSize(600, 200);
+        ArrangeEntry(tree, Qry, nullptr, Content, [this](QObject*) { ++Changes; });
+    }
+    TQryFrm* Qry;
+    QWidget* Content;
+    int Changes = 0;
+};
+
+TEST_F(QryFrmTest, EntryLayoutFollowsTheQueryFrameAndTheTreeNodeIsHeldByValue)
+{
+    FakeTree tree;
+    tree.node = m_shirt;
+    EntryFrm frm(&tree);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    EXPECT_EQ(frm.Qry->SelectedPdtCode(), QStringLiteral("P-1-1"));
+    EXPECT_EQ(frm.Qry->StyleCombo(0)->currentText(), QStringLiteral("不限"));
+    EXPECT_FALSE(frm.Qry->Panel2->isVisibleTo(frm.Qry)) << "no date row";
+    tree.node.reset(); // a later save replaces the tree: the frame keeps its own copy
+    EXPECT_EQ(frm.Qry->Node()->Pdt_Name, QStringLiteral("衬衫"));
+    EXPECT_EQ(tree.widget->width(), 250);
+    QCoreApplication::processEvents();
+    const int contentTop = frm.Content->y();
+    const int height = frm.height();
+    // A narrower product: the frame grows (one line per pair), the content moves down.
+    frm.Qry->Panel4->resize(230, frm.Qry->Panel4->height());
+    const int fits = tree.fits;
+    frm.Qry->SetProduct(&m_shirt, true);
+    frm.layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_GT(frm.Content->y(), contentTop);
+    EXPECT_GT(frm.height(), height);
+    EXPECT_GT(tree.fits, fits);
+    EXPECT_GE(frm.Content->y(), frm.Qry->y() + frm.Qry->height() + 8);
+    // A style change reaches the host.
+    emit frm.Qry->StyleCombo(0)->activated(1);
+    EXPECT_EQ(frm.Changes, 1);
+}
+
+class TreeListFrm : public ListFrm {
+public:
+    explicit TreeListFrm(IPdtTreeFrame* tree) : ListFrm(QStringLiteral("TreeListFrm"), QStringLiteral("查询"))
+    {
+        Qry = new TQryFrm(this);
+        ArrangeTreeGrid(tree, Qry, [this] { ++Queries; }, true, true, false);
+    }
+    TQryFrm* Qry;
+    int Queries = 0;
+
+protected:
+    SqlFragment ListSql() const override { return {QStringLiteral("SELECT 1 AS Id, '0' AS IsSum"), {}}; }
+};
+
+TEST_F(QryFrmTest, TreeBesideGridLayoutShowsTheQueryFrameOverTheGrid)
+{
+    auto* tree = new FakeTree;
+    std::unique_ptr<FakeTree> own(tree);
+    tree->node = m_shirt;
+    TreeListFrm frm(tree);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    EXPECT_TRUE(frm.Qry->ComboBox1->isVisibleTo(&frm)) << "client combo";
+    EXPECT_TRUE(frm.Qry->ComboBox2->isVisibleTo(&frm)) << "warehouse combo";
+    EXPECT_TRUE(frm.Qry->Panel2->isVisibleTo(&frm)) << "date row";
+    EXPECT_EQ(frm.Qry->SelectedPdtCode(), QStringLiteral("P-1-1"));
+    const QPoint gridTop = frm.DBGrid1->mapTo(&frm, QPoint(0, 0));
+    const QPoint qryBottom = frm.Qry->mapTo(&frm, QPoint(0, frm.Qry->height()));
+    EXPECT_GE(gridTop.y(), qryBottom.y());
+    EXPECT_GE(gridTop.x(), tree->widget->mapTo(&frm, QPoint(tree->widget->width(), 0)).x());
+    frm.Qry->Button1->click();
+    EXPECT_EQ(frm.Queries, 1);
+}
+
 // ---- Year lists ----------------------------------------------------------------------------
 
 TEST(YearListTest, FromTheFirstYearWithDataToNextYearThisYearChosen)
