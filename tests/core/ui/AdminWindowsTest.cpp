@@ -734,3 +734,73 @@ TEST_F(AdminWindowsTest, DeveloperWindowDigestsAndEmptiesMovementTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdminWindowsTest, StaffListReportsAFailedQueryAndKeepsItsRows)
+{
+    AddEmployee(QStringLiteral("小王"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    ASSERT_EQ(qry.Model()->rowCount(), 1);
+    Exec(QStringLiteral("ALTER TABLE EmployeeInfo RENAME TO EmployeeInfoGone"));
+    msgs.Clear();
+    qry.RefreshList();
+    ASSERT_EQ(msgs.Entries().size(), 1) << "no silent return";
+    EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("error"));
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("读取客服权限列表失败: "))) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Last().contains(QStringLiteral("SELECT")));
+    EXPECT_EQ(qry.Model()->rowCount(), 1);
+}
+
+TEST_F(AdminWindowsTest, KeepPasswordHintOnlyWhereAStoredPasswordIsChanged)
+{
+    TAdminInfoEditFrm admin;
+    admin.PrepareAdminInfo(nullptr);
+    EXPECT_TRUE(admin.Edit3->placeholderText().isEmpty()) << "a new administrator has no password to keep";
+    AdminInfo boss;
+    boss.UserName = QStringLiteral("老板");
+    boss.LoginName = QStringLiteral("boss");
+    {
+        SysDao dao;
+        dao.AddAdmin(boss);
+    }
+    admin.PrepareAdminInfo(&boss);
+    EXPECT_EQ(admin.Edit3->placeholderText(), QStringLiteral("不修改请留空"));
+    EXPECT_EQ(admin.Edit4->placeholderText(), QStringLiteral("不修改请留空"));
+
+    AddEmployee(QStringLiteral("小李"));
+    const int groupId = SysDao().AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    TEmployeeAuthEditFrm staff;
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    EXPECT_TRUE(staff.Edit3->placeholderText().isEmpty()) << "a new login";
+    staff.Edit2->setText(QStringLiteral("xiaoli"));
+    ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
+    staff.Button1Click();
+    qry.RefreshList();
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    EXPECT_EQ(staff.Edit3->placeholderText(), QStringLiteral("不修改请留空"));
+}
+
+TEST_F(AdminWindowsTest, AUniqueKeyViolationShowsTheWindowsOwnText)
+{
+    // Another workstation takes the login name between the check and the write.
+    AddEmployee(QStringLiteral("小李"));
+    const int groupId = SysDao().AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    TEmployeeAuthEditFrm staff;
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    staff.Edit2->setText(QStringLiteral("taken"));
+    ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
+    Exec(QStringLiteral("CREATE TRIGGER take_login BEFORE INSERT ON LoginUser WHEN NEW.LoginName = 'taken' "
+                        "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: LoginUser.LoginName'); END"));
+    msgs.Clear();
+    staff.Button1Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此登录名称已经被使用,请重新选择一个登录名!")});
+    EXPECT_NE(staff.result(), int(QDialog::Accepted));
+}
+
+} // namespace
