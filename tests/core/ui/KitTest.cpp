@@ -154,6 +154,12 @@ TEST_F(KitTest, GuardPutsTheWindowsFailureTextBeforeTheReason)
     msgs.Clear();
     EXPECT_TRUE(RunGuarded(&frm, [] {}, QStringLiteral("保存失败: ")));
     EXPECT_TRUE(msgs.Texts().isEmpty());
+    // Guarded() makes a handler for connect().
+    QPushButton button;
+    QObject::connect(&button, &QPushButton::clicked, &frm,
+                     Guarded(&frm, [] { throw StockError(QStringLiteral("库存不足")); }, QStringLiteral("出库失败: ")));
+    button.click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("出库失败: 库存不足")});
 }
 
 // A slot outside the guard: the application object reports the exception and the
