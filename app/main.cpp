@@ -1,12 +1,13 @@
 #include "core/ui/GlobalObjFrm.h"
 #include "core/ui/QtTranslations.h"
 
+#include "core/ui/kit/HandlerGuard.h"
 #include <QApplication>
 #include <QDebug>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    VendrelApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Brisa电商进销存系统V30"));
     // Message-box buttons and file dialogs in Chinese; without the file they stay English.
     QString why;

@@ -11,7 +11,7 @@
 #include "core/DbBackup.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "core/ui/GlobalObjFrm.h"
 #include "products/PdtStyleDao.h"
 #include "products/ProductLists.h"

@@ -1,8 +1,8 @@
 // Time to export a list of 100,000 rows (mixed text and number columns) to .xlsx: the
 // workbook writer alone, and the whole grid export (query model, shown columns only).
-#include "core/ui/GridExport.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/GridExport.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <QApplication>

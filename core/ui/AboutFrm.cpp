@@ -1,7 +1,7 @@
 #include "core/ui/AboutFrm.h"
 
 #include "core/ui/Artwork.h"
-#include "core/ui/GridUtils.h"
+#include "core/ui/kit/GridUtils.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,12 +41,11 @@ QLabel* Caption(QWidget* parent, const char* name, const char* text)
 }
 } // namespace
 
-TAboutFrm::TAboutFrm(QWidget* parent) : QDialog(parent)
+TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QStringLiteral("关于..."), parent)
 {
-    setObjectName(QStringLiteral("AboutFrm"));
-    setWindowTitle(QStringLiteral("关于..."));
     const AboutTexts t;
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout;
+    Outer()->addLayout(outer, 1);
 
     auto* left = new QVBoxLayout;
     Image1 = new QLabel(this);

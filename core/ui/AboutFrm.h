@@ -1,11 +1,11 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 
 class QLabel;
 class QWidget;
 
 // The program's picture and name, its version information and the support contacts.
-class TAboutFrm : public QDialog {
+class TAboutFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TAboutFrm(QWidget* parent = nullptr);

@@ -7,7 +7,7 @@
 #include "core/ui/AuthNewFrm.h"
 #include "core/ui/EmployeeAuthEditFrm.h"
 #include "core/ui/EmployeeAuthQryFrm.h"
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "core/ui/HelpFrm.h"
 #include "core/ui/MailSettingFrm.h"
 #include "core/ui/ResFrm.h"

@@ -1,23 +1,18 @@
 #pragma once
 #include "core/SysRecords.h"
-
-#include <QDialog>
-
-#include <memory>
+#include "core/ui/kit/RecordDlg.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TMyButton1;
 
 // Adds an administrator or edits one: name, login name, password and shop.
 // Stored passwords are never shown: the password fields start empty, and leaving them
 // empty keeps the stored password; "0" in either field removes it.
-class TAdminInfoEditFrm : public QDialog {
+class TAdminInfoEditFrm : public RecordDlg<AdminInfo> {
     Q_OBJECT
 public:
     explicit TAdminInfoEditFrm(QWidget* parent = nullptr);
-    ~TAdminInfoEditFrm() override;
 
     QLineEdit* Edit1 = nullptr;     // 管理员名称
     QLineEdit* Edit2 = nullptr;     // 系统登录名称
@@ -27,22 +22,23 @@ public:
     QPushButton* Button1 = nullptr; // 确认
     QPushButton* Button2 = nullptr; // 取消
 
-    // Prepares the window for `record` (AdminId -1: a new administrator) and shows it
-    // modally. On a successful save the record holds what was written (a new one gets
-    // its ids). Returns the modal result.
-    int ShowAdminInfo(AdminInfo* record);
-    // The preparation alone (ShowAdminInfo runs it first).
-    void PrepareAdminInfo(AdminInfo* record);
+    // Prepares the window for a copy of `record` (null or AdminId -1: a new
+    // administrator); GetRecord() gives what was written after a successful save.
+    void PrepareAdminInfo(const AdminInfo* record);
 
     // "确认": checks and saves; the window closes only after a successful save.
-    void Button1Click();
+    void Button1Click() { SaveClick(); }
     // "取消".
     void Button2Click();
 
-private:
-    AdminInfo* m_record = nullptr;
-    QString m_oldUserName;
-    QString m_oldLoginName;
-    std::unique_ptr<TMyButton1> m_button1;
-    std::unique_ptr<TMyButton1> m_button2;
+protected:
+    void LoadFields(const AdminInfo& record) override;
+    AdminInfo ReadFields(const AdminInfo& held) const override;
+    void Checks(CheckList& checks, const AdminInfo& r) override;
+    void WriteRecord(AdminInfo& r) override;
+    QString FailureText() const override { return QStringLiteral("保存管理员信息失败: "); }
+    QString SuccessText() const override;
+    QString DuplicateText() const override { return QStringLiteral("此登录名称已经存在,请换个名称!"); }
+    bool IsNew(const AdminInfo& r) const override { return r.AdminId == -1; }
+    void AfterWrite() override;
 };

@@ -5,11 +5,11 @@
 #include "core/SysDao.h"
 #include "core/ui/AdminTexts.h"
 #include "core/ui/AuthNewFrm.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/MyButton1.h"
-#include "core/ui/Theme.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/Theme.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -37,12 +37,10 @@ void Colour(QWidget* w, QPalette::ColorRole role, const QColor& c)
 }
 } // namespace
 
-TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
+TAuthEditFrm::TAuthEditFrm(QWidget* parent) : FrmBase(QStringLiteral("AuthEditFrm"), QStringLiteral("系统权限组管理"), parent)
 {
-    setObjectName(QStringLiteral("AuthEditFrm"));
-    setWindowTitle(QStringLiteral("系统权限组管理"));
     resize(760, 560);
-    auto* outer = new QVBoxLayout(this);
+    QVBoxLayout* outer = PaddedOuter();
     outer->setContentsMargins(0, 0, 0, 0);
 
     Panel4 = new QWidget(this);
@@ -75,6 +73,8 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
     auto* opsLayout = new QVBoxLayout(opsBox);
     Edit1 = new QLineEdit(opsBox);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEnabled(false); // read-only until a group is being added or renamed
+    Theme::SetReadOnlyLook(Edit1);
     opsLayout->addWidget(Edit1);
     const char* const names[3] = {"Button1", "Button2", "Button3"};
     const char* const captions[3] = {"新增自定义权限组", "修改自定义权限组", "删除自定义权限组"};
@@ -103,50 +103,49 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : QDialog(parent)
     rightsLayout->addWidget(ScrollBox1);
     body->addWidget(rightsBox, 1);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    for (int i = 0; i < 3; ++i)
-        m_buttons[size_t(i)].reset(TMyButton1::CreateFromControl(0, *buttons[i]));
+    MakePictureButton(Button1, [this] { Button1Click(); });
+    MakePictureButton(Button2, [this] { Button2Click(); });
+    MakePictureButton(Button3, [this] { Button3Click(); });
     // Any change of the selected group (mouse or keyboard) shows that group; the check
     // boxes must never show one group while another is selected.
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { ListBox1Click(row); });
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1KeyUp(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) { Guard([&] { ListBox1Click(row); }); });
+    connect(Edit1, &QLineEdit::textEdited, this, [this] { Guard([&] { Edit1KeyUp(); }); });
 
-    // The rights catalogue, in display order.
-    try {
-        SysDao dao;
-        m_catalogue = dao.GetCodes(QStringLiteral("AuthType"));
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("读取权限列表失败: ") + e.Text());
-    }
     for (int i = 0; i < RightCount; ++i) {
         auto* box = new QCheckBox(Panel8);
         box->setObjectName(QStringLiteral("AuthCheckBox%1").arg(i));
         box->setGeometry(10, i * 15 + 10, 14, 14);
-        connect(box, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
+        connect(box, &QCheckBox::clicked, this, [this] { Guard([&] { CheckBoxClick(); }); });
         m_checks << box;
         auto* label = new QLabel(Panel8);
         label->setObjectName(QStringLiteral("AuthLabel%1").arg(i));
-        const int row = DisplayOrder[size_t(i)];
-        label->setText(row < m_catalogue.size() ? m_catalogue.at(row).FullName : QString());
-        label->adjustSize();
         label->move(25, i * 15 + 10);
         m_labels << label;
     }
+}
 
+void TAuthEditFrm::FormShow()
+{
+    // Read at the first showing; the window keeps its groups (saved or not) afterwards.
+    if (m_loaded)
+        return;
+    // The rights catalogue, in display order.
+    Guard([this] { m_catalogue = SysDao().GetCodes(QStringLiteral("AuthType")); },
+          QStringLiteral("读取权限列表失败: "));
+    for (int i = 0; i < RightCount; ++i) {
+        const int row = DisplayOrder[size_t(i)];
+        m_labels.at(i)->setText(row < m_catalogue.size() ? m_catalogue.at(row).FullName : QString());
+        m_labels.at(i)->adjustSize();
+    }
     LoadGroups();
+    m_loaded = true;
 }
 
 TAuthEditFrm::~TAuthEditFrm() = default;
 
 TAuthNewFrm* TAuthEditFrm::NewFrm()
 {
-    if (auto* f = FormRegistry::Get<TAuthNewFrm>(QStringLiteral("TAuthNewFrm")))
-        return f;
-    if (!m_ownNewFrm)
-        m_ownNewFrm = new TAuthNewFrm(this);
-    return m_ownNewFrm;
+    return Sub<TAuthNewFrm>(QStringLiteral("TAuthNewFrm"));
 }
 
 void TAuthEditFrm::LoadGroups()
@@ -154,12 +153,7 @@ void TAuthEditFrm::LoadGroups()
     m_loading = true;
     ListBox1->clear();
     m_groups.clear();
-    try {
-        SysDao dao;
-        m_groups = dao.GetAllAuthGroups();
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("读取权限组失败: ") + e.Text());
-    }
+    Guard([this] { m_groups = SysDao().GetAllAuthGroups(); }, QStringLiteral("读取权限组失败: "));
     for (const AuthGroupInfo& g : m_groups)
         ListBox1->addItem(g.AuthGroupName);
     m_loading = false;
@@ -295,19 +289,21 @@ void TAuthEditFrm::Button3Click()
     }
     if (Msg().YesNo(this, QStringLiteral("确认删除此权限组吗？"), AdminTexts::ConfirmDeleteTitle()) != MessageService::Yes)
         return;
-    try {
-        SysDao dao;
-        if (g.Id != -1) {
-            if (!dao.IsAuthGroupUnused(g.Id)) {
-                Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
+    bool inUse = false;
+    const bool deleted = Guard(
+        [&] {
+            SysDao dao;
+            if (g.Id == -1)
                 return;
-            }
-            dao.DeleteAuthGroup(g.Id);
-        }
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("删除权限组失败: ") + e.Text());
+            inUse = !dao.IsAuthGroupUnused(g.Id);
+            if (!inUse)
+                dao.DeleteAuthGroup(g.Id);
+        },
+        QStringLiteral("删除权限组失败: "));
+    if (inUse)
+        Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
+    if (!deleted || inUse)
         return;
-    }
     if (g.Id != -1)
         GetCommonInfo()->MarkInfoListDirty(InfoListIndex::AuthGroup);
     m_groups.removeAt(sel);
@@ -344,15 +340,18 @@ int TAuthEditFrm::SaveGroups()
             Msg().Information(this, QStringLiteral("第") + number + QStringLiteral("组权限组名称重复,此组保存失败!"));
             continue;
         }
-        try {
-            SysDao dao;
-            if (g.Id == -1)
-                g.Id = dao.AddAuthGroup(g.AuthGroupName, g.AuthString);
-            else
-                dao.UpdateAuthGroup(g.Id, g.AuthGroupName, g.AuthString);
-        } catch (const DbError& e) {
+        const bool saved = Guard(
+            [&] {
+                SysDao dao;
+                if (g.Id == -1)
+                    g.Id = dao.AddAuthGroup(g.AuthGroupName, g.AuthString);
+                else
+                    dao.UpdateAuthGroup(g.Id, g.AuthGroupName, g.AuthString);
+            },
+            QStringLiteral("第") + number + QStringLiteral("组权限组保存失败: "),
+            QStringLiteral("第") + number + QStringLiteral("组权限组名称重复,此组保存失败!"));
+        if (!saved) {
             failed = true;
-            Msg().Error(this, QStringLiteral("第") + number + QStringLiteral("组权限组保存失败: ") + e.Text());
             continue;
         }
         g.Saved = true;

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/SysRecords.h"
-#include "core/ui/ImageToolbar.h"
+#include "core/ui/kit/ImageToolbar.h"
 
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <QList>
 
 #include <array>
@@ -21,7 +21,7 @@ class TMyButton1;
 // The rights groups: the list of groups, the rights catalogue as one check box per right,
 // adding, renaming, re-granting and deleting custom groups. Changes stay in the window
 // until they are saved (save picture, save-and-close picture, or closing the window).
-class TAuthEditFrm : public QDialog {
+class TAuthEditFrm : public FrmBase {
     Q_OBJECT
 public:
     static constexpr int RightCount = LoginInfo::RightCount;
@@ -47,6 +47,8 @@ public:
     // The groups, in list order.
     const QList<AuthGroupInfo>& Groups() const { return m_groups; }
     const QList<CodeInfo>& Catalogue() const { return m_catalogue; }
+    // Reads the rights catalogue and the groups at the first showing.
+    void FormShow() override;
 
     void ShowGroupRights();
     QString BuildAuthString() const;
@@ -81,6 +83,5 @@ private:
     QList<AuthGroupInfo> m_groups;
     bool m_loading = false;
     ImageToolbar m_toolbar;
-    TAuthNewFrm* m_ownNewFrm = nullptr;
-    std::array<std::unique_ptr<TMyButton1>, 3> m_buttons;
+    bool m_loaded = false;
 };

@@ -1,53 +1,26 @@
 #include "core/ui/AuthNewFrm.h"
 
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
-#include "core/ui/MyButton1.h"
-
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-TAuthNewFrm::TAuthNewFrm(QWidget* parent) : QDialog(parent)
+TAuthNewFrm::TAuthNewFrm(QWidget* parent) : RecordDlg(QStringLiteral("AuthNewFrm"), QStringLiteral("新增权限组"), parent)
 {
-    setObjectName(QStringLiteral("AuthNewFrm"));
-    setWindowTitle(QStringLiteral("新增权限组"));
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(200);
-    form->addRow(QStringLiteral("自定义权限组名称:"), Edit1);
-    outer->addLayout(form);
-    auto* row = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("确定"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setFixedSize(90, 30);
-    row->addStretch();
-    row->addWidget(Button1);
-    row->addStretch();
-    outer->addLayout(row);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    m_button1.reset(TMyButton1::CreateFromControl(0, Button1));
+    Edit1 = AddEdit(AddForm(), QStringLiteral("Edit1"), QStringLiteral("自定义权限组名称:"));
+    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确定"), [this] { Button1Click(); });
 }
-
-TAuthNewFrm::~TAuthNewFrm() = default;
 
 bool TAuthNewFrm::Execute()
 {
     Confirmed = false;
-    RunModal(this);
+    ShowRecord(Edit1->text());
     return Confirmed;
 }
 
-void TAuthNewFrm::Button1Click()
+void TAuthNewFrm::LoadFields(const QString& name) { Edit1->setText(name); }
+QString TAuthNewFrm::ReadFields(const QString&) const { return Edit1->text(); }
+
+void TAuthNewFrm::Checks(CheckList& checks, const QString& name)
 {
-    if (Edit1->text().trimmed().isEmpty()) {
-        Msg().Information(this, QStringLiteral("名称不能为空!"));
-        return;
-    }
-    Confirmed = true;
-    accept();
+    checks.Need([&] { return !name.trimmed().isEmpty(); }, QStringLiteral("名称不能为空!"), Edit1);
 }

@@ -2,7 +2,7 @@
 
 #include "core/ui/AdminForms.h"
 #include "core/ui/DatabaseSettingFrm.h"
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "core/ui/FrmContainer.h"
 #include "core/ui/MainFrm.h"
 

@@ -1,29 +1,25 @@
 #include "core/ui/DatabaseSettingFrm.h"
 
 #include "core/AppPaths.h"
-#include "core/IniFile.h"
-#include "core/ui/FileDialogs.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TDatabaseSettingFrm::TDatabaseSettingFrm(QWidget* parent) : QDialog(parent)
+TDatabaseSettingFrm::TDatabaseSettingFrm(QWidget* parent)
+    : RecordDlg(QStringLiteral("DatabaseSettingFrm"), QStringLiteral("数据库设置"), parent)
 {
-    setObjectName(QStringLiteral("DatabaseSettingFrm"));
-    setWindowTitle(QStringLiteral("数据库设置"));
     resize(634, 281);
-    auto* outer = new QVBoxLayout(this);
-    auto group = [this, outer](const QString& objectName, const QString& title, QLineEdit*& edit,
-                               QPushButton*& choose, QPushButton*& deflt, const QString& editName,
-                               const QString& chooseName, const QString& defaultName) {
+    Outer()->setContentsMargins(9, 9, 9, 0);
+    auto group = [this](const QString& objectName, const QString& title, const QString& editName,
+                        const QString& chooseName, const QString& defaultName, QLineEdit*& edit, QPushButton*& choose,
+                        QPushButton*& deflt, std::function<void()> onChoose, std::function<void()> onDefault) {
         auto* box = new QGroupBox(title, this);
         box->setObjectName(objectName);
         box->setStyleSheet(QStringLiteral("QGroupBox::title { background: #87CEEB; }"));
@@ -31,49 +27,42 @@ TDatabaseSettingFrm::TDatabaseSettingFrm(QWidget* parent) : QDialog(parent)
         edit = new QLineEdit(box);
         edit->setObjectName(editName);
         edit->installEventFilter(this);
-        choose = new QPushButton(QStringLiteral("重新选择"), box);
-        choose->setObjectName(chooseName);
-        deflt = new QPushButton(QStringLiteral("默认路径"), box);
-        deflt->setObjectName(defaultName);
         row->addWidget(edit, 1);
-        row->addWidget(choose);
-        row->addWidget(deflt);
-        outer->addWidget(box);
+        Outer()->addWidget(box);
+        choose = AddButton(row, chooseName, QStringLiteral("重新选择"), std::move(onChoose));
+        deflt = AddButton(row, defaultName, QStringLiteral("默认路径"), std::move(onDefault));
     };
-    group(QStringLiteral("Panel2"), QStringLiteral("数据库文件路径设置"), Edit1, Button1, Button2,
-          QStringLiteral("Edit1"), QStringLiteral("Button1"), QStringLiteral("Button2"));
-    group(QStringLiteral("Panel4"), QStringLiteral("数据库备份路径设置"), Edit2, Button3, Button4,
-          QStringLiteral("Edit2"), QStringLiteral("Button3"), QStringLiteral("Button4"));
-    auto* buttons = new QHBoxLayout;
-    Button5 = new QPushButton(QStringLiteral("确定"), this);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    Button6 = new QPushButton(QStringLiteral("取消"), this);
-    Button6->setObjectName(QStringLiteral("Button6"));
-    buttons->addStretch();
-    buttons->addWidget(Button5);
-    buttons->addWidget(Button6);
-    outer->addLayout(buttons);
-
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    group(QStringLiteral("Panel2"), QStringLiteral("数据库文件路径设置"), QStringLiteral("Edit1"), QStringLiteral("Button1"),
+          QStringLiteral("Button2"), Edit1, Button1, Button2, [this] { Button1Click(); }, [this] { Button2Click(); });
+    group(QStringLiteral("Panel4"), QStringLiteral("数据库备份路径设置"), QStringLiteral("Edit2"), QStringLiteral("Button3"),
+          QStringLiteral("Button4"), Edit2, Button3, Button4, [this] { Button3Click(); }, [this] { Button4Click(); });
+    QHBoxLayout* buttons = AddButtonRow();
+    Button5 = AddButton(buttons, QStringLiteral("Button5"), QStringLiteral("确定"), [this] { Button5Click(); });
+    Button6 = AddButton(buttons, QStringLiteral("Button6"), QStringLiteral("取消"), [this] { Button6Click(); });
+    SetDefaultButton(Button5);
 }
 
-void TDatabaseSettingFrm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
-}
+void TDatabaseSettingFrm::FormShow() { PrepareRecord(LoadIniInfo()); }
 
-void TDatabaseSettingFrm::FormShow()
+void TDatabaseSettingFrm::LoadFields(const IniInfo& ini)
 {
-    const IniInfo ini = LoadIniInfo();
     Edit1->setText(ini.DataPath);
     Edit2->setText(ini.BakDataPath);
     PathChanged = false;
+}
+
+IniInfo TDatabaseSettingFrm::ReadFields(const IniInfo& held) const
+{
+    IniInfo ini = held;
+    ini.DataPath = Edit1->text();
+    ini.BakDataPath = Edit2->text();
+    return ini;
+}
+
+void TDatabaseSettingFrm::AfterWrite()
+{
+    if (PathChanged)
+        Msg().Information(this, QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!"));
 }
 
 bool TDatabaseSettingFrm::eventFilter(QObject* watched, QEvent* event)
@@ -83,7 +72,8 @@ bool TDatabaseSettingFrm::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::InputMethod)
             return true;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+        if (!(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
+              || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
             return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -114,23 +104,6 @@ void TDatabaseSettingFrm::Button3Click()
 void TDatabaseSettingFrm::Button4Click()
 {
     Edit2->setText(QDir::toNativeSeparators(AppPaths::DefaultBackupDir()) + QDir::separator());
-}
-
-void TDatabaseSettingFrm::Button5Click()
-{
-    IniInfo ini;
-    ini.DataPath = Edit1->text();
-    ini.BakDataPath = Edit2->text();
-    try {
-        SaveIniInfo(ini);
-    } catch (const std::exception& e) {
-        Msg().Error(this, QStringLiteral("保存失败: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    Msg().Information(this, QStringLiteral("保存成功!"));
-    if (PathChanged)
-        Msg().Information(this, QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!"));
-    accept();
 }
 
 void TDatabaseSettingFrm::Button6Click() { reject(); }

@@ -1,12 +1,13 @@
 #pragma once
-#include <QDialog>
+#include "core/IniFile.h"
+#include "core/ui/kit/RecordDlg.h"
 
 class QLineEdit;
 class QPushButton;
 
 // Edits where the data file and the backup folder lie; the new paths take effect at the
 // next start.
-class TDatabaseSettingFrm : public QDialog {
+class TDatabaseSettingFrm : public RecordDlg<IniInfo> {
     Q_OBJECT
 public:
     explicit TDatabaseSettingFrm(QWidget* parent = nullptr);
@@ -21,15 +22,20 @@ public:
     QPushButton* Button6 = nullptr;
     bool PathChanged = false;
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
     void Button3Click();
     void Button4Click();
-    void Button5Click();
+    void Button5Click() { SaveClick(); }
     void Button6Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void LoadFields(const IniInfo& ini) override;
+    IniInfo ReadFields(const IniInfo& held) const override;
+    void Checks(CheckList&, const IniInfo&) override {}
+    void WriteRecord(IniInfo& ini) override { SaveIniInfo(ini); }
+    QString FailureText() const override { return QStringLiteral("保存失败: "); }
+    void AfterWrite() override;
 };

@@ -1,52 +1,33 @@
 #pragma once
-#include "core/ui/ImageToolbar.h"
-
-#include <QDialog>
-#include <QString>
+#include "core/ui/kit/ListFrm.h"
 
 class QLabel;
-class QSqlQueryModel;
-class QTableView;
-class QWidget;
 class TEmployeeAuthEditFrm;
 
 // The customer-service staff with their logins: edit a member's login or remove it.
-class TEmployeeAuthQryFrm : public QDialog {
+class TEmployeeAuthQryFrm : public ListFrm {
     Q_OBJECT
 public:
     explicit TEmployeeAuthQryFrm(QWidget* parent = nullptr);
 
-    QTableView* DBGrid1 = nullptr;
     QWidget* Panel4 = nullptr;
     QLabel* Image1 = nullptr; // edit
     QLabel* Image2 = nullptr; // delete
     QLabel* Image4 = nullptr; // close
 
-    // Sets the list statement and loads the grid.
-    void FormShow();
-    // Re-runs the grid's query; a failing query leaves the grid as it was.
-    void RefreshList();
     // Double click on the grid and the edit picture.
     void DBGrid1DblClick();
     void Image1Click() { DBGrid1DblClick(); }
     // The delete picture: removes the current member's login after asking.
     void Image2Click();
-    void Image4Click();
-
-    QSqlQueryModel* Model() const { return m_model; }
-    int CurrentRow() const;
-    // Makes `row` the grid's current row.
-    void SetCurrentRow(int row);
+    void Image4Click() { accept(); }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    TEmployeeAuthEditFrm* EditFrm();
-    void ToolbarClick(QObject* sender);
-
-    QString m_sql;
-    QSqlQueryModel* m_model = nullptr;
-    ImageToolbar m_toolbar;
-    TEmployeeAuthEditFrm* m_ownEditFrm = nullptr;
+    SqlFragment ListSql() const override;
+    QList<ListColumn> Columns() const override;
+    QString KeyField() const override { return QStringLiteral("EmployeeId"); }
+    QString RefreshFailText() const override { return QStringLiteral("读取客服权限列表失败: "); }
+    QString DeleteQuestion() const override { return QStringLiteral("确认删除此客服使用系统权限吗？"); }
+    QString DeleteTitle() const override;
+    void OpenRecord() override { DBGrid1DblClick(); }
 };

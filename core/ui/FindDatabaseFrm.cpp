@@ -4,9 +4,9 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/IniFile.h"
-#include "core/ui/FileDialogs.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QDir>
 #include <QFrame>
@@ -18,12 +18,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : QDialog(parent)
+TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("FindDatabaseFrm"), QStringLiteral("数据库路径设置"), parent)
 {
-    setObjectName(QStringLiteral("FindDatabaseFrm"));
-    setWindowTitle(QStringLiteral("数据库路径设置"));
     resize(420, 260);
-    auto* outer = new QVBoxLayout(this);
+    QVBoxLayout* outer = PaddedOuter();
 
     auto* title = new QLabel(QStringLiteral("连接数据库"), this);
     title->setObjectName(QStringLiteral("Label5"));
@@ -85,10 +83,10 @@ TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Button3);
     outer->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    MakePictureButton(Button2, [this] { Button2Click(); });
+    MakePictureButton(Button1, [this] { Button1Click(); });
+    MakePictureButton(Button3, [this] { Button3Click(); });
+    MakePictureButton(Button4, [this] { Button4Click(); });
 }
 
 int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
@@ -98,8 +96,6 @@ int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
     ReasonLabel->setVisible(!reason.isEmpty());
     return RunModal(this);
 }
-
-void TFindDatabaseFrm::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
 
 void TFindDatabaseFrm::FormShow()
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <QSqlDatabase>
 
 class QLabel;
@@ -9,7 +9,7 @@ class QFrame;
 
 // Shown by the start-up when the data file cannot be opened: says why and asks for the
 // file; on success the start-up goes on to the login with the opened connection.
-class TFindDatabaseFrm : public QDialog {
+class TFindDatabaseFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TFindDatabaseFrm(QWidget* parent = nullptr);
@@ -32,13 +32,12 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button4 = nullptr;
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click();
     void Button2Click();
     void Button3Click();
     void Button4Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

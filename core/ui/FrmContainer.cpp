@@ -3,9 +3,9 @@
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/ui/Artwork.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 #include "core/ui/SlotOpeners.h"
 
 #include <QDialog>

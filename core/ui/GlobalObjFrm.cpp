@@ -6,12 +6,12 @@
 #include "core/IniFile.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/CoreForms.h"
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/Pictures.h"
 #include "core/ui/FindDatabaseFrm.h"
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "core/ui/LoginFrm.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/ui/HelpFrm.h"
 
 #include "core/ui/Artwork.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -106,16 +106,12 @@ QString THelpFrm::TopicText(int index)
     return text.trimmed();
 }
 
-THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent)
+THelpFrm::THelpFrm(QWidget* parent) : FrmBase(QStringLiteral("HelpFrm"), QStringLiteral("帮助"), parent)
 {
-    setObjectName(QStringLiteral("HelpFrm"));
-    setWindowTitle(QStringLiteral("帮助"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setFixedSize(556, 567);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = Outer();
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -193,8 +189,8 @@ THelpFrm::THelpFrm(QWidget* parent) : QDialog(parent)
         for (const QString& c : t.Children)
             m_nodes << new QTreeWidgetItem(root, QStringList{c});
     }
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { Guard([&] { TreeView1Click(); }); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { Guard([&] { TreeView1Click(); }); });
 
     Show(0, m_nodes.isEmpty() ? QString() : m_nodes.first()->text(0));
 }

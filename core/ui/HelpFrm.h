@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@ class QWidget;
 // The user manual: a tree of topics on the left, the text of the chosen topic on the
 // right. The texts are the program's resources (":/help/NN.txt", NN the topic's place
 // in a depth-first walk of the tree, each node before its children).
-class THelpFrm : public QDialog {
+class THelpFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit THelpFrm(QWidget* parent = nullptr);

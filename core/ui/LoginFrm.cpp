@@ -8,9 +8,9 @@
 #include "core/IniFile.h"
 #include "core/SysDao.h"
 #include "core/ui/Artwork.h"
-#include "core/ui/FormRegistry.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,10 +24,8 @@
 
 #include <algorithm>
 
-TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
+TLoginFrm::TLoginFrm(QWidget* parent) : FrmBase(QStringLiteral("LoginFrm"), QStringLiteral("用户登录"), parent)
 {
-    setObjectName(QStringLiteral("LoginFrm"));
-    setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
@@ -86,7 +84,7 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     Button1 = new QPushButton(QStringLiteral("登录"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(true); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(true); }); });
 
     auto* right = new QVBoxLayout;
     right->setSpacing(10); // its own spacing, not the 60 pixels between picture and fields
@@ -94,19 +92,14 @@ TLoginFrm::TLoginFrm(QWidget* parent) : QDialog(parent)
     right->addWidget(panel);
     right->addWidget(Label4);
     right->addWidget(Button1, 0, Qt::AlignHCenter);
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QHBoxLayout;
+    Outer()->addLayout(outer, 1);
     outer->setContentsMargins(0, 0, 60, 12);
     outer->setSpacing(60);
     outer->addWidget(image, 0, Qt::AlignTop);
     outer->addLayout(right);
     // A fixed single border: the window keeps the size its contents give it.
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TLoginFrm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
+    Outer()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TLoginFrm::FormShow()

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/CommonInfo.h"
 
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <memory>
 
 class QCheckBox;
@@ -11,7 +11,7 @@ class QPushButton;
 
 // The login window: remembered login, the check against the stored users, and the
 // setting-up of the program for the user who logged in.
-class TLoginFrm : public QDialog {
+class TLoginFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TLoginFrm(QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     QLabel* Label4 = nullptr;     // status line
     QPushButton* Button1 = nullptr;
 
-    void FormShow();
+    void FormShow() override;
     // The login attempt; returns true when the user was logged in and the program set up.
     // With `showMain` false the main window is not shown (tests).
     bool Button1Click(bool showMain = true);
@@ -32,8 +32,6 @@ public:
     static QString FailedText() { return QStringLiteral("登录名称或密码错误,请重新输入!"); }
     static QString SucceededText() { return QStringLiteral("登录成功,正在加载数据..."); }
 
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void SetStatus(const QString& text);

@@ -1,19 +1,16 @@
 #pragma once
-#include <QDialog>
-
-#include <memory>
+#include "core/SysRecords.h"
+#include "core/ui/kit/RecordDlg.h"
 
 class QLineEdit;
 class QPushButton;
-class TMyButton1;
 
 // The outgoing-mail account the mail window sends with: sender address, SMTP login and
 // password, SMTP host and port. The password is kept enciphered in the settings.
-class TMailSettingFrm : public QDialog {
+class TMailSettingFrm : public RecordDlg<SendMailInfo> {
     Q_OBJECT
 public:
     explicit TMailSettingFrm(QWidget* parent = nullptr);
-    ~TMailSettingFrm() override;
 
     QLineEdit* Edit9 = nullptr; // 发送邮箱
     QLineEdit* Edit5 = nullptr; // 发送邮箱登录名称
@@ -22,11 +19,17 @@ public:
     QLineEdit* Edit8 = nullptr; // 邮件发送服务器端口
     QPushButton* Button2 = nullptr; // 保存
 
-    // Reads the stored settings into the edits (done once, when the window is created).
-    void LoadSetting();
+    // Reads the stored settings into the edits, each time the window is shown.
+    void FormShow() override;
     // "保存": checks and saves; the window stays open.
-    void Button2Click();
+    void Button2Click() { SaveClick(); }
 
-private:
-    std::unique_ptr<TMyButton1> m_button2;
+protected:
+    void LoadFields(const SendMailInfo& info) override;
+    SendMailInfo ReadFields(const SendMailInfo& held) const override;
+    void Checks(CheckList& checks, const SendMailInfo& info) override;
+    void WriteRecord(SendMailInfo& info) override;
+    QString FailureText() const override { return QStringLiteral("保存邮件发送设置失败: "); }
+    QString LoadFailText() const override { return QStringLiteral("读取邮件发送设置失败: "); }
+    bool CloseAfterSave() const override { return false; }
 };

@@ -8,8 +8,8 @@
 #include "core/ModuleSlots.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/FrmContainer.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/Theme.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/Theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,9 +27,8 @@ constexpr int kLeftBarWidth = 234;
 constexpr int kLeftBarHeight = 43 * 11 + 70;
 } // namespace
 
-TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
+TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString(), parent)
 {
-    setObjectName(QStringLiteral("MainFrm"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     QPalette pal = palette();
@@ -37,9 +36,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
+    QVBoxLayout* outer = Outer();
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MainMenu1"));
@@ -116,7 +113,7 @@ TMainFrm::TMainFrm(QWidget* parent) : QDialog(parent)
             a->setObjectName(item.objectName);
             a->setVisible(!item.hidden);
             const int s = item.slotIndex;
-            connect(a, &QAction::triggered, this, [this, t, s] { MenuItemClick(t, s); });
+            connect(a, &QAction::triggered, this, [this, t, s] { Guard([&] { MenuItemClick(t, s); }); });
         }
     }
 
@@ -130,12 +127,6 @@ void TMainFrm::SetPanel(int panel, const QString& text)
 {
     if (QLabel* l = m_panels.value(panel))
         l->setText(text);
-}
-
-void TMainFrm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    FormShow();
 }
 
 void TMainFrm::FormShow()

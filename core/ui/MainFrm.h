@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <QList>
 
 class QLabel;
@@ -9,7 +9,7 @@ class TFrmContainer;
 
 // The window the user works in after login: banner, left bar of ten main modules, the
 // main menu, the module container and the status bar.
-class TMainFrm : public QDialog {
+class TMainFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TMainFrm(QWidget* parent = nullptr);
@@ -22,7 +22,7 @@ public:
     QString PanelText(int panel) const;
 
     // The handlers, callable from tests.
-    void FormShow();
+    void FormShow() override;
     void LeftBarMouseMove(int x, int y);
     void HighlightPress();
     void HighlightRelease();
@@ -30,7 +30,6 @@ public:
     void SaveOnExit();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,7 +3,7 @@
 #include "core/DbError.h"
 #include "core/Md5.h"
 #include "core/SysDao.h"
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TResFrm::TResFrm(QWidget* parent) : QDialog(parent)
+TResFrm::TResFrm(QWidget* parent) : FrmBase(QStringLiteral("ResFrm"), QStringLiteral("测试窗口"), parent)
 {
-    setObjectName(QStringLiteral("ResFrm"));
-    setWindowTitle(QStringLiteral("测试窗口"));
     resize(784, 434);
-    auto* outer = new QVBoxLayout(this);
+    QVBoxLayout* outer = PaddedOuter();
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     outer->addWidget(PageControl1);
@@ -56,19 +54,14 @@ TResFrm::TResFrm(QWidget* parent) : QDialog(parent)
     p3->addStretch();
     PageControl1->addTab(page3, QStringLiteral("MD5"));
 
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button17, &QPushButton::clicked, this, [this] { Button17Click(); });
-    connect(Button18, &QPushButton::clicked, this, [this] { Button18Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
+    connect(Button17, &QPushButton::clicked, this, [this] { Guard([&] { Button17Click(); }); });
+    connect(Button18, &QPushButton::clicked, this, [this] { Guard([&] { Button18Click(); }); });
 }
 
 void TResFrm::Button1Click()
 {
-    try {
-        SysDao dao;
-        dao.ClearBusinessData();
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("清空数据失败: ") + e.Text());
-    }
+    Guard([] { SysDao().ClearBusinessData(); }, QStringLiteral("清空数据失败: "));
 }
 
 void TResFrm::Button17Click()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 
 class QLineEdit;
 class QPushButton;
@@ -7,7 +7,7 @@ class QTabWidget;
 
 // A window for the developers: empties the stock and finance movement tables and
 // computes MD5 digests of a typed text. No menu item or module slot shows it.
-class TResFrm : public QDialog {
+class TResFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TResFrm(QWidget* parent = nullptr);

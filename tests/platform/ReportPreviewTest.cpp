@@ -1,4 +1,4 @@
-#include "core/ui/FileDialogs.h"
+#include "core/ui/kit/FileDialogs.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportProject.h"

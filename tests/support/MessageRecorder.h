@@ -1,6 +1,6 @@
 #pragma once
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "platform/report/ui/ReportOutput.h"
 
-#include "core/ui/FileDialogs.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportError.h"
 

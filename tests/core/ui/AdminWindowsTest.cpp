@@ -11,15 +11,16 @@
 #include "core/ui/AdminInfoEditFrm.h"
 #include "core/ui/AuthEditFrm.h"
 #include "core/ui/AuthNewFrm.h"
-#include "core/ui/ComboFill.h"
+#include "core/ui/kit/ComboFill.h"
 #include "core/ui/EmployeeAuthEditFrm.h"
 #include "core/ui/EmployeeAuthQryFrm.h"
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "core/ui/HelpFrm.h"
 #include "core/ui/MailSettingFrm.h"
 #include "core/ui/ResFrm.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
+#include "support/WindowTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,50 +41,12 @@
 
 namespace {
 
-class AdminWindowsTest : public DbTest {
+class AdminWindowsTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        FreeCommonInfo();
-        FormRegistry::Clear();
-    }
-    void TearDown() override
-    {
-        FormRegistry::Clear();
-        FreeCommonInfo();
-        DbTest::TearDown();
-    }
-    void Exec(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(GetDBMgr()->GetConnection());
-        q.prepare(sql);
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
-    }
-    QVariant Value(const QString& sql, const QVariantList& params = {})
-    {
-        QSqlQuery q(GetDBMgr()->GetConnection());
-        q.prepare(sql);
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next())
-            return QVariant();
-        return q.value(0);
-    }
-    int Count(const QString& sql, const QVariantList& params = {}) { return Value(sql, params).toInt(); }
     int AddEmployee(const QString& name)
     {
         Exec(QStringLiteral("INSERT INTO EmployeeInfo (EmployeeName, Salary) VALUES (?, 3000)"), {name});
         return Value(QStringLiteral("SELECT MAX(Id) FROM EmployeeInfo")).toInt();
-    }
-    // Makes every write to a table fail, as a full disk or a locked file would.
-    void FailWrites(const QString& table)
-    {
-        for (const char* op : {"INSERT", "UPDATE", "DELETE"})
-            Exec(QStringLiteral("CREATE TRIGGER fail_%1_%2 BEFORE %2 ON %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                     .arg(table, QString::fromLatin1(op)));
     }
     int CheckLogIn(const QString& name, const QString& pass)
     {
@@ -91,15 +54,6 @@ protected:
         SysDao dao;
         return dao.CheckLogIn(name, pass, info);
     }
-    // Clears the stale flags, so that a test sees which ones a window sets.
-    void ClearDirtyFlags()
-    {
-        for (int i = 0; i < InfoListIndex::Count; ++i)
-            GetCommonInfo()->GetInfoList(i);
-    }
-    bool Dirty(int index) { return GetCommonInfo()->InfoListDirty.at(size_t(index)); }
-
-    MessageRecorder msgs;
 };
 
 // ---- Administrators ------------------------------------------------------------------------
@@ -143,6 +97,7 @@ TEST_F(AdminWindowsTest, NewAdministratorChecksComeInTheirOrder)
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_EQ(frm.result() == QDialog::Accepted, c.closes) << c.what;
         if (c.closes) {
+            record = frm.GetRecord(); // the dialog keeps its own copy of the record
             EXPECT_GT(record.AdminId, 1) << "the new ids reach the caller's record";
             EXPECT_EQ(record.UserName, QStringLiteral("新管理"));
         }
@@ -214,6 +169,7 @@ TEST_F(AdminWindowsTest, RenamingToATakenNameIsRefusedEveryTime)
 TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
 {
     TAdminEditFrm list;
+    list.FormShow(); // windows read their data when shown
     ASSERT_EQ(list.ListBox1->count(), 1);
     EXPECT_EQ(list.ListBox1->item(0)->text(), QStringLiteral("管理员"));
 
@@ -359,6 +315,7 @@ TEST_F(AdminWindowsTest, EmptyStaffGridIgnoresEditAndDelete)
 TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
 {
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.Catalogue().size(), 37);
     for (int k = 0; k < 37; ++k)
         EXPECT_EQ(frm.LabelAt(k)->text(), frm.Catalogue().at(TAuthEditFrm::DisplayOrder[size_t(k)]).FullName) << k;
@@ -380,6 +337,7 @@ TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
 TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
 {
     TAuthEditFrm frm;
+    frm.FormShow();
     ModalScript dialogs;
     dialogs.Then([](QDialog* d) {
         auto* f = qobject_cast<TAuthNewFrm*>(d);
@@ -440,6 +398,7 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
         dao.AddAuthGroup(QStringLiteral("售后组"), QString());
     }
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.ListBox1->count(), 3);
     auto rename = [&](const QString& name) {
         frm.ListBox1Click(1);
@@ -500,6 +459,7 @@ TEST_F(AdminWindowsTest, DeletingAGroupInUseIsRefusedAndAnUnusedOneMarksTheListS
         dao.AddEmployeeUser(login);
     }
     TAuthEditFrm frm;
+    frm.FormShow();
     ASSERT_EQ(frm.ListBox1->count(), 3);
     ClearDirtyFlags();
     frm.ListBox1Click(1);
@@ -554,8 +514,10 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
     TEmployeeAuthQryFrm qry;
     TEmployeeAuthEditFrm staffFrm;
     TAuthEditFrm authFrm;
+    authFrm.FormShow();
     TMailSettingFrm mailFrm;
     TAdminEditFrm adminList;
+    adminList.FormShow();
     const Case cases[] = {
         {"add administrator", "AdminUser",
          [&] {
@@ -688,6 +650,7 @@ TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
     // A new window (next login) reads what was saved; a stored port 0 shows "0".
     Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '0' WHERE SettingType = 'SendServerPort'"));
     TMailSettingFrm next;
+    next.FormShow();
     EXPECT_EQ(next.Edit6->text(), QStringLiteral("邮件密码1"));
     EXPECT_EQ(next.Edit8->text(), QStringLiteral("0"));
     EXPECT_EQ(next.Edit9->text(), QStringLiteral("shop@example.com"));
@@ -768,6 +731,76 @@ TEST_F(AdminWindowsTest, DeveloperWindowDigestsAndEmptiesMovementTables)
     frm.Button1Click();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCost")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Codes")) > 0, true) << "settings and codes stay";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdminWindowsTest, StaffListReportsAFailedQueryAndKeepsItsRows)
+{
+    AddEmployee(QStringLiteral("小王"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    ASSERT_EQ(qry.Model()->rowCount(), 1);
+    Exec(QStringLiteral("ALTER TABLE EmployeeInfo RENAME TO EmployeeInfoGone"));
+    msgs.Clear();
+    qry.RefreshList();
+    ASSERT_EQ(msgs.Entries().size(), 1) << "no silent return";
+    EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("error"));
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("读取客服权限列表失败: "))) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Last().contains(QStringLiteral("SELECT")));
+    EXPECT_EQ(qry.Model()->rowCount(), 1);
+}
+
+TEST_F(AdminWindowsTest, KeepPasswordHintOnlyWhereAStoredPasswordIsChanged)
+{
+    TAdminInfoEditFrm admin;
+    admin.PrepareAdminInfo(nullptr);
+    EXPECT_TRUE(admin.Edit3->placeholderText().isEmpty()) << "a new administrator has no password to keep";
+    AdminInfo boss;
+    boss.UserName = QStringLiteral("老板");
+    boss.LoginName = QStringLiteral("boss");
+    {
+        SysDao dao;
+        dao.AddAdmin(boss);
+    }
+    admin.PrepareAdminInfo(&boss);
+    EXPECT_EQ(admin.Edit3->placeholderText(), QStringLiteral("不修改请留空"));
+    EXPECT_EQ(admin.Edit4->placeholderText(), QStringLiteral("不修改请留空"));
+
+    AddEmployee(QStringLiteral("小李"));
+    const int groupId = SysDao().AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    TEmployeeAuthEditFrm staff;
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    EXPECT_TRUE(staff.Edit3->placeholderText().isEmpty()) << "a new login";
+    staff.Edit2->setText(QStringLiteral("xiaoli"));
+    ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
+    staff.Button1Click();
+    qry.RefreshList();
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    EXPECT_EQ(staff.Edit3->placeholderText(), QStringLiteral("不修改请留空"));
+}
+
+TEST_F(AdminWindowsTest, AUniqueKeyViolationShowsTheWindowsOwnText)
+{
+    // Another workstation takes the login name between the check and the write.
+    AddEmployee(QStringLiteral("小李"));
+    const int groupId = SysDao().AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0"));
+    TEmployeeAuthQryFrm qry;
+    qry.FormShow();
+    TEmployeeAuthEditFrm staff;
+    staff.PrepareEmployeeAuth(qry.Model(), 0);
+    staff.Edit2->setText(QStringLiteral("taken"));
+    ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
+    Exec(QStringLiteral("CREATE TRIGGER take_login BEFORE INSERT ON LoginUser WHEN NEW.LoginName = 'taken' "
+                        "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: LoginUser.LoginName'); END"));
+    msgs.Clear();
+    staff.Button1Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此登录名称已经被使用,请重新选择一个登录名!")});
+    EXPECT_NE(staff.result(), int(QDialog::Accepted));
 }
 
 } // namespace

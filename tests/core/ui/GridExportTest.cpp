@@ -1,7 +1,7 @@
 #include "core/BaseDao.h"
 #include "core/Transaction.h"
-#include "core/ui/GridExport.h"
-#include "core/ui/GridUtils.h"
+#include "core/ui/kit/GridExport.h"
+#include "core/ui/kit/GridUtils.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 

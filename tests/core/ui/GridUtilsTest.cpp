@@ -1,6 +1,6 @@
-#include "core/ui/ComboFill.h"
-#include "core/ui/GridUtils.h"
-#include "core/ui/KeyFilter.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/KeyFilter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "core/ui/KeyFilter.h"
+#include "core/ui/kit/KeyFilter.h"
 
 #include "core/Utils.h"
 

@@ -1,4 +1,4 @@
-#include "core/ui/ComboFill.h"
+#include "core/ui/kit/ComboFill.h"
 
 qint64 GetComboId(const QComboBox* combo)
 {

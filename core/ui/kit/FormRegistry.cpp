@@ -1,7 +1,10 @@
-#include "core/ui/FormRegistry.h"
+#include "core/ui/kit/FormRegistry.h"
+
+#include "core/ui/kit/HandlerGuard.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 namespace {
 QHash<QString, FormRegistry::Factory>& Factories()
@@ -13,6 +16,11 @@ QHash<QString, QPointer<QWidget>>& Instances()
 {
     static QHash<QString, QPointer<QWidget>> i;
     return i;
+}
+QSet<QString>& Failed()
+{
+    static QSet<QString> f;
+    return f;
 }
 } // namespace
 
@@ -56,7 +64,16 @@ void CreateAllForms()
         auto it = Factories().constFind(name);
         if (it == Factories().constEnd())
             continue;
-        QWidget* w = (*it)();
+        // A window whose constructor throws is left out; the others are still made.
+        // Its failure is reported once: it is not tried again at a later call.
+        if (Failed().contains(name))
+            continue;
+        QWidget* w = nullptr;
+        const Factory factory = *it;
+        if (!RunGuarded(nullptr, [&] { w = factory(); }, QStringLiteral("窗口%1创建失败: ").arg(name))) {
+            Failed().insert(name);
+            continue;
+        }
         if (w && w->objectName().isEmpty())
             w->setObjectName(name.mid(1));
         Instances().insert(name, w);
@@ -76,6 +93,7 @@ void DestroyAllForms()
     for (auto& w : Instances())
         delete w.data();
     Instances().clear();
+    Failed().clear();
 }
 
 void Clear()

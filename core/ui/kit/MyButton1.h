@@ -57,6 +57,7 @@ private:
     void CentreCaption();
     void OnHover();
     void OnLeave();
+    void Rest(); // normal picture, caption in place, not pressed
     void OnPress();
     void OnRelease();
 

@@ -1,4 +1,4 @@
-#include "core/ui/MessageService.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QMessageBox>
 

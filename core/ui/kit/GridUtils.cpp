@@ -1,6 +1,6 @@
-#include "core/ui/GridUtils.h"
+#include "core/ui/kit/GridUtils.h"
 
-#include "core/ui/Theme.h"
+#include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>

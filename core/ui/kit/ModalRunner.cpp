@@ -1,4 +1,4 @@
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/ModalRunner.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "core/ui/GridExport.h"
+#include "core/ui/kit/GridExport.h"
 
-#include "core/ui/GridUtils.h"
-#include "core/ui/MessageService.h"
-#include "core/ui/ModalRunner.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "core/ui/FileDialogs.h"
+#include "core/ui/kit/FileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

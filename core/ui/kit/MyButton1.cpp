@@ -1,6 +1,6 @@
-#include "core/ui/MyButton1.h"
+#include "core/ui/kit/MyButton1.h"
 
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -18,6 +18,10 @@ protected:
         if (watched == m_button->m_host) {
             if (event->type() == QEvent::Resize)
                 m_button->Fit();
+            // A window closed while the mouse was over its button gets no leave event:
+            // the button comes back at rest when the window is shown again.
+            else if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                m_button->Rest();
             return false;
         }
         if (watched != m_button->m_clickArea)
@@ -201,6 +205,16 @@ void TMyButton1::OnHover()
         return;
     m_hover->show();
     m_normal->hide();
+}
+
+void TMyButton1::Rest()
+{
+    if (!m_host)
+        return;
+    m_pressed = false;
+    m_hover->hide();
+    m_normal->setVisible(m_enabled);
+    Fit();
 }
 
 void TMyButton1::OnLeave()

@@ -1,6 +1,6 @@
-#include "core/ui/ImageToolbar.h"
+#include "core/ui/kit/ImageToolbar.h"
 
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/ui/Pictures.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "core/ui/Theme.h"
+#include "core/ui/kit/Theme.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,0 +1,195 @@
+#include "core/ui/kit/FrmBase.h"
+
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/Layouts.h"
+#include "core/ui/kit/MyButton1.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FrmBase::FrmBase(const QString& objectName, const QString& title, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(objectName);
+    setWindowTitle(title);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+}
+
+FrmBase::~FrmBase() = default;
+
+QVBoxLayout* FrmBase::PaddedOuter()
+{
+    m_outer->setContentsMargins(9, 9, 9, 9);
+    m_outer->setSpacing(6);
+    return m_outer;
+}
+
+bool FrmBase::Guard(const std::function<void()>& fn, const QString& failText, const QString& duplicateText)
+{
+    return RunGuarded(this, fn, failText, duplicateText);
+}
+
+void FrmBase::SetDefaultButton(QPushButton* button)
+{
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+QWidget* FrmBase::AddHeader(const QString& name, int height)
+{
+    if (m_header)
+        return m_header;
+    m_header = new QWidget(this);
+    m_header->setObjectName(name);
+    m_header->setFixedHeight(height);
+    SetHeaderColor(m_header);
+    m_outer->insertWidget(0, m_header);
+    return m_header;
+}
+
+QLabel* FrmBase::AddHeaderTitle(const QString& text, const QString& name, int height)
+{
+    auto* heading = new QLabel(text, this);
+    heading->setObjectName(name);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFixedHeight(height);
+    QFont f = heading->font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    heading->setFont(f);
+    heading->setStyleSheet(QStringLiteral("color: white;"));
+    SetHeaderColor(heading);
+    m_header = heading;
+    m_outer->insertWidget(0, heading);
+    return heading;
+}
+
+QLabel* FrmBase::AddToolPicture(const QString& name, const QString& image, const QString& toolTip,
+                                std::function<void()> handler)
+{
+    QWidget* panel = AddHeader();
+    QLabel* l = MakeToolbarPicture(panel, image, toolTip);
+    l->setObjectName(name);
+    l->move(10 + 50 * int(m_pictures.size()), 7);
+    m_pictures << l;
+    m_pictureHandlers.insert(l, std::move(handler));
+    m_toolbar.Init(m_pictures, panel, [this](QObject* sender) {
+        const auto it = m_pictureHandlers.constFind(sender);
+        if (it != m_pictureHandlers.constEnd() && *it)
+            Guard(*it);
+    });
+    return l;
+}
+
+void FrmBase::ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel, QWidget* contentPanel,
+                           std::function<void(QObject*)> onChange)
+{
+    AddHeader();
+    ArrangeTreeQueryForm(m_outer, tree, qry, infoPanel, contentPanel, std::move(onChange));
+}
+
+QFormLayout* FrmBase::AddForm(int margin)
+{
+    auto* form = new QFormLayout;
+    form->setContentsMargins(margin, margin, margin, margin / 2);
+    m_outer->addLayout(form);
+    return form;
+}
+
+QLineEdit* FrmBase::AddEdit(QFormLayout* form, const QString& name, const QString& label,
+                            std::optional<KeyFilterKind> filter, bool password, int minWidth)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMinimumWidth(minWidth);
+    if (password)
+        e->setEchoMode(QLineEdit::Password);
+    if (filter)
+        InstallKeyFilter(e, *filter);
+    if (form)
+        label.isEmpty() ? form->addRow(e) : form->addRow(label, e);
+    return e;
+}
+
+QComboBox* FrmBase::AddCombo(QFormLayout* form, const QString& name, const QString& label, int minWidth)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->setMinimumWidth(minWidth);
+    if (form)
+        label.isEmpty() ? form->addRow(c) : form->addRow(label, c);
+    return c;
+}
+
+QHBoxLayout* FrmBase::AddButtonRow(QBoxLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(8, 6, 8, 10);
+    row->addStretch();
+    row->addStretch();
+    (into ? into : m_outer)->addLayout(row);
+    return row;
+}
+
+QPushButton* FrmBase::AddButton(QBoxLayout* row, const QString& name, const QString& caption,
+                                std::function<void()> handler, int width, int height)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setFixedSize(width, height);
+    // Before the row's closing stretch, so the buttons stay centred.
+    row->insertWidget(qMax(0, row->count() - 1), b);
+    MakePictureButton(b, std::move(handler));
+    return b;
+}
+
+void FrmBase::MakePictureButton(QPushButton* button, std::function<void()> handler)
+{
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+        if (handler)
+            Guard(handler);
+    });
+    m_pictureButtons.emplace_back(TMyButton1::CreateFromControl(0, button));
+    if (QWidget* host = m_pictureButtons.back() ? m_pictureButtons.back()->Host() : nullptr)
+        host->setProperty("vendrelControl", QVariant::fromValue<QObject*>(button));
+    if (!m_defaultButton)
+        SetDefaultButton(button);
+}
+
+TMyButton1* FrmBase::PictureOf(const QPushButton* button) const
+{
+    for (const auto& b : m_pictureButtons)
+        if (b && b->Host() && b->Host()->property("vendrelControl").value<QObject*>() == button)
+            return b.get();
+    return nullptr;
+}
+
+void FrmBase::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Guard([this] { FormShow(); });
+}
+
+void FrmBase::keyPressEvent(QKeyEvent* event)
+{
+    // The push buttons hide behind their pictures, so QDialog would find no visible
+    // default button: Enter clicks it here.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && m_defaultButton && m_defaultButton->isEnabled()) {
+        m_defaultButton->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,78 @@
+#include "core/ui/kit/HandlerGuard.h"
+
+#include "core/AppError.h"
+#include "core/DbError.h"
+#include "core/ui/kit/MessageService.h"
+
+#include <QDebug>
+#include <QWidget>
+
+#include <exception>
+
+QString InternalErrorText() { return QStringLiteral("程序内部错误,操作没有完成!"); }
+QString DuplicateRecordText() { return QStringLiteral("该记录已经存在!"); }
+
+namespace {
+// Nested reports (a message box opened while another is reported) stay single.
+bool g_reporting = false;
+
+void Report(QWidget* owner, const QString& text)
+{
+    if (g_reporting) {
+        qWarning().noquote() << "vendrel: error while reporting an error:" << text;
+        return;
+    }
+    g_reporting = true;
+    try {
+        Msg().Error(owner, text);
+    } catch (...) {
+        qWarning().noquote() << "vendrel: the message service failed:" << text;
+    }
+    g_reporting = false;
+}
+
+// Reports the exception being handled (called from a catch block).
+void ReportCurrent(QWidget* owner, const QString& failText, const QString& duplicateText)
+{
+    try {
+        throw;
+    } catch (const UniqueKeyError& e) {
+        qWarning().noquote() << "vendrel: unique key:" << e.UserText() << e.Detail();
+        Report(owner, duplicateText.isEmpty() ? failText + DuplicateRecordText() : duplicateText);
+    } catch (const AppError& e) {
+        qWarning().noquote() << "vendrel:" << e.UserText() << e.Detail();
+        Report(owner, failText + e.UserText());
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "vendrel: internal error:" << e.what();
+        Report(owner, failText + InternalErrorText());
+    } catch (...) {
+        qWarning().noquote() << "vendrel: internal error of unknown kind";
+        Report(owner, failText + InternalErrorText());
+    }
+}
+} // namespace
+
+bool RunGuarded(QWidget* owner, const std::function<void()>& fn, const QString& failText,
+                const QString& duplicateText)
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        ReportCurrent(owner, failText, duplicateText);
+        return false;
+    }
+}
+
+VendrelApplication::VendrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VendrelApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        QWidget* owner = receiver && receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() : nullptr;
+        ReportCurrent(owner, QString(), QString());
+        return true;
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "core/DbTypes.h"
+#include "core/ui/kit/FrmBase.h"
+#include "core/ui/kit/QryFrm.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQueryModel;
+class QTableView;
+
+// One shown column of a list: its field (query column), caption and width in pixels.
+struct ListColumn {
+    QString field;
+    QString caption;
+    int width = 100;
+};
+
+// Base of the list windows: a header panel over a grid fed by one bound statement run
+// through the data layer. A subclass gives the statement and its columns; the base
+// does the rest:
+// - captions and widths by field name; the key field, IsSum and the HiddenFields()
+//   (fields hidden for lack of a right, internal ids) are hidden and never exported;
+// - a totals row (IsSum = 1) is painted sky blue and is never taken as a record;
+// - RefreshList() keeps the selection by key; a failed statement is reported and the
+//   grid keeps the rows it showed;
+// - ExportClick() writes the shown columns of every row to a workbook;
+// - AskDelete() asks the standard delete question.
+// A list that can reach tens of thousands of rows sets Paged(): its grid loads the first
+// rows at once and more as the user scrolls, its totals come from TotalsSql() into a
+// one-row grid under it, and export and AllKeys() run over the whole statement.
+class ListFrm : public FrmBase {
+    Q_OBJECT
+public:
+    ListFrm(const QString& objectName, const QString& title, QWidget* parent = nullptr);
+    ~ListFrm() override;
+
+    QTableView* DBGrid1 = nullptr;
+    QTableView* SumGrid = nullptr; // paged lists only
+    QSqlQueryModel* Model() const { return m_model; }
+    QSqlQueryModel* SumModel() const { return m_sumModel; }
+
+    // The default FormShow: refresh and put the cursor on the first record.
+    void FormShow() override;
+    // Runs the statement again; false (reported) when it failed.
+    bool RefreshList();
+
+    // The current record's row, or -1 when there is none or the cursor is on the totals row.
+    int CurrentRow() const;
+    void SetCurrentRow(int row);
+    // The key of the current record; null when CurrentRow() is -1.
+    QVariant CurrentKey() const;
+    // Puts the cursor on the record with that key; false when it is not listed.
+    bool SelectKey(const QVariant& key);
+    // A field of the current record (null when there is none).
+    QVariant CurrentValue(const QString& field) const;
+    // A field of `row`.
+    QVariant Value(int row, const QString& field) const;
+
+    // The export picture: asks for a file and writes every row's shown columns.
+    bool ExportClick();
+    // The standard question before a delete; true on yes.
+    bool AskDelete();
+    // The keys of every record of the whole statement (batch actions), totals row left out.
+    QList<QVariant> AllKeys();
+
+    // Layouts. Plain: header over grid. With a query panel: header, panel, grid.
+    void ArrangeList();
+    void ArrangeQueryList(QWidget* queryPanel);
+    // The product tree beside the grid, with the product query frame over the grid
+    // (Layouts.h, ArrangeTreeGridForm).
+    void ArrangeTreeGrid(IPdtTreeFrame* tree, TQryFrm* qry, std::function<void()> onQuery, bool dateRow,
+                         bool client, bool supplier);
+
+protected:
+    virtual SqlFragment ListSql() const = 0;
+    virtual QList<ListColumn> Columns() const { return {}; }
+    virtual QStringList HiddenFields() const { return {}; }
+    virtual QString KeyField() const { return {}; }
+    virtual QString RefreshFailText() const { return QStringLiteral("读取列表失败: "); }
+    virtual QString DeleteQuestion() const { return QStringLiteral("确认删除此记录吗？"); }
+    virtual QString DeleteTitle() const { return QStringLiteral("删除确认"); }
+    virtual bool Paged() const { return false; }
+    virtual SqlFragment TotalsSql() const { return {}; }
+    // Double click on a record (not the totals row).
+    virtual void OpenRecord() {}
+
+    // The grid's layout slot (the layouts place it).
+    QWidget* GridArea() const { return m_gridArea; }
+
+private:
+    void ApplyColumns(QTableView* grid);
+    void LoadTotals();
+
+    QSqlQueryModel* m_model = nullptr;
+    QSqlQueryModel* m_sumModel = nullptr;
+    QWidget* m_gridArea = nullptr;
+};

@@ -1,0 +1,613 @@
+#include "core/ui/kit/QryFrm.h"
+
+#include "core/CommonInfo.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/HandlerGuard.h"
+#include "core/ui/kit/MyButton1.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+constexpr int kMargin = 5;
+constexpr int kMinLabel = 50;
+constexpr int kComboWidth = 100;
+constexpr int kFirstX = 86;
+constexpr int kExtraHeight = 21;
+
+QWidget* MakePanel(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* p = new QFrame(parent);
+    p->setObjectName(name);
+    p->setFrameShape(QFrame::Box);
+    p->setGeometry(r);
+    return p;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->adjustSize();
+    l->move(x, y);
+    return l;
+}
+
+// The display-only fields of the frame: sky blue, every key refused.
+class RefuseKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod;
+    }
+};
+
+QLineEdit* MakeShowEdit(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(r);
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Base, SumRowColor());
+    e->setPalette(pal);
+    e->installEventFilter(new RefuseKeys(e));
+    return e;
+}
+
+QDateEdit* MakeDate(QWidget* parent, const QString& name, const QRect& r)
+{
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setGeometry(r);
+    return d;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& text, int x, int y)
+{
+    auto* r = new QRadioButton(text, parent);
+    r->setObjectName(name);
+    r->adjustSize();
+    r->move(x, y);
+    return r;
+}
+
+int Bottom(const QWidget* w) { return w->y() + w->height(); }
+} // namespace
+
+QDate QryLastMonthStart(const QDate& end) { return end.addMonths(-1).addDays(1); }
+
+// ---------------------------------------------------------------------------------------
+// TQryFrm
+
+TQryFrm::TQryFrm(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("QryFrm"));
+    resize(798, 95);
+    Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(0, 0, 793, 23));
+    Label1 = MakeLabel(Panel1, QStringLiteral("Label1"), QStringLiteral("商品名称："), 12, 4);
+    Edit1 = MakeShowEdit(Panel1, QStringLiteral("Edit1"), QRect(86, 1, 138, 21));
+    Label2 = MakeLabel(Panel1, QStringLiteral("Label2"), QStringLiteral("商品编码："), 235, 4);
+    Edit2 = MakeShowEdit(Panel1, QStringLiteral("Edit2"), QRect(297, 1, 138, 21));
+    Label8 = MakeLabel(Panel1, QStringLiteral("Label8"), QStringLiteral("仓库名称："), 450, 4);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(520, 1, 140, 21);
+
+    Panel4 = MakePanel(this, QStringLiteral("Panel4"), QRect(0, 25, 793, 23));
+    Label6 = MakeLabel(Panel4, QStringLiteral("Label6"), QStringLiteral("规格列表："), 12, 4);
+
+    Panel2 = MakePanel(this, QStringLiteral("Panel2"), QRect(0, 50, 793, 23));
+    Label7 = MakeLabel(Panel2, QStringLiteral("Label7"), QStringLiteral("客户:"), 420, 4);
+    ComboBox1 = new QComboBox(Panel2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(470, 1, 120, 21);
+    Label3 = MakeLabel(Panel2, QStringLiteral("Label3"), QStringLiteral("时间起始段:"), 12, 4);
+    DateTimePicker2 = MakeDate(Panel2, QStringLiteral("DateTimePicker2"), QRect(86, 1, 99, 21));
+    Label4 = MakeLabel(Panel2, QStringLiteral("Label4"), QStringLiteral("时间结束段:"), 199, 4);
+    DateTimePicker3 = MakeDate(Panel2, QStringLiteral("DateTimePicker3"), QRect(277, 1, 121, 21));
+    RadioButton1 = MakeRadio(Panel2, QStringLiteral("RadioButton1"), QStringLiteral("自定义"), 600, 3);
+    RadioButton2 = MakeRadio(Panel2, QStringLiteral("RadioButton2"), QStringLiteral("最近一月"), 0, 3);
+    RadioButton3 = MakeRadio(Panel2, QStringLiteral("RadioButton3"), QStringLiteral("最近10天"), 0, 3);
+    RadioButton4 = MakeRadio(Panel2, QStringLiteral("RadioButton4"), QStringLiteral("最近1周"), 0, 3);
+    RadioButton5 = MakeRadio(Panel2, QStringLiteral("RadioButton5"), QStringLiteral("最近3天"), 0, 3);
+    RadioButton6 = MakeRadio(Panel2, QStringLiteral("RadioButton6"), QStringLiteral("今天"), 0, 3);
+    int x = 600;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5, RadioButton6}) {
+        r->move(x, 3);
+        x += r->width() + 2;
+    }
+    RadioButton1->setChecked(true);
+
+    Panel3 = MakePanel(this, QStringLiteral("Panel3"), QRect(0, 75, 793, 25));
+    Label5 = MakeLabel(Panel3, QStringLiteral("Label5"), QStringLiteral("查询范围："), 12, 5);
+    QPalette red = Label5->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label5->setPalette(red);
+    QFont bold = Label5->font();
+    bold.setBold(true);
+    Label5->setFont(bold);
+    Edit3 = MakeShowEdit(Panel3, QStringLiteral("Edit3"), QRect(86, 2, 793 - 172, 21));
+    Button1 = new QPushButton(QStringLiteral("查询"), Panel3);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(Edit3->x() + Edit3->width() + 6, 1, 75, 23);
+
+    const std::pair<QRadioButton*, int> quick[] = {
+        {RadioButton2, 2}, {RadioButton3, 3}, {RadioButton4, 4}, {RadioButton5, 5}, {RadioButton6, 6}};
+    for (const auto& [radio, n] : quick)
+        connect(radio, &QRadioButton::clicked, this,
+                [this, n = n] { RunGuarded(window(), [&] { ApplyQuickRange(n, QDate::currentDate()); }); });
+    for (QDateEdit* d : {DateTimePicker2, DateTimePicker3})
+        connect(d, &QDateEdit::dateChanged, this, [this] { RunGuarded(window(), [this] { UpdateScopeText(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (m_onQuery)
+            RunGuarded(window(), m_onQuery);
+    });
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { RunGuarded(window(), [this] { StyleChanged(ComboBox2); }); });
+}
+
+TQryFrm::~TQryFrm() = default;
+
+void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool scopeRow, bool twoLineProduct,
+                   int width, const QColor& colour, bool client, bool supplier, bool warehouse)
+{
+    Edit1->clear();
+    Edit2->clear();
+    m_onQuery = std::move(onQuery);
+    m_onChange = std::move(onChange);
+    m_dateRow = dateRow;
+    m_scopeRow = scopeRow;
+    m_client = client;
+    m_supplier = supplier;
+    m_warehouse = warehouse;
+    RadioButton6->setChecked(true);
+    ApplyQuickRange(6, QDate::currentDate());
+
+    QWidget* bottom = Panel3;
+    int frameWidth = 0;
+    if (dateRow) {
+        const int w = width > 0 ? width : 793;
+        Panel2->show();
+        Panel3->show();
+        for (QWidget* p : {Panel1, Panel2, Panel3, Panel4})
+            p->resize(w, p->height());
+        frameWidth = w + 5;
+    } else if (scopeRow) {
+        const int w = width > 0 ? width : 574;
+        Panel2->hide();
+        Panel3->show();
+        for (QWidget* p : {Panel1, Panel3, Panel4})
+            p->resize(w, p->height());
+        Panel3->move(Panel3->x(), Panel2->y());
+        frameWidth = w;
+    } else {
+        const int w = width > 0 ? width : 465;
+        Panel2->hide();
+        Panel3->hide();
+        for (QWidget* p : {Panel1, Panel4})
+            p->resize(w, p->height());
+        frameWidth = w + 5;
+        bottom = Panel4;
+    }
+    Edit3->resize(Panel3->width() - 172, Edit3->height());
+    Button1->move(Edit3->x() + Edit3->width() + 6, Button1->y());
+
+    if (twoLineProduct) {
+        Panel1->resize(230, 46);
+        Label2->move(Label1->x(), Label1->y() + 23);
+        Edit2->move(Edit1->x(), Edit1->y() + 23);
+        Edit1->resize(113, Edit1->height());
+        Edit2->resize(113, Edit2->height());
+        Panel4->resize(230, Panel4->height());
+        frameWidth = 235;
+    } else {
+        Panel1->resize(Panel1->width(), 23);
+        Label2->move(235, Label1->y());
+        Edit2->move(297, Edit1->y());
+        Edit1->resize(138, Edit1->height());
+        Edit2->resize(138, Edit2->height());
+    }
+    Panel4->move(Panel4->x(), Bottom(Panel1) + 2);
+    if (dateRow)
+        Panel2->move(Panel2->x(), Bottom(Panel4) + 2);
+    if (scopeRow || dateRow)
+        Panel3->move(Panel3->x(), Bottom(dateRow ? Panel2 : Panel4) + 2);
+    setFixedSize(frameWidth, Bottom(bottom));
+
+    if (!m_button)
+        m_button.reset(TMyButton1::CreateFromControl(0, Button1));
+    if (colour.isValid())
+        for (QWidget* p : {Panel1, Panel2, Panel3, Panel4}) {
+            p->setAutoFillBackground(true);
+            QPalette pal = p->palette();
+            pal.setColor(QPalette::Window, colour);
+            p->setPalette(pal);
+        }
+
+    Label8->setVisible(warehouse);
+    ComboBox2->setVisible(warehouse);
+    const bool partner = client || supplier;
+    Label7->setVisible(partner);
+    ComboBox1->setVisible(partner);
+    if (partner) {
+        Label3->setText(QStringLiteral("时间段:"));
+        Label4->setText(QStringLiteral("至"));
+        Label3->move(140, Label3->y());
+        DateTimePicker2->setGeometry(191, DateTimePicker2->y(), 92, DateTimePicker2->height());
+        Label4->move(289, Label4->y());
+        DateTimePicker3->setGeometry(304, DateTimePicker3->y(), 94, DateTimePicker3->height());
+        Label7->setText(client ? QStringLiteral("客户:") : QStringLiteral("供应商:"));
+        Label7->move(12, Label7->y());
+        ComboBox1->move(50, ComboBox1->y());
+        ComboBox1->resize(85, ComboBox1->height());
+    } else {
+        Label3->setText(QStringLiteral("时间起始段:"));
+        Label4->setText(QStringLiteral("时间结束段:"));
+        Label3->move(12, Label3->y());
+        DateTimePicker2->setGeometry(86, DateTimePicker2->y(), 99, DateTimePicker2->height());
+        Label4->move(199, Label4->y());
+        DateTimePicker3->setGeometry(277, DateTimePicker3->y(), 121, DateTimePicker3->height());
+    }
+    Label3->adjustSize();
+    Label4->adjustSize();
+    FillCombos();
+}
+
+void TQryFrm::FillCombos()
+{
+    CommonInfo* info = GetCommonInfo();
+    auto fill = [](QComboBox* combo, const auto& list) {
+        combo->clear();
+        combo->addItem(QStringLiteral("所有的"));
+        AddRecordsToComboBox(combo, list, [](const auto& r) { return InfoListTraits<std::decay_t<decltype(r)>>::Name(r); });
+        combo->setCurrentIndex(0);
+    };
+    if (m_client)
+        fill(ComboBox1, info->GetInfoList<ClientInfo>());
+    else if (m_supplier)
+        fill(ComboBox1, info->GetInfoList<SupplierInfo>());
+    if (m_warehouse)
+        fill(ComboBox2, info->GetInfoList<WarehouseInfo>());
+}
+
+qint64 TQryFrm::GetSelClientId() const { return m_client ? GetComboId(ComboBox1) : -1; }
+qint64 TQryFrm::GetSelSupplierId() const { return m_supplier && !m_client ? GetComboId(ComboBox1) : -1; }
+qint64 TQryFrm::GetSelWarehouseId() const { return m_warehouse ? GetComboId(ComboBox2) : -1; }
+
+void TQryFrm::Clear()
+{
+    qDeleteAll(m_styleLabels);
+    qDeleteAll(m_styleCombos);
+    m_styleLabels.clear();
+    m_styleCombos.clear();
+}
+
+void TQryFrm::SetProduct(const PdtDefineInfo* node, bool withAll, const QList<int>& ids, const QList<int>& valueIds,
+                         int n)
+{
+    m_withAll = withAll;
+    Clear();
+    if (!node) {
+        m_node.reset();
+        Edit1->clear();
+        Edit2->clear();
+        UpdateScopeText();
+        return;
+    }
+    m_node = *node;
+    Edit1->setText(node->Pdt_Name);
+    Edit2->setText(node->PdtCode);
+    int lineTop = 1;
+    const QList<StyleInfo> groups = node->Styles ? *node->Styles : QList<StyleInfo>();
+    if (!groups.isEmpty()) {
+        CommonInfo* info = GetCommonInfo();
+        const QList<StyleInfo>& allGroups = info->GetStyleList();
+        const QList<StyleAttrInfo>& values = info->GetStyleAttrList();
+        int labelWidth = kMinLabel;
+        for (const StyleInfo& g : groups) {
+            QString name = g.StyleName;
+            for (const StyleInfo& s : allGroups)
+                if (s.Id == g.Id)
+                    name = s.StyleName;
+            auto* label = new QLabel(name + QStringLiteral(":"), Panel4);
+            label->adjustSize();
+            labelWidth = std::max(labelWidth, label->width());
+            auto* combo = new QComboBox(Panel4);
+            combo->setObjectName(QStringLiteral("StyleCombo%1").arg(m_styleCombos.size()));
+            int sel = -1;
+            for (int k = 0; k < n && k < ids.size(); ++k)
+                if (ids.at(k) == g.Id)
+                    sel = k;
+            if (withAll)
+                combo->addItem(QStringLiteral("不限"));
+            for (const StyleAttrInfo& v : values)
+                if (v.StyleId == g.Id)
+                    combo->addItem(v.ItemName, QVariant::fromValue<qint64>(v.Id));
+            if (n < 0)
+                combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+            else if (sel < 0 || sel >= valueIds.size() || !SelectComboId(combo, valueIds.at(sel)))
+                combo->setCurrentIndex(-1);
+            connect(combo, &QComboBox::activated, this,
+                    [this, combo] { RunGuarded(window(), [&] { StyleChanged(combo); }); });
+            m_styleLabels << label;
+            m_styleCombos << combo;
+        }
+        int x = kFirstX;
+        for (int i = 0; i < m_styleCombos.size(); ++i) {
+            QComboBox* combo = m_styleCombos.at(i);
+            QLabel* label = m_styleLabels.at(i);
+            if (Panel4->width() < 2 * kMargin + x + labelWidth + kComboWidth) {
+                x = kFirstX;
+                lineTop += m_styleCombos.first()->sizeHint().height() + 1;
+            }
+            combo->setGeometry(x + kMargin + labelWidth, lineTop, kComboWidth, combo->sizeHint().height());
+            label->move(combo->x() - kMargin - label->width(), lineTop + 3);
+            x += 2 * kMargin + labelWidth + kComboWidth;
+            label->show();
+            combo->show();
+        }
+    }
+    const int rowHeight = lineTop + 1 + kExtraHeight;
+    Panel4->resize(Panel4->width(), rowHeight + 2);
+    int h = Panel1->height() + Panel4->height() + 4;
+    if (m_dateRow) {
+        Panel2->move(Panel2->x(), Bottom(Panel4) + 2);
+        h += Panel2->height() + 2;
+    }
+    if (m_scopeRow || m_dateRow) {
+        Panel3->move(Panel3->x(), Bottom(m_dateRow ? Panel2 : Panel4) + 2);
+        h += Panel3->height();
+    }
+    setFixedSize(width(), h);
+    emit HeightChanged();
+    UpdateScopeText();
+}
+
+QStringList TQryFrm::GetStyleIds() const
+{
+    QStringList out;
+    for (QComboBox* c : m_styleCombos) {
+        if (c->currentIndex() < 0 || (m_withAll && c->currentIndex() == 0))
+            out << QStringLiteral("-1");
+        else
+            out << QString::number(GetComboId(c));
+    }
+    return out;
+}
+
+QString TQryFrm::GetStyleString() const
+{
+    if (!m_node || !m_node->Styles)
+        return {};
+    return BuildStyleIdValueString(*m_node->Styles, GetStyleIds());
+}
+
+QString TQryFrm::GetStyleStringName() const
+{
+    if (!m_node || !m_node->Styles)
+        return {};
+    QStringList names;
+    for (QComboBox* c : m_styleCombos)
+        names << (c->currentIndex() < 0 ? QStringLiteral(" ") : c->currentText());
+    return BuildStyleNamePath(*m_node->Styles, names);
+}
+
+QString TQryFrm::GetStyleStringNameAll() const
+{
+    if (!m_node || !m_node->Styles)
+        return {};
+    QStringList names;
+    for (QComboBox* c : m_styleCombos)
+        names << c->currentText();
+    return BuildStyleDashString(*m_node->Styles, names);
+}
+
+bool TQryFrm::IsStyleIncomplete() const
+{
+    for (QComboBox* c : m_styleCombos)
+        if (c->currentIndex() < 0)
+            return true;
+    return false;
+}
+
+PdtFilterNode TQryFrm::FilterNode() const
+{
+    PdtFilterNode f;
+    if (!m_node) {
+        f.Any = true;
+        return f;
+    }
+    f.SortFlg = m_node->SortFlg;
+    f.QryCode = m_node->QryCode;
+    f.PdtCode = m_node->PdtCode;
+    if (m_node->Styles)
+        for (const StyleInfo& s : *m_node->Styles)
+            f.StyleIds << s.Id;
+    return f;
+}
+
+QDate TQryFrm::StartDate() const { return DateTimePicker2->date(); }
+QDate TQryFrm::EndDate() const { return DateTimePicker3->date(); }
+
+void TQryFrm::UpdateScopeText()
+{
+    QString text = QStringLiteral(" 商品选择范围[");
+    if (!m_node)
+        text += QStringLiteral("所有分类]");
+    else if (m_node->SortFlg)
+        text += m_node->Pdt_Name + QStringLiteral(" 类]");
+    else
+        text += m_node->Pdt_Name + QStringLiteral("]");
+    if (m_dateRow) {
+        const QLocale locale = QLocale::system();
+        text += QStringLiteral(" 时间段[") + locale.toString(StartDate(), QLocale::ShortFormat) + QStringLiteral("至")
+              + locale.toString(EndDate(), QLocale::ShortFormat) + QStringLiteral("]");
+    }
+    text += QStringLiteral(" 商品规格[");
+    if (m_styleCombos.isEmpty()) {
+        text += QStringLiteral("不限]");
+    } else {
+        for (int i = 0; i < m_styleCombos.size(); ++i)
+            text += m_styleLabels.at(i)->text() + m_styleCombos.at(i)->currentText() + QStringLiteral(" ");
+        text += QStringLiteral("]");
+    }
+    Edit3->setText(text);
+}
+
+void TQryFrm::StyleChanged(QObject* sender)
+{
+    UpdateScopeText();
+    if (m_onChange)
+        m_onChange(sender);
+}
+
+void TQryFrm::ApplyQuickRange(int radio, const QDate& today)
+{
+    const QSignalBlocker block(DateTimePicker2);
+    const QSignalBlocker block3(DateTimePicker3);
+    DateTimePicker3->setDate(today);
+    switch (radio) {
+    case 2: DateTimePicker2->setDate(QryLastMonthStart(today)); break;
+    case 3: DateTimePicker2->setDate(today.addDays(-9)); break;
+    case 4: DateTimePicker2->setDate(today.addDays(-6)); break;
+    case 5: DateTimePicker2->setDate(today.addDays(-2)); break;
+    case 6: DateTimePicker2->setDate(today); break;
+    default: break;
+    }
+    UpdateScopeText();
+}
+
+// ---------------------------------------------------------------------------------------
+// TQryFrm3
+
+TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("QryFrm3"));
+    resize(870, 73);
+    Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(0, 0, 870, 73));
+    auto* box1 = new QGroupBox(Panel1);
+    box1->setObjectName(QStringLiteral("GroupBox1"));
+    box1->setGeometry(2, 0, 430, 70);
+    MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 8, 14);
+    DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect(84, 10, 110, 21));
+    MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 206, 14);
+    DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect(282, 10, 110, 21));
+    MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 8, 44);
+    RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 70, 42);
+    RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 150, 42);
+    RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 230, 42);
+    RadioButton13 = MakeRadio(box1, QStringLiteral("RadioButton13"), QStringLiteral("按每年统计"), 310, 42);
+    Button1 = new QPushButton(QStringLiteral("查询"), box1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(396, 8, 30, 25);
+
+    auto* box2 = new QGroupBox(Panel1);
+    box2->setObjectName(QStringLiteral("GroupBox2"));
+    box2->setGeometry(436, 0, 300, 70);
+    MakeLabel(box2, QStringLiteral("Label3"), QStringLiteral("时间范围："), 8, 6);
+    RadioButton4 = MakeRadio(box2, QStringLiteral("RadioButton4"), QStringLiteral("自定义"), 70, 4);
+    RadioButton5 = MakeRadio(box2, QStringLiteral("RadioButton5"), QStringLiteral("今天"), 140, 4);
+    RadioButton6 = MakeRadio(box2, QStringLiteral("RadioButton6"), QStringLiteral("近3天"), 200, 4);
+    RadioButton7 = MakeRadio(box2, QStringLiteral("RadioButton7"), QStringLiteral("近一周"), 8, 26);
+    RadioButton8 = MakeRadio(box2, QStringLiteral("RadioButton8"), QStringLiteral("近10天"), 70, 26);
+    RadioButton9 = MakeRadio(box2, QStringLiteral("RadioButton9"), QStringLiteral("近一个月"), 140, 26);
+    RadioButton10 = MakeRadio(box2, QStringLiteral("RadioButton10"), QStringLiteral("今年所有月份"), 8, 48);
+    RadioButton11 = MakeRadio(box2, QStringLiteral("RadioButton11"), QStringLiteral("去年所有月份"), 110, 48);
+    RadioButton12 = MakeRadio(box2, QStringLiteral("RadioButton12"), QStringLiteral("所有年份"), 212, 48);
+
+    Panel2 = MakePanel(Panel1, QStringLiteral("Panel2"), QRect(740, 4, 126, 60));
+    MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 6, 6);
+    ComboBox1 = new QComboBox(Panel2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(6, 28, 112, 22);
+
+    // The mode radio buttons and the range radio buttons are two separate groups.
+    const std::pair<QRadioButton*, int> quick[] = {{RadioButton5, 5},  {RadioButton6, 6},   {RadioButton7, 7},
+                                                   {RadioButton8, 8},  {RadioButton9, 9},   {RadioButton10, 10},
+                                                   {RadioButton11, 11}, {RadioButton12, 12}};
+    for (const auto& [radio, n] : quick)
+        connect(radio, &QRadioButton::clicked, this,
+                [this, n = n] { RunGuarded(window(), [&] { ApplyQuickRange(n, QDate::currentDate()); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        if (m_onQuery)
+            RunGuarded(window(), m_onQuery);
+    });
+}
+
+TQryFrm3::~TQryFrm3() = default;
+
+void TQryFrm3::Init(std::function<void()> onQuery)
+{
+    DateTimePicker1->setDate(QDate::currentDate());
+    DateTimePicker2->setDate(QDate::currentDate());
+    m_onQuery = std::move(onQuery);
+    if (!m_button)
+        m_button.reset(TMyButton1::CreateFromControl(0, Button1));
+    resize(width(), Panel1->height());
+    Panel1->resize(width(), Panel1->height());
+    RadioButton1->setChecked(true);
+    RadioButton5->setChecked(true);
+    ComboBox1->clear();
+    ComboBox1->addItem(QStringLiteral("所有的"));
+    AddRecordsToComboBox(ComboBox1, GetCommonInfo()->GetInfoList<ShopInfo>(), [](const ShopInfo& s) { return s.Name; });
+    ComboBox1->setCurrentIndex(0);
+}
+
+qint64 TQryFrm3::GetSelShopId() const { return GetComboId(ComboBox1); }
+
+int TQryFrm3::Mode() const
+{
+    if (RadioButton2->isChecked())
+        return 1;
+    if (RadioButton3->isChecked())
+        return 2;
+    if (RadioButton13->isChecked())
+        return 3;
+    return 0;
+}
+
+void TQryFrm3::ApplyQuickRange(int radio, const QDate& today)
+{
+    QDate start = today;
+    QDate end = today;
+    QRadioButton* mode = RadioButton2;
+    switch (radio) {
+    case 5: mode = RadioButton1; break;
+    case 6: start = today.addDays(-2); break;
+    case 7: start = today.addDays(-6); break;
+    case 8: start = today.addDays(-9); break;
+    case 9: start = today.addMonths(-1); break;
+    case 10:
+        start = QDate(today.year(), 1, 1);
+        end = QDate(today.year(), 12, 31);
+        mode = RadioButton3;
+        break;
+    case 11:
+        start = QDate(today.year() - 1, 1, 1);
+        end = QDate(today.year() - 1, 12, 31);
+        mode = RadioButton3;
+        break;
+    case 12:
+        start = QDate(1900, 1, 1);
+        end = QDate(2100, 12, 31);
+        mode = RadioButton13;
+        break;
+    default: return;
+    }
+    DateTimePicker1->setDate(start);
+    DateTimePicker2->setDate(end);
+    mode->setChecked(true);
+}
