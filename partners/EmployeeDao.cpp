@@ -371,13 +371,18 @@ SqlFragment EmployeeDao::GetStaffSellOrdersSql(int userId, int year, int month) 
                        {userId, p.From, p.To}};
 }
 
-StaffSellTotals EmployeeDao::GetStaffMonthSellTotals(int userId, int year, int month)
+SqlFragment EmployeeDao::GetStaffMonthSellTotalsSql(int userId, int year, int month) const
 {
     const Period p = MonthPeriod(year, month);
-    QSqlQuery& q = Select(QStringLiteral("SELECT COALESCE(SUM(s.PdtCount), 0), COALESCE(SUM(s.SellAmount), 0) "
-                                         "FROM (%1) s")
-                              .arg(CountedOrders()),
-                          {userId, p.From, p.To});
+    return SqlFragment{QStringLiteral("SELECT COALESCE(SUM(s.PdtCount), 0), COALESCE(SUM(s.SellAmount), 0) FROM (%1) s")
+                           .arg(CountedOrders()),
+                       {userId, p.From, p.To}};
+}
+
+StaffSellTotals EmployeeDao::GetStaffMonthSellTotals(int userId, int year, int month)
+{
+    const SqlFragment f = GetStaffMonthSellTotalsSql(userId, year, month);
+    QSqlQuery& q = Select(f.sql, f.params);
     StaffSellTotals totals;
     if (q.next()) {
         totals.PdtCount = q.value(0).toDouble();

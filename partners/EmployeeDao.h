@@ -115,6 +115,8 @@ public:
     SqlFragment GetStaffSellOrdersSql(int userId, int year, int month) const;
     // The month's totals (the commission figure); both 0 without sales.
     StaffSellTotals GetStaffMonthSellTotals(int userId, int year, int month);
+    // The statement GetStaffMonthSellTotals runs: one row, pieces and amount.
+    SqlFragment GetStaffMonthSellTotalsSql(int userId, int year, int month) const;
 
 private:
     struct WorkDay {
