@@ -48,22 +48,30 @@ bool FinanceDao::Exists(const QString& select, const QVariantList& params)
     return found;
 }
 
+bool FinanceDao::NamedInAny(std::initializer_list<const char*> tables, const QString& column, int id)
+{
+    CheckName(column);
+    QStringList selects;
+    QVariantList params;
+    for (const char* table : tables) {
+        const QString name = QString::fromLatin1(table);
+        CheckName(name);
+        selects << QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(name, column);
+        params << id;
+    }
+    return Exists(selects.join(QStringLiteral(" UNION ALL ")), params);
+}
+
 bool FinanceDao::ClientCanDelete(int clientId)
 {
-    return !Exists(QStringLiteral("SELECT 1 FROM SellOrders WHERE ClientId = ? "
-                                  "UNION ALL SELECT 1 FROM PdtDecRecord WHERE ClientId = ? "
-                                  "UNION ALL SELECT 1 FROM ClientPdtReturn WHERE ClientId = ? "
-                                  "UNION ALL SELECT 1 FROM ShouldIncomeAmount WHERE ClientId = ?"),
-                   {clientId, clientId, clientId, clientId});
+    return !NamedInAny({"SellOrders", "PdtDecRecord", "ClientPdtReturn", "ShouldIncomeAmount"},
+                       QStringLiteral("ClientId"), clientId);
 }
 
 bool FinanceDao::SupplierCanDelete(int supplierId)
 {
-    return !Exists(QStringLiteral("SELECT 1 FROM BuyOrders WHERE SupplierId = ? "
-                                  "UNION ALL SELECT 1 FROM PdtIncRecord WHERE SupplierId = ? "
-                                  "UNION ALL SELECT 1 FROM SupplierPdtReturn WHERE SupplierId = ? "
-                                  "UNION ALL SELECT 1 FROM ShouldIncomeAmount WHERE SupplierId = ?"),
-                   {supplierId, supplierId, supplierId, supplierId});
+    return !NamedInAny({"BuyOrders", "PdtIncRecord", "SupplierPdtReturn", "ShouldIncomeAmount"},
+                       QStringLiteral("SupplierId"), supplierId);
 }
 
 bool FinanceDao::PdtCodeExists(const QString& code, bool prefix)

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 // Data access of the finance statements. The statements themselves come with the finance
 // windows; here are the pieces other subsystems already rely on:
 //  - the condition that says which orders the books count (sold or bought), built from
@@ -35,4 +37,6 @@ public:
 
 private:
     bool Exists(const QString& select, const QVariantList& params);
+    // True when a row of any of the tables has `column` = id.
+    bool NamedInAny(std::initializer_list<const char*> tables, const QString& column, int id);
 };

@@ -106,12 +106,8 @@ void ClientDao::UpdateClient(const ClientInfo& client)
 
 DeleteResult ClientDao::DeleteClient(int id)
 {
-    Transaction tx;
-    if (!FinanceDao().ClientCanDelete(id))
-        return DeleteResult::Refused(InUseText());
-    DeleteRecordById(QStringLiteral("ClientInfo"), QStringLiteral("Id"), id);
-    tx.Commit();
-    return DeleteResult::Done();
+    return GuardedDelete(*this, QStringLiteral("ClientInfo"), id, [id] { return FinanceDao().ClientCanDelete(id); },
+                         InUseText());
 }
 
 void ClientDao::GetAllClientEMails(QStringList& list)

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/DbTypes.h"
 
+#include <functional>
+
 #include <QString>
 
 // Pieces the partner and staff data-access classes share.
@@ -15,6 +17,8 @@ struct DeleteResult {
     static DeleteResult Refused(const QString& text) { return DeleteResult{false, text}; }
     explicit operator bool() const { return Deleted; }
 };
+
+class BaseDao;
 
 namespace partners_detail {
 
@@ -33,5 +37,11 @@ void RequireName(const QString& name, const QString& message);
 
 // Throws DbError with `message` when an update found no row to change.
 void RequireRowChanged(int rows, const QString& message);
+
+// Deletes row `id` of `table` (key Id) unless `canDelete` says no, in one transaction, so
+// nothing can come to name the row between the check and the delete. `alsoDelete` runs in
+// the same transaction just before the row goes.
+DeleteResult GuardedDelete(BaseDao& dao, const QString& table, int id, const std::function<bool()>& canDelete,
+                           const QString& refusal, const std::function<void()>& alsoDelete = {});
 
 } // namespace partners_detail

@@ -2,7 +2,6 @@
 
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
-#include "core/Transaction.h"
 #include "partners/EmployeeDao.h"
 
 #include <QSqlQuery>
@@ -139,10 +138,5 @@ DeleteResult ShopDao::DeleteShop(int id)
 {
     if (id == 1)
         return DeleteResult::Refused(DefaultRowText());
-    Transaction tx;
-    if (!CanDeleteShop(id))
-        return DeleteResult::Refused(InUseText());
-    DeleteRecordById(QStringLiteral("Shop"), QStringLiteral("Id"), id);
-    tx.Commit();
-    return DeleteResult::Done();
+    return GuardedDelete(*this, QStringLiteral("Shop"), id, [this, id] { return CanDeleteShop(id); }, InUseText());
 }

@@ -1,6 +1,5 @@
 #include "partners/SupplierDao.h"
 
-#include "core/Transaction.h"
 #include "finance/FinanceDao.h"
 
 #include <QSqlQuery>
@@ -99,12 +98,8 @@ void SupplierDao::UpdateSupplier(const SupplierInfo& supplier)
 
 DeleteResult SupplierDao::DeleteSupplier(int id)
 {
-    Transaction tx;
-    if (!FinanceDao().SupplierCanDelete(id))
-        return DeleteResult::Refused(InUseText());
-    DeleteRecordById(QStringLiteral("SupplierInfo"), QStringLiteral("Id"), id);
-    tx.Commit();
-    return DeleteResult::Done();
+    return GuardedDelete(*this, QStringLiteral("SupplierInfo"), id,
+                         [id] { return FinanceDao().SupplierCanDelete(id); }, InUseText());
 }
 
 void SupplierDao::GetAllSupplierEMails(QStringList& list)

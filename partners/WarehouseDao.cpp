@@ -1,7 +1,6 @@
 #include "partners/WarehouseDao.h"
 
 #include "core/DbError.h"
-#include "core/Transaction.h"
 #include "partners/ShopDao.h"
 
 #include <QSqlQuery>
@@ -112,12 +111,8 @@ DeleteResult WarehouseDao::DeleteWarehouse(int id)
 {
     if (id == kDefaultWarehouse)
         return DeleteResult::Refused(DefaultRowText());
-    Transaction tx;
-    if (!CanDeleteWarehouse(id))
-        return DeleteResult::Refused(InUseText());
     // What is left of its stock rows holds nothing; they go with the warehouse.
-    ExecSql(QStringLiteral("DELETE FROM PdtCount WHERE WarehouseId = ?"), {id});
-    DeleteRecordById(QStringLiteral("Warehouse"), QStringLiteral("Id"), id);
-    tx.Commit();
-    return DeleteResult::Done();
+    return GuardedDelete(*this, QStringLiteral("Warehouse"), id, [this, id] { return CanDeleteWarehouse(id); },
+                         InUseText(),
+                         [this, id] { ExecSql(QStringLiteral("DELETE FROM PdtCount WHERE WarehouseId = ?"), {id}); });
 }
