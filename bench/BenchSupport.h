@@ -3,12 +3,17 @@
 // shipped database at Data/Kestal.mdb, connected as the run's connection.
 #include "core/AppPaths.h"
 #include "core/DBMgr.h"
+#include "core/Transaction.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 
 inline bool OpenShippedCopy(const QString& dir, QString* dataFile = nullptr)
 {
@@ -29,4 +34,60 @@ inline bool OpenShippedCopy(const QString& dir, QString* dataFile = nullptr)
     if (dataFile)
         *dataFile = file;
     return true;
+}
+
+// The order books of the benchmarks: `orders` sales orders with two lines each (products
+// B000..B019, style 1:1), in one transaction. Order i is dated 2020-01-01 + (i % 1500)
+// days, cycles through the sales states 88, 89, 90, 91, 92, 110, is a held till sale
+// (State 99) when i % 50 == 0, and is in the charge of user 1 + (i % chargeUsers).
+inline void FillBenchSellOrders(int orders, int chargeUsers = 1)
+{
+    auto exec = [](QSqlQuery& q) {
+        if (!q.exec()) {
+            std::fprintf(stderr, "statement failed\n");
+            std::exit(1);
+        }
+    };
+    QSqlDatabase db = GetDBMgr()->GetConnection();
+    Transaction tx;
+    QSqlQuery o(db), l(db);
+    o.prepare(QStringLiteral(
+        "INSERT INTO SellOrders (OrderId, InitOrderId, OrderDate, ClientId, ClientFromType, WarehouseId, ShopId, "
+        "OrderPrice, AllIncome, ActuallyIncome, ShouldIncome, ChargeId, OperatorId, State, NickName, UserName, "
+        "PostType, PostFee, SellState, OrderCost, OrderProfit) "
+        "VALUES (?, ?, ?, -1, 1, 1, 1, ?, ?, ?, 0, ?, 1, ?, ?, ?, '快递', 10, ?, ?, ?)"));
+    l.prepare(QStringLiteral("INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, PdtStyleString, ItemPrice, ItemCount, "
+                             "ItemCost, ItemProfit) VALUES (?, ?, ?, '1:1', ?, ?, 3.5, ?)"));
+    const QDate first(2020, 1, 1);
+    const int states[] = {88, 89, 90, 91, 92, 110};
+    const int users = chargeUsers < 1 ? 1 : chargeUsers;
+    for (int i = 0; i < orders; ++i) {
+        const QString no = QStringLiteral("XS%1").arg(i, 12, 10, QLatin1Char('0'));
+        const double price = 20 + (i % 97);
+        const QDateTime date(first.addDays(i % 1500), QTime((i * 7) % 24, (i * 13) % 60, 0));
+        o.bindValue(0, no);
+        o.bindValue(1, QStringLiteral("TB%1").arg(i * 31 % 1000003));
+        o.bindValue(2, date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        o.bindValue(3, price * 2);
+        o.bindValue(4, price * 2);
+        o.bindValue(5, price * 2);
+        o.bindValue(6, 1 + i % users);
+        o.bindValue(7, i % 50 == 0 ? 99 : 98);
+        o.bindValue(8, QStringLiteral("nick%1").arg(i % 5000));
+        o.bindValue(9, QStringLiteral("买家%1").arg(i % 20000));
+        o.bindValue(10, states[i % 6]);
+        o.bindValue(11, 7.0);
+        o.bindValue(12, price * 2 - 7);
+        exec(o);
+        for (int k = 0; k < 2; ++k) {
+            l.bindValue(0, k + 1);
+            l.bindValue(1, no);
+            l.bindValue(2, QStringLiteral("B%1").arg((i + k) % 20, 3, 10, QLatin1Char('0')));
+            l.bindValue(3, price);
+            l.bindValue(4, 1.0);
+            l.bindValue(5, price - 3.5);
+            exec(l);
+        }
+    }
+    tx.Commit();
 }

@@ -7,6 +7,7 @@
 //     typical filters, reading every row as a grid does.
 // Usage: bench_orders [orders=250000] [state-change rounds=40] [keep]
 // With "keep" the database file is left behind for a look with the sqlite3 shell.
+#include "BenchSupport.h"
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/Transaction.h"
@@ -112,46 +113,7 @@ void Fill(int orders)
 {
     QElapsedTimer t;
     t.start();
-    QSqlDatabase db = GetDBMgr()->GetConnection();
-    Transaction tx;
-    QSqlQuery o(db), l(db);
-    o.prepare(QStringLiteral(
-        "INSERT INTO SellOrders (OrderId, InitOrderId, OrderDate, ClientId, ClientFromType, WarehouseId, ShopId, "
-        "OrderPrice, AllIncome, ActuallyIncome, ShouldIncome, ChargeId, OperatorId, State, NickName, UserName, "
-        "PostType, PostFee, SellState, OrderCost, OrderProfit) "
-        "VALUES (?, ?, ?, -1, 1, 1, 1, ?, ?, ?, 0, 1, 1, ?, ?, ?, '快递', 10, ?, ?, ?)"));
-    l.prepare(QStringLiteral("INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, PdtStyleString, ItemPrice, ItemCount, "
-                             "ItemCost, ItemProfit) VALUES (?, ?, ?, '1:1', ?, ?, 3.5, ?)"));
-    const QDate first(2020, 1, 1);
-    const int states[] = {88, 89, 90, 91, 92, 110};
-    for (int i = 0; i < orders; ++i) {
-        const QString no = QStringLiteral("XS%1").arg(i, 12, 10, QLatin1Char('0'));
-        const double price = 20 + (i % 97);
-        const QDateTime date(first.addDays(i % 1500), QTime((i * 7) % 24, (i * 13) % 60, 0));
-        o.bindValue(0, no);
-        o.bindValue(1, QStringLiteral("TB%1").arg(i * 31 % 1000003));
-        o.bindValue(2, date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        o.bindValue(3, price * 2);
-        o.bindValue(4, price * 2);
-        o.bindValue(5, price * 2);
-        o.bindValue(6, i % 50 == 0 ? 99 : 98);
-        o.bindValue(7, QStringLiteral("nick%1").arg(i % 5000));
-        o.bindValue(8, QStringLiteral("买家%1").arg(i % 20000));
-        o.bindValue(9, states[i % 6]);
-        o.bindValue(10, 7.0);
-        o.bindValue(11, price * 2 - 7);
-        Exec(o);
-        for (int k = 0; k < 2; ++k) {
-            l.bindValue(0, k + 1);
-            l.bindValue(1, no);
-            l.bindValue(2, QStringLiteral("B%1").arg((i + k) % 20, 3, 10, QLatin1Char('0')));
-            l.bindValue(3, price);
-            l.bindValue(4, 1.0);
-            l.bindValue(5, price - 3.5);
-            Exec(l);
-        }
-    }
-    tx.Commit();
+    FillBenchSellOrders(orders);
     std::printf("\nFilled %d orders with %d lines in one transaction: %.2f s\n", orders, orders * 2,
                 t.nsecsElapsed() / 1e9);
 }

@@ -5,6 +5,11 @@
 #include "core/Cipher.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
+#include "partners/ClientDao.h"
+#include "partners/EmployeeDao.h"
+#include "partners/ShopDao.h"
+#include "partners/SupplierDao.h"
+#include "partners/WarehouseDao.h"
 #include "products/ProductTree.h"
 
 #include <QSqlQuery>
@@ -25,76 +30,13 @@ void CheckInfoListIndex(int index)
         throw std::out_of_range("reference list index outside 0..6");
 }
 
-// Built-in loaders: each reads its table with a data-access object made for the load.
+// Built-in loaders: each fills its list through the data-access object of its records,
+// made for the load.
 
-void LoadSuppliers(InfoListBase& list)
-{
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id, SupplierName FROM SupplierInfo ORDER BY SupplierName, Id"));
-    auto& items = list.Items<SupplierInfo>();
-    while (q.next()) {
-        SupplierInfo r;
-        r.Id = q.value(0).toInt();
-        r.SupplierName = q.value(1).toString();
-        items.append(std::move(r));
-    }
-}
-
-void LoadClients(InfoListBase& list)
-{
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id, ClientName FROM ClientInfo ORDER BY ClientName, Id"));
-    auto& items = list.Items<ClientInfo>();
-    while (q.next()) {
-        ClientInfo r;
-        r.Id = q.value(0).toInt();
-        r.ClientName = q.value(1).toString();
-        items.append(std::move(r));
-    }
-}
-
-void LoadWarehouses(InfoListBase& list)
-{
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(QStringLiteral(
-        "SELECT Id, Name, Addr, ChargeMan, Priority, Phone, Rem FROM Warehouse ORDER BY Id"));
-    auto& items = list.Items<WarehouseInfo>();
-    while (q.next()) {
-        WarehouseInfo r;
-        r.Id = q.value(0).toInt();
-        r.Name = q.value(1).toString();
-        r.Addr = q.value(2).toString();
-        r.ChargeMan = q.value(3).toInt();
-        r.Priority = q.value(4).toInt();
-        r.Phone = q.value(5).toString();
-        r.Rem = q.value(6).toString();
-        items.append(std::move(r));
-    }
-}
-
-void LoadShops(InfoListBase& list)
-{
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(QStringLiteral(
-        "SELECT Id, ShortName, WangWang, WebUrl, ManagerId, Addr, Phone, DefaultWarehouse, Rem "
-        "FROM Shop ORDER BY Id"));
-    auto& items = list.Items<ShopInfo>();
-    while (q.next()) {
-        ShopInfo r;
-        r.Id = q.value(0).toInt();
-        // Shop combo boxes show the short name: both names hold it in this list.
-        r.Name = q.value(1).toString();
-        r.ShortName = r.Name;
-        r.WangWang = q.value(2).toString();
-        r.WebUrl = q.value(3).toString();
-        r.ManagerId = q.value(4).toInt();
-        r.Addr = q.value(5).toString();
-        r.Phone = q.value(6).toString();
-        r.DefaultWarehouse = q.value(7).toInt();
-        r.Rem = q.value(8).toString();
-        items.append(std::move(r));
-    }
-}
+void LoadSuppliers(InfoListBase& list) { SupplierDao().GetAllSuppliers(list.Items<SupplierInfo>()); }
+void LoadClients(InfoListBase& list) { ClientDao().GetAllClients(list.Items<ClientInfo>()); }
+void LoadWarehouses(InfoListBase& list) { WarehouseDao().GetAllWarehouses(list.Items<WarehouseInfo>()); }
+void LoadShops(InfoListBase& list) { ShopDao().GetAllShops(list.Items<ShopInfo>()); }
 
 void LoadAuthGroups(InfoListBase& list)
 {
@@ -108,20 +50,7 @@ void LoadSysUsers(InfoListBase& list)
     dao.GetSysUsers(list.Items<SysUserInfo>());
 }
 
-void LoadEmployees(InfoListBase& list)
-{
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(QStringLiteral(
-        "SELECT Id, EmployeeName, Salary FROM EmployeeInfo WHERE DeleteFlg = 0 ORDER BY EmployeeName, Id"));
-    auto& items = list.Items<EmployeeInfo>();
-    while (q.next()) {
-        EmployeeInfo r;
-        r.Id = q.value(0).toInt();
-        r.EmployeeName = q.value(1).toString();
-        r.Salary = q.value(2).toDouble();
-        items.append(std::move(r));
-    }
-}
+void LoadEmployees(InfoListBase& list) { EmployeeDao().GetAllEmployees(list.Items<EmployeeInfo>()); }
 
 std::unique_ptr<InfoListBase> MakeInfoList(int index)
 {

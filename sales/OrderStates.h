@@ -41,3 +41,31 @@ constexpr bool IsBuyGoodsIn(int buyState)
 {
     return buyState == BuyStateCode::Done || buyState == BuyStateCode::ReceivedOwing;
 }
+
+// The orders the books count as sold or bought: a normal sales order (State 98, never a
+// held till sale) whose goods have left (shipped, completed, or delivered with payment
+// outstanding), and a purchase order whose goods have arrived (received with payment
+// outstanding, or completed). Finance, the staff's sales figures and the in-use checks
+// all take their condition from these lists (FinanceDao::SellDoneCondition and
+// BuyDoneCondition build the SQL from them).
+inline constexpr int CountedSellStates[] = {SellStateCode::Shipped, SellStateCode::Done,
+                                            SellStateCode::ReceivedOwing};
+inline constexpr int CountedBuyStates[] = {BuyStateCode::ReceivedOwing, BuyStateCode::Done};
+
+constexpr bool IsCountedSellOrder(int state, int sellState)
+{
+    if (state != OrderKind::Normal)
+        return false;
+    for (int s : CountedSellStates)
+        if (s == sellState)
+            return true;
+    return false;
+}
+
+constexpr bool IsCountedBuyOrder(int buyState)
+{
+    for (int s : CountedBuyStates)
+        if (s == buyState)
+            return true;
+    return false;
+}

@@ -433,6 +433,9 @@ CREATE INDEX IX_SellOrders_State ON SellOrders (State, SellState, OrderDate);
 CREATE INDEX IX_SellOrders_ClientId ON SellOrders (ClientId);
 CREATE INDEX IX_SellOrders_WarehouseId ON SellOrders (WarehouseId);
 CREATE INDEX IX_SellOrders_ChargeId ON SellOrders (ChargeId, OrderDate);
+-- A staff member's counted sales (the sales figures and the commission) read from the index alone.
+CREATE INDEX IX_SellOrders_ChargeSold
+    ON SellOrders (ChargeId, State, SellState, OrderDate, ActuallyIncome, ShouldIncome, OrderId);
 CREATE INDEX IX_SellOrders_ShopId ON SellOrders (ShopId);
 CREATE INDEX IX_SellOrders_InitOrderId ON SellOrders (InitOrderId);
 
@@ -451,7 +454,8 @@ CREATE TABLE SellOrderItem (
     ItemProfit          REAL NOT NULL DEFAULT 0,     -- unit profit
     Rem                 TEXT DEFAULT ''
 );
-CREATE INDEX IX_SellOrderItem_OrderId ON SellOrderItem (OrderId, Idd);
+-- ItemCount rides along so that an order's pieces are summed from the index alone.
+CREATE INDEX IX_SellOrderItem_OrderId ON SellOrderItem (OrderId, Idd, ItemCount);
 CREATE INDEX IX_SellOrderItem_PdtCode ON SellOrderItem (PdtCode, PdtStyleString);
 
 -- Purchase orders (State always 98; BuyState a BuyOrderState code).
