@@ -196,9 +196,11 @@ void SysDao::UpdateAuthGroup(int groupId, const QString& name, const QString& au
         throw MissingRow(QStringLiteral("要修改的权限组已不存在"));
 }
 
-void SysDao::DeleteAuthGroup(int groupId)
+DeleteOutcome SysDao::DeleteAuthGroup(int groupId)
 {
-    DeleteRecordById(QStringLiteral("AuthGroup"), QStringLiteral("Id"), groupId);
+    return DeleteRecordUnlessUsed(QStringLiteral("AuthGroup"), QStringLiteral("Id"), groupId,
+                                  QStringLiteral("SELECT 1 FROM SysUser WHERE AuthGroupId = ? AND DeleteFlg = 0"),
+                                  {groupId});
 }
 
 bool SysDao::IsAuthGroupUnused(int groupId)

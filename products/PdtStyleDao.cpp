@@ -178,10 +178,18 @@ void PdtStyleDao::DeleteStyleItems(int styleId)
     DeleteRecordById(QStringLiteral("AllStyle"), QStringLiteral("StyleId"), styleId);
 }
 
-void PdtStyleDao::DeleteStyleGroup(int id)
+DeleteOutcome PdtStyleDao::DeleteStyleGroup(int id)
 {
     Transaction tx;
+    const int rows = ExecSql(QStringLiteral("UPDATE StyleDefine SET InUse=0 WHERE Id=? "
+                                            "AND NOT EXISTS(SELECT 1 FROM PdtStyle WHERE StyleId=?)"),
+                             {id, id});
+    if (rows == 0) {
+        const bool exists = Scalar(QStringLiteral("SELECT 1 FROM StyleDefine WHERE Id=?"), {id}).isValid();
+        tx.Commit();
+        return exists ? DeleteOutcome::InUse : DeleteOutcome::Missing;
+    }
     DeleteStyleItems(id);
-    RemoveStyle(id);
     tx.Commit();
+    return DeleteOutcome::Deleted;
 }

@@ -59,6 +59,8 @@ public:
     void DeleteStyleItems(int styleId);
 
     // Deletes group `id` the way the style editor does: its values for good, the group
-    // softly, both or neither.
-    void DeleteStyleGroup(int id);
+    // softly, both or neither; only while no product is bound to the group, checked in
+    // the same statement that deletes it (a binding saved meanwhile keeps the group).
+    // Says which case happened.
+    DeleteOutcome DeleteStyleGroup(int id);
 };

@@ -14,7 +14,11 @@
 #include <utility>
 #include <vector>
 
+StaleTreeError::StaleTreeError() : DbError(UserMessage()) {}
+
 namespace {
+
+const QString kVersionKey = QStringLiteral("PdtTreeVersion");
 
 // One query for the whole tree: every row with the groups bound to it, rows in PdtIndex
 // order (ties in the order the rows were written), each row's groups in ascending Id.
@@ -79,8 +83,18 @@ void ProductTree::LoadTree()
     LoadTree(*View);
 }
 
+qint64 ProductTree::ReadStoredVersion() const
+{
+    return Dao->Scalar(QStringLiteral("SELECT CAST(SettingValue AS INTEGER) FROM SysSetting WHERE SettingType = ?"),
+                       {kVersionKey}, 0)
+        .toLongLong();
+}
+
 void ProductTree::LoadTree(PdtTreeView& nodes)
 {
+    // Read before the rows: a save landing in between makes the version older than the
+    // rows, which can refuse a save needlessly but never lets one drop what it did not read.
+    const qint64 version = ReadStoredVersion();
     // Read every row once; groups arrive as extra rows of the same product.
     std::vector<std::shared_ptr<PdtDefineInfo>> rows;
     {
@@ -154,6 +168,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
     nodes.TakeNodes(built);
     RootNode = nodes.GetFirstNode();
     MaxTopCodeInt = maxTop;
+    StoredVersion = version;
 }
 
 QString ProductTree::GetNodeText(const PdtDefineInfo& record)
@@ -241,8 +256,15 @@ void ProductTree::SaveTree()
     const PdtTreeNode* root = View->GetFirstNode();
 
     std::vector<std::pair<PdtDefineInfo*, qint64>> newIds;
+    qint64 savedVersion = 0;
     {
         Transaction tx;
+        // The write lock is held from here: no other save can land between this check
+        // and the commit.
+        const qint64 stored = ReadStoredVersion();
+        if (StoredVersion != stored)
+            throw StaleTreeError();
+        savedVersion = stored + 1;
         Dao->ExecSql(QStringLiteral("DELETE FROM PdtStyle"));
         Dao->ExecSql(QStringLiteral("DELETE FROM ProductDefine"));
 
@@ -290,8 +312,12 @@ void ProductTree::SaveTree()
         }
         rowQ.finish();
         styleQ.finish();
+        Dao->ExecSql(QStringLiteral("INSERT INTO SysSetting(SettingType, SettingValue) VALUES(?, ?) "
+                                    "ON CONFLICT(SettingType) DO UPDATE SET SettingValue = excluded.SettingValue"),
+                     {kVersionKey, QString::number(savedVersion)});
         tx.Commit();
     }
+    StoredVersion = savedVersion;
     // Only now that the rows are stored do the records take their new Ids.
     for (auto& [rec, id] : newIds)
         rec->Id = int(id);
@@ -536,6 +562,7 @@ void ProductTree::CopyNodesFrom(const ProductTree& source)
     else
         View->Clear();
     MaxTopCodeInt = source.MaxTopCodeInt;
+    StoredVersion = source.StoredVersion;
     RootNode = View->GetFirstNode();
     View->Select(RootNode);
 }

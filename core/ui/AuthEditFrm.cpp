@@ -297,11 +297,10 @@ void TAuthEditFrm::Button3Click()
     try {
         SysDao dao;
         if (g.Id != -1) {
-            if (!dao.IsAuthGroupUnused(g.Id)) {
+            if (dao.DeleteAuthGroup(g.Id) == DeleteOutcome::InUse) {
                 Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
                 return;
             }
-            dao.DeleteAuthGroup(g.Id);
         }
     } catch (const DbError& e) {
         Msg().Error(this, QStringLiteral("删除权限组失败: ") + e.Text());
