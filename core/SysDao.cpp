@@ -543,6 +543,8 @@ SendMailInfo SysDao::GetMailSetting()
 void SysDao::SaveMailSetting(const SendMailInfo& info)
 {
     const bool noPass = info.MailPass.isEmpty() || info.MailPass == QLatin1String("0");
+    if (!noPass && !IsStorableText(info.MailPass))
+        throw DbError(QStringLiteral("邮箱密码中含有无法保存的字符(只能保存简体中文、英文字母、数字和常用符号),请换一个密码"));
     Transaction tx;
     SetSettingValue(QStringLiteral("MailUserName"), info.MailUserName);
     SetSettingValue(QStringLiteral("MailPass"), noPass ? kEmpty : EncryptText(info.MailPass));

@@ -101,6 +101,8 @@ public:
     EmployeeSettingInfo GetWorkTimeSetting();
     void SaveWorkTimeSetting(const EmployeeSettingInfo& info);
     // The mail account; the password is kept enciphered (EncryptText) and returned plain.
+    // A password the stored code page cannot carry (IsStorableText) is refused with
+    // DbError and nothing is written.
     SendMailInfo GetMailSetting();
     void SaveMailSetting(const SendMailInfo& info);
     QString GetPdtDownloadUrl();

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/DbBackup.h"
 #include "core/IniFile.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
@@ -196,6 +197,7 @@ TEST_F(LoginTest, FirstStartOffersTheDefaultLoginAndAdministratorLogsIn)
     EXPECT_NE(FormRegistry::Find(QStringLiteral("TDatabaseSettingFrm")), nullptr);
 
     const QString before = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行前.data");
+    WaitForBackgroundBackups(); // the login's backup runs on a thread of its own
     ASSERT_TRUE(QFile::exists(before));
     EXPECT_EQ(IntegrityOf(before), QStringLiteral("ok"));
 
@@ -225,6 +227,7 @@ TEST_F(LoginTest, BackupFolderWithoutParentIsReportedAndLoginGoesOn)
     GetCommonInfo()->SetBakDataPath(ProgramDir() + QStringLiteral("/no/such/parent/备份"));
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
     EXPECT_NE(Main(), nullptr);
+    WaitForBackgroundBackups(); // reported when the backup's thread ends
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败")));
 }
