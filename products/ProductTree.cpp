@@ -20,19 +20,29 @@ namespace {
 
 const QString kVersionKey = QStringLiteral("PdtTreeVersion");
 
-// One query for the whole tree: every row with the groups bound to it, rows in PdtIndex
-// order (ties in the order the rows were written), each row's groups in ascending Id.
-const char* const kLoadSql =
-    "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
-    "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode, "
-    "b.StyleId AS B_Id, b.StyleCode AS B_Code, b.StyleName AS B_Name "
-    "FROM ProductDefine p LEFT JOIN ("
-    "  SELECT ps.PdtCode AS PdtCode, s.Id AS StyleId, s.StyleCode AS StyleCode, s.StyleName AS StyleName"
-    "  FROM PdtStyle ps JOIN StyleDefine s ON s.Id = ps.StyleId) b ON b.PdtCode = p.PdtCode "
-    "ORDER BY p.PdtIndex, p.Id, b.StyleId";
+// The rows of the tree in PdtIndex order (ties in the order the rows were written), and
+// the groups bound to the products in ascending group Id. Two queries: a join would
+// repeat every product's columns once per bound group. Columns are read by position.
+const char* const kRowsSql =
+    "SELECT Id, Pdt_Name, Pdt_FullName, ParentCode, PdtCode, PdtCodeInt, PdtIndex, "
+    "SortFlg, WebId, WebUrl, Rem, DefaultPrice, BarCode, Unit, QryCode "
+    "FROM ProductDefine ORDER BY PdtIndex, Id";
+const char* const kStylesSql =
+    "SELECT ps.PdtCode, s.Id, s.StyleCode, s.StyleName "
+    "FROM PdtStyle ps JOIN StyleDefine s ON s.Id = ps.StyleId ORDER BY s.Id, ps.Id";
+
+// Codes compare as the database compares them (NOCASE: ASCII letters only).
+QString FoldCase(const QString& code)
+{
+    QString key = code;
+    for (QChar& c : key)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
 
 // ParentCode and QryCode compare without case in the database; so do they here.
-QString CodeKey(const QString& code) { return code.toLower(); }
+QString CodeKey(const QString& code) { return FoldCase(code); }
 
 bool IsUnsafeFolderChar(QChar c)
 {
@@ -95,38 +105,51 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
     // Read before the rows: a save landing in between makes the version older than the
     // rows, which can refuse a save needlessly but never lets one drop what it did not read.
     const qint64 version = ReadStoredVersion();
-    // Read every row once; groups arrive as extra rows of the same product.
     std::vector<std::shared_ptr<PdtDefineInfo>> rows;
+    QHash<QString, int> rowOfCode;
     {
-        QSqlQuery& q = Dao->Select(QString::fromLatin1(kLoadSql));
-        const QSqlRecord rec = q.record();
-        const int idCol = rec.indexOf(QStringLiteral("Id"));
-        const int styleIdCol = rec.indexOf(QStringLiteral("B_Id"));
-        const int styleCodeCol = rec.indexOf(QStringLiteral("B_Code"));
-        const int styleNameCol = rec.indexOf(QStringLiteral("B_Name"));
-        int lastId = 0;
-        bool haveLast = false;
+        QSqlQuery& q = Dao->Select(QString::fromLatin1(kRowsSql));
         while (q.next()) {
-            const int id = q.value(idCol).toInt();
-            if (!haveLast || id != lastId) {
-                rows.push_back(std::make_shared<PdtDefineInfo>(PdtStyleDao::ReadPdtDefine(q.record())));
-                lastId = id;
-                haveLast = true;
-            }
-            const QVariant styleId = q.value(styleIdCol);
-            if (styleId.isNull())
-                continue;
-            PdtDefineInfo& p = *rows.back();
-            if (!p.Styles)
-                p.Styles.emplace();
-            StyleInfo s;
-            s.Id = styleId.toInt();
-            s.StyleCode = q.value(styleCodeCol).toString();
-            s.StyleName = q.value(styleNameCol).toString();
-            s.Index = int(p.Styles->size());
-            p.Styles->append(s);
+            auto p = std::make_shared<PdtDefineInfo>();
+            p->Id = q.value(0).toInt();
+            p->Pdt_Name = q.value(1).toString();
+            p->Pdt_FullName = q.value(2).toString();
+            p->ParentCode = q.value(3).toString();
+            p->PdtCode = q.value(4).toString();
+            p->PdtCodeInt = q.value(5).toInt();
+            p->PdtIndex = q.value(6).toInt();
+            p->SortFlg = q.value(7).toInt() != 0;
+            p->WebId = q.value(8).toString();
+            p->WebUrl = q.value(9).toString();
+            p->Rem = q.value(10).toString();
+            p->DefaultPrice = q.value(11).toDouble();
+            p->BarCode = q.value(12).toString();
+            p->Unit = q.value(13).toString();
+            p->QryCode = q.value(14).toString();
+            p->MaxChildCodeInt = 0;
+            rows.push_back(std::move(p));
         }
         q.finish();
+        rowOfCode.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            rowOfCode.insert(FoldCase(rows[size_t(i)]->PdtCode), i);
+
+        QSqlQuery& s = Dao->Select(QString::fromLatin1(kStylesSql));
+        while (s.next()) {
+            const auto it = rowOfCode.constFind(FoldCase(s.value(0).toString()));
+            if (it == rowOfCode.constEnd())
+                continue;
+            PdtDefineInfo& p = *rows[size_t(*it)];
+            if (!p.Styles)
+                p.Styles.emplace();
+            StyleInfo st;
+            st.Id = s.value(1).toInt();
+            st.StyleCode = s.value(2).toString();
+            st.StyleName = s.value(3).toString();
+            st.Index = int(p.Styles->size());
+            p.Styles->append(st);
+        }
+        s.finish();
     }
 
     // Children of each tree code, in row order (= PdtIndex order).

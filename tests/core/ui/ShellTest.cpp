@@ -4,6 +4,7 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
+#include "core/DbError.h"
 #include "core/IniFile.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
@@ -230,6 +231,31 @@ TEST_F(LoginTest, BackupFolderWithoutParentIsReportedAndLoginGoesOn)
     WaitForBackgroundBackups(); // reported when the backup's thread ends
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败")));
+}
+
+// A list that cannot be loaded ends the attempt with its message and nobody logged in;
+// a password the settings file cannot carry is not remembered, and the login goes on.
+TEST_F(LoginTest, FailedLoadingLeavesNobodyLoggedInAndOddPasswordIsNotRemembered)
+{
+    const InfoListLoader previous = CommonInfo::RegisterInfoListLoader(
+        InfoListIndex::Client, [](InfoListBase&) { throw DbError(QStringLiteral("客户列表读取失败")); });
+    EXPECT_FALSE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    CommonInfo::RegisterInfoListLoader(InfoListIndex::Client, previous);
+    EXPECT_EQ(GetCommonInfo()->LoginInfo, nullptr);
+    EXPECT_EQ(FormRegistry::Find(QStringLiteral("TMainFrm")), nullptr);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("加载基础数据失败: 客户列表读取失败")});
+
+    msgs.Clear();
+    SysDao().UpdateAdmin([] {
+        AdminInfo a = SysDao().GetAdmins().first();
+        a.LoginPass = QString::fromUtf8("admin😀");
+        return a;
+    }());
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QString::fromUtf8("admin😀"), true));
+    ASSERT_NE(GetCommonInfo()->LoginInfo, nullptr);
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("无法保存的字符"))) << msgs.Last().toStdString();
+    EXPECT_NE(LoadLastLoginInfo().RememberLastLogin, QStringLiteral("1"));
 }
 
 TEST_F(LoginTest, MainWindowShowsModulesMenuAndStatus)
