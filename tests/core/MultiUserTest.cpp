@@ -136,6 +136,7 @@ protected:
     void TearDown() override
     {
         DBMgr::SetLockWaitMs(15000);
+        FreeCommonInfo(); // its shared tree holds the connection
         DbTest::TearDown();
     }
 };
