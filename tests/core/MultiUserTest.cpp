@@ -93,15 +93,26 @@ void Put(int fd, int n)
 }
 
 // Opens the data file as this process's connection. The lock tests make many short
-// transactions: durability on disk is not what they are about, so the children skip the
-// flushes to keep the run short (the locks taken are the same).
-void ConnectWorkstation(const QString& file)
+// transactions: the children skip the disk flushes to keep the run short, and instead
+// each commit pauses for `commitPauseUs` while it holds the write lock, as the flush of a
+// workstation's disk would (the locks taken are the same).
+int CommitPause(void* micros)
+{
+    usleep(useconds_t(*static_cast<int*>(micros)));
+    return 0;
+}
+
+void ConnectWorkstation(const QString& file, int commitPauseUs = 0)
 {
     FreeCommonInfo();
     QString why;
     if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
         throw AppError(why);
     BaseDao().ExecSql(QStringLiteral("PRAGMA synchronous=OFF"));
+    static int pause = 0;
+    pause = commitPauseUs;
+    if (pause > 0)
+        sqlite3_commit_hook(DBMgr::HandleOf(GetDBMgr()->GetConnection()), CommitPause, &pause);
 }
 
 // A second connection of this process that holds the write lock of the whole file
@@ -143,7 +154,9 @@ protected:
 
 // Four workstations draw order numbers back to back while three save orders (each
 // drawing its number and writing the order and its line in one transaction): every
-// number is handed out once, none is lost, and no workstation sees an error.
+// number is handed out once, none is lost, and no workstation sees an error. (With a
+// lock wait that backs off to ever longer pauses, some workstation here starves past
+// its wait and reports the lock within a few thousand draws.)
 TEST_F(MultiUserTest, WorkstationsDrawingAndSavingOrdersNeitherCollideNorFail)
 {
     constexpr int drawers = 4, drawsEach = 5000, writers = 3, ordersEach = 300;
@@ -154,7 +167,7 @@ TEST_F(MultiUserTest, WorkstationsDrawingAndSavingOrdersNeitherCollideNorFail)
     FreeDBMgr();
 
     const auto results = RunWorkstations(drawers + writers, [&](int index, int out) {
-        ConnectWorkstation(file);
+        ConnectWorkstation(file, 500);
         SysDao sys;
         if (index < drawers) {
             for (int i = 0; i < drawsEach; ++i)
