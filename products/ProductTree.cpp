@@ -1,5 +1,6 @@
 #include "products/ProductTree.h"
 
+#include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
 
@@ -10,6 +11,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,16 +24,15 @@ namespace {
 
 const QString kVersionKey = QStringLiteral("PdtTreeVersion");
 
-// The rows of the tree in PdtIndex order (ties in the order the rows were written), and
-// the groups bound to the products in ascending group Id. Two queries: a join would
-// repeat every product's columns once per bound group. Columns are read by position.
+// The rows of the tree, the groups bound to the products and the groups themselves, each
+// read once in table order and put in order here (cheaper than the database's sorter):
+// a join would repeat every product's columns once per bound group. Columns are read by
+// position.
 const char* const kRowsSql =
     "SELECT Id, Pdt_Name, Pdt_FullName, ParentCode, PdtCode, PdtCodeInt, PdtIndex, "
-    "SortFlg, WebId, WebUrl, Rem, DefaultPrice, BarCode, Unit, QryCode "
-    "FROM ProductDefine ORDER BY PdtIndex, Id";
-const char* const kStylesSql =
-    "SELECT ps.PdtCode, s.Id, s.StyleCode, s.StyleName "
-    "FROM PdtStyle ps JOIN StyleDefine s ON s.Id = ps.StyleId ORDER BY s.Id, ps.Id";
+    "SortFlg, WebId, WebUrl, Rem, DefaultPrice, BarCode, Unit, QryCode FROM ProductDefine";
+const char* const kBindingsSql = "SELECT PdtCode, StyleId FROM PdtStyle";
+const char* const kGroupsSql = "SELECT Id, StyleCode, StyleName FROM StyleDefine";
 
 // Codes compare as the database compares them (NOCASE: ASCII letters only).
 QString FoldCase(const QString& code)
@@ -102,8 +105,29 @@ qint64 ProductTree::ReadStoredVersion() const
 
 void ProductTree::LoadTree(PdtTreeView& nodes)
 {
-    // Read before the rows: a save landing in between makes the version older than the
-    // rows, which can refuse a save needlessly but never lets one drop what it did not read.
+    // The version and the rows are read in one read transaction (unless the caller has
+    // one open): they all see the same stored tree, even while another workstation saves.
+    sqlite3* handle = DBMgr::HandleOf(Dao->GetConnection());
+    const bool ownRead = handle && sqlite3_get_autocommit(handle);
+    if (ownRead) {
+        if (DBMgr* mgr = GetDBMgr())
+            mgr->NotifyCommitted(); // earlier writes are committed: not forgotten by a failed read
+        Dao->ExecSql(QStringLiteral("BEGIN"));
+    }
+    struct EndRead {
+        ProductTree* tree;
+        bool active;
+        ~EndRead()
+        {
+            if (!active)
+                return;
+            try {
+                tree->Dao->ExecSql(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // a failed read is being reported already
+            }
+        }
+    } endRead{this, ownRead};
     const qint64 version = ReadStoredVersion();
     std::vector<std::shared_ptr<PdtDefineInfo>> rows;
     QHash<QString, int> rowOfCode;
@@ -130,26 +154,52 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
             rows.push_back(std::move(p));
         }
         q.finish();
+        // PdtIndex order, ties in the order the rows were written (Id).
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a->PdtIndex != b->PdtIndex ? a->PdtIndex < b->PdtIndex : a->Id < b->Id;
+        });
         rowOfCode.reserve(int(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i)
             rowOfCode.insert(FoldCase(rows[size_t(i)]->PdtCode), i);
 
-        QSqlQuery& s = Dao->Select(QString::fromLatin1(kStylesSql));
-        while (s.next()) {
-            const auto it = rowOfCode.constFind(FoldCase(s.value(0).toString()));
+        QHash<int, StyleInfo> groups;
+        QSqlQuery& g = Dao->Select(QString::fromLatin1(kGroupsSql));
+        while (g.next()) {
+            StyleInfo st;
+            st.Id = g.value(0).toInt();
+            st.StyleCode = g.value(1).toString();
+            st.StyleName = g.value(2).toString();
+            groups.insert(st.Id, st);
+        }
+        g.finish();
+
+        // A product's groups in ascending group Id; a binding to no group is left out.
+        QSqlQuery& b = Dao->Select(QString::fromLatin1(kBindingsSql));
+        while (b.next()) {
+            const auto it = rowOfCode.constFind(FoldCase(b.value(0).toString()));
             if (it == rowOfCode.constEnd())
+                continue;
+            const auto group = groups.constFind(b.value(1).toInt());
+            if (group == groups.constEnd())
                 continue;
             PdtDefineInfo& p = *rows[size_t(*it)];
             if (!p.Styles)
                 p.Styles.emplace();
-            StyleInfo st;
-            st.Id = s.value(1).toInt();
-            st.StyleCode = s.value(2).toString();
-            st.StyleName = s.value(3).toString();
-            st.Index = int(p.Styles->size());
-            p.Styles->append(st);
+            p.Styles->append(*group);
         }
-        s.finish();
+        b.finish();
+        if (ownRead) {
+            endRead.active = false;
+            Dao->ExecSql(QStringLiteral("COMMIT"));
+        }
+        for (const auto& p : rows) {
+            if (!p->Styles)
+                continue;
+            std::sort(p->Styles->begin(), p->Styles->end(),
+                      [](const StyleInfo& x, const StyleInfo& y) { return x.Id < y.Id; });
+            for (int i = 0; i < p->Styles->size(); ++i)
+                (*p->Styles)[i].Index = i;
+        }
     }
 
     // Children of each tree code, in row order (= PdtIndex order).
