@@ -258,6 +258,18 @@ TEST_F(LoginTest, FailedLoadingLeavesNobodyLoggedInAndOddPasswordIsNotRemembered
     EXPECT_NE(LoadLastLoginInfo().RememberLastLogin, QStringLiteral("1"));
 }
 
+// The login does not wait for its backup; the exit does, and the copy is whole.
+TEST_F(LoginTest, ExitWaitsForTheLoginBackup)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    GlobalObjFrm::FreeGlobals();
+    EXPECT_EQ(PendingBackgroundBackups(), 0);
+    const QString before = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行前.data");
+    ASSERT_TRUE(QFile::exists(before));
+    EXPECT_EQ(IntegrityOf(before), QStringLiteral("ok"));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+}
+
 TEST_F(LoginTest, MainWindowShowsModulesMenuAndStatus)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
