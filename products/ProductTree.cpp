@@ -22,8 +22,6 @@ StaleTreeError::StaleTreeError() : DbError(UserMessage()) {}
 
 namespace {
 
-const QString kVersionKey = QStringLiteral("PdtTreeVersion");
-
 // The rows of the tree, the groups bound to the products and the groups themselves, each
 // read once in table order and put in order here (cheaper than the database's sorter):
 // a join would repeat every product's columns once per bound group. Columns are read by
@@ -96,12 +94,7 @@ void ProductTree::LoadTree()
     LoadTree(*View);
 }
 
-qint64 ProductTree::ReadStoredVersion() const
-{
-    return Dao->Scalar(QStringLiteral("SELECT CAST(SettingValue AS INTEGER) FROM SysSetting WHERE SettingType = ?"),
-                       {kVersionKey}, 0)
-        .toLongLong();
-}
+qint64 ProductTree::ReadStoredVersion() const { return Dao->GetTreeVersion(); }
 
 void ProductTree::LoadTree(PdtTreeView& nodes)
 {
@@ -385,9 +378,7 @@ void ProductTree::SaveTree()
         }
         rowQ.finish();
         styleQ.finish();
-        Dao->ExecSql(QStringLiteral("INSERT INTO SysSetting(SettingType, SettingValue) VALUES(?, ?) "
-                                    "ON CONFLICT(SettingType) DO UPDATE SET SettingValue = excluded.SettingValue"),
-                     {kVersionKey, QString::number(savedVersion)});
+        Dao->RaiseTreeVersion();
         tx.Commit();
     }
     StoredVersion = savedVersion;

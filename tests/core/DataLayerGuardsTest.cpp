@@ -12,6 +12,7 @@
 #include "core/SysDao.h"
 #include "core/Transaction.h"
 #include "products/PdtStyleDao.h"
+#include "products/ProductTree.h"
 #include "support/TestEnv.h"
 
 #include <QSqlQuery>
@@ -310,6 +311,47 @@ TEST_F(DataLayerTest, PasswordsTheCodePageCannotCarryAreRefused)
     EXPECT_EQ(DecryptText(last.LastLoginPass), QStringLiteral("admin")) << "the remembered login stays as it was";
     LoginLoader::RememberLogin(QStringLiteral("admin"), QString::fromUtf8("ภา"), false); // not remembered: fine
     EXPECT_EQ(LoadLastLoginInfo().RememberLastLogin, QStringLiteral("0"));
+}
+
+// A product row or binding written outside the tree editor raises the tree's version
+// too: a whole-tree save from nodes read before would drop it, so it is refused and the
+// row stays; a copy read afterwards saves.
+TEST_F(DataLayerTest, ProductWritesOutsideTheEditorRefuseAnOlderTreeSave)
+{
+    ProductTree tree;
+    tree.CreateTreeView();
+    tree.LoadTree();
+    const qint64 loaded = tree.StoredVersion;
+    tree.AddChildNodeNoWeb(tree.RootNode, QStringLiteral("新"), QStringLiteral("新"), QStringLiteral("10002"), 1,
+                           QString(), QString(), QString(), false, nullptr);
+
+    PdtStyleDao dao;
+    PdtDefineInfo p;
+    p.Pdt_Name = p.Pdt_FullName = QStringLiteral("导入");
+    p.ParentCode = QStringLiteral("P");
+    p.PdtCode = QStringLiteral("10001");
+    p.QryCode = QStringLiteral("P-99");
+    dao.AddPdtDefine(p);
+    EXPECT_EQ(dao.GetTreeVersion(), loaded + 1);
+    EXPECT_THROW(tree.SaveTree(), StaleTreeError);
+    EXPECT_TRUE(SysDao().GetPdtDefineByCode(QStringLiteral("10001")).has_value());
+    EXPECT_FALSE(SysDao().GetPdtDefineByCode(QStringLiteral("10002")).has_value());
+
+    StyleInfo g;
+    g.StyleName = QStringLiteral("颜色");
+    g.Id = int(dao.AddStyle(g));
+    ProductTree fresh;
+    fresh.CreateTreeView();
+    fresh.LoadTree();
+    dao.SavePdtStyles(QStringLiteral("10001"), std::optional<QList<StyleInfo>>(QList<StyleInfo>{g}));
+    EXPECT_THROW(fresh.SaveTree(), StaleTreeError);
+
+    ProductTree latest;
+    latest.CreateTreeView();
+    latest.LoadTree();
+    latest.SaveTree();
+    EXPECT_EQ(latest.StoredVersion, dao.GetTreeVersion());
+    EXPECT_TRUE(dao.GetStyles(QStringLiteral("10001")).has_value()) << "the binding survives a save from a fresh copy";
 }
 
 } // namespace
