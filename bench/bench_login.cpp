@@ -1,7 +1,9 @@
 // What a login costs on a large shop: a data file of about 200 MB holding 20,000
 // products (with two style groups each), 5,000 clients and a long order history.
 // Prints the time of each step the login runs: the product tree, the user's lists, the
-// backup copy of the data file and the creation of every window.
+// start of the backup copy (which runs on a thread of its own) and the creation of every
+// window; then the login's total beside its floor (the password check and one bare read
+// of the tree's rows, which no login can skip).
 //   bench_login [size in MB, default 200]
 #include "bench/BenchSupport.h"
 #include "core/AppPaths.h"
@@ -9,6 +11,7 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
+#include "core/LoginLoader.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
 #include "core/ui/kit/FormRegistry.h"
@@ -25,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -121,6 +126,40 @@ int main(int argc, char** argv)
     ci->SetDataPath(file);
     ci->SetBakDataPath(dir.path() + QStringLiteral("/数据库备份"));
 
+    // The floor: what no login can skip, the password check (slow on purpose) and one
+    // bare pass over the tree's rows on a connection of its own (values read, nothing built).
+    double floorMs = 0;
+    {
+        LoginInfo probe;
+        SysDao sys;
+        t.restart();
+        sys.CheckLogIn(QStringLiteral("admin"), QStringLiteral("admin"), probe);
+        floorMs += Ms(t);
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        t.restart();
+        sqlite3_prepare_v2(raw,
+                           "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
+                           "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode "
+                           "FROM ProductDefine p ORDER BY p.PdtIndex, p.Id",
+                           -1, &st, nullptr);
+        long long bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 15; ++c)
+                bytes += sqlite3_column_bytes16(st, c);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(raw, "SELECT ps.PdtCode, s.Id, s.StyleCode, s.StyleName FROM PdtStyle ps "
+                                "JOIN StyleDefine s ON s.Id = ps.StyleId", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < 4; ++c)
+                bytes += sqlite3_column_bytes16(st, c);
+        sqlite3_finalize(st);
+        floorMs += Ms(t);
+        sqlite3_close(raw);
+        (void)bytes;
+    }
+
     QElapsedTimer all;
     all.start();
     t.restart();
@@ -132,18 +171,29 @@ int main(int argc, char** argv)
     ci->SetProductTree();
     std::printf("product tree:           %8.1f ms (%d nodes)\n", Ms(t), ci->GetProductTree().View ? ci->GetProductTree().View->NodeCount() : 0);
     t.restart();
-    ci->SetLoginInfo(login);
-    ci->LoadCommonLists();
-    for (int i = 0; i < InfoListIndex::Count; ++i)
-        ci->GetInfoList(i);
+    LoginLoader::LoadForUser(login);
     std::printf("code and reference lists:%7.1f ms\n", Ms(t));
     t.restart();
-    const bool backed = BackupToFolder(GetDBMgr()->GetConnection(), ci->BakDataPath, QStringLiteral("数据库备份_运行前.data"), &why);
-    std::printf("backup copy:            %8.1f ms (%s)\n", Ms(t), backed ? "ok" : qPrintable(why));
+    QElapsedTimer backupClock;
+    backupClock.start();
+    double backupMs = 0;
+    QString backupWhy;
+    bool backed = false;
+    LoginLoader::StartLoginBackup([&](bool ok, const QString& w) {
+        backed = ok;
+        backupWhy = w;
+        backupMs = Ms(backupClock);
+    });
+    std::printf("backup started:         %8.1f ms (copies on its own thread)\n", Ms(t));
     t.restart();
     FormRegistry::CreateAllForms();
     std::printf("window creation:        %8.1f ms\n", Ms(t));
-    std::printf("login total:            %8.1f ms\n", Ms(all));
+    const double total = Ms(all);
+    WaitForBackgroundBackups();
+    std::printf("backup copy finished:   %8.1f ms after it started (%s)\n", backupMs,
+                backed ? "ok" : qPrintable(backupWhy));
+    std::printf("login total:            %8.1f ms   floor %8.1f ms (password check + bare read of the tree rows)\n",
+                total, floorMs);
     GlobalObjFrm::FreeGlobals();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/SqlFragments.h"
+#include "core/Transaction.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -33,12 +34,22 @@ void BaseDao::CheckName(const QString& name)
         throw DbError(QStringLiteral("无效的表名或列名: %1").arg(name));
 }
 
+namespace {
+// A write outside any transaction is committed when it ends: its tables are reported now.
+void WriteEnded()
+{
+    if (DBMgr* mgr = GetDBMgr())
+        mgr->NotifyCommitted();
+}
+} // namespace
+
 int BaseDao::ExecSql(const QString& statement, const QVariantList& params)
 {
     QSqlQuery q(Connection);
     Run(q, statement, params);
     const int rows = q.numRowsAffected();
     q.finish();
+    WriteEnded();
     return rows;
 }
 
@@ -82,6 +93,7 @@ qint64 BaseDao::InsertRecord(const QString& table, const QStringList& columns, c
     Run(q, sql, values);
     const qint64 id = q.lastInsertId().toLongLong();
     q.finish();
+    WriteEnded();
     return id;
 }
 
@@ -127,6 +139,26 @@ int BaseDao::DeleteRecordById(const QString& table, const QString& idColumn, qin
     CheckName(table);
     CheckName(idColumn);
     return ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, idColumn), {id});
+}
+
+DeleteOutcome BaseDao::DeleteRecordUnlessUsed(const QString& table, const QString& idColumn, qint64 id,
+                                              const QString& usedSelect, const QVariantList& usedParams)
+{
+    CheckName(table);
+    CheckName(idColumn);
+    // One transaction, so that the case reported is the one the delete met.
+    Transaction tx;
+    QVariantList params{id};
+    params += usedParams;
+    const int rows = ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2=? AND NOT EXISTS(%3)").arg(table, idColumn, usedSelect),
+                             params);
+    DeleteOutcome outcome = DeleteOutcome::Deleted;
+    if (rows == 0)
+        outcome = Scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2=? LIMIT 1").arg(table, idColumn), {id}).isValid()
+            ? DeleteOutcome::InUse
+            : DeleteOutcome::Missing;
+    tx.Commit();
+    return outcome;
 }
 
 QString BaseDao::GetNullSafeSum(const QString& expression)

@@ -6,6 +6,10 @@
 #include <QVariant>
 #include <QVariantList>
 
+// What a guarded delete did: deleted the row, left it because something still uses it,
+// or found no such row.
+enum class DeleteOutcome { Deleted, InUse, Missing };
+
 // Base of every data-access class: the shared connection, one query for the subclass's
 // selects, and the generic row builders. Every value is bound as a parameter; table and
 // column names come from code and are checked to be plain names. Every failure throws
@@ -36,6 +40,12 @@ public:
     int UpdateRecordById(const QString& table, const QStringList& columns, const QVariantList& values,
                          const QString& idColumn, qint64 id);
     int DeleteRecordById(const QString& table, const QString& idColumn, qint64 id);
+    // Deletes the row `idColumn` = id of `table` in one statement, only while `usedSelect`
+    // (a select run with `usedParams`) finds no row: "DELETE ... WHERE NOT EXISTS(...)",
+    // so nothing can start using the row between a check and the delete. Then tells
+    // which case happened.
+    DeleteOutcome DeleteRecordUnlessUsed(const QString& table, const QString& idColumn, qint64 id,
+                                         const QString& usedSelect, const QVariantList& usedParams);
 
     // "COALESCE(SUM(expr),0)": a sum that reads 0 over no rows.
     static QString GetNullSafeSum(const QString& expression);

@@ -287,6 +287,18 @@ QString EncryptText(const QString& text)
     return BytesToTriplets(cipher.data(), int(padded));
 }
 
+bool IsStorableText(const QString& text)
+{
+    if (text.contains(QChar(0)))
+        return false;
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return false;
+    QStringDecoder decoder("GBK");
+    return QString(decoder.decode(bytes)) == text;
+}
+
 QString DecryptText(const QString& text)
 {
     const qsizetype count = text.size() / 3;

@@ -46,6 +46,11 @@ bool TripletsToBytes(unsigned char* out, int count, const QString& text);
 // current key and returns their triplet text; the empty text stays empty.
 QString EncryptText(const QString& text);
 
+// True when EncryptText keeps the text whole: every character has a code page 936
+// byte form and none is a zero character (which would end the text when it is read
+// back). Stored passwords are refused rather than stored altered when this is false.
+bool IsStorableText(const QString& text);
+
 // Reverses EncryptText. Characters beyond the last whole group are ignored; a text that
 // is not a well-formed triplet text of whole blocks gives the empty text. Never throws.
 QString DecryptText(const QString& text);

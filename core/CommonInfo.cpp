@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/BaseDao.h"
 #include "core/Cipher.h"
+#include "core/DBMgr.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
 #include "partners/ClientDao.h"
@@ -134,9 +135,38 @@ std::optional<CodeInfo> CommonInfo::FindCode(int id) const
     return std::nullopt;
 }
 
+void CommonInfo::MarkTablesWritten(const QSet<QString>& tables)
+{
+    static const struct {
+        const char* table;
+        int list;
+    } lists[] = {{"SupplierInfo", InfoListIndex::Supplier}, {"ClientInfo", InfoListIndex::Client},
+                 {"Warehouse", InfoListIndex::Warehouse},   {"Shop", InfoListIndex::Shop},
+                 {"AuthGroup", InfoListIndex::AuthGroup},   {"SysUser", InfoListIndex::SysUser},
+                 {"EmployeeInfo", InfoListIndex::Employee}};
+    for (const QString& t : tables) {
+        for (const auto& l : lists)
+            if (t.compare(QLatin1String(l.table), Qt::CaseInsensitive) == 0)
+                MarkInfoListDirty(l.list);
+        if (t.compare(QLatin1String("StyleDefine"), Qt::CaseInsensitive) == 0)
+            StyleListDirty = true;
+        if (t.compare(QLatin1String("AllStyle"), Qt::CaseInsensitive) == 0)
+            StyleAttrListDirty = true;
+    }
+}
+
+void NoteCommittedWrites()
+{
+    // Writes made outside any transaction through a query of their own are reported at
+    // the latest here, before a list is read.
+    if (DBMgr* mgr = GetDBMgr())
+        mgr->NotifyCommitted();
+}
+
 const InfoListBase& CommonInfo::GetInfoList(int index)
 {
     CheckInfoListIndex(index);
+    NoteCommittedWrites();
     if (InfoListDirty[size_t(index)])
         ReloadInfoList(index);
     return *m_infoLists[size_t(index)];
@@ -202,8 +232,17 @@ void CommonInfo::InitEncrptKey()
 
 CommonInfo* GetCommonInfo()
 {
-    if (!g_commonInfo)
+    if (!g_commonInfo) {
         g_commonInfo = std::make_unique<CommonInfo>();
+        static const bool listening = [] {
+            DBMgr::SetCommitListener([](const QSet<QString>& tables) {
+                if (g_commonInfo)
+                    g_commonInfo->MarkTablesWritten(tables);
+            });
+            return true;
+        }();
+        (void)listening;
+    }
     return g_commonInfo.get();
 }
 

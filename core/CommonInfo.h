@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -161,10 +162,16 @@ public:
     std::optional<CodeInfo> FindCode(int id) const;
 
     // ---- Reference lists --------------------------------------------------------------------
-    // Stale flags, one per list; windows that change reference data set the entry after
-    // a successful change, and the list is reloaded on its next use. All start true.
+    // Stale flags, one per list; the list is reloaded on its next use. All start true.
+    // The data layer sets them: a committed write to a list's table (see
+    // MarkTablesWritten) marks the list, so no window has to remember to.
     std::array<bool, InfoListIndex::Count> InfoListDirty{};
     void MarkInfoListDirty(int index) { InfoListDirty.at(size_t(index)) = true; }
+    // Marks the lists read from these tables stale (names compare without case):
+    // SupplierInfo, ClientInfo, Warehouse, Shop, AuthGroup, SysUser, EmployeeInfo, and
+    // StyleDefine / AllStyle for the two style lists. Called by the connection when a
+    // write to them commits (DBMgr's commit listener); other tables are ignored.
+    void MarkTablesWritten(const QSet<QString>& tables);
 
     // List `index` (InfoListIndex), reloaded first when stale. Throws std::out_of_range
     // for an index outside 0..6 (before anything changes); a failed load throws and
@@ -273,6 +280,9 @@ private:
 
 // The single instance, created by the first call. Never null.
 CommonInfo* GetCommonInfo();
+// Hands the writes committed outside any transaction (through a query of the caller's
+// own) to the connection's commit listener; the list getters run it first.
+void NoteCommittedWrites();
 // Frees the instance (shutdown; tests use it to start afresh). The next GetCommonInfo()
 // makes a new one. Registered list loaders stay.
 void FreeCommonInfo();

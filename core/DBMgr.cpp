@@ -1,14 +1,64 @@
 #include "core/DBMgr.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 std::unique_ptr<DBMgr> g_mgr;
+std::atomic<int> g_lockWaitMs{15000};
+DBMgr::CommitListener& Listener()
+{
+    static DBMgr::CommitListener listener;
+    return listener;
+}
+
+// Waits for another connection's lock: looks again after a short random pause (a few
+// hundred microseconds to a few milliseconds), so a waiting workstation gets its turn
+// between two transactions of a busy one instead of backing off ever longer, until the
+// lock wait is used up. One wait runs at a time per thread, so its start is kept per
+// thread.
+int WaitForLock(void*, int count)
+{
+    using Clock = std::chrono::steady_clock;
+    thread_local Clock::time_point started;
+    thread_local std::minstd_rand random(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())
+                                                  ^ unsigned(getpid()) ^ unsigned(Clock::now().time_since_epoch().count())));
+    const Clock::time_point now = Clock::now();
+    if (count == 0)
+        started = now;
+    if (now - started >= std::chrono::milliseconds(g_lockWaitMs.load()))
+        return 0;
+    const int maxMicros = count < 50 ? 1500 : 5000;
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + int(random() % unsigned(maxMicros))));
+    return 1;
+}
+
+void IgnoreFileSizeSignal()
+{
+    // A write past RLIMIT_FSIZE raises SIGXFSZ, whose default ends the process; ignored,
+    // the write fails with EFBIG and SQLite reports it like a full disk.
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
+}
+
+bool Writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
 void CloseConnection(QSqlDatabase& db)
 {
@@ -21,19 +71,96 @@ void CloseConnection(QSqlDatabase& db)
 }
 } // namespace
 
-DBMgr::~DBMgr() { CloseConnection(m_connection); }
+DBMgr::~DBMgr()
+{
+    if (sqlite3* h = HandleOf(m_connection)) {
+        sqlite3_update_hook(h, nullptr, nullptr);
+        sqlite3_rollback_hook(h, nullptr, nullptr);
+    }
+    CloseConnection(m_connection);
+}
 
 void DBMgr::SetConnection(const QSqlDatabase& connection)
 {
     if (m_connection.isValid() && m_connection.connectionName() == connection.connectionName())
         return;
+    if (sqlite3* h = HandleOf(m_connection)) {
+        sqlite3_update_hook(h, nullptr, nullptr);
+        sqlite3_rollback_hook(h, nullptr, nullptr);
+    }
     CloseConnection(m_connection);
     m_connection = connection;
     m_txDepth = 0;
+    m_pendingTables.clear();
+    m_lastTable.clear();
+    InstallHooks();
 }
+
+sqlite3* DBMgr::HandleOf(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen())
+        return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+void DBMgr::InstallHooks()
+{
+    sqlite3* h = HandleOf(m_connection);
+    if (!h)
+        return;
+    sqlite3_busy_handler(h, WaitForLock, nullptr);
+    sqlite3_update_hook(h, reinterpret_cast<void (*)(void*, int, const char*, const char*, sqlite3_int64)>(&DBMgr::OnUpdate),
+                        this);
+    sqlite3_rollback_hook(h, &DBMgr::OnRollback, this);
+}
+
+void DBMgr::OnUpdate(void* self, int, const char*, const char* table, long long)
+{
+    // Called for every row written: the name is converted only when the table changes.
+    auto* mgr = static_cast<DBMgr*>(self);
+    if (mgr->m_lastTable == table && !mgr->m_pendingTables.isEmpty())
+        return;
+    mgr->m_lastTable = table;
+    mgr->m_pendingTables.insert(QString::fromUtf8(table));
+}
+
+void DBMgr::OnRollback(void* self)
+{
+    auto* mgr = static_cast<DBMgr*>(self);
+    mgr->m_pendingTables.clear();
+    mgr->m_lastTable.clear();
+}
+
+void DBMgr::NotifyCommitted()
+{
+    if (m_pendingTables.isEmpty())
+        return;
+    sqlite3* h = HandleOf(m_connection);
+    if (h && !sqlite3_get_autocommit(h))
+        return; // still inside a transaction: its commit or rollback decides
+    const QSet<QString> tables = std::move(m_pendingTables);
+    m_pendingTables.clear();
+    m_lastTable.clear();
+    if (Listener())
+        Listener()(tables);
+}
+
+DBMgr::CommitListener DBMgr::SetCommitListener(CommitListener listener)
+{
+    CommitListener previous = std::move(Listener());
+    Listener() = std::move(listener);
+    return previous;
+}
+
+void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
+int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
 QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
 {
+    IgnoreFileSizeSignal();
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -44,6 +171,16 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         return fail(QStringLiteral("数据文件不存在: %1").arg(path));
     if (!info.isFile())
         return fail(QStringLiteral("不是一个数据文件: %1").arg(path));
+    const QString file = info.absoluteFilePath();
+    const QString folder = info.absolutePath();
+    if (::access(QFile::encodeName(file).constData(), R_OK) != 0)
+        return fail(QStringLiteral("没有读取数据文件的权限: %1").arg(file));
+    // SQLite would open a read-only file for reading only and fail at the first save;
+    // the journal is written beside the data file, so its folder must be writable too.
+    if (!Writable(file))
+        return fail(QStringLiteral("数据文件是只读的,无法保存数据。请取消该文件的只读属性或换一个数据文件: %1").arg(file));
+    if (!Writable(folder))
+        return fail(QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: %1").arg(folder));
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -51,34 +188,48 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         QSqlDatabase::removeDatabase(name);
         return fail(QStringLiteral("数据库驱动未能加载 (QSQLITE)"));
     }
-    db.setDatabaseName(info.absoluteFilePath());
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(file);
     auto failAndClose = [&](const QString& reason) {
         CloseConnection(db);
         return fail(reason);
     };
     if (!db.open())
         return failAndClose(QStringLiteral("无法打开数据文件: %1").arg(db.lastError().text()));
+    if (sqlite3* h = HandleOf(db))
+        sqlite3_busy_handler(h, WaitForLock, nullptr);
 
+    // Why a statement of the opening failed, in the user's words.
+    auto reason = [&](const QSqlError& e, const QString& otherwise) {
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+            return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
+        if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
+            return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
+        if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))
+            return QStringLiteral("读取数据文件失败(磁盘故障或磁盘已满): %1").arg(file);
+        return otherwise + e.text();
+    };
     {
         QSqlQuery q(db);
-        const char* pragmas[] = {"PRAGMA busy_timeout=5000", "PRAGMA journal_mode=DELETE",
-                                 "PRAGMA synchronous=FULL"};
+        const char* pragmas[] = {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"};
         for (const char* p : pragmas) {
             if (!q.exec(QString::fromLatin1(p))) {
-                const QString err = q.lastError().text();
+                const QString text = reason(q.lastError(), QStringLiteral("无法打开数据文件(不是有效的数据库文件): "));
                 q.finish();
                 q = QSqlQuery();
-                return failAndClose(QStringLiteral("无法打开数据文件(不是有效的数据库文件): %1").arg(err));
+                return failAndClose(text);
             }
         }
         // SQLite opens any path; a Vendrel database is one that has its settings table.
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM SysSetting")) || !q.next()) {
-            const QString err = q.lastError().text();
+            const QString text = reason(q.lastError(), QStringLiteral("该文件不是本系统的数据库文件: "));
             q = QSqlQuery();
-            return failAndClose(QStringLiteral("该文件不是本系统的数据库文件: %1").arg(err));
+            return failAndClose(text);
         }
     }
+    if (sqlite3* h = HandleOf(db); h && sqlite3_db_readonly(h, "main") == 1)
+        return failAndClose(QStringLiteral("数据文件是只读的,无法保存数据: %1").arg(file));
     if (why)
         why->clear();
     return db;

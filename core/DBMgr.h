@@ -1,6 +1,11 @@
 #pragma once
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <functional>
+
+struct sqlite3;
 
 // Holder of the one database connection of the run. Every data-access object queries
 // through this connection; the start-up hands it over once and the shutdown frees it.
@@ -20,14 +25,52 @@ public:
     int TransactionDepth() const { return m_txDepth; }
     int& TransactionDepthRef() { return m_txDepth; }
 
-    // Opens a Vendrel data file: refuses a missing file and a file that is not a Vendrel
-    // database, sets the connection's pragmas. On failure returns an invalid connection
-    // and says why in *why (in Chinese, for the find-database window).
+    // Opens a Vendrel data file: refuses a missing file, a file that is not a Vendrel
+    // database, a data file or folder that is read-only (naming which) and a file another
+    // program holds locked past the lock wait; sets the connection's pragmas and its lock
+    // wait. On failure returns an invalid connection and says why in *why (in Chinese,
+    // for the find-database window). Also makes sure a file-size limit signal (SIGXFSZ)
+    // no longer ends the program: the write fails and is reported instead.
     static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr);
 
+    // ---- Locks of other workstations ------------------------------------------------
+    // How long a statement waits, looking again every few milliseconds, for a lock
+    // another connection holds before it fails with DbBusyError. 15 s unless set (tests
+    // shorten it). Applies to every connection of the process, also to one open already.
+    static void SetLockWaitMs(int ms);
+    static int LockWaitMs();
+
+    // ---- Tables written --------------------------------------------------------------
+    // The connection notes every table a statement writes. When the writes are committed
+    // (the outermost Transaction commits, or a write outside any transaction ends) the
+    // commit listener gets the table names; a rollback forgets them.
+    using CommitListener = std::function<void(const QSet<QString>& tables)>;
+    // Sets the one listener (CommonInfo's); returns the previous one.
+    static CommitListener SetCommitListener(CommitListener listener);
+    // Tables written and not yet committed or forgotten (a savepoint keeps a copy, so
+    // that rolling back to it forgets only what came after).
+    const QSet<QString>& PendingTables() const { return m_pendingTables; }
+    void RestorePendingTables(const QSet<QString>& tables)
+    {
+        m_pendingTables = tables;
+        m_lastTable.clear();
+    }
+    // Hands the pending tables to the listener when the connection is outside any
+    // transaction (i.e. they are committed); does nothing inside one.
+    void NotifyCommitted();
+
+    // The SQLite handle of a connection (null when it is not an open SQLite connection).
+    static sqlite3* HandleOf(const QSqlDatabase& db);
+
 private:
+    void InstallHooks();
+    static void OnUpdate(void* self, int op, const char* db, const char* table, long long rowid);
+    static void OnRollback(void* self);
+
     QSqlDatabase m_connection;
     int m_txDepth = 0;
+    QSet<QString> m_pendingTables;
+    QByteArray m_lastTable;
 };
 
 // The single DBMgr when it holds an open connection, else null.

@@ -5,7 +5,8 @@
 
 // A database statement failed. Carries the driver's message and the statement text
 // (never the bound values, which may hold passwords). The user text is the message; the
-// statement is detail only.
+// statement is detail only. The kinds below replace the driver's message by a text of
+// their own and keep the driver's message in the detail.
 class DbError : public AppError {
 public:
     DbError(const QString& message, const QString& statement = QString());
@@ -15,15 +16,40 @@ public:
 
 };
 
-// A write refused by a unique key: the row it would make already exists. Windows show
-// their own "…已经存在" text for it.
+// A write refused by a unique key: the row it would make already exists. The user text
+// names what exists ("此权限组名称已经存在"); windows may show their own text instead.
 class UniqueKeyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// Another workstation (or another connection) held the database locked for longer than
+// the lock wait: "数据库正被其他用户使用,请稍后再试". Nothing was written.
+class DbBusyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// The data file could not be written: the disk is full, the file reached a size limit,
+// the file or its folder is read-only, or the device failed. Nothing was written.
+class DbStorageError : public DbError {
 public:
     using DbError::DbError;
 };
 
 class QSqlError;
 // Throws the error kind that fits a failed statement: UniqueKeyError for a unique-key
-// violation, DbError otherwise. Every place that turns a driver error into an exception
-// goes through here.
+// violation, DbBusyError for a lock held past the wait, DbStorageError for a full disk,
+// a file-size limit, a read-only file or an I/O failure, DbError otherwise. Every place
+// that turns a driver error into an exception goes through here.
 [[noreturn]] void ThrowDbError(const QSqlError& error, const QString& statement);
+// The same for an SQLite result code (primary or extended) and its message.
+[[noreturn]] void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement);
+
+// The user texts of the kinds above.
+QString DbBusyText();      // "数据库正被其他用户使用,请稍后再试"
+QString DbFullText();      // the disk is full or the file reached its size limit
+QString DbReadOnlyText();  // the data file or its folder is read-only
+// The "…已经存在" text for a unique-key violation reported as "UNIQUE constraint failed:
+// Table.Column[, ...]" (a general one for keys without a text of their own).
+QString UniqueKeyText(const QString& driverText);

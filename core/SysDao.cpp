@@ -196,9 +196,11 @@ void SysDao::UpdateAuthGroup(int groupId, const QString& name, const QString& au
         throw MissingRow(QStringLiteral("要修改的权限组已不存在"));
 }
 
-void SysDao::DeleteAuthGroup(int groupId)
+DeleteOutcome SysDao::DeleteAuthGroup(int groupId)
 {
-    DeleteRecordById(QStringLiteral("AuthGroup"), QStringLiteral("Id"), groupId);
+    return DeleteRecordUnlessUsed(QStringLiteral("AuthGroup"), QStringLiteral("Id"), groupId,
+                                  QStringLiteral("SELECT 1 FROM SysUser WHERE AuthGroupId = ? AND DeleteFlg = 0"),
+                                  {groupId});
 }
 
 bool SysDao::IsAuthGroupUnused(int groupId)
@@ -541,6 +543,8 @@ SendMailInfo SysDao::GetMailSetting()
 void SysDao::SaveMailSetting(const SendMailInfo& info)
 {
     const bool noPass = info.MailPass.isEmpty() || info.MailPass == QLatin1String("0");
+    if (!noPass && !IsStorableText(info.MailPass))
+        throw DbError(QStringLiteral("邮箱密码中含有无法保存的字符(只能保存简体中文、英文字母、数字和常用符号),请换一个密码"));
     Transaction tx;
     SetSettingValue(QStringLiteral("MailUserName"), info.MailUserName);
     SetSettingValue(QStringLiteral("MailPass"), noPass ? kEmpty : EncryptText(info.MailPass));

@@ -39,7 +39,9 @@ public:
     // Adds a custom group (AuthGroupId -1); returns its Id.
     int AddAuthGroup(const QString& name, const QString& authString);
     void UpdateAuthGroup(int groupId, const QString& name, const QString& authString);
-    void DeleteAuthGroup(int groupId);
+    // Deletes the group only while no active user belongs to it, in one statement (a
+    // user given the group meanwhile keeps it); says which case happened.
+    DeleteOutcome DeleteAuthGroup(int groupId);
     // True when no active user belongs to the group.
     bool IsAuthGroupUnused(int groupId);
     // Id of the group with that name, -1 when none.
@@ -99,6 +101,8 @@ public:
     EmployeeSettingInfo GetWorkTimeSetting();
     void SaveWorkTimeSetting(const EmployeeSettingInfo& info);
     // The mail account; the password is kept enciphered (EncryptText) and returned plain.
+    // A password the stored code page cannot carry (IsStorableText) is refused with
+    // DbError and nothing is written.
     SendMailInfo GetMailSetting();
     void SaveMailSetting(const SendMailInfo& info);
     QString GetPdtDownloadUrl();

@@ -14,6 +14,8 @@ Transaction::Transaction()
     m_db = mgr->GetConnection();
     int& depth = mgr->TransactionDepthRef();
     m_level = depth + 1;
+    if (m_level > 1)
+        m_tablesBefore = mgr->PendingTables();
     Exec(m_level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT vtx%1").arg(m_level));
     depth = m_level;
 }
@@ -47,8 +49,11 @@ void Transaction::Commit()
     else
         Exec(QStringLiteral("RELEASE vtx%1").arg(m_level));
     m_done = true;
-    if (mgr)
+    if (mgr) {
         mgr->TransactionDepthRef() = m_level - 1;
+        if (m_level == 1)
+            mgr->NotifyCommitted();
+    }
 }
 
 void Transaction::Rollback()
@@ -64,5 +69,7 @@ void Transaction::Rollback()
     } else {
         Exec(QStringLiteral("ROLLBACK TO vtx%1").arg(m_level));
         Exec(QStringLiteral("RELEASE vtx%1").arg(m_level));
+        if (mgr)
+            mgr->RestorePendingTables(m_tablesBefore);
     }
 }

@@ -50,7 +50,30 @@ QVariantList PdtStyleDao::PdtDefineValues(const PdtDefineInfo& p)
 
 qint64 PdtStyleDao::AddPdtDefine(const PdtDefineInfo& info)
 {
-    return InsertRecord(QStringLiteral("ProductDefine"), PdtDefineColumns(), PdtDefineValues(info));
+    Transaction tx;
+    const qint64 id = InsertRecord(QStringLiteral("ProductDefine"), PdtDefineColumns(), PdtDefineValues(info));
+    RaiseTreeVersion();
+    tx.Commit();
+    return id;
+}
+
+namespace {
+const QString kTreeVersionKey = QStringLiteral("PdtTreeVersion");
+}
+
+qint64 PdtStyleDao::GetTreeVersion()
+{
+    return Scalar(QStringLiteral("SELECT CAST(SettingValue AS INTEGER) FROM SysSetting WHERE SettingType = ?"),
+                  {kTreeVersionKey}, 0)
+        .toLongLong();
+}
+
+void PdtStyleDao::RaiseTreeVersion()
+{
+    ExecSql(QStringLiteral("INSERT INTO SysSetting(SettingType, SettingValue) VALUES(?, '1') "
+                           "ON CONFLICT(SettingType) DO UPDATE SET "
+                           "SettingValue = CAST(COALESCE(CAST(SettingValue AS INTEGER), 0) + 1 AS TEXT)"),
+            {kTreeVersionKey});
 }
 
 std::optional<QList<StyleInfo>> PdtStyleDao::GetStyles(const QString& pdtCode)
@@ -91,10 +114,15 @@ void PdtStyleDao::SavePdtStyles(const QString& pdtCode, const QList<StyleInfo>* 
 {
     if (!styles || styles->isEmpty())
         return;
-    QSqlQuery q(Connection);
-    const QString sql = QStringLiteral("INSERT INTO PdtStyle(PdtCode, StyleCode, StyleId) VALUES(?, ?, ?)");
-    for (const StyleInfo& s : *styles)
-        Run(q, sql, {pdtCode, s.StyleCode, s.Id});
+    Transaction tx;
+    {
+        QSqlQuery q(Connection);
+        const QString sql = QStringLiteral("INSERT INTO PdtStyle(PdtCode, StyleCode, StyleId) VALUES(?, ?, ?)");
+        for (const StyleInfo& s : *styles)
+            Run(q, sql, {pdtCode, s.StyleCode, s.Id});
+    }
+    RaiseTreeVersion();
+    tx.Commit();
 }
 
 qint64 PdtStyleDao::AddStyle(const StyleInfo& style)
@@ -178,10 +206,18 @@ void PdtStyleDao::DeleteStyleItems(int styleId)
     DeleteRecordById(QStringLiteral("AllStyle"), QStringLiteral("StyleId"), styleId);
 }
 
-void PdtStyleDao::DeleteStyleGroup(int id)
+DeleteOutcome PdtStyleDao::DeleteStyleGroup(int id)
 {
     Transaction tx;
+    const int rows = ExecSql(QStringLiteral("UPDATE StyleDefine SET InUse=0 WHERE Id=? "
+                                            "AND NOT EXISTS(SELECT 1 FROM PdtStyle WHERE StyleId=?)"),
+                             {id, id});
+    if (rows == 0) {
+        const bool exists = Scalar(QStringLiteral("SELECT 1 FROM StyleDefine WHERE Id=?"), {id}).isValid();
+        tx.Commit();
+        return exists ? DeleteOutcome::InUse : DeleteOutcome::Missing;
+    }
     DeleteStyleItems(id);
-    RemoveStyle(id);
     tx.Commit();
+    return DeleteOutcome::Deleted;
 }

@@ -17,8 +17,14 @@ public:
     // --- rows of the product tree
     // A record filled from a ProductDefine row (MaxChildCodeInt 0, no Styles).
     static PdtDefineInfo ReadPdtDefine(const QSqlRecord& row);
-    // Inserts the record as a ProductDefine row (the database gives the Id); returns the Id.
+    // Inserts the record as a ProductDefine row (the database gives the Id) and raises the
+    // stored tree's version, in one transaction; returns the Id.
     qint64 AddPdtDefine(const PdtDefineInfo& info);
+    // The stored product tree's version ("PdtTreeVersion" setting; 0 when the row is
+    // missing). Every write of product rows or bindings raises it (the row is made when
+    // missing), so a whole-tree save from nodes read before is refused (ProductTree).
+    qint64 GetTreeVersion();
+    void RaiseTreeVersion();
     // The ProductDefine columns the program writes, in order, and a record's values for them.
     static const QStringList& PdtDefineColumns();
     static QVariantList PdtDefineValues(const PdtDefineInfo& info);
@@ -28,8 +34,8 @@ public:
     // to that product (InUse -1). Both in ascending group Id, Index = position in the
     // result; no value when no row comes back.
     std::optional<QList<StyleInfo>> GetStyles(const QString& pdtCode);
-    // Binds the groups of `styles` to the product, one PdtStyle row each; nothing for no
-    // list or an empty one.
+    // Binds the groups of `styles` to the product, one PdtStyle row each, and raises the
+    // stored tree's version, all in one transaction; nothing for no list or an empty one.
     void SavePdtStyles(const QString& pdtCode, const QList<StyleInfo>* styles);
     void SavePdtStyles(const QString& pdtCode, const std::optional<QList<StyleInfo>>& styles)
     {
@@ -59,6 +65,8 @@ public:
     void DeleteStyleItems(int styleId);
 
     // Deletes group `id` the way the style editor does: its values for good, the group
-    // softly, both or neither.
-    void DeleteStyleGroup(int id);
+    // softly, both or neither; only while no product is bound to the group, checked in
+    // the same statement that deletes it (a binding saved meanwhile keeps the group).
+    // Says which case happened.
+    DeleteOutcome DeleteStyleGroup(int id);
 };

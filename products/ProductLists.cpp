@@ -28,6 +28,7 @@ void CommonInfo::LoadStyleList()
 
 const QList<StyleInfo>& CommonInfo::GetStyleList()
 {
+    NoteCommittedWrites();
     if (!m_styleListLoaded || StyleListDirty)
         LoadStyleList();
     return m_styleList;
@@ -35,6 +36,7 @@ const QList<StyleInfo>& CommonInfo::GetStyleList()
 
 const QList<StyleAttrInfo>& CommonInfo::GetStyleAttrList()
 {
+    NoteCommittedWrites();
     if (StyleAttrListDirty) {
         PdtStyleDao dao;
         std::optional<QList<StyleAttrInfo>> list = dao.GetStyleItems(-1);
@@ -53,4 +55,15 @@ void SaveProductTree(ProductTree& edited)
     CommonInfo* ci = GetCommonInfo();
     if (ci->HasProductTree() && &ci->GetProductTree() != &edited)
         edited.PublishTo(ci->GetProductTree());
+}
+
+void ReloadProductTree()
+{
+    CommonInfo* ci = GetCommonInfo();
+    ProductTree& shared = ci->SetProductTree();
+    ProductTree fresh;
+    fresh.CreateTreeView();
+    fresh.LoadTree();
+    shared.CopyNodesFrom(fresh);
+    shared.Version += 1;
 }

@@ -10,3 +10,9 @@
 // takes a copy of the edited nodes and its Version goes up, so every frame copies them on
 // its next refresh.
 void SaveProductTree(ProductTree& edited);
+
+// Reads the shared tree of CommonInfo anew from the database (after a save was refused
+// with StaleTreeError, or to see another workstation's changes); its Version goes up, so
+// every frame takes the new nodes on its next refresh. A failed read throws DbError and
+// leaves the shared tree as it was.
+void ReloadProductTree();

@@ -1,5 +1,6 @@
 #include "products/ProductTree.h"
 
+#include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
 
@@ -10,25 +11,39 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+StaleTreeError::StaleTreeError() : DbError(UserMessage()) {}
+
 namespace {
 
-// One query for the whole tree: every row with the groups bound to it, rows in PdtIndex
-// order (ties in the order the rows were written), each row's groups in ascending Id.
-const char* const kLoadSql =
-    "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
-    "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode, "
-    "b.StyleId AS B_Id, b.StyleCode AS B_Code, b.StyleName AS B_Name "
-    "FROM ProductDefine p LEFT JOIN ("
-    "  SELECT ps.PdtCode AS PdtCode, s.Id AS StyleId, s.StyleCode AS StyleCode, s.StyleName AS StyleName"
-    "  FROM PdtStyle ps JOIN StyleDefine s ON s.Id = ps.StyleId) b ON b.PdtCode = p.PdtCode "
-    "ORDER BY p.PdtIndex, p.Id, b.StyleId";
+// The rows of the tree, the groups bound to the products and the groups themselves, each
+// read once in table order and put in order here (cheaper than the database's sorter):
+// a join would repeat every product's columns once per bound group. Columns are read by
+// position.
+const char* const kRowsSql =
+    "SELECT Id, Pdt_Name, Pdt_FullName, ParentCode, PdtCode, PdtCodeInt, PdtIndex, "
+    "SortFlg, WebId, WebUrl, Rem, DefaultPrice, BarCode, Unit, QryCode FROM ProductDefine";
+const char* const kBindingsSql = "SELECT PdtCode, StyleId FROM PdtStyle";
+const char* const kGroupsSql = "SELECT Id, StyleCode, StyleName FROM StyleDefine";
+
+// Codes compare as the database compares them (NOCASE: ASCII letters only).
+QString FoldCase(const QString& code)
+{
+    QString key = code;
+    for (QChar& c : key)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
 
 // ParentCode and QryCode compare without case in the database; so do they here.
-QString CodeKey(const QString& code) { return code.toLower(); }
+QString CodeKey(const QString& code) { return FoldCase(code); }
 
 bool IsUnsafeFolderChar(QChar c)
 {
@@ -79,40 +94,105 @@ void ProductTree::LoadTree()
     LoadTree(*View);
 }
 
+qint64 ProductTree::ReadStoredVersion() const { return Dao->GetTreeVersion(); }
+
 void ProductTree::LoadTree(PdtTreeView& nodes)
 {
-    // Read every row once; groups arrive as extra rows of the same product.
-    std::vector<std::shared_ptr<PdtDefineInfo>> rows;
-    {
-        QSqlQuery& q = Dao->Select(QString::fromLatin1(kLoadSql));
-        const QSqlRecord rec = q.record();
-        const int idCol = rec.indexOf(QStringLiteral("Id"));
-        const int styleIdCol = rec.indexOf(QStringLiteral("B_Id"));
-        const int styleCodeCol = rec.indexOf(QStringLiteral("B_Code"));
-        const int styleNameCol = rec.indexOf(QStringLiteral("B_Name"));
-        int lastId = 0;
-        bool haveLast = false;
-        while (q.next()) {
-            const int id = q.value(idCol).toInt();
-            if (!haveLast || id != lastId) {
-                rows.push_back(std::make_shared<PdtDefineInfo>(PdtStyleDao::ReadPdtDefine(q.record())));
-                lastId = id;
-                haveLast = true;
+    // The version and the rows are read in one read transaction (unless the caller has
+    // one open): they all see the same stored tree, even while another workstation saves.
+    sqlite3* handle = DBMgr::HandleOf(Dao->GetConnection());
+    const bool ownRead = handle && sqlite3_get_autocommit(handle);
+    if (ownRead) {
+        if (DBMgr* mgr = GetDBMgr())
+            mgr->NotifyCommitted(); // earlier writes are committed: not forgotten by a failed read
+        Dao->ExecSql(QStringLiteral("BEGIN"));
+    }
+    struct EndRead {
+        ProductTree* tree;
+        bool active;
+        ~EndRead()
+        {
+            if (!active)
+                return;
+            try {
+                tree->Dao->ExecSql(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // a failed read is being reported already
             }
-            const QVariant styleId = q.value(styleIdCol);
-            if (styleId.isNull())
-                continue;
-            PdtDefineInfo& p = *rows.back();
-            if (!p.Styles)
-                p.Styles.emplace();
-            StyleInfo s;
-            s.Id = styleId.toInt();
-            s.StyleCode = q.value(styleCodeCol).toString();
-            s.StyleName = q.value(styleNameCol).toString();
-            s.Index = int(p.Styles->size());
-            p.Styles->append(s);
+        }
+    } endRead{this, ownRead};
+    const qint64 version = ReadStoredVersion();
+    std::vector<std::shared_ptr<PdtDefineInfo>> rows;
+    QHash<QString, int> rowOfCode;
+    {
+        QSqlQuery& q = Dao->Select(QString::fromLatin1(kRowsSql));
+        while (q.next()) {
+            auto p = std::make_shared<PdtDefineInfo>();
+            p->Id = q.value(0).toInt();
+            p->Pdt_Name = q.value(1).toString();
+            p->Pdt_FullName = q.value(2).toString();
+            p->ParentCode = q.value(3).toString();
+            p->PdtCode = q.value(4).toString();
+            p->PdtCodeInt = q.value(5).toInt();
+            p->PdtIndex = q.value(6).toInt();
+            p->SortFlg = q.value(7).toInt() != 0;
+            p->WebId = q.value(8).toString();
+            p->WebUrl = q.value(9).toString();
+            p->Rem = q.value(10).toString();
+            p->DefaultPrice = q.value(11).toDouble();
+            p->BarCode = q.value(12).toString();
+            p->Unit = q.value(13).toString();
+            p->QryCode = q.value(14).toString();
+            p->MaxChildCodeInt = 0;
+            rows.push_back(std::move(p));
         }
         q.finish();
+        // PdtIndex order, ties in the order the rows were written (Id).
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            return a->PdtIndex != b->PdtIndex ? a->PdtIndex < b->PdtIndex : a->Id < b->Id;
+        });
+        rowOfCode.reserve(int(rows.size()));
+        for (int i = 0; i < int(rows.size()); ++i)
+            rowOfCode.insert(FoldCase(rows[size_t(i)]->PdtCode), i);
+
+        QHash<int, StyleInfo> groups;
+        QSqlQuery& g = Dao->Select(QString::fromLatin1(kGroupsSql));
+        while (g.next()) {
+            StyleInfo st;
+            st.Id = g.value(0).toInt();
+            st.StyleCode = g.value(1).toString();
+            st.StyleName = g.value(2).toString();
+            groups.insert(st.Id, st);
+        }
+        g.finish();
+
+        // A product's groups in ascending group Id; a binding to no group is left out.
+        QSqlQuery& b = Dao->Select(QString::fromLatin1(kBindingsSql));
+        while (b.next()) {
+            const auto it = rowOfCode.constFind(FoldCase(b.value(0).toString()));
+            if (it == rowOfCode.constEnd())
+                continue;
+            const auto group = groups.constFind(b.value(1).toInt());
+            if (group == groups.constEnd())
+                continue;
+            PdtDefineInfo& p = *rows[size_t(*it)];
+            if (!p.Styles)
+                p.Styles.emplace();
+            p.Styles->append(*group);
+        }
+        b.finish();
+        if (ownRead) {
+            endRead.active = false;
+            Dao->ExecSql(QStringLiteral("COMMIT"));
+        }
+        for (const auto& p : rows) {
+            if (!p->Styles)
+                continue;
+            std::sort(p->Styles->begin(), p->Styles->end(),
+                      [](const StyleInfo& x, const StyleInfo& y) { return x.Id < y.Id; });
+            for (int i = 0; i < p->Styles->size(); ++i)
+                (*p->Styles)[i].Index = i;
+        }
     }
 
     // Children of each tree code, in row order (= PdtIndex order).
@@ -154,6 +234,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
     nodes.TakeNodes(built);
     RootNode = nodes.GetFirstNode();
     MaxTopCodeInt = maxTop;
+    StoredVersion = version;
 }
 
 QString ProductTree::GetNodeText(const PdtDefineInfo& record)
@@ -241,8 +322,15 @@ void ProductTree::SaveTree()
     const PdtTreeNode* root = View->GetFirstNode();
 
     std::vector<std::pair<PdtDefineInfo*, qint64>> newIds;
+    qint64 savedVersion = 0;
     {
         Transaction tx;
+        // The write lock is held from here: no other save can land between this check
+        // and the commit.
+        const qint64 stored = ReadStoredVersion();
+        if (StoredVersion != stored)
+            throw StaleTreeError();
+        savedVersion = stored + 1;
         Dao->ExecSql(QStringLiteral("DELETE FROM PdtStyle"));
         Dao->ExecSql(QStringLiteral("DELETE FROM ProductDefine"));
 
@@ -290,8 +378,10 @@ void ProductTree::SaveTree()
         }
         rowQ.finish();
         styleQ.finish();
+        Dao->RaiseTreeVersion();
         tx.Commit();
     }
+    StoredVersion = savedVersion;
     // Only now that the rows are stored do the records take their new Ids.
     for (auto& [rec, id] : newIds)
         rec->Id = int(id);
@@ -536,6 +626,7 @@ void ProductTree::CopyNodesFrom(const ProductTree& source)
     else
         View->Clear();
     MaxTopCodeInt = source.MaxTopCodeInt;
+    StoredVersion = source.StoredVersion;
     RootNode = View->GetFirstNode();
     View->Select(RootNode);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbError.h"
 #include "products/PdtDefineInfo.h"
 #include "products/PdtStyleDao.h"
 #include "products/PdtTreeNode.h"
@@ -6,6 +7,15 @@
 #include <QString>
 
 #include <memory>
+
+// A whole-tree save from nodes older than the stored tree (another workstation saved the
+// tree since they were read) was refused; nothing was written. The user reloads the
+// tree (ReloadProductTree) and makes the change again.
+class StaleTreeError : public DbError {
+public:
+    StaleTreeError();
+    static QString UserMessage() { return QStringLiteral("商品资料已被其他用户修改,请重新载入后再保存"); }
+};
 
 // The product tree of categories and products: loading from ProductDefine and PdtStyle,
 // node texts and folder paths, the tree codes of new nodes, adding, rewriting and moving
@@ -33,6 +43,12 @@ public:
     // Shared instance: number of saves of the tree in this run. A frame's instance: the
     // shared number when it last took the shared nodes.
     int Version = 0;
+    // The stored tree's version (the "PdtTreeVersion" setting, which every whole-tree
+    // save raises) that these nodes were read at or last saved as; -1 before a load.
+    // Copies of the nodes take it along.
+    qint64 StoredVersion = -1;
+    // The stored tree's version now (0 when the setting row is missing).
+    qint64 ReadStoredVersion() const;
 
     // Binds to the shared connection and starts empty (no view, counters 0).
     void SetConnection();
@@ -72,7 +88,10 @@ public:
     // Stores the whole tree of View in one transaction: both tables are emptied and
     // rewritten from the nodes, parents before children, siblings in view order. Any
     // failure rolls everything back and throws DbError. On success the records take the
-    // Ids the rows were given.
+    // Ids the rows were given and the stored version goes up by one (StoredVersion with
+    // it). Nodes read at an older version than the stored one are refused with
+    // StaleTreeError before anything is written: saving them would drop what another
+    // workstation saved meanwhile.
     void SaveTree();
 
     // The QryCode for a new child of `node` (null: the root).
@@ -124,7 +143,7 @@ public:
     PdtDefineInfo* EditableRecord(PdtTreeNode* node);
 
     // Replaces View's nodes by a copy of `source`'s (records shared), takes its
-    // MaxTopCodeInt and selects the root. Version is left alone.
+    // MaxTopCodeInt and StoredVersion and selects the root. Version is left alone.
     void CopyNodesFrom(const ProductTree& source);
     // A frame's refresh: when `shared` was saved since this instance last took its nodes,
     // takes them again (and the shared Version); returns whether it did.

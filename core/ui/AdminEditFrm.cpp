@@ -89,7 +89,6 @@ void TAdminEditFrm::Button3Click()
         return;
     if (!Guard([&] { SysDao().DeleteAdmin(record); }, QStringLiteral("删除管理员失败: ")))
         return;
-    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::SysUser);
     Msg().Information(this, QStringLiteral("删除成功!"));
     m_admins.removeAt(row);
     delete ListBox1->takeItem(row);

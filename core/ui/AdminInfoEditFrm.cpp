@@ -101,7 +101,6 @@ QString TAdminInfoEditFrm::SuccessText() const
 
 void TAdminInfoEditFrm::AfterWrite()
 {
-    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::SysUser);
     ResetPasswordFields(Edit3, Edit4, true);
 }
 

@@ -292,20 +292,14 @@ void TAuthEditFrm::Button3Click()
     bool inUse = false;
     const bool deleted = Guard(
         [&] {
-            SysDao dao;
-            if (g.Id == -1)
-                return;
-            inUse = !dao.IsAuthGroupUnused(g.Id);
-            if (!inUse)
-                dao.DeleteAuthGroup(g.Id);
+            if (g.Id != -1)
+                inUse = SysDao().DeleteAuthGroup(g.Id) == DeleteOutcome::InUse;
         },
         QStringLiteral("删除权限组失败: "));
     if (inUse)
         Msg().Information(this, QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"));
     if (!deleted || inUse)
         return;
-    if (g.Id != -1)
-        GetCommonInfo()->MarkInfoListDirty(InfoListIndex::AuthGroup);
     m_groups.removeAt(sel);
     delete ListBox1->takeItem(sel);
     SelectGroup(m_groups.isEmpty() ? -1 : 0);
@@ -357,11 +351,8 @@ int TAuthEditFrm::SaveGroups()
         g.Saved = true;
         ++written;
     }
-    if (written > 0) {
-        GetCommonInfo()->MarkInfoListDirty(InfoListIndex::AuthGroup);
-        if (!failed)
-            Msg().Information(this, QStringLiteral("操作信息已保存!"));
-    }
+    if (written > 0 && !failed)
+        Msg().Information(this, QStringLiteral("操作信息已保存!"));
     return written;
 }
 

@@ -125,6 +125,5 @@ void TEmployeeAuthEditFrm::WriteRecord(EmployeeAuthInfo& r)
 
 void TEmployeeAuthEditFrm::AfterWrite()
 {
-    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::SysUser);
     ResetPasswordFields(Edit3, Edit4, true);
 }

@@ -50,7 +50,6 @@ void TEmployeeAuthQryFrm::Image2Click()
     if (info.SysUserId > 0 || info.LoginUserId > 0) {
         if (!Guard([&] { SysDao().DeleteEmployeeUser(info); }, QStringLiteral("删除客服权限失败: ")))
             return;
-        GetCommonInfo()->MarkInfoListDirty(InfoListIndex::SysUser);
     }
     RefreshList();
 }

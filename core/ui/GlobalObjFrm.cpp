@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/DbBackup.h"
 #include "core/IniFile.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/CoreForms.h"
@@ -63,6 +64,7 @@ bool StartUp(TFindDatabaseFrm& findDatabase)
 
 void FreeGlobals()
 {
+    WaitForBackgroundBackups(); // the login's backup ends (and is reported) first
     FormRegistry::DestroyAllForms();
     FreeCommonInfo();
     FreeDBMgr();

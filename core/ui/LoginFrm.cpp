@@ -6,6 +6,7 @@
 #include "core/DbBackup.h"
 #include "core/DbError.h"
 #include "core/IniFile.h"
+#include "core/LoginLoader.h"
 #include "core/SysDao.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/kit/FormRegistry.h"
@@ -134,7 +135,7 @@ bool TLoginFrm::Button1Click(bool showMain)
         result = dao.CheckLogIn(Edit1->text(), Edit2->text(), *m_loginInfo);
     } catch (const DbError& e) {
         SetStatus(FailedText());
-        Msg().Error(this, QStringLiteral("读取用户信息失败: ") + e.Text());
+        Msg().Error(this, QStringLiteral("读取用户信息失败: ") + e.UserText());
         return false;
     }
     if (result != 0) {
@@ -143,33 +144,24 @@ bool TLoginFrm::Button1Click(bool showMain)
     }
     SetStatus(SucceededText());
 
-    LastLoginInfo last;
-    if (CheckBox1->isChecked()) {
-        last.LastLoginUser = Edit1->text();
-        last.LastLoginPass = EncryptText(Edit2->text());
-        last.RememberLastLogin = QStringLiteral("1");
-    } else {
-        last.RememberLastLogin = QStringLiteral("0");
-    }
     try {
-        SaveLastLoginInfo(last);
+        LoginLoader::RememberLogin(Edit1->text(), Edit2->text(), CheckBox1->isChecked());
     } catch (const std::exception& e) {
         Msg().Warning(this, QStringLiteral("无法保存登录信息: ") + QString::fromUtf8(e.what()));
     }
 
-    CommonInfo* ci = GetCommonInfo();
     try {
-        ci->SetProductTree();
-        ci->SetLoginInfo(std::move(m_loginInfo));
-        ci->LoadCommonLists();
-    } catch (const DbError& e) {
-        Msg().Error(this, QStringLiteral("加载基础数据失败: ") + e.Text());
+        LoginLoader::LoadForUser(*m_loginInfo);
+    } catch (const AppError& e) {
+        Msg().Error(this, QStringLiteral("加载基础数据失败: ") + e.UserText());
         return false;
     }
+    m_loginInfo.reset();
 
-    QString why;
-    if (!BackupToFolder(GetDBMgr()->GetConnection(), ci->BakDataPath, QStringLiteral("数据库备份_运行前.data"), &why))
-        Msg().Warning(this, QStringLiteral("数据库备份失败: ") + why);
+    LoginLoader::StartLoginBackup([](bool ok, const QString& why) {
+        if (!ok)
+            Msg().Warning(nullptr, QStringLiteral("数据库备份失败: ") + why);
+    });
 
     FormRegistry::CreateAllForms();
     if (!showMain)

@@ -25,7 +25,8 @@ INSERT INTO SysSetting (SettingType, SettingValue) VALUES
     ('BuyOrderInt',      '0'),         -- first purchase order gets 00000001
     ('SellOrderInt',     '0'),         -- first sales order gets 00000001
     ('PdtCodeInt',       '0'),         -- first automatic product code 10001
-    ('PdtSortCodeInt',   '0');         -- first automatic category code 20001
+    ('PdtSortCodeInt',   '0'),         -- first automatic category code 20001
+    ('PdtTreeVersion',   '0');         -- goes up with every whole-tree save of the products
 
 ------------------------------------------------------------------------------------------
 -- Codes. One id space; the program compares many of these ids directly.

@@ -62,8 +62,10 @@ TEST_F(CommonInfoTest, StaleListIsRefilledInPlace)
     EXPECT_EQ(base.IdAt(0), zhang);
     EXPECT_EQ(base.NameAt(0), QStringLiteral("张三"));
 
-    // A client is saved elsewhere: nothing changes until the list is marked stale.
-    const int li = AddClient(QStringLiteral("O'Li 李四"));
+    // A client is saved on another workstation: nothing changes until the list is marked
+    // stale.
+    ExecAsOtherWorkstation(DataFile(), QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES('O''Li 李四')"));
+    const int li = BaseDao().Scalar(QStringLiteral("SELECT MAX(Id) FROM ClientInfo")).toInt();
     EXPECT_EQ(info->GetInfoList<ClientInfo>().size(), 1);
     EXPECT_FALSE(info->FindClient(li).has_value());
     EXPECT_EQ(*loads, 1);

@@ -5,6 +5,7 @@
 #include "core/SysDao.h"
 #include "products/PdtStyleDao.h"
 #include "support/TestEnv.h"
+#include "support/Workstations.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -692,59 +693,22 @@ TEST_F(SysDaoTest, TwoProcessesDrawDistinctOrderNumbers)
     FreeDBMgr();  // each process opens its own connection
 
     // Both children wait at a start line so that their draws overlap.
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> pids;
-    std::vector<int> readEnds;
-    for (int p = 0; p < 2; ++p) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            close(go[1]);
-            int status = 0;
-            try {
-                SetDBConnection(DBMgr::OpenDataFile(file));
-                SysDao dao;
-                char c = 0;
-                if (read(go[0], &c, 1) < 0)
-                    status = 4;
-                for (int i = 0; i < perProcess; ++i) {
-                    const int n = dao.DrawOrderInt(SysDao::SellOrderKind);
-                    if (write(fds[1], &n, sizeof n) != sizeof n)
-                        status = 2;
-                    // A workstation does other work between two numbers; without any
-                    // pause one process can starve the other past the busy timeout
-                    // on a loaded machine, which is not what this test is about.
-                    usleep(200);
-                }
-            } catch (...) {
-                status = 3;
-            }
-            close(fds[1]);
-            _exit(status);
+    const auto results = RunWorkstations(2, [&](int, int out) {
+        SetDBConnection(DBMgr::OpenDataFile(file));
+        SysDao dao;
+        for (int i = 0; i < perProcess; ++i) {
+            Put(out, dao.DrawOrderInt(SysDao::SellOrderKind));
+            // A workstation does other work between two numbers; without any
+            // pause one process can starve the other past the busy timeout
+            // on a loaded machine, which is not what this test is about.
+            usleep(200);
         }
-        close(fds[1]);
-        pids.push_back(pid);
-        readEnds.push_back(fds[0]);
-    }
-
-    close(go[0]);
-    close(go[1]);  // end of file at the start line: both children go
+        return 0;
+    });
     QList<int> drawn;
-    for (int fd : readEnds) {
-        int n = 0;
-        while (read(fd, &n, sizeof n) == sizeof n)
+    for (const auto& r : results)
+        for (int n : r)
             drawn << n;
-        close(fd);
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    }
     Reconnect();
 
     ASSERT_EQ(drawn.size(), 2 * perProcess);

@@ -256,7 +256,8 @@ TEST_F(PdtStyleDaoTest, CommonInfoStyleListsReloadInPlaceOnlyWhenStale)
     EXPECT_EQ(lists.StyleListLoads(), 1) << "no second query after the login's load";
     ASSERT_EQ(first->size(), 1);
 
-    dao.AddStyle(Group(QStringLiteral("尺码")));
+    // Another workstation adds a group: not stale here, no reload.
+    ExecAsOtherWorkstation(DataFile(), QStringLiteral("INSERT INTO StyleDefine(StyleCode, StyleName, InUse) VALUES('', '尺码', 1)"));
     EXPECT_EQ(lists.GetStyleList().size(), 1) << "not stale: no reload";
     lists.StyleListDirty = true;
     EXPECT_EQ(&lists.GetStyleList(), first) << "the same list object, refilled";
@@ -268,7 +269,7 @@ TEST_F(PdtStyleDaoTest, CommonInfoStyleListsReloadInPlaceOnlyWhenStale)
     EXPECT_TRUE(lists.GetStyleAttrList().isEmpty());
     EXPECT_TRUE(lists.GetStyleAttrList().isEmpty());
     EXPECT_EQ(lists.StyleAttrListLoads(), 1);
-    dao.AddStyleItem(colour, QStringLiteral("red"));
+    ExecAsOtherWorkstation(DataFile(), QStringLiteral("INSERT INTO AllStyle(ItemName, StyleId, InUse) VALUES('red', %1, 0)").arg(colour));
     EXPECT_TRUE(lists.GetStyleAttrList().isEmpty());
     lists.StyleAttrListDirty = true;
     ASSERT_EQ(lists.GetStyleAttrList().size(), 1);

@@ -242,7 +242,7 @@ TEST_F(ProductTreeTest, FailedSaveChangesNothing)
         {"last row fails",
          "CREATE TRIGGER Boom BEFORE INSERT ON ProductDefine WHEN NEW.PdtCode = 'LAST' "
          "BEGIN SELECT RAISE(ABORT, 'injected'); END", "injected"},
-        {"a duplicate code", nullptr, "UNIQUE"},
+        {"a duplicate code", nullptr, "此商品编码已经存在"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,7 +267,7 @@ TEST_F(ProductTreeTest, FailedSaveChangesNothing)
             SaveProductTree(frame);
             ADD_FAILURE() << "the save did not fail";
         } catch (const DbError& e) {
-            EXPECT_TRUE(e.Message().contains(QLatin1String(c.error))) << e.Text().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.error))) << e.Text().toStdString();
         }
         EXPECT_EQ(Diff(DumpTables(), tablesBefore), "");
         EXPECT_EQ(Diff(DumpTree(shared), sharedBefore), "") << "the shared tree still shows what the database holds";

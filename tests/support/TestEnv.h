@@ -34,3 +34,7 @@ private:
 
 // Copies the shipped database to `path` (creating its folder).
 void CopyShippedDatabase(const QString& path);
+
+// Runs one statement on a connection of its own to `file`, as another workstation would
+// (the run's connection does not see it as its own write).
+void ExecAsOtherWorkstation(const QString& file, const QString& statement);

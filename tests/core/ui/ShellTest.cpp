@@ -3,6 +3,8 @@
 #include "core/AppPaths.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/DbBackup.h"
+#include "core/DbError.h"
 #include "core/IniFile.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
@@ -196,6 +198,7 @@ TEST_F(LoginTest, FirstStartOffersTheDefaultLoginAndAdministratorLogsIn)
     EXPECT_NE(FormRegistry::Find(QStringLiteral("TDatabaseSettingFrm")), nullptr);
 
     const QString before = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行前.data");
+    WaitForBackgroundBackups(); // the login's backup runs on a thread of its own
     ASSERT_TRUE(QFile::exists(before));
     EXPECT_EQ(IntegrityOf(before), QStringLiteral("ok"));
 
@@ -225,8 +228,46 @@ TEST_F(LoginTest, BackupFolderWithoutParentIsReportedAndLoginGoesOn)
     GetCommonInfo()->SetBakDataPath(ProgramDir() + QStringLiteral("/no/such/parent/备份"));
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
     EXPECT_NE(Main(), nullptr);
+    WaitForBackgroundBackups(); // reported when the backup's thread ends
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败")));
+}
+
+// A list that cannot be loaded ends the attempt with its message and nobody logged in;
+// a password the settings file cannot carry is not remembered, and the login goes on.
+TEST_F(LoginTest, FailedLoadingLeavesNobodyLoggedInAndOddPasswordIsNotRemembered)
+{
+    const InfoListLoader previous = CommonInfo::RegisterInfoListLoader(
+        InfoListIndex::Client, [](InfoListBase&) { throw DbError(QStringLiteral("客户列表读取失败")); });
+    EXPECT_FALSE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    CommonInfo::RegisterInfoListLoader(InfoListIndex::Client, previous);
+    EXPECT_EQ(GetCommonInfo()->LoginInfo, nullptr);
+    EXPECT_EQ(FormRegistry::Find(QStringLiteral("TMainFrm")), nullptr);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("加载基础数据失败: 客户列表读取失败")});
+
+    msgs.Clear();
+    SysDao().UpdateAdmin([] {
+        AdminInfo a = SysDao().GetAdmins().first();
+        a.LoginPass = QString::fromUtf8("admin😀");
+        return a;
+    }());
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QString::fromUtf8("admin😀"), true));
+    ASSERT_NE(GetCommonInfo()->LoginInfo, nullptr);
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("无法保存的字符"))) << msgs.Last().toStdString();
+    EXPECT_NE(LoadLastLoginInfo().RememberLastLogin, QStringLiteral("1"));
+}
+
+// The login does not wait for its backup; the exit does, and the copy is whole.
+TEST_F(LoginTest, ExitWaitsForTheLoginBackup)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    GlobalObjFrm::FreeGlobals();
+    EXPECT_EQ(PendingBackgroundBackups(), 0);
+    const QString before = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行前.data");
+    ASSERT_TRUE(QFile::exists(before));
+    EXPECT_EQ(IntegrityOf(before), QStringLiteral("ok"));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 }
 
 TEST_F(LoginTest, MainWindowShowsModulesMenuAndStatus)

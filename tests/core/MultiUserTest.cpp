@@ -1,0 +1,440 @@
+// Several workstations on one data file: locks met and waited for (with a bound), the
+// whole-tree save against a newer tree, and a data file that cannot be written (held
+// locked, read-only, full disk). Workstations are child processes of the test, each with
+// a connection of its own.
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/DbBackup.h"
+#include "core/DbError.h"
+#include "core/SysDao.h"
+#include "core/Transaction.h"
+#include "products/ProductLists.h"
+#include "products/ProductTree.h"
+#include "sales/OrderDao.h"
+#include "support/TestEnv.h"
+#include "support/Workstations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens the data file as this process's connection. The lock tests make many short
+// transactions: the children skip the disk flushes to keep the run short, and instead
+// each commit pauses for `commitPauseUs` while it holds the write lock, as the flush of a
+// workstation's disk would (the locks taken are the same).
+int CommitPause(void* micros)
+{
+    usleep(useconds_t(*static_cast<int*>(micros)));
+    return 0;
+}
+
+void ConnectWorkstation(const QString& file, int commitPauseUs = 0)
+{
+    FreeCommonInfo();
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
+        throw AppError(why);
+    BaseDao().ExecSql(QStringLiteral("PRAGMA synchronous=OFF"));
+    static int pause = 0;
+    pause = commitPauseUs;
+    if (pause > 0)
+        sqlite3_commit_hook(DBMgr::HandleOf(GetDBMgr()->GetConnection()), CommitPause, &pause);
+}
+
+// A second connection of this process that holds the write lock of the whole file
+// (readers are kept out too) until it is released.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder()
+    {
+        Release();
+        sqlite3_close(m_db);
+    }
+    bool Held() const { return m_held && !sqlite3_get_autocommit(m_db); }
+    void Release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
+class MultiUserTest : public DbTest {
+protected:
+    void TearDown() override
+    {
+        DBMgr::SetLockWaitMs(15000);
+        FreeCommonInfo(); // its shared tree holds the connection
+        DbTest::TearDown();
+    }
+};
+
+// Four workstations draw order numbers back to back while three save orders (each
+// drawing its number and writing the order and its line in one transaction): every
+// number is handed out once, none is lost, and no workstation sees an error. (With a
+// lock wait that backs off to ever longer pauses, some workstation here starves past
+// its wait and reports the lock within a few thousand draws.)
+TEST_F(MultiUserTest, WorkstationsDrawingAndSavingOrdersNeitherCollideNorFail)
+{
+    constexpr int drawers = 4, drawsEach = 5000, writers = 3, ordersEach = 300;
+    const QString file = DataFile();
+    const int start = SysDao().GetOrderInt(SysDao::SellOrderKind);
+    BaseDao().ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, "
+                                     "Unit, QryCode) VALUES ('衬衫', '衬衫', 'P', '100001', 0, '件', 'P-1')"));
+    FreeDBMgr();
+
+    const auto results = RunWorkstations(drawers + writers, [&](int index, int out) {
+        ConnectWorkstation(file, 500);
+        SysDao sys;
+        if (index < drawers) {
+            for (int i = 0; i < drawsEach; ++i)
+                Put(out, sys.DrawOrderInt(SysDao::SellOrderKind));
+            return 0;
+        }
+        OrderDao orders;
+        for (int i = 0; i < ordersEach; ++i) {
+            Transaction tx;
+            const int n = sys.DrawOrderInt(SysDao::SellOrderKind);
+            const QString orderId = QStringLiteral("XS%1").arg(n, 8, 10, QLatin1Char('0'));
+            SellOrderItemInfo item;
+            item.Idd = 1;
+            item.OrderId = orderId;
+            item.PdtCode = QStringLiteral("100001");
+            item.PdtStyleString = QStringLiteral("");
+            item.ItemCount = 1;
+            item.ItemPrice = 10;
+            orders.AddSellOrderItem(item);
+            SellOrderInfo o;
+            o.OrderId = orderId;
+            o.OrderDate = QDateTime::currentDateTime();
+            o.ClientId = -1;
+            o.ClientFromType = 1;
+            o.WarehouseId = 1;
+            o.ShopId = 1;
+            o.ChargeId = 1;
+            o.OperatorId = 1;
+            o.State = OrderKind::Normal;
+            o.SellState = SellStateCode::Paid;
+            o.OrderPrice = 10;
+            o.AllIncome = 10;
+            orders.AddSellOrder(o);
+            tx.Commit();
+            Put(out, n);
+        }
+        return 0;
+    });
+    Reconnect();
+
+    QList<int> drawn;
+    for (const auto& r : results)
+        for (int n : r)
+            drawn << n;
+    const int total = drawers * drawsEach + writers * ordersEach;
+    ASSERT_EQ(drawn.size(), total);
+    const QSet<int> distinct(drawn.begin(), drawn.end());
+    EXPECT_EQ(distinct.size(), total) << "a number was handed out twice";
+    QSet<int> expected;
+    for (int n = start + 1; n <= start + total; ++n)
+        expected.insert(n);
+    EXPECT_EQ(distinct, expected) << "a number was lost";
+    EXPECT_EQ(SysDao().GetOrderInt(SysDao::SellOrderKind), start + total);
+    BaseDao dao;
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrders")).toInt(), writers * ordersEach);
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")).toInt(), writers * ordersEach);
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrders a WHERE NOT EXISTS "
+                                        "(SELECT 1 FROM SellOrderItem b WHERE b.OrderId = a.OrderId)"))
+                  .toInt(),
+              0);
+}
+
+// A lock another workstation holds longer than the lock wait: the write, the backup (in
+// the foreground and in the background) and the opening of the file each give up with
+// their message while the lock is still held, and nothing was written.
+TEST_F(MultiUserTest, LockHeldPastTheWaitIsReportedInBoundedTime)
+{
+    const int before = SysDao().GetOrderInt(SysDao::SellOrderKind);
+    DBMgr::SetLockWaitMs(300);
+    LockHolder holder(DataFile());
+    ASSERT_TRUE(holder.Held());
+
+    try {
+        SysDao().DrawOrderInt(SysDao::SellOrderKind);
+        ADD_FAILURE() << "the draw did not fail";
+    } catch (const DbBusyError& e) {
+        EXPECT_EQ(e.UserText(), QStringLiteral("数据库正被其他用户使用,请稍后再试"));
+        EXPECT_FALSE(e.UserText().contains(QLatin1String("locked")));
+        EXPECT_TRUE(e.Detail().contains(QLatin1String("BEGIN IMMEDIATE"))) << e.Detail().toStdString();
+    }
+    EXPECT_THROW(BaseDao().ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = '1' WHERE SettingType = 'MailAddr'")),
+                 DbBusyError);
+
+    const QString backupDir = ProgramDir() + QStringLiteral("/备份");
+    QString why;
+    EXPECT_FALSE(BackupToFolder(GetDBMgr()->GetConnection(), backupDir, QStringLiteral("a.data"), &why, 300));
+    EXPECT_TRUE(why.contains(QStringLiteral("数据库正被其他用户使用"))) << why.toStdString();
+    EXPECT_TRUE(holder.Held()) << "the backup gave up while the lock was still held";
+
+    bool reported = false;
+    StartBackgroundBackup(DataFile(), backupDir, QStringLiteral("b.data"), [&](bool ok, const QString& w) {
+        reported = true;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(w.contains(QStringLiteral("数据库正被其他用户使用"))) << w.toStdString();
+    }, 300);
+    WaitForBackgroundBackups();
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(holder.Held());
+    EXPECT_FALSE(QFile::exists(backupDir + QStringLiteral("/a.data")));
+    EXPECT_FALSE(QFile::exists(backupDir + QStringLiteral("/b.data")));
+
+    why.clear();
+    EXPECT_FALSE(DBMgr::OpenDataFile(DataFile(), &why).isValid());
+    EXPECT_TRUE(why.contains(QStringLiteral("正被其他程序锁定"))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("不是有效的数据库文件")));
+    EXPECT_TRUE(holder.Held());
+
+    holder.Release();
+    EXPECT_EQ(SysDao().DrawOrderInt(SysDao::SellOrderKind), before + 1);
+    EXPECT_TRUE(BackupToFolder(GetDBMgr()->GetConnection(), backupDir, QStringLiteral("a.data"), &why, 300))
+        << why.toStdString();
+}
+
+// Two workstations load the same tree; this process adds a product and saves, then the
+// other one, from its older copy, adds another and saves: refused, nothing of the first
+// save is lost. After reloading, the second one's save goes through and keeps both.
+TEST_F(MultiUserTest, SecondTreeSaveFromAnOlderCopyIsRefused)
+{
+    {
+        ProductTree tree;
+        tree.CreateTreeView();
+        tree.LoadTree();
+        PdtTreeNode* cat = tree.AddChildNodeNoWeb(tree.RootNode, QStringLiteral("上衣"), QStringLiteral("上衣"),
+                                                  QStringLiteral("20001"), 0, QString(), QString(), QString(), true, nullptr);
+        for (int i = 0; i < 5; ++i)
+            tree.AddChildNodeNoWeb(cat, QStringLiteral("衬衫%1").arg(i), QStringLiteral("衬衫%1").arg(i),
+                                   QStringLiteral("1000%1").arg(i), 10, QString(), QStringLiteral("件"), QString(), false,
+                                   nullptr);
+        tree.SaveTree();
+    }
+    const QString file = DataFile();
+    FreeCommonInfo();
+    FreeDBMgr();
+
+    // Pipes: the child says 'L' (loaded) and 'R' (refused); the parent says 'G' (saved,
+    // go) and 'C' (checked, continue). The child's exit status tells the rest.
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        int status = 0;
+        try {
+            ConnectWorkstation(file);
+            CommonInfo* ci = GetCommonInfo();
+            ProductTree frame;
+            frame.CreateTreeView();
+            frame.CopyNodesFrom(ci->SetProductTree());
+            char c = 'L';
+            if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1 || c != 'G')
+                _exit(20);
+            frame.AddChildNodeNoWeb(frame.RootNode->Child(0), QStringLiteral("B001"), QStringLiteral("B001"),
+                                    QStringLiteral("B001"), 5, QString(), QString(), QString(), false, nullptr);
+            status = 21; // saved: not refused
+            try {
+                SaveProductTree(frame);
+            } catch (const StaleTreeError& e) {
+                status = e.UserText() == QStringLiteral("商品资料已被其他用户修改,请重新载入后再保存") ? 0 : 22;
+            }
+            c = 'R';
+            if (status != 0 || write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1 || c != 'C')
+                _exit(status ? status : 23);
+            ReloadProductTree();
+            if (!frame.RefreshFrom(ci->GetProductTree()))
+                _exit(24);
+            frame.AddChildNodeNoWeb(frame.RootNode->Child(0), QStringLiteral("B001"), QStringLiteral("B001"),
+                                    QStringLiteral("B001"), 5, QString(), QString(), QString(), false, nullptr);
+            SaveProductTree(frame);
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "second workstation: %s | %s\n", e.UserText().toUtf8().constData(),
+                         e.Detail().toUtf8().constData());
+            status = 25;
+        }
+        _exit(status);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+
+    // This workstation starts from the same stored tree.
+    Reconnect();
+    ProductTree frame;
+    frame.CreateTreeView();
+    frame.CopyNodesFrom(GetCommonInfo()->SetProductTree());
+    frame.AddChildNodeNoWeb(frame.RootNode->Child(0), QStringLiteral("A001"), QStringLiteral("A001"),
+                            QStringLiteral("A001"), 5, QString(), QString(), QString(), false, nullptr);
+    SaveProductTree(frame);
+    c = 'G';
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+
+    auto codes = [] {
+        QStringList list;
+        QSqlQuery q = BaseDao().SelectNew(QStringLiteral("SELECT PdtCode FROM ProductDefine ORDER BY PdtCode"));
+        while (q.next())
+            list << q.value(0).toString();
+        return list;
+    };
+    const QStringList afterFirst{QStringLiteral("10000"), QStringLiteral("10001"), QStringLiteral("10002"),
+                                 QStringLiteral("10003"), QStringLiteral("10004"), QStringLiteral("20001"),
+                                 QStringLiteral("A001")};
+    const bool refused = read(toParent[0], &c, 1) == 1 && c == 'R';
+    EXPECT_TRUE(refused) << "the second save was not refused";
+    if (refused)
+        EXPECT_EQ(codes(), afterFirst) << "the refused save changed the stored tree";
+    c = 'C';
+    (void)!write(toChild[1], &c, 1);
+    close(toChild[1]);
+    close(toParent[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "second workstation status " << status;
+    QStringList both = afterFirst;
+    both << QStringLiteral("B001");
+    EXPECT_EQ(codes(), both) << "after reloading, the second save keeps the first one's products";
+}
+
+// Runs `body` in a child process as a user other than root (nobody) when this test runs
+// as root, else in a child as this user; returns the text the child reported.
+QString RunAsOtherUser(const std::function<QString()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        const QByteArray text = body().toUtf8();
+        (void)!write(fds[1], text.constData(), size_t(text.size()));
+        close(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray text;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return QString::fromUtf8(text);
+}
+
+// A data file or folder the user may not write is reported at opening, naming which; the
+// same file with write access opens (so the refusals are about the modes).
+TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
+{
+    FreeDBMgr();
+    // The folders on the way must let the other user through.
+    const QString folder = QFileInfo(DataFile()).absolutePath();
+    for (const QString& dir : {ProgramDir(), folder})
+        ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    const QByteArray fileName = QFile::encodeName(DataFile());
+    const QByteArray folderName = QFile::encodeName(folder);
+    auto open = [&] {
+        return RunAsOtherUser([&] {
+            QString why;
+            QSqlDatabase db = DBMgr::OpenDataFile(QString::fromUtf8(fileName), &why);
+            return db.isValid() ? QStringLiteral("opened") : why;
+        });
+    };
+    struct Case {
+        const char* what;
+        mode_t file, folder;
+        const char* says;
+    } cases[] = {
+        {"writable file and folder", 0666, 0777, "opened"},
+        {"read-only file", 0444, 0777, "数据文件是只读的"},
+        {"read-only folder", 0666, 0555, "数据文件所在的文件夹是只读的"},
+    };
+    if (geteuid() != 0 && access(fileName.constData(), W_OK) != 0)
+        GTEST_SKIP() << "the file modes cannot be set up for this user";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chmod(fileName.constData(), c.file), 0);
+        ASSERT_EQ(chmod(folderName.constData(), c.folder), 0);
+        const QString said = open();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.says))) << said.toStdString();
+        if (QString::fromUtf8(c.says) != QStringLiteral("opened"))
+            EXPECT_TRUE(said.contains(QString::fromUtf8(c.file == 0444 ? fileName : folderName)))
+                << "the message names which: " << said.toStdString();
+    }
+    chmod(folderName.constData(), 0700);
+    chmod(fileName.constData(), 0600);
+    Reconnect();
+}
+
+// A write that meets a full disk (here: the file-size limit) fails with its message; the
+// size-limit signal no longer ends the program, and the data file is unharmed.
+TEST_F(MultiUserTest, FullDiskIsAReportedError)
+{
+    const int clients = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM ClientInfo")).toInt();
+    const qint64 size = QFileInfo(DataFile()).size();
+    const QString file = DataFile();
+    FreeDBMgr();
+    const auto results = RunWorkstations(1, [&](int, int out) {
+        ConnectWorkstation(file);
+        struct rlimit limit {rlim_t(size + 16 * 1024), rlim_t(size + 16 * 1024)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 30;
+        try {
+            BaseDao().ExecSql(QStringLiteral("INSERT INTO ClientInfo(ClientName, Rem) VALUES('大客户', ?)"),
+                              {QString(200000, QLatin1Char('x'))});
+        } catch (const DbStorageError& e) {
+            const bool says = e.UserText().contains(QStringLiteral("大小上限")) && !e.UserText().contains(QLatin1String("disk"));
+            Put(out, says ? 1 : 2);
+            // The next small write after the failure is reported the same way or works;
+            // either way the process is still here.
+            return 0;
+        }
+        Put(out, 3); // the write went through: the limit did not bite
+        return 0;
+    });
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], std::vector<int>{1}) << "1: reported with its message; 2: other text; 3: not refused";
+    Reconnect();
+    EXPECT_EQ(BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM ClientInfo")).toInt(), clients);
+    EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+} // namespace
