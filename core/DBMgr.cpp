@@ -69,6 +69,52 @@ void CloseConnection(QSqlDatabase& db)
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
 }
+// Columns added to the shipped schema after data files were already in use. A data file
+// made by an earlier version gets them when it is opened, with their defaults, so no
+// stored row changes meaning. Table and column names are constants of this list.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"SellOrders", "RowVersion", "INTEGER NOT NULL DEFAULT 0"},
+    {"BuyOrders", "RowVersion", "INTEGER NOT NULL DEFAULT 0"},
+};
+
+// Adds the missing columns in one transaction; returns the driver's error, or an invalid one.
+QSqlError AddMissingColumns(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QStringList statements;
+    for (const AddedColumn& c : kAddedColumns) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
+                        .arg(QLatin1String(c.table), QLatin1String(c.column)))
+            || !q.next())
+            return q.lastError();
+        if (q.value(0).toInt() == 0)
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                              .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition));
+    }
+    if (statements.isEmpty())
+        return QSqlError();
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return q.lastError();
+    for (const QString& statement : statements) {
+        if (!q.exec(statement)) {
+            const QSqlError error = q.lastError();
+            q.exec(QStringLiteral("ROLLBACK"));
+            return error;
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError error = q.lastError();
+        q.exec(QStringLiteral("ROLLBACK"));
+        return error;
+    }
+    return QSqlError();
+}
+
 } // namespace
 
 DBMgr::~DBMgr()
@@ -230,6 +276,8 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
     }
     if (sqlite3* h = HandleOf(db); h && sqlite3_db_readonly(h, "main") == 1)
         return failAndClose(QStringLiteral("数据文件是只读的,无法保存数据: %1").arg(file));
+    if (const QSqlError e = AddMissingColumns(db); e.isValid())
+        return failAndClose(reason(e, QStringLiteral("无法更新数据文件的结构: ")));
     if (why)
         why->clear();
     return db;

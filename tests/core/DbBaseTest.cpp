@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sys/wait.h>
@@ -205,6 +206,45 @@ TEST_F(OpenTest, RefusesFilesThatAreNotVendrelDatabases)
     EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
     FreeDBMgr();
     EXPECT_EQ(GetDBMgr(), nullptr);
+}
+
+// A data file made before the orders carried their row version opens with the column
+// added and every stored order kept.
+TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
+{
+    const QString file = ProgramDir() + QStringLiteral("/old/Kestal.mdb");
+    CopyShippedDatabase(file);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO SellOrders(OrderId, OrderDate) VALUES('S-OLD', '2026-01-02 10:00:00')"))) << q.lastError().text().toStdString();
+        for (const char* table : {"SellOrders", "BuyOrders"})
+            ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(QLatin1String(table))))
+                << q.lastError().text().toStdString();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    QString why;
+    QSqlDatabase db = DBMgr::OpenDataFile(file, &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    QSqlQuery q(db);
+    for (const char* table : {"SellOrders", "BuyOrders"}) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = 'RowVersion'")
+                               .arg(QLatin1String(table))));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1) << table;
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT RowVersion FROM SellOrders WHERE OrderId = 'S-OLD'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 0);
+    q = QSqlQuery();
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace
