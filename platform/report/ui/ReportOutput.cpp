@@ -66,10 +66,10 @@ void Print(QWidget* parent, const ReportDocument& document, QPrinter& printer)
 } // namespace ReportOutput
 
 TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* parent)
-    : QDialog(parent), m_document(document), m_printer(new QPrinter(QPrinter::HighResolution))
+    : FrmBase(QStringLiteral("ReportPreviewFrm"), QStringLiteral("报表预览"), parent)
+    , m_document(document)
+    , m_printer(new QPrinter(QPrinter::HighResolution))
 {
-    setObjectName(QStringLiteral("ReportPreviewFrm"));
-    setWindowTitle(QStringLiteral("报表预览"));
     setModal(true);
     SetUpPrinter(*m_printer, m_document);
 
@@ -79,8 +79,8 @@ TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* pa
             [this](QPrinter* printer) { m_document.Paint(*printer); });
 
     auto* bar = new QToolBar(this);
-    bar->addAction(QStringLiteral("打印"), this, [this] { PrintClicked(); });
-    bar->addAction(QStringLiteral("另存为PDF"), this, [this] { SaveClicked(); });
+    bar->addAction(QStringLiteral("打印"), this, [this] { Guard([this] { PrintClicked(); }); });
+    bar->addAction(QStringLiteral("另存为PDF"), this, [this] { Guard([this] { SaveClicked(); }); });
     bar->addSeparator();
     bar->addAction(QStringLiteral("放大"), m_preview, &QPrintPreviewWidget::zoomIn);
     bar->addAction(QStringLiteral("缩小"), m_preview, &QPrintPreviewWidget::zoomOut);
@@ -99,7 +99,7 @@ TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* pa
     m_status = new QLabel(QStringLiteral("共 %1 页").arg(m_document.PageCount()), this);
     m_status->setObjectName(QStringLiteral("Status"));
 
-    auto* layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = Outer();
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);

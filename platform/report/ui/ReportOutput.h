@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/kit/FrmBase.h"
 #include <QString>
 
 class QAbstractItemModel;
@@ -26,7 +26,7 @@ void Print(QWidget* parent, const ReportDocument& document, QPrinter& printer);
 }
 
 // The preview window of one laid-out report.
-class TReportPreviewFrm : public QDialog {
+class TReportPreviewFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TReportPreviewFrm(const ReportDocument& document, QWidget* parent = nullptr);
