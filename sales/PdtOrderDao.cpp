@@ -186,8 +186,10 @@ public:
             b.marketTotal = row.TotalPrice;
             m_orders.append(b);
         }
-        // A line before any header row has no order to join.
-        if (m_orders.isEmpty())
+        // A line joins the order whose header row came last, and only when it carries
+        // that order's number: a line before any header row, or one that strayed into
+        // another order's run, is left pending rather than sold under a wrong order.
+        if (m_orders.isEmpty() || m_orders.last().order.InitOrderId != row.OrderId)
             return;
         BuiltOrder& b = m_orders.last();
         SellOrderItemInfo line;

@@ -4,6 +4,7 @@
 // queries of the detail and list windows.
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/SysDao.h"
 #include "products/PdtStyleDao.h"
@@ -13,7 +14,12 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -323,12 +329,18 @@ TEST_F(PdtOrderTest, AnUnknownStateGivesStateZeroAndLinesBeforeAnyHeaderAreSkipp
     // before every other row.
     AddRows({{QStringLiteral("X"), false, QStringLiteral("衬衫"), QString(), 10, 1, {}, 0, QStringLiteral("2026-01-01 00:00:00")}});
     AddOrder(QStringLiteral("Z"), QStringLiteral("衬衫"), QString(), 12, 1, QStringLiteral("退款中"));
+    // A line of order Y that strays into Z's run (same time, lower RecordId) stays out of Z.
+    AddRows({{QStringLiteral("Y"), false, QStringLiteral("衬衫"), QString(), 99, 9}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = (SELECT OrderDate FROM PdtOrder WHERE OrderId = 'Z'), "
+                                     "RecordId = -RecordId WHERE OrderId = 'Y'"));
     const PdtOrderImportResult r = Import();
     ASSERT_EQ(r.Orders.size(), 1);
     const auto z = SalesOrderOf(QStringLiteral("Z"));
     ASSERT_TRUE(z);
     EXPECT_EQ(z->SellState, 0);
     EXPECT_EQ(z->Items.size(), 1);
+    EXPECT_DOUBLE_EQ(z->OrderPrice, 12);
+    EXPECT_EQ(Status(QStringLiteral("Y")).flag, 0);
     EXPECT_FALSE(SalesOrderOf(QStringLiteral("X")));
     EXPECT_EQ(Status(QStringLiteral("X")).flag, 0);
     EXPECT_EQ(Status(QStringLiteral("X")).text, QString());
@@ -513,6 +525,65 @@ TEST_F(PdtOrderTest, AFailureInsideAnOrderLeavesThatOrderUntouchedAndTheOthersIm
     EXPECT_TRUE(Import().Succeeded());
     EXPECT_EQ(SalesOrderOf(QStringLiteral("BAD"))->SellState, 91);
     EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 5);
+}
+
+void DieNow(sqlite3_context*, int, sqlite3_value**) { _exit(7); }
+
+TEST_F(PdtOrderTest, AProcessKilledInsideAnOrderLeavesItUntouched)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("G1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("卖家已发货"));
+    AddOrder(QStringLiteral("KILL"), QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("交易成功"));
+    AddOrder(QStringLiteral("G2"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'KILL'"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 12:00:00' WHERE OrderId = 'G2'"));
+    const int counter = Counter();
+    const QString file = DataFile();
+    FreeDBMgr(); // the child opens its own connection
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QSqlDatabase db = DBMgr::OpenDataFile(file);
+        if (!SetDBConnection(db))
+            _exit(2);
+        const QVariant h = db.driver()->handle();
+        sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+        if (!handle || sqlite3_create_function(handle, "die_now", 0, SQLITE_UTF8, nullptr, DieNow, nullptr, nullptr) != SQLITE_OK)
+            _exit(3);
+        try {
+            // The order's outcome is its last write: its sales order, lines, number and
+            // stock are written by then.
+            BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_outcome BEFORE UPDATE ON main.PdtOrder "
+                                             "WHEN NEW.OrderId = 'KILL' BEGIN SELECT die_now(); END"));
+            Import();
+        } catch (...) {
+            _exit(4);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7) << "the child did not die inside the import";
+    Reconnect();
+    EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_TRUE(SalesOrderOf(QStringLiteral("G1")));
+    EXPECT_EQ(Status(QStringLiteral("G1")).flag, 1);
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("KILL")));
+    EXPECT_EQ(Status(QStringLiteral("KILL")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("KILL")).text, QString());
+    EXPECT_EQ(Status(QStringLiteral("G2")).flag, 0);
+    EXPECT_EQ(SellOrderCount(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+    EXPECT_EQ(Counter(), counter + 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 9);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    // The next run takes the two orders left.
+    EXPECT_TRUE(Import().Succeeded());
+    EXPECT_EQ(SellOrderCount(), 3);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 6);
 }
 
 TEST_F(PdtOrderTest, PrintQueryNumbersTheLinesOfTheChosenOrdersTogether)
