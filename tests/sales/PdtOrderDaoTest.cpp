@@ -4,22 +4,17 @@
 // queries of the detail and list windows.
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
-#include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/SysDao.h"
 #include "products/PdtStyleDao.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
+#include "support/DyingChild.h"
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -527,8 +522,6 @@ TEST_F(PdtOrderTest, AFailureInsideAnOrderLeavesThatOrderUntouchedAndTheOthersIm
     EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 5);
 }
 
-void DieNow(sqlite3_context*, int, sqlite3_value**) { _exit(7); }
-
 TEST_F(PdtOrderTest, AProcessKilledInsideAnOrderLeavesItUntouched)
 {
     AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
@@ -540,33 +533,14 @@ TEST_F(PdtOrderTest, AProcessKilledInsideAnOrderLeavesItUntouched)
     BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'KILL'"));
     BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 12:00:00' WHERE OrderId = 'G2'"));
     const int counter = Counter();
-    const QString file = DataFile();
-    FreeDBMgr(); // the child opens its own connection
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        QSqlDatabase db = DBMgr::OpenDataFile(file);
-        if (!SetDBConnection(db))
-            _exit(2);
-        const QVariant h = db.driver()->handle();
-        sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
-        if (!handle || sqlite3_create_function(handle, "die_now", 0, SQLITE_UTF8, nullptr, DieNow, nullptr, nullptr) != SQLITE_OK)
-            _exit(3);
-        try {
-            // The order's outcome is its last write: its sales order, lines, number and
-            // stock are written by then.
-            BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_outcome BEFORE UPDATE ON main.PdtOrder "
-                                             "WHEN NEW.OrderId = 'KILL' BEGIN SELECT die_now(); END"));
-            Import();
-        } catch (...) {
-            _exit(4);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7) << "the child did not die inside the import";
+    // The order's outcome is its last write: its sales order, lines, number and stock
+    // are written by then.
+    const int exit = RunInDyingChild(DataFile(), [] {
+        BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_outcome BEFORE UPDATE ON main.PdtOrder "
+                                         "WHEN NEW.OrderId = 'KILL' BEGIN SELECT die_now(); END"));
+        Import();
+    });
+    EXPECT_EQ(exit, kDiedExitCode) << "the child did not die inside the import";
     Reconnect();
     EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     EXPECT_TRUE(SalesOrderOf(QStringLiteral("G1")));
