@@ -496,3 +496,26 @@ QList<PdtOrder> PdtOrderDao::GetPdtOrderRows(const QString& orderId)
     q.finish();
     return rows;
 }
+
+std::optional<WebOrderInfo> PdtOrderDao::GetWebOrder(const QString& orderId)
+{
+    QSqlQuery& q = Select(QStringLiteral("SELECT * FROM PdtOrder WHERE OrderId = ? AND OrderShowId <> '' "
+                                         "ORDER BY RecordId DESC LIMIT 1"),
+                          {K(orderId)});
+    std::optional<WebOrderInfo> order;
+    if (q.next()) {
+        const PdtOrder row = ReadPdtOrder(q);
+        order.emplace();
+        order->OrderId = row.OrderId;
+        order->OrderDate = row.OrderDate;
+        order->BuyerText1 = row.NickName;
+        order->BuyerText2 = row.UserName;
+        order->TotalPrice = row.TotalPrice;
+        order->PostType = row.PostType;
+        order->PostFee = row.PostFee;
+        order->DetailUrl = row.DetailUrl;
+        order->ShopId = row.ShopId;
+    }
+    q.finish();
+    return order;
+}

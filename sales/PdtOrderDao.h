@@ -3,6 +3,7 @@
 #include "core/DbTypes.h"
 #include "products/StyleInfo.h"
 #include "sales/SellOrderInfo.h"
+#include "sales/WebOrderInfo.h"
 
 #include <QDate>
 #include <QList>
@@ -123,6 +124,11 @@ public:
     SqlFragment GetPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.
     QList<PdtOrder> GetPdtOrderRows(const QString& orderId);
+    // The order as the detail window starts from it, read from its header row (the
+    // latest, when the order was downloaded again) rather than from the list's display
+    // texts: OrderId, OrderDate, BuyerText1 (nickname), BuyerText2 (buyer's name),
+    // TotalPrice, PostType, PostFee, DetailUrl, ShopId. None without a header row.
+    std::optional<WebOrderInfo> GetWebOrder(const QString& orderId);
 
     // ---- Steps of the import -----------------------------------------------------------
     // The PdtCode of the first product whose full name is `name`; "0" when none.

@@ -465,6 +465,32 @@ TEST_F(PdtOrderTest, TheListOfOrderNumbersChoosesTheOrdersAndQuotesChangeNothing
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ?"), {odd}), 3);
 }
 
+TEST_F(PdtOrderTest, TheDetailWindowsOrderComesFromTheHeaderRowWhole)
+{
+    // A nickname with a blank and a delivery kind with one stay whole; a line row is no
+    // order; an order downloaded again gives its latest header.
+    AddRows({{QStringLiteral("D'1"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("D'1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("买家已付款"), 50}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET NickName = '小 鱼 儿', PostType = '顺丰 次日达', PostFee = 12.5"));
+    PdtOrderDao dao;
+    std::optional<WebOrderInfo> order = dao.GetWebOrder(QStringLiteral("D'1"));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->OrderId, QStringLiteral("D'1"));
+    EXPECT_EQ(order->OrderDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    EXPECT_EQ(order->BuyerText1, QStringLiteral("小 鱼 儿"));
+    EXPECT_EQ(order->BuyerText2, QStringLiteral("张三"));
+    EXPECT_EQ(order->PostType, QStringLiteral("顺丰 次日达"));
+    EXPECT_DOUBLE_EQ(order->PostFee, 12.5);
+    EXPECT_DOUBLE_EQ(order->TotalPrice, 50);
+    EXPECT_EQ(order->ShopId, 1);
+    EXPECT_EQ(order->DetailUrl, QStringLiteral("https://trade.example.com/detail?id=D'1"));
+    AddRows({{QStringLiteral("D'1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 45}});
+    EXPECT_DOUBLE_EQ(dao.GetWebOrder(QStringLiteral("D'1"))->TotalPrice, 45);
+    EXPECT_FALSE(dao.GetWebOrder(QStringLiteral("D")));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderShowId = ''"));
+    EXPECT_FALSE(dao.GetWebOrder(QStringLiteral("D'1")));
+}
+
 TEST_F(PdtOrderTest, WithoutADefaultWarehouseNothingIsWritten)
 {
     AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
