@@ -3,12 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
-
-#include <QSqlDriver>
-
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/DyingChild.h"
 
 #include <functional>
 
@@ -128,39 +123,17 @@ TEST_F(StockTest, FailedMoveInsideCallersTransactionUndoesOnlyItself)
 
 // ---- a process that dies in the middle of a booking --------------------------------------
 
-void DieNow(sqlite3_context*, int, sqlite3_value**) { _exit(7); }
-
 TEST_F(StockTest, ProcessKilledMidBookingLeavesEveryRowAsBefore)
 {
     Prepare();
     const QStringList before = Snapshot();
-    const QString file = DataFile();
-    FreeDBMgr(); // the child opens its own connection
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        QSqlDatabase db = DBMgr::OpenDataFile(file);
-        if (!SetDBConnection(db))
-            _exit(2);
-        const QVariant h = db.driver()->handle();
-        sqlite3* handle = h.isValid() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
-        if (!handle || sqlite3_create_function(handle, "die_now", 0, SQLITE_UTF8, nullptr, DieNow, nullptr, nullptr) != SQLITE_OK)
-            _exit(3);
-        try {
-            BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_record AFTER INSERT ON PdtDecRecord"
-                                             " BEGIN SELECT die_now(); END"));
-            // Stock row, month value, balance and history are written before the record.
-            PdtStockDao().PdtSellOut(A, S, 3, 6.0, 0, 0, QStringLiteral("红色,XL"), 1, QDate::currentDate(), 1, 5,
-                                     QString());
-        } catch (...) {
-            _exit(4);
-        }
-        _exit(0); // the booking finished: the kill did not happen inside it
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7) << "the child did not die inside the booking";
+    const int exit = RunInDyingChild(DataFile(), [] {
+        BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_record AFTER INSERT ON PdtDecRecord"
+                                         " BEGIN SELECT die_now(); END"));
+        // Stock row, month value, balance and history are written before the record.
+        PdtStockDao().PdtSellOut(A, S, 3, 6.0, 0, 0, QStringLiteral("红色,XL"), 1, QDate::currentDate(), 1, 5, QString());
+    });
+    EXPECT_EQ(exit, kDiedExitCode) << "the child did not die inside the booking";
     Reconnect();
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));

@@ -1,5 +1,6 @@
 #include "platform/web/PageSnapshot.h"
 #include "platform/web/ui/WebPageView.h"
+#include "WebTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,20 +16,6 @@
 #include <optional>
 
 namespace {
-
-// A local web server on 127.0.0.1 serving one folder; prints its port.
-const char* kServer = R"PY(
-import http.server, os, sys, threading
-os.chdir(sys.argv[1])
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Quiet)
-print(server.server_address[1], flush=True)
-threading.Thread(target=server.serve_forever, daemon=True).start()
-sys.stdin.read()
-server.shutdown()
-)PY";
 
 // A marketplace order's detail page in miniature. Its own script adds an element and
 // tries to forge what a snapshot would return.
@@ -66,41 +53,15 @@ const char* kSecondPage = R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>第二页</title></head><body><p id="p">第二页内容</p></body></html>
 )HTML";
 
-bool WaitFor(const std::function<bool()>& done, int limitMs = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Lets the event loop run for a while (for things that must not happen).
-void Settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 class WebPageViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         Write(QStringLiteral("detail.html"), kDetailPage);
         Write(QStringLiteral("page2.html"), kSecondPage);
-        m_server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kServer), m_dir.path()});
-        ASSERT_TRUE(m_server.waitForStarted(60000));
-        for (int i = 0; i < 240 && !m_server.canReadLine(); ++i)
-            m_server.waitForReadyRead(500);
-        const int port = m_server.readLine().trimmed().toInt();
-        ASSERT_GT(port, 0) << m_server.readAllStandardError().toStdString();
-        m_base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
+        m_server.Start(m_dir.path());
+        ASSERT_FALSE(m_server.Base().isEmpty());
+        m_base = m_server.Base();
 
         m_view = std::make_unique<TWebPageView>();
         m_view->resize(800, 600);
@@ -115,11 +76,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
-        m_server.closeWriteChannel();
-        if (!m_server.waitForFinished(30000)) {
-            m_server.kill();
-            m_server.waitForFinished(30000);
-        }
+        m_server.Stop();
     }
 
     void Write(const QString& name, const char* content)
@@ -147,7 +104,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_server;
+    LocalWebServer m_server;
     QString m_base;
     std::unique_ptr<TWebPageView> m_view;
     QList<bool> m_loads;

@@ -1,0 +1,144 @@
+#pragma once
+#include "core/BaseDao.h"
+#include "core/DbTypes.h"
+#include "products/StyleInfo.h"
+#include "sales/SellOrderInfo.h"
+#include "sales/WebOrderInfo.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One line of a marketplace order as PdtOrder holds it (one row per line; the header row
+// carries the order's values and is also its first line). The rows come from outside the
+// program; the program writes only ImportFlg/ImportStr (import), PdtName and SaleId.
+struct PdtOrder {
+    int RecordId = 0;
+    QString OrderShowId; // not empty on the order's header row
+    QString OrderId;     // the marketplace's order number, the same on every row
+    QDateTime OrderDate;
+    QString NickName;
+    QString UserName;
+    QString State; // the marketplace's state text
+    double TotalPrice = 0;
+    QString PostType;
+    double PostFee = 0;
+    QString RemarkState;
+    int ShopId = 0;
+    QString PdtName;
+    QString StyleStr; // "颜色:红色/尺码:XL"
+    double Price = 0;
+    double Amount = 0;
+    int SaleId = -1;
+    QString DetailUrl;
+    int ImportFlg = 0; // 0 pending, 1 imported
+    QString ImportStr;
+};
+
+// What one import run did with one marketplace order.
+struct PdtOrderImportOutcome {
+    enum Status {
+        Imported,      // "已导入"
+        NameNotFound,  // "商品名称不存在库中": left pending
+        StyleMismatch, // "商品规格和库中不匹配": left pending
+        StockShort,    // "库存不足": stored in 88 (买家已下单), left pending
+        Failed         // a database error: nothing of the order was written
+    };
+    QString InitOrderId; // the marketplace's order number
+    Status status = Imported;
+    QString Text;        // the outcome text written to ImportStr, or the error
+    QString SellOrderId; // the sales order made or found ("" when none)
+};
+
+struct PdtOrderImportResult {
+    // Set when the run could not start (no default warehouse): nothing was written.
+    QString StopMessage;
+    QList<PdtOrderImportOutcome> Orders; // in import order
+    int Count(PdtOrderImportOutcome::Status status) const;
+    // False when the run stopped or an order failed with a database error.
+    bool Succeeded() const;
+    // What the window shows: "导入完成!" when the run went through (orders left pending
+    // keep their reason in ImportStr), else the stop message or the failed orders.
+    QString Message() const;
+};
+
+// Filters of the marketplace order list. Every filter applies to whole orders (by their
+// header row), so an order is shown with all its lines or not at all.
+struct PdtOrderListFilter {
+    int SaleId = -1;             // -1: any salesperson
+    QDate From, To;              // order days, both included; a null date: open end
+    int ShopId = -1;             // -1: any shop
+    // The order state choice of the list window, by position: 0 all, 1..5 one state text
+    // ("等待买家付款" .. "交易关闭"), 6 "不显示关闭订单", 7 "不显示未付款订单",
+    // 8 "不显示关闭及未付款".
+    int StateChoice = 0;
+    bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported yet
+};
+
+// Data access of the marketplace orders (PdtOrder): the import into sales orders, the
+// item-name and salesperson writes, the line query of the detail and print window and
+// the list of the marketplace order window. Every value is bound; failures throw DbError.
+class PdtOrderDao : public BaseDao {
+public:
+    // The marketplace's state texts as the list window offers them, in order.
+    static const QStringList& MarketStateTexts();
+    // Sales state of a marketplace state text (exact, whole text): "等待买家付款" 88,
+    // "买家已付款" 89, "卖家已发货" 90, "交易成功" 91, "交易关闭" 92, anything else 0.
+    static int GetSellStateByText(const QString& text);
+
+    // Imports the pending rows (ImportFlg 0) - of the listed marketplace orders, or of
+    // all when the list is empty - into sales orders, one transaction per marketplace
+    // order: its sales order, stock moves and outcome are written together, and a
+    // database error rolls that order back (its rows stay as they were) and is reported
+    // in the result; the other orders go on.
+    // - A new sales order is numbered from the sales counter, stored in 88 in
+    //   `defaultWarehouseId` (the default warehouse of the user's shop) and then moved to
+    //   the marketplace's state. Without a warehouse nothing is written and the result
+    //   carries the stop message.
+    // - A marketplace order imported before is found by InitOrderId and moved to the new
+    //   state in its own warehouse (goods back when they were out and the new state
+    //   has them in); one still in 88 first gets its money from the new marketplace total.
+    // - A move refused for short stock leaves the order in 88 with ImportFlg 0 and
+    //   "库存不足", so a later import retries it.
+    PdtOrderImportResult ImportPdtOrders(const QStringList& orderIds, std::optional<int> defaultWarehouseId);
+
+    // The item name of row `recordId`; the salesperson of every row of a marketplace order.
+    int UpdatePdtOrderPdtName(const QString& name, int recordId);
+    int UpdatePdtOrderSaleId(int saleId, const QString& orderId);
+
+    // The lines of one marketplace order (`orderIds` empty) or of the listed ones, for the
+    // detail grid and the printout: Id (1 for the highest RecordId, across all the
+    // orders), PdtName (item name, two blanks, style text), Price, Amount, PA (price x
+    // quantity), PostFee, TotalPrice; ordered by Id.
+    SqlFragment GetPdtOrderPrintQry(const QString& orderId, const QStringList& orderIds) const;
+    // The sum of PA over those lines (what the printout shows as the goods total).
+    double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
+
+    // The rows of the marketplace order list, each order's header row first, orders by
+    // date: RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
+    // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
+    // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.
+    SqlFragment GetPdtOrderListSql(const PdtOrderListFilter& filter) const;
+    // Every row of one marketplace order, header row first.
+    QList<PdtOrder> GetPdtOrderRows(const QString& orderId);
+    // The order as the detail window starts from it, read from its header row (the
+    // latest, when the order was downloaded again) rather than from the list's display
+    // texts: OrderId, OrderDate, BuyerText1 (nickname), BuyerText2 (buyer's name),
+    // TotalPrice, PostType, PostFee, DetailUrl, ShopId. None without a header row.
+    std::optional<WebOrderInfo> GetWebOrder(const QString& orderId);
+
+    // ---- Steps of the import -----------------------------------------------------------
+    // The PdtCode of the first product whose full name is `name`; "0" when none.
+    QString GetPdtCodeByFullName(const QString& name);
+    // True when the product has style groups.
+    bool PdtHasStyles(const QString& pdtCode);
+    // Every name trimmed and followed by "/": "红色/XL/".
+    static QString JoinStyleNames(const QStringList& names);
+    // ImportFlg and ImportStr of every row of the marketplace order.
+    int SetImportResult(const QString& orderId, bool imported, const QString& text);
+
+    static PdtOrder ReadPdtOrder(const QSqlQuery& q);
+};

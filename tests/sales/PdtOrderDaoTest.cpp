@@ -1,0 +1,701 @@
+// Marketplace orders: the import of PdtOrder rows into sales orders (matching of item
+// names and style texts, numbering, money, state moves with their stock, outcomes per
+// order, one transaction per order), the item-name and salesperson writes and the
+// queries of the detail and list windows.
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/DbError.h"
+#include "core/SysDao.h"
+#include "products/PdtStyleDao.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderTestSupport.h"
+#include "sales/PdtOrderDao.h"
+#include "support/DyingChild.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+// One PdtOrder row as the download writes it.
+struct MarketRow {
+    QString orderId;
+    bool header = false;
+    QString pdtName;
+    QString style;
+    double price = 0;
+    double amount = 1;
+    QString state = QStringLiteral("买家已付款");
+    double total = 0;
+    QString date = QStringLiteral("2026-03-05 10:00:00");
+    int shopId = 1;
+    int saleId = -1;
+};
+
+struct RowStatus {
+    int flag = -1;
+    QString text;
+};
+
+class PdtOrderTest : public OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        FreeCommonInfo();
+        LoginInfo login;
+        login.UserId = 1;
+        login.UserName = QStringLiteral("管理员");
+        GetCommonInfo()->SetLoginInfo(login);
+    }
+    void TearDown() override
+    {
+        FreeCommonInfo();
+        OrderTest::TearDown();
+    }
+
+    static int AddGroup(const QString& name)
+    {
+        PdtStyleDao dao;
+        StyleInfo s;
+        s.StyleName = name;
+        const int id = int(dao.AddStyle(s));
+        GetCommonInfo()->StyleListDirty = true;
+        return id;
+    }
+    static int AddValue(int groupId, const QString& name)
+    {
+        PdtStyleDao dao;
+        return int(dao.AddStyleItem(groupId, name));
+    }
+    static void BindGroups(const QString& code, const QList<int>& groupIds)
+    {
+        BaseDao dao;
+        for (int id : groupIds)
+            dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, ?)"), {code, id});
+    }
+    // Inserts the rows in the given order (each order's header row last, so that it has
+    // the highest RecordId of its order, as the download writes them).
+    static void AddRows(const QList<MarketRow>& rows)
+    {
+        BaseDao dao;
+        for (const MarketRow& r : rows)
+            dao.InsertRecord(QStringLiteral("PdtOrder"),
+                             {QStringLiteral("OrderShowId"), QStringLiteral("OrderId"), QStringLiteral("OrderDate"),
+                              QStringLiteral("NickName"), QStringLiteral("UserName"), QStringLiteral("State"),
+                              QStringLiteral("TotalPrice"), QStringLiteral("PostType"), QStringLiteral("PostFee"),
+                              QStringLiteral("RemarkState"), QStringLiteral("ShopId"), QStringLiteral("PdtName"),
+                              QStringLiteral("StyleStr"), QStringLiteral("Price"), QStringLiteral("Amount"),
+                              QStringLiteral("SaleId"), QStringLiteral("DetailUrl")},
+                             {r.header ? r.orderId : QStringLiteral(""), r.orderId, r.date, QStringLiteral("买家 昵称"),
+                              QStringLiteral("张三"), r.header ? r.state : QStringLiteral(""), r.total,
+                              QStringLiteral("快递"), 8.0, QStringLiteral("无"), r.shopId, r.pdtName, r.style, r.price,
+                              r.amount, r.saleId, QStringLiteral("https://trade.example.com/detail?id=") + r.orderId});
+    }
+    // A one-line order.
+    static void AddOrder(const QString& orderId, const QString& pdtName, const QString& style, double price,
+                         double amount, const QString& state, double total = -1)
+    {
+        MarketRow r{orderId, true, pdtName, style, price, amount, state, total < 0 ? price * amount : total};
+        AddRows({r});
+    }
+    static RowStatus Status(const QString& orderId)
+    {
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT DISTINCT ImportFlg, ImportStr FROM PdtOrder WHERE OrderId = ?"),
+                                    {orderId});
+        RowStatus s;
+        int n = 0;
+        while (q.next()) {
+            s.flag = q.value(0).toInt();
+            s.text = q.value(1).toString();
+            ++n;
+        }
+        EXPECT_LE(n, 1) << "rows of one order disagree: " << orderId.toStdString();
+        return s;
+    }
+    static std::optional<SellOrderInfo> SalesOrderOf(const QString& initOrderId)
+    {
+        OrderDao dao;
+        const auto found = dao.GetSellOrderByInitOrderId(initOrderId);
+        return found ? dao.GetSellOrder(found->Id) : std::nullopt;
+    }
+    static int Count(const QString& sql, const QVariantList& params = {})
+    {
+        BaseDao dao;
+        return dao.Scalar(sql, params, 0).toInt();
+    }
+    static int SellOrderCount() { return Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")); }
+    static int Counter()
+    {
+        SysDao sys;
+        return sys.GetOrderInt(SysDao::SellOrderKind);
+    }
+    static PdtOrderImportResult Import(const QStringList& ids = {}, std::optional<int> warehouse = 1)
+    {
+        PdtOrderDao dao;
+        return dao.ImportPdtOrders(ids, warehouse);
+    }
+};
+
+TEST_F(PdtOrderTest, MarketStateTextsMapToSalesStates)
+{
+    const QList<std::pair<QString, int>> cases{
+        {QStringLiteral("等待买家付款"), 88}, {QStringLiteral("买家已付款"), 89}, {QStringLiteral("卖家已发货"), 90},
+        {QStringLiteral("交易成功"), 91},     {QStringLiteral("交易关闭"), 92},   {QStringLiteral("退款中"), 0},
+        {QStringLiteral(" 交易成功"), 0},     {QString(), 0},                      {QStringLiteral("交易成功!"), 0}};
+    for (const auto& [text, code] : cases)
+        EXPECT_EQ(PdtOrderDao::GetSellStateByText(text), code) << text.toStdString();
+    EXPECT_EQ(PdtOrderDao::JoinStyleNames({QStringLiteral(" 红色 "), QStringLiteral("XL")}), QStringLiteral("红色/XL/"));
+    EXPECT_EQ(PdtOrderDao::JoinStyleNames({}), QString());
+}
+
+TEST_F(PdtOrderTest, NewOrdersAreNumberedPricedAndStoredWithTheirLines)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+    const int w2 = AddWarehouse(QStringLiteral("店铺仓"));
+    // Order 1: two lines, marketplace total below the lines' sum; order 2: three lines.
+    AddRows({{QStringLiteral("T1"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("T1"), true, QStringLiteral("衬衫"), QString(), 20, 2, QStringLiteral("买家已付款"), 65}});
+    AddRows({{QStringLiteral("T2"), false, QStringLiteral("长裤"), QString(), 30, 1, {}, 0, QStringLiteral("2026-03-06 09:00:00")},
+             {QStringLiteral("T2"), false, QStringLiteral("衬衫"), QString(), 20, 1, {}, 0, QStringLiteral("2026-03-06 09:00:00")},
+             {QStringLiteral("T2"), true, QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("等待买家付款"), 110,
+              QStringLiteral("2026-03-06 09:00:00")}});
+    const int counter = Counter();
+
+    const PdtOrderImportResult r = Import({}, w2);
+    EXPECT_TRUE(r.Succeeded());
+    EXPECT_EQ(r.Message(), QStringLiteral("导入完成!"));
+    ASSERT_EQ(r.Orders.size(), 2);
+    EXPECT_EQ(r.Count(PdtOrderImportOutcome::Imported), 2);
+    EXPECT_EQ(Counter(), counter + 2);
+
+    const auto o1 = SalesOrderOf(QStringLiteral("T1"));
+    ASSERT_TRUE(o1);
+    EXPECT_EQ(r.Orders[0].SellOrderId, o1->OrderId);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^XS\\d{6}\\d{8}$")).match(o1->OrderId).hasMatch()) << o1->OrderId.toStdString();
+    EXPECT_TRUE(o1->OrderId.endsWith(QStringLiteral("%1").arg(counter + 1, 8, 10, QLatin1Char('0'))));
+    EXPECT_EQ(o1->SellState, 89);
+    EXPECT_EQ(o1->State, 98);
+    EXPECT_EQ(o1->ClientId, -1);
+    EXPECT_EQ(o1->ClientFromType, 1);
+    EXPECT_EQ(o1->WarehouseId, w2);
+    EXPECT_EQ(o1->ChargeId, 1);
+    EXPECT_EQ(o1->OperatorId, 1);
+    EXPECT_EQ(o1->NickName, QStringLiteral("买家 昵称"));
+    EXPECT_EQ(o1->PostType, QStringLiteral("快递"));
+    EXPECT_DOUBLE_EQ(o1->PostFee, 8);
+    EXPECT_EQ(o1->RemarkState, QStringLiteral("无"));
+    EXPECT_EQ(o1->OrderDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    // Lines from the header row down: 衬衫 x2 then 长裤.
+    ASSERT_EQ(o1->Items.size(), 2);
+    EXPECT_EQ(o1->Items[0].Idd, 1);
+    EXPECT_EQ(o1->Items[0].PdtCode, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(o1->Items[0].ItemCount, 2);
+    EXPECT_EQ(o1->Items[1].Idd, 2);
+    EXPECT_EQ(o1->Items[1].PdtCode, QStringLiteral("B"));
+    EXPECT_EQ(o1->Items[1].SpareId, -1);
+    // Money: lines 70, marketplace 65.
+    EXPECT_DOUBLE_EQ(o1->OrderPrice, 70);
+    EXPECT_DOUBLE_EQ(o1->Discount, 5);
+    EXPECT_DOUBLE_EQ(o1->AllIncome, 65);
+    EXPECT_DOUBLE_EQ(o1->OtherPay, 0);
+    EXPECT_DOUBLE_EQ(o1->ActuallyIncome, 0);
+    EXPECT_DOUBLE_EQ(o1->ShouldIncome, 0);
+
+    const auto o2 = SalesOrderOf(QStringLiteral("T2"));
+    ASSERT_TRUE(o2);
+    EXPECT_EQ(o2->SellState, 88);
+    ASSERT_EQ(o2->Items.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(o2->Items[i].Idd, i + 1); // numbering restarts per order
+    EXPECT_DOUBLE_EQ(o2->OrderPrice, 110);
+    EXPECT_DOUBLE_EQ(o2->Discount, 0);
+
+    for (const char* id : {"T1", "T2"}) {
+        EXPECT_EQ(Status(QString::fromLatin1(id)).flag, 1);
+        EXPECT_EQ(Status(QString::fromLatin1(id)).text, QStringLiteral("已导入"));
+    }
+    // Nothing pending: a second run writes nothing.
+    const int orders = SellOrderCount();
+    EXPECT_TRUE(Import().Orders.isEmpty());
+    EXPECT_EQ(SellOrderCount(), orders);
+    EXPECT_EQ(Counter(), counter + 2);
+}
+
+TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
+{
+    AddGroup(QStringLiteral("材质"));                   // Id 1
+    const int size = AddGroup(QStringLiteral("尺码"));   // Id 2
+    const int colour = AddGroup(QStringLiteral("颜色")); // Id 3
+    AddGroup(QStringLiteral("空组"));                   // a group without values
+    const int xl = AddValue(size, QStringLiteral("XL"));
+    const int red = AddValue(colour, QStringLiteral("红色"));
+    AddValue(colour, QStringLiteral("蓝色"));
+    AddProduct(QStringLiteral("S"), QStringLiteral("有规格的衬衫"));
+    BindGroups(QStringLiteral("S"), {size, colour});
+    AddProduct(QStringLiteral("N"), QStringLiteral("无规格的袜子"));
+    AddProduct(QStringLiteral("C"), QStringLiteral("只有颜色的帽子"));
+    BindGroups(QStringLiteral("C"), {colour});
+
+    struct Case {
+        QString product;
+        QString style;
+        QString outcome; // ImportStr
+    };
+    const QString ok = QStringLiteral("已导入"), bad = QStringLiteral("商品规格和库中不匹配");
+    const QList<Case> cases{
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:红色/尺码:XL"), ok},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:紫色/尺码:XL"), bad},  // value unknown
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("花型:格子/尺码:XL"), bad},  // group unknown
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("空组:X"), bad},             // group without values
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:/尺码:XL"), bad},      // piece without a value
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色"), bad},
+        {QStringLiteral("有规格的衬衫"), QString(), bad},                           // product has groups
+        {QStringLiteral("无规格的袜子"), QString(), ok},
+        {QStringLiteral("只有颜色的帽子"), QStringLiteral("尺码:XL"), ok},          // names need only exist
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("/颜色:蓝色//"), ok},       // empty pieces dropped
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        AddOrder(QStringLiteral("S%1").arg(i), cases[i].product, cases[i].style, 10, 1, QStringLiteral("买家已付款"));
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded());
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].style.toStdString());
+        const QString id = QStringLiteral("S%1").arg(i);
+        EXPECT_EQ(Status(id).text, cases[i].outcome);
+        EXPECT_EQ(Status(id).flag, cases[i].outcome == ok ? 1 : 0);
+        EXPECT_EQ(SalesOrderOf(id).has_value(), cases[i].outcome == ok);
+    }
+    const auto matched = SalesOrderOf(QStringLiteral("S0"));
+    ASSERT_TRUE(matched);
+    ASSERT_EQ(matched->Items.size(), 1);
+    EXPECT_EQ(matched->Items[0].PdtStyleString, QStringLiteral("%1:%2,%3:%4").arg(size).arg(xl).arg(colour).arg(red));
+    EXPECT_EQ(matched->Items[0].PdtStyleStringName, QStringLiteral("XL/红色/"));
+    const auto plain = SalesOrderOf(QStringLiteral("S7"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Items[0].PdtStyleString, QString());
+    EXPECT_EQ(plain->Items[0].PdtStyleStringName, QString());
+}
+
+TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    const int colour = AddGroup(QStringLiteral("颜色"));
+    AddValue(colour, QStringLiteral("红色"));
+    BindGroups(QStringLiteral("A"), {colour});
+    // U1: first line unknown, second fine. U2: unknown name, then a style mismatch.
+    // U3: a style mismatch, then an unknown name.
+    AddRows({{QStringLiteral("U1"), false, QStringLiteral("衬衫"), QStringLiteral("颜色:红色"), 10},
+             {QStringLiteral("U1"), true, QStringLiteral("不存在的商品"), QString(), 10}});
+    AddRows({{QStringLiteral("U2"), false, QStringLiteral("衬衫"), QStringLiteral("颜色:黑色"), 10},
+             {QStringLiteral("U2"), true, QStringLiteral("不存在的商品"), QString(), 10}});
+    AddRows({{QStringLiteral("U3"), false, QStringLiteral("不存在的商品"), QString(), 10},
+             {QStringLiteral("U3"), true, QStringLiteral("衬衫"), QStringLiteral("颜色:黑色"), 10}});
+    const int counter = Counter();
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded());
+    EXPECT_EQ(r.Message(), QStringLiteral("导入完成!"));
+    EXPECT_EQ(SellOrderCount(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品名称不存在库中"));
+    EXPECT_EQ(Status(QStringLiteral("U2")).text, QStringLiteral("商品规格和库中不匹配"));
+    EXPECT_EQ(Status(QStringLiteral("U3")).text, QStringLiteral("商品名称不存在库中"));
+    for (const char* id : {"U1", "U2", "U3"})
+        EXPECT_EQ(Status(QString::fromLatin1(id)).flag, 0);
+
+    // The item is renamed in the list; the next import takes the order.
+    PdtOrderDao dao;
+    const int header = Count(QStringLiteral("SELECT RecordId FROM PdtOrder WHERE OrderId = 'U1' AND OrderShowId <> ''"));
+    EXPECT_EQ(dao.UpdatePdtOrderPdtName(QStringLiteral("衬衫"), header), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = '不存在的商品'")), 2);
+    // The header row still has no style text, and 衬衫 has a style group.
+    Import({QStringLiteral("U1")});
+    EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品规格和库中不匹配"));
+}
+
+TEST_F(PdtOrderTest, AnUnknownStateGivesStateZeroAndLinesBeforeAnyHeaderAreSkipped)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    // A line row of order X without its header (the header was imported or lost), read
+    // before every other row.
+    AddRows({{QStringLiteral("X"), false, QStringLiteral("衬衫"), QString(), 10, 1, {}, 0, QStringLiteral("2026-01-01 00:00:00")}});
+    AddOrder(QStringLiteral("Z"), QStringLiteral("衬衫"), QString(), 12, 1, QStringLiteral("退款中"));
+    // A line of order Y that strays into Z's run (same time, lower RecordId) stays out of Z.
+    AddRows({{QStringLiteral("Y"), false, QStringLiteral("衬衫"), QString(), 99, 9}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = (SELECT OrderDate FROM PdtOrder WHERE OrderId = 'Z'), "
+                                     "RecordId = -RecordId WHERE OrderId = 'Y'"));
+    const PdtOrderImportResult r = Import();
+    ASSERT_EQ(r.Orders.size(), 1);
+    const auto z = SalesOrderOf(QStringLiteral("Z"));
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->SellState, 0);
+    EXPECT_EQ(z->Items.size(), 1);
+    EXPECT_DOUBLE_EQ(z->OrderPrice, 12);
+    EXPECT_EQ(Status(QStringLiteral("Y")).flag, 0);
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("X")));
+    EXPECT_EQ(Status(QStringLiteral("X")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("X")).text, QString());
+}
+
+TEST_F(PdtOrderTest, ShippedOrdersTakeStockAndLaterStatesMoveThemInTheirOwnWarehouse)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    const int w1 = AddWarehouse(QStringLiteral("一号仓"));
+    const int w2 = AddWarehouse(QStringLiteral("二号仓"));
+    SetStock(QStringLiteral("A"), QString(), w1, 10, 6);
+    SetStock(QStringLiteral("A"), QString(), w2, 10, 6);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("卖家已发货"), 55);
+    AddOrder(QStringLiteral("M2"), QStringLiteral("衬衫"), QString(), 20, 2, QStringLiteral("交易成功"), 40);
+    EXPECT_TRUE(Import({}, w1).Succeeded());
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), w1).count, 5);
+    auto m1 = SalesOrderOf(QStringLiteral("M1"));
+    ASSERT_TRUE(m1);
+    EXPECT_EQ(m1->SellState, 90);
+    EXPECT_DOUBLE_EQ(m1->ShouldIncome, 55);
+    EXPECT_DOUBLE_EQ(m1->ActuallyIncome, 0);
+    EXPECT_DOUBLE_EQ(m1->OrderCost, 18);
+    auto m2 = SalesOrderOf(QStringLiteral("M2"));
+    ASSERT_TRUE(m2);
+    EXPECT_EQ(m2->SellState, 91);
+    EXPECT_DOUBLE_EQ(m2->ActuallyIncome, 40);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+
+    // The marketplace later reports M1 closed and M2 waiting for payment again; the user
+    // now belongs to a shop whose default warehouse is w2.
+    AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("交易关闭"), 55);
+    AddOrder(QStringLiteral("M2"), QStringLiteral("衬衫"), QString(), 20, 2, QStringLiteral("等待买家付款"), 40);
+    const int orders = SellOrderCount();
+    const PdtOrderImportResult r = Import({}, w2);
+    EXPECT_TRUE(r.Succeeded());
+    EXPECT_EQ(SellOrderCount(), orders); // no second sales order
+    m1 = SalesOrderOf(QStringLiteral("M1"));
+    m2 = SalesOrderOf(QStringLiteral("M2"));
+    EXPECT_EQ(m1->SellState, 92);
+    EXPECT_EQ(m2->SellState, 88);
+    EXPECT_EQ(m1->WarehouseId, w1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), w1).count, 10); // goods back where they left
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), w2).count, 10);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    for (const char* id : {"M1", "M2"}) {
+        EXPECT_EQ(Status(QString::fromLatin1(id)).flag, 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = ?"), {QString::fromLatin1(id)}), 2);
+    }
+}
+
+TEST_F(PdtOrderTest, AnOrderShortOfStockWaitsIn88AndIsImportedOnceStockArrives)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 1, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("K"), QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("卖家已发货"), 60);
+    PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded()); // a short order is an outcome, not a failure
+    ASSERT_EQ(r.Orders.size(), 1);
+    EXPECT_EQ(r.Orders[0].status, PdtOrderImportOutcome::StockShort);
+    auto k = SalesOrderOf(QStringLiteral("K"));
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->SellState, 88); // not delivered without its goods
+    EXPECT_DOUBLE_EQ(k->ShouldIncome, 0);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 1);
+    EXPECT_EQ(Status(QStringLiteral("K")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("K")).text, QStringLiteral("库存不足"));
+
+    // Still short: nothing changes. Then the stock arrives and the marketplace total
+    // changed meanwhile (a price cut): the waiting order takes the new money and moves.
+    Import();
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("K"))->SellState, 88);
+    SetStock(QStringLiteral("A"), QString(), 1, 5, 5);
+    SyncMonthCost();
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET TotalPrice = 50 WHERE OrderId = 'K'"));
+    const int orders = SellOrderCount();
+    r = Import({QStringLiteral("K")});
+    ASSERT_EQ(r.Orders.size(), 1);
+    EXPECT_EQ(r.Orders[0].status, PdtOrderImportOutcome::Imported);
+    EXPECT_EQ(SellOrderCount(), orders);
+    k = SalesOrderOf(QStringLiteral("K"));
+    EXPECT_EQ(k->SellState, 90);
+    EXPECT_DOUBLE_EQ(k->OrderPrice, 60);
+    EXPECT_DOUBLE_EQ(k->Discount, 10);
+    EXPECT_DOUBLE_EQ(k->AllIncome, 50);
+    EXPECT_DOUBLE_EQ(k->ShouldIncome, 50);
+    EXPECT_DOUBLE_EQ(k->OrderCost, 15);
+    ASSERT_EQ(k->Items.size(), 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 2);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    EXPECT_EQ(Status(QStringLiteral("K")).text, QStringLiteral("已导入"));
+}
+
+TEST_F(PdtOrderTest, TheListOfOrderNumbersChoosesTheOrdersAndQuotesChangeNothing)
+{
+    const QString odd = QStringLiteral("5%的'特价'\"衬衫\" -- ;");
+    AddProduct(QStringLiteral("A"), odd);
+    const QStringList ids{QStringLiteral("O'1%"), QStringLiteral("O_1"), QStringLiteral("O%"), QStringLiteral("O1")};
+    for (const QString& id : ids)
+        AddOrder(id, odd, QString(), 10, 1, QStringLiteral("买家已付款"));
+
+    PdtOrderImportResult r = Import({QStringLiteral("O'1%"), QStringLiteral("不存在")});
+    ASSERT_EQ(r.Orders.size(), 1);
+    EXPECT_EQ(r.Orders[0].InitOrderId, QStringLiteral("O'1%"));
+    EXPECT_TRUE(SalesOrderOf(QStringLiteral("O'1%")));
+    EXPECT_EQ(Status(QStringLiteral("O'1%")).flag, 1);
+    for (const QString& id : ids.mid(1))
+        EXPECT_EQ(Status(id).flag, 0) << id.toStdString();
+
+    // An empty list is no filter.
+    r = Import({});
+    EXPECT_EQ(r.Orders.size(), 3);
+    for (const QString& id : ids)
+        EXPECT_EQ(Status(id).flag, 1) << id.toStdString();
+
+    // Salesperson and item name by order number and row.
+    PdtOrderDao dao;
+    EXPECT_EQ(dao.UpdatePdtOrderSaleId(7, QStringLiteral("O'1%")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = 7")), 1);
+    EXPECT_EQ(dao.UpdatePdtOrderSaleId(8, QStringLiteral("O%")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = 8")), 1);
+    const QString name = QStringLiteral("x' WHERE 1=1; --");
+    const int row = Count(QStringLiteral("SELECT RecordId FROM PdtOrder WHERE OrderId = 'O1'"));
+    EXPECT_EQ(dao.UpdatePdtOrderPdtName(name, row), 1);
+    EXPECT_EQ(dao.GetPdtOrderRows(QStringLiteral("O1")).value(0).PdtName, name);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ?"), {odd}), 3);
+}
+
+TEST_F(PdtOrderTest, TheDetailWindowsOrderComesFromTheHeaderRowWhole)
+{
+    // A nickname with a blank and a delivery kind with one stay whole; a line row is no
+    // order; an order downloaded again gives its latest header.
+    AddRows({{QStringLiteral("D'1"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("D'1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("买家已付款"), 50}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET NickName = '小 鱼 儿', PostType = '顺丰 次日达', PostFee = 12.5"));
+    PdtOrderDao dao;
+    std::optional<WebOrderInfo> order = dao.GetWebOrder(QStringLiteral("D'1"));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->OrderId, QStringLiteral("D'1"));
+    EXPECT_EQ(order->OrderDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+    EXPECT_EQ(order->BuyerText1, QStringLiteral("小 鱼 儿"));
+    EXPECT_EQ(order->BuyerText2, QStringLiteral("张三"));
+    EXPECT_EQ(order->PostType, QStringLiteral("顺丰 次日达"));
+    EXPECT_DOUBLE_EQ(order->PostFee, 12.5);
+    EXPECT_DOUBLE_EQ(order->TotalPrice, 50);
+    EXPECT_EQ(order->ShopId, 1);
+    EXPECT_EQ(order->DetailUrl, QStringLiteral("https://trade.example.com/detail?id=D'1"));
+    AddRows({{QStringLiteral("D'1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 45}});
+    EXPECT_DOUBLE_EQ(dao.GetWebOrder(QStringLiteral("D'1"))->TotalPrice, 45);
+    EXPECT_FALSE(dao.GetWebOrder(QStringLiteral("D")));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderShowId = ''"));
+    EXPECT_FALSE(dao.GetWebOrder(QStringLiteral("D'1")));
+}
+
+TEST_F(PdtOrderTest, WithoutADefaultWarehouseNothingIsWritten)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    AddOrder(QStringLiteral("W"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("买家已付款"));
+    const int counter = Counter();
+    const PdtOrderImportResult r = Import({}, std::nullopt);
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_TRUE(r.Message().contains(QStringLiteral("默认仓库")));
+    EXPECT_NE(r.Message(), QStringLiteral("导入完成!"));
+    EXPECT_TRUE(r.Orders.isEmpty());
+    EXPECT_EQ(SellOrderCount(), 0);
+    EXPECT_EQ(Counter(), counter);
+    EXPECT_EQ(Status(QStringLiteral("W")).text, QString());
+}
+
+TEST_F(PdtOrderTest, AFailureInsideAnOrderLeavesThatOrderUntouchedAndTheOthersImported)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("G1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("卖家已发货"));
+    AddRows({{QStringLiteral("BAD"), false, QStringLiteral("衬衫"), QString(), 10, 2, {}, 0, QStringLiteral("2026-03-05 11:00:00")},
+             {QStringLiteral("BAD"), true, QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"), 30,
+              QStringLiteral("2026-03-05 11:00:00")}});
+    AddOrder(QStringLiteral("G2"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 12:00:00' WHERE OrderId = 'G2'"));
+    // The last write of the order - its outcome - fails, after its sales order, lines,
+    // number and stock move were written.
+    BaseDao().ExecSql(QStringLiteral("CREATE TRIGGER FailImport BEFORE UPDATE ON PdtOrder WHEN NEW.OrderId = 'BAD' "
+                                     "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
+    const int counter = Counter();
+    const PdtOrderImportResult r = Import();
+    EXPECT_FALSE(r.Succeeded());
+    ASSERT_EQ(r.Orders.size(), 3);
+    EXPECT_EQ(r.Orders[1].status, PdtOrderImportOutcome::Failed);
+    EXPECT_TRUE(r.Message().contains(QStringLiteral("BAD")));
+    EXPECT_TRUE(r.Message().contains(QStringLiteral("磁盘已满")));
+    EXPECT_FALSE(r.Message().contains(QStringLiteral("导入完成!")));
+
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("BAD")));
+    EXPECT_EQ(Status(QStringLiteral("BAD")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("BAD")).text, QString());
+    EXPECT_TRUE(SalesOrderOf(QStringLiteral("G1")));
+    EXPECT_TRUE(SalesOrderOf(QStringLiteral("G2")));
+    EXPECT_EQ(SellOrderCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 2);
+    EXPECT_EQ(Counter(), counter + 2);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+
+    // Mended, the next run imports it.
+    BaseDao().ExecSql(QStringLiteral("DROP TRIGGER FailImport"));
+    EXPECT_TRUE(Import().Succeeded());
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("BAD"))->SellState, 91);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 5);
+}
+
+TEST_F(PdtOrderTest, AProcessKilledInsideAnOrderLeavesItUntouched)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("G1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("卖家已发货"));
+    AddOrder(QStringLiteral("KILL"), QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("交易成功"));
+    AddOrder(QStringLiteral("G2"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'KILL'"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 12:00:00' WHERE OrderId = 'G2'"));
+    const int counter = Counter();
+    // The order's outcome is its last write: its sales order, lines, number and stock
+    // are written by then.
+    const int exit = RunInDyingChild(DataFile(), [] {
+        BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER die_on_outcome BEFORE UPDATE ON main.PdtOrder "
+                                         "WHEN NEW.OrderId = 'KILL' BEGIN SELECT die_now(); END"));
+        Import();
+    });
+    EXPECT_EQ(exit, kDiedExitCode) << "the child did not die inside the import";
+    Reconnect();
+    EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_TRUE(SalesOrderOf(QStringLiteral("G1")));
+    EXPECT_EQ(Status(QStringLiteral("G1")).flag, 1);
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("KILL")));
+    EXPECT_EQ(Status(QStringLiteral("KILL")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("KILL")).text, QString());
+    EXPECT_EQ(Status(QStringLiteral("G2")).flag, 0);
+    EXPECT_EQ(SellOrderCount(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+    EXPECT_EQ(Counter(), counter + 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 9);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    // The next run takes the two orders left.
+    EXPECT_TRUE(Import().Succeeded());
+    EXPECT_EQ(SellOrderCount(), 3);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 6);
+}
+
+TEST_F(PdtOrderTest, PrintQueryNumbersTheLinesOfTheChosenOrdersTogether)
+{
+    // P1: rows 1 (line) and 2 (header); P2: rows 3, 4 (lines) and 5 (header); Q: row 6.
+    AddRows({{QStringLiteral("P1"), false, QStringLiteral("长裤"), QStringLiteral("尺码:L"), 30, 2},
+             {QStringLiteral("P1"), true, QStringLiteral("衬衫"), QStringLiteral("颜色:红色"), 20, 1, {}, 75}});
+    AddRows({{QStringLiteral("P'2"), false, QStringLiteral("袜子"), QString(), 5, 4},
+             {QStringLiteral("P'2"), false, QStringLiteral("帽子"), QString(), 15, 1},
+             {QStringLiteral("P'2"), true, QStringLiteral("围巾"), QString(), 25, 1, {}, 60}});
+    AddRows({{QStringLiteral("Q"), true, QStringLiteral("手套"), QString(), 9, 1, {}, 9}});
+    PdtOrderDao dao;
+    struct Line {
+        int id;
+        QString name;
+        double pa;
+    };
+    const auto lines = [&](const QString& one, const QStringList& many) {
+        QList<Line> out;
+        for (const QVariantList& row : Rows(dao.GetPdtOrderPrintQry(one, many)))
+            out << Line{row[0].toInt(), row[1].toString(), row[4].toDouble()};
+        return out;
+    };
+    QList<Line> single = lines(QStringLiteral("P1"), {});
+    ASSERT_EQ(single.size(), 2);
+    EXPECT_EQ(single[0].id, 1);
+    EXPECT_EQ(single[0].name, QStringLiteral("衬衫  颜色:红色"));
+    EXPECT_DOUBLE_EQ(single[0].pa, 20);
+    EXPECT_EQ(single[1].id, 2);
+    EXPECT_EQ(single[1].name, QStringLiteral("长裤  尺码:L"));
+    EXPECT_DOUBLE_EQ(single[1].pa, 60);
+    EXPECT_EQ(ColumnCount(dao.GetPdtOrderPrintQry(QStringLiteral("P1"), {})), 7);
+    EXPECT_DOUBLE_EQ(dao.GetPdtOrderPrintTotal(QStringLiteral("P1"), {}), 80);
+
+    // Two orders: numbered from the highest RecordId down across both; the order passed
+    // alone is ignored when a list is given.
+    const QList<Line> both = lines(QStringLiteral("Q"), {QStringLiteral("P1"), QStringLiteral("P'2")});
+    ASSERT_EQ(both.size(), 5);
+    const QStringList names{QStringLiteral("围巾  "), QStringLiteral("帽子  "), QStringLiteral("袜子  "),
+                            QStringLiteral("衬衫  颜色:红色"), QStringLiteral("长裤  尺码:L")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(both[i].id, i + 1);
+        EXPECT_EQ(both[i].name, names[i]);
+    }
+    EXPECT_DOUBLE_EQ(dao.GetPdtOrderPrintTotal(QStringLiteral("Q"), {QStringLiteral("P1"), QStringLiteral("P'2")}), 140);
+    EXPECT_TRUE(lines(QStringLiteral("none"), {}).isEmpty());
+}
+
+TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
+{
+    const int shop2 = int(BaseDao().InsertRecord(QStringLiteral("Shop"), {QStringLiteral("Name"), QStringLiteral("ShortName")},
+                                                 {QStringLiteral("二店"), QStringLiteral("二店")}));
+    struct Order {
+        QString id;
+        QString state;
+        QString date;
+        int shop;
+        int sale;
+        bool imported;
+    };
+    const QList<Order> orders{
+        {QStringLiteral("L1"), QStringLiteral("等待买家付款"), QStringLiteral("2026-03-01 08:00:00"), 1, 1, false},
+        {QStringLiteral("L2"), QStringLiteral("交易关闭"), QStringLiteral("2026-03-02 23:59:59"), 1, -1, true},
+        {QStringLiteral("L3"), QStringLiteral("交易成功"), QStringLiteral("2026-03-03 00:00:00"), shop2, 1, false},
+        {QStringLiteral("L4"), QStringLiteral("卖家已发货"), QStringLiteral("2026-03-04 12:00:00"), shop2, -1, true},
+    };
+    for (const Order& o : orders) {
+        AddRows({{o.id, false, QStringLiteral("长裤"), QString(), 30, 1, {}, 0, o.date, o.shop, o.sale},
+                 {o.id, true, QStringLiteral("衬衫"), QString(), 20, 1, o.state, 50, o.date, o.shop, o.sale}});
+        if (o.imported)
+            PdtOrderDao().SetImportResult(o.id, true, QStringLiteral("已导入"));
+    }
+    struct Case {
+        const char* what;
+        PdtOrderListFilter filter;
+        QStringList expected;
+    };
+    const auto f = [](auto change) {
+        PdtOrderListFilter filter;
+        change(filter);
+        return filter;
+    };
+    const QList<Case> cases{
+        {"all", {}, {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"salesperson", f([](auto& x) { x.SaleId = 1; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
+        {"shop", f([&](auto& x) { x.ShopId = shop2; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"days", f([](auto& x) { x.From = QDate(2026, 3, 2); x.To = QDate(2026, 3, 3); }),
+         {QStringLiteral("L2"), QStringLiteral("L3")}},
+        {"one state", f([](auto& x) { x.StateChoice = 5; }), {QStringLiteral("L2")}},
+        {"not closed", f([](auto& x) { x.StateChoice = 6; }), {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"not unpaid", f([](auto& x) { x.StateChoice = 7; }), {QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"neither", f([](auto& x) { x.StateChoice = 8; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"pending", f([](auto& x) { x.PendingOnly = true; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
+    };
+    PdtOrderDao dao;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QVariantList> rows = Rows(dao.GetPdtOrderListSql(c.filter));
+        QStringList got;
+        for (const QVariantList& row : rows) {
+            if (got.isEmpty() || got.last() != row[2].toString()) {
+                got << row[2].toString();
+                EXPECT_FALSE(row[1].toString().isEmpty()) << "an order starts with its header row";
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(rows.size(), 2 * c.expected.size()); // every order whole
+    }
+    const QList<QVariantList> all = Rows(dao.GetPdtOrderListSql({}));
+    EXPECT_EQ(all[0][12].toString(), QStringLiteral("默认店铺"));
+    EXPECT_EQ(all[0][18].toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(all[2][18].toString(), QString());
+}
+
+} // namespace
