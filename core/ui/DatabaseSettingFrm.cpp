@@ -73,7 +73,7 @@ bool TDatabaseSettingFrm::eventFilter(QObject* watched, QEvent* event)
             return true;
         auto* key = static_cast<QKeyEvent*>(event);
         if (!(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
-              || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+              || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape))
             return true;
     }
     return QDialog::eventFilter(watched, event);

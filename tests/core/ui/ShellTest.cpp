@@ -32,6 +32,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTest>
 
 namespace {
 
@@ -405,6 +406,22 @@ TEST_F(LoginTest, DatabaseSettingsDefaultsAndNotice)
     EXPECT_EQ(LoadIniInfo().DataPath, ProgramDir() + QStringLiteral("/其他/Kestal.mdb"));
     // The running program keeps its data file.
     EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+}
+
+// The path edits take no typing, but Escape still closes the window and changes nothing.
+TEST_F(LoginTest, DatabaseSettingsCloseOnEscapeFromThePathEdits)
+{
+    const QString before = LoadIniInfo().DataPath;
+    TDatabaseSettingFrm frm;
+    frm.show();
+    frm.Edit1->setFocus();
+    QTest::keyClick(frm.Edit1, Qt::Key_A);
+    EXPECT_EQ(frm.Edit1->text(), QDir::toNativeSeparators(before)) << "typing is refused";
+    QTest::keyClick(frm.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
+    EXPECT_EQ(LoadIniInfo().DataPath, before);
+    EXPECT_TRUE(msgs.Texts().isEmpty());
 }
 
 } // namespace
