@@ -18,6 +18,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/SlotOpeners.h"
 #include "support/MessageRecorder.h"
+#include "support/ProgramTest.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -32,36 +33,8 @@
 
 namespace {
 
-class AdminScenarioTest : public ProgramDirTest {
+class AdminScenarioTest : public StartedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramDirTest::SetUp();
-        FreeCommonInfo();
-        FreeDBMgr();
-        FormRegistry::Clear();
-        SlotOpeners::Clear();
-        CopyShippedDatabase(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
-        GlobalObjFrm::RegisterAllForms();
-        TFindDatabaseFrm find;
-        ASSERT_TRUE(GlobalObjFrm::StartUp(find));
-    }
-    void TearDown() override
-    {
-        FileDialogs::SetChooser({});
-        GlobalObjFrm::FreeGlobals();
-        FormRegistry::Clear();
-    }
-    bool LogIn(const QString& name, const QString& pass)
-    {
-        TLoginFrm login;
-        login.FormShow();
-        login.Edit1->setText(name);
-        login.Edit2->setText(pass);
-        login.CheckBox1->setChecked(false);
-        return login.Button1Click(false);
-    }
-    TMainFrm* Main() { return FormRegistry::Get<TMainFrm>(QStringLiteral("TMainFrm")); }
     // Opens slot (module, slot) through the main menu; returns the class names of the
     // windows shown (the script answers them in order).
     QStringList OpenFromMenu(int module, int slot, ModalScript& dialogs)
@@ -73,7 +46,6 @@ protected:
             names << QString::fromLatin1(dialogs.Shown().at(i)->metaObject()->className());
         return names;
     }
-    MessageRecorder msgs;
 };
 
 TEST_F(AdminScenarioTest, AdministratorGivesAStaffMemberALimitedLoginAndTakesItBack)

@@ -15,6 +15,7 @@
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/Theme.h"
 #include "support/MessageRecorder.h"
+#include "support/ProgramTest.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -93,34 +94,8 @@ void Settle(QWidget* w)
 }
 
 // A program folder with the shipped database, started up, every window registered.
-class LookTest : public ProgramDirTest {
+class LookTest : public StartedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ProgramDirTest::SetUp();
-        FreeCommonInfo();
-        FreeDBMgr();
-        FormRegistry::Clear();
-        SlotOpeners::Clear();
-        CopyShippedDatabase(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
-        GlobalObjFrm::RegisterAllForms();
-        TFindDatabaseFrm find;
-        ASSERT_TRUE(GlobalObjFrm::StartUp(find));
-    }
-    void TearDown() override
-    {
-        GlobalObjFrm::FreeGlobals();
-        FormRegistry::Clear();
-    }
-    bool LogIn(const QString& name, const QString& pass)
-    {
-        login.FormShow();
-        login.Edit1->setText(name);
-        login.Edit2->setText(pass);
-        login.CheckBox1->setChecked(false);
-        return login.Button1Click(false);
-    }
-    TMainFrm* Main() { return FormRegistry::Get<TMainFrm>(QStringLiteral("TMainFrm")); }
     // Logs the administrator in and shows the main window as the login does.
     TMainFrm* ShowMain()
     {
@@ -133,8 +108,6 @@ protected:
         Settle(main);
         return main;
     }
-    MessageRecorder msgs;
-    TLoginFrm login;
 };
 
 TEST(ThemeTest, ContrastRatiosFollowTheGuidelinesFormula)

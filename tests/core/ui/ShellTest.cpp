@@ -18,6 +18,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/SlotOpeners.h"
 #include "support/MessageRecorder.h"
+#include "support/ProgramTest.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
@@ -56,31 +57,6 @@ QString IntegrityOf(const QString& file)
     return result;
 }
 
-// A fresh program folder with the shipped database, not yet connected.
-class StartUpTest : public ProgramDirTest {
-protected:
-    void SetUp() override
-    {
-        ProgramDirTest::SetUp();
-        FreeCommonInfo();
-        FreeDBMgr();
-        FormRegistry::Clear();
-        SlotOpeners::Clear();
-        CopyShippedDatabase(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
-    }
-    void TearDown() override
-    {
-        FileDialogs::SetChooser({});
-        GlobalObjFrm::FreeGlobals();
-        FormRegistry::Clear();
-    }
-    QString Ini(const QString& key)
-    {
-        QSettings s(ProgramDir() + QStringLiteral("/Kestal.ini"), QSettings::IniFormat);
-        return s.value(QStringLiteral("Infos/") + key).toString();
-    }
-    MessageRecorder msgs;
-};
 
 TEST_F(StartUpTest, DefaultsOpenTheDataFileBesideTheProgramAndAreWrittenBack)
 {
@@ -157,26 +133,7 @@ TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("路径为空!")});
 }
 
-class LoginTest : public StartUpTest {
-protected:
-    void SetUp() override
-    {
-        StartUpTest::SetUp();
-        GlobalObjFrm::RegisterAllForms();
-        TFindDatabaseFrm find;
-        ASSERT_TRUE(GlobalObjFrm::StartUp(find));
-    }
-    bool LogIn(const QString& name, const QString& pass, bool remember, bool showMain = false)
-    {
-        login.FormShow();
-        login.Edit1->setText(name);
-        login.Edit2->setText(pass);
-        login.CheckBox1->setChecked(remember);
-        return login.Button1Click(showMain);
-    }
-    TMainFrm* Main() { return FormRegistry::Get<TMainFrm>(QStringLiteral("TMainFrm")); }
-    TLoginFrm login;
-};
+using LoginTest = StartedProgramTest;
 
 TEST_F(LoginTest, FirstStartOffersTheDefaultLoginAndAdministratorLogsIn)
 {
