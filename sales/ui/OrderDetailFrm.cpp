@@ -65,24 +65,16 @@ void TOrderDetailFrm::FormShow() { EnsurePageView(); }
 
 void TOrderDetailFrm::EnsurePageView()
 {
-    if (m_view || m_noBrowser)
+    if (m_pageMade)
         return;
-    m_view = PageViews::Create(this);
-    if (!m_view) {
-        m_noBrowser = new QLabel(PageViews::UnavailableText());
-        m_noBrowser->setAlignment(Qt::AlignCenter);
-        m_pageArea->addWidget(m_noBrowser);
+    m_pageMade = true;
+    m_view = PageViews::CreateInto(m_pageArea, this);
+    if (!m_view)
         return;
-    }
-    m_pageArea->addWidget(m_view->Widget());
     QPointer<TOrderDetailFrm> self(this);
     m_view->LoadFinished = [self](bool ok) {
         if (self)
             self->Guard([&] { self->PageLoaded(ok); }, QStringLiteral("读取订单详情页失败: "));
-    };
-    m_view->Refused = [self](const QString& message) {
-        if (self)
-            Msg().Warning(self, message);
     };
 }
 

@@ -65,7 +65,7 @@ private:
 
     std::unique_ptr<IPageView> m_view;
     QVBoxLayout* m_pageArea = nullptr;
-    QLabel* m_noBrowser = nullptr;
+    bool m_pageMade = false;
     QSqlQueryModel* m_lines = nullptr;
     WebOrderInfo m_order;
     QStringList m_orderIds;

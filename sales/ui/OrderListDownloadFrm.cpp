@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -106,6 +105,8 @@ TOrderListDownloadFrm::TOrderListDownloadFrm(QWidget* parent)
     StatusPanel0->setFixedWidth(700);
     status->addWidget(StatusPanel0);
     Outer()->addWidget(status);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     resize(997, 666);
 }
 
@@ -483,21 +484,10 @@ void TOrderListDownloadFrm::Button7Click()
 
 void TOrderListDownloadFrm::EnsurePageView()
 {
-    if (m_view || m_noBrowser)
+    if (m_pageMade)
         return;
-    m_view = PageViews::Create(this);
-    if (!m_view) {
-        m_noBrowser = new QLabel(PageViews::UnavailableText());
-        m_noBrowser->setAlignment(Qt::AlignCenter);
-        m_pageArea->addWidget(m_noBrowser);
-        return;
-    }
-    m_pageArea->addWidget(m_view->Widget());
-    QPointer<TOrderListDownloadFrm> self(this);
-    m_view->Refused = [self](const QString& message) {
-        if (self)
-            Msg().Warning(self, message);
-    };
+    m_pageMade = true;
+    m_view = PageViews::CreateInto(m_pageArea, this);
 }
 
 void TOrderListDownloadFrm::Button1Click()

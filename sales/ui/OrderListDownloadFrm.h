@@ -121,5 +121,5 @@ private:
     int m_downloadPage = 0;
     std::unique_ptr<IPageView> m_view;
     QVBoxLayout* m_pageArea = nullptr;
-    QLabel* m_noBrowser = nullptr;
+    bool m_pageMade = false;
 };

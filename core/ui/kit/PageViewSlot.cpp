@@ -1,5 +1,11 @@
 #include "core/ui/kit/PageViewSlot.h"
 
+#include "core/ui/kit/MessageService.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
 namespace {
 PageViews::Factory& Installed()
 {
@@ -21,5 +27,23 @@ std::unique_ptr<IPageView> Create(QWidget* parent)
 }
 
 QString UnavailableText() { return QStringLiteral("此版本没有网页浏览功能，无法显示网页。"); }
+
+std::unique_ptr<IPageView> CreateInto(QBoxLayout* area, QWidget* owner)
+{
+    std::unique_ptr<IPageView> view = Create(owner);
+    if (!view) {
+        auto* label = new QLabel(UnavailableText());
+        label->setAlignment(Qt::AlignCenter);
+        area->addWidget(label);
+        return nullptr;
+    }
+    area->addWidget(view->Widget());
+    QPointer<QWidget> guard(owner);
+    view->Refused = [guard](const QString& message) {
+        if (guard)
+            Msg().Warning(guard, message);
+    };
+    return view;
+}
 
 } // namespace PageViews

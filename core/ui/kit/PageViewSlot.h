@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QWidget;
 
 // A web page shown inside a window. Windows hold this interface rather than the browser
@@ -41,4 +42,8 @@ bool Available();
 std::unique_ptr<IPageView> Create(QWidget* parent);
 // The text a window shows in place of the page when no maker is installed.
 QString UnavailableText();
+// A window's page: a new page view under `owner`, added to `area`, whose refused
+// addresses are shown as warnings over `owner`. Without a maker a label with
+// UnavailableText() goes into `area` instead, and the result is null.
+std::unique_ptr<IPageView> CreateInto(QBoxLayout* area, QWidget* owner);
 }
