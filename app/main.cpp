@@ -2,12 +2,16 @@
 #include "core/ui/QtTranslations.h"
 
 #include "core/ui/kit/HandlerGuard.h"
+#include "platform/web/ui/WebPageView.h"
+#include "platform/web/ui/WebPageViews.h"
 #include <QApplication>
 #include <QDebug>
 
 int main(int argc, char** argv)
 {
+    PrepareWebEngineBeforeApplication(); // before the application, as the browser engine needs
     VendrelApplication app(argc, argv);
+    InstallWebPageViews(); // the engine starts only when a window first shows a page
     app.setApplicationName(QStringLiteral("Brisa电商进销存系统V30"));
     // Message-box buttons and file dialogs in Chinese; without the file they stay English.
     QString why;

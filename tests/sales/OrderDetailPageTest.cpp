@@ -1,44 +1,14 @@
 // Reading a marketplace order's detail page from a snapshot of its document: the buyer's
 // city, phone and name, and the logistics table's rows; the page-read flag.
 #include "sales/OrderDetailPage.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "support/PageNodes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A document as a tree; flattened into the snapshot's document order.
-struct Node {
-    QString tag;
-    QString cls;
-    QString text;
-    QList<Node> children;
-};
-
-void Flatten(const Node& node, int parent, QJsonArray& elements)
-{
-    const int index = int(elements.size());
-    QJsonObject e{{"tag", node.tag}, {"cls", node.cls}, {"text", node.text}, {"parent", parent}};
-    elements.append(e);
-    QJsonArray children;
-    for (const Node& child : node.children) {
-        children.append(int(elements.size()));
-        Flatten(child, index, elements);
-    }
-    QJsonObject done = elements[index].toObject();
-    done.insert(QStringLiteral("children"), children);
-    elements[index] = done;
-}
-
-PageSnapshot Snapshot(const Node& root)
-{
-    QJsonArray elements;
-    Flatten(root, -1, elements);
-    return PageSnapshot::FromJson(QJsonDocument(QJsonObject{{"url", "http://127.0.0.1/detail"}, {"elements", elements}}).toJson());
-}
+using Node = PageNode;
+PageSnapshot Snapshot(const Node& root) { return SnapshotOf(root); }
 
 Node Row(const QString& label, const QString& value) { return {"TR", {}, {}, {{"TD", {}, label}, {"TD", {}, value}}}; }
 

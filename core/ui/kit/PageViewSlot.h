@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/web/PageSnapshot.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+class QWidget;
+
+// A web page shown inside a window. Windows hold this interface rather than the browser
+// itself: the browser engine lives in its own library, which only the program links and
+// installs (PageViews::SetFactory), so the windows library, the login and the window
+// tests never start the engine. A window makes its view when it first needs a page.
+class IPageView {
+public:
+    virtual ~IPageView() = default;
+    // The widget to lay out; owned by the parent given to the factory.
+    virtual QWidget* Widget() = 0;
+    // Opens an http or https address given as text; false (Refused called, nothing
+    // loaded) for any other address.
+    virtual bool Navigate(const QString& address) = 0;
+    virtual void Back() = 0;
+    virtual void Forward() = 0;
+    virtual void Reload() = 0;
+    // A read-only copy of the loaded document, handed to `done` on the GUI thread.
+    virtual void TakeSnapshot(std::function<void(const PageSnapshot&)> done) = 0;
+
+    // Set by the window: a page finished loading (ok false: it failed); an address was
+    // refused (the user's message).
+    std::function<void(bool ok)> LoadFinished;
+    std::function<void(const QString& message)> Refused;
+};
+
+namespace PageViews {
+using Factory = std::function<std::unique_ptr<IPageView>(QWidget* parent)>;
+// Installs the maker of page views (an empty function removes it).
+void SetFactory(Factory factory);
+bool Available();
+// A new page view under `parent`; null when no maker is installed.
+std::unique_ptr<IPageView> Create(QWidget* parent);
+// The text a window shows in place of the page when no maker is installed.
+QString UnavailableText();
+// A window's page: a new page view under `owner`, added to `area`, whose refused
+// addresses are shown as warnings over `owner`. Without a maker a label with
+// UnavailableText() goes into `area` instead, and the result is null.
+std::unique_ptr<IPageView> CreateInto(QBoxLayout* area, QWidget* owner);
+}

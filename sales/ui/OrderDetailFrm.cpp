@@ -1,0 +1,171 @@
+#include "sales/ui/OrderDetailFrm.h"
+
+#include "core/BaseDao.h"
+#include "core/DBMgr.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/PageViewSlot.h"
+#include "partners/ShopDao.h"
+#include "platform/report/ReportProject.h"
+#include "platform/report/ui/ReportOutput.h"
+#include "sales/OrderDetailPage.h"
+#include "sales/PdtOrderDao.h"
+#include "sales/TaobaoOrderPrint.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TOrderDetailFrm::TOrderDetailFrm(QWidget* parent)
+    : FrmBase(QStringLiteral("OrderDetailFrm"), QStringLiteral("订单详情"), parent)
+{
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 4);
+    bar->addWidget(new QLabel(QStringLiteral("网址：")));
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    bar->addWidget(Edit1, 1);
+    Outer()->addLayout(bar);
+    Button1 = AddButton(bar, QStringLiteral("Button1"), QStringLiteral("浏览网页"), [this] { Button1Click(); });
+    Button2 = AddButton(bar, QStringLiteral("Button2"), QStringLiteral("刷新"), [this] { Button2Click(); }, 70);
+    Button3 = AddButton(bar, QStringLiteral("Button3"), QStringLiteral("前进"), [this] { Button3Click(); }, 70);
+    Button4 = AddButton(bar, QStringLiteral("Button4"), QStringLiteral("后退"), [this] { Button4Click(); }, 70);
+    Button5 = AddButton(bar, QStringLiteral("Button5"), QStringLiteral("打印订单"), [this] { Button5Click(); });
+
+    auto* split = new QSplitter(Qt::Vertical);
+    auto* page = new QWidget;
+    m_pageArea = new QVBoxLayout(page);
+    m_pageArea->setContentsMargins(0, 0, 0, 0);
+    split->addWidget(page);
+    DBGrid1 = new QTableView;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    m_lines = new QSqlQueryModel(this);
+    DBGrid1->setModel(m_lines);
+    split->addWidget(DBGrid1);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+    Outer()->addWidget(split, 1);
+    resize(1000, 700);
+}
+
+TOrderDetailFrm::~TOrderDetailFrm() = default;
+
+void TOrderDetailFrm::FormShow() { EnsurePageView(); }
+
+void TOrderDetailFrm::EnsurePageView()
+{
+    if (m_pageMade)
+        return;
+    m_pageMade = true;
+    m_view = PageViews::CreateInto(m_pageArea, this);
+    if (!m_view)
+        return;
+    QPointer<TOrderDetailFrm> self(this);
+    m_view->LoadFinished = [self](bool ok) {
+        if (self)
+            self->Guard([&] { self->PageLoaded(ok); }, QStringLiteral("读取订单详情页失败: "));
+    };
+}
+
+void TOrderDetailFrm::OpenAddress(const QString& address)
+{
+    EnsurePageView();
+    if (m_view)
+        m_view->Navigate(address); // a refused address is reported through Refused
+}
+
+void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList& orderIds)
+{
+    ++m_showing;
+    m_order = order;
+    m_orderIds = orderIds;
+    m_pageRead = false;
+    Edit1->setText(order.DetailUrl);
+
+    PdtOrderDao dao;
+    const SqlFragment lines = dao.GetPdtOrderPrintQry(order.OrderId, orderIds);
+    // A scrollable query: the grid and the printout both walk the rows.
+    QSqlQuery q(GetDBMgr()->GetConnection());
+    BaseDao::Run(q, lines.sql, lines.params);
+    m_lines->setQuery(std::move(q));
+    const QStringList captions{QStringLiteral("序号"), QStringLiteral("宝贝名称"), QStringLiteral("单价"),
+                               QStringLiteral("数量"),  QStringLiteral("金额"),      QStringLiteral("运费"),
+                               QStringLiteral("订单金额")};
+    for (int c = 0; c < captions.size() && c < m_lines->columnCount(); ++c)
+        m_lines->setHeaderData(c, Qt::Horizontal, captions[c]);
+    DBGrid1->setColumnWidth(1, 360);
+
+    OpenAddress(order.DetailUrl);
+}
+
+int TOrderDetailFrm::ShowOrder(const WebOrderInfo& order, const QStringList& orderIds)
+{
+    if (!Guard([&] { PrepareOrder(order, orderIds); }, QStringLiteral("打开订单详情失败: ")))
+        return QDialog::Rejected;
+    return RunModal(this);
+}
+
+void TOrderDetailFrm::PageLoaded(bool ok)
+{
+    if (!ok || m_pageRead || !m_view)
+        return;
+    QPointer<TOrderDetailFrm> self(this);
+    const int showing = m_showing;
+    m_view->TakeSnapshot([self, showing](const PageSnapshot& page) {
+        if (self && self->m_showing == showing && !self->m_pageRead)
+            self->Guard([&] { self->ReadPage(page); }, QStringLiteral("读取订单详情页失败: "));
+    });
+}
+
+bool TOrderDetailFrm::ReadPage(const PageSnapshot& page)
+{
+    // Once the address was read the page counts as read; later pages change nothing.
+    if (!m_pageRead)
+        m_pageRead = ParseDetailPage(page, m_order);
+    return m_pageRead;
+}
+
+void TOrderDetailFrm::Button1Click() { OpenAddress(Edit1->text()); }
+void TOrderDetailFrm::Button2Click() { OpenAddress(Edit1->text()); }
+
+void TOrderDetailFrm::Button3Click()
+{
+    if (m_view)
+        m_view->Forward();
+}
+
+void TOrderDetailFrm::Button4Click()
+{
+    if (m_view)
+        m_view->Back();
+}
+
+void TOrderDetailFrm::Button5Click()
+{
+    if (!m_pageRead) {
+        Msg().Information(this, TaobaoOrderPrint::NotReadMessage());
+        return;
+    }
+    Guard(
+        [&] {
+            ReportProject project = ReportProject::Open(ReportProject::ProjectPath(TaobaoOrderPrint::kProject));
+            QString shopName;
+            if (const auto shop = ShopDao().GetShopById(m_order.ShopId))
+                shopName = shop->Name;
+            const double linesTotal = PdtOrderDao().GetPdtOrderPrintTotal(m_order.OrderId, m_orderIds);
+            TaobaoOrderPrint::Fill(project, m_order, shopName, linesTotal);
+            ReportOutput::Preview(this, project, TaobaoOrderPrint::kReport, m_lines);
+        },
+        QStringLiteral("打印订单失败: "));
+}

@@ -1,0 +1,633 @@
+// The marketplace order windows driven as a user would: the download settings, the batch
+// change of item names and salespeople, the order list (filters, ticks, import, painting)
+// and the detail window with its page (a stand-in page view) and its printout.
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/PageViewSlot.h"
+#include "platform/report/ui/ReportOutput.h"
+#include "platform/web/WebAddress.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderTestSupport.h"
+#include "sales/PdtOrderDao.h"
+#include "sales/ui/DownloadSettingFrm.h"
+#include "sales/ui/MarketForms.h"
+#include "sales/ui/OrderDetailFrm.h"
+#include "sales/ui/OrderListDownloadFrm.h"
+#include "sales/ui/PdtNameEditFrm.h"
+#include "support/PageNodes.h"
+#include "support/WindowTest.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQueryModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+// The order builders of the order tests, reachable from a window test.
+struct Build : OrderTest {
+    using OrderTest::AddProduct;
+    using OrderTest::SetStock;
+};
+
+// A page view without a browser: records what it was asked and hands out a set page.
+class StandInPage : public IPageView {
+public:
+    explicit StandInPage(QWidget* parent)
+        : m_widget(new QLabel(QStringLiteral("page"), parent))
+    {
+    }
+    QWidget* Widget() override { return m_widget; }
+    bool Navigate(const QString& address) override
+    {
+        if (WebAddress::FromText(address).isEmpty()) {
+            if (Refused)
+                Refused(WebAddress::RefusedText(address));
+            return false;
+        }
+        Visited << address;
+        return true;
+    }
+    void Back() override { Visited << QStringLiteral("<back>"); }
+    void Forward() override { Visited << QStringLiteral("<forward>"); }
+    void Reload() override { Visited << QStringLiteral("<reload>"); }
+    void TakeSnapshot(std::function<void(const PageSnapshot&)> done) override { done(Page); }
+    // The page "finishes loading".
+    void Load(const PageSnapshot& page)
+    {
+        Page = page;
+        if (LoadFinished)
+            LoadFinished(true);
+    }
+
+    QStringList Visited;
+    PageSnapshot Page;
+
+private:
+    QLabel* m_widget;
+};
+
+PageNode Row(const QString& label, const QString& value) { return {"TR", {}, {}, {{"TD", {}, label}, {"TD", {}, value}}}; }
+
+// A detail page in miniature; without the address row it does not count as read.
+PageSnapshot DetailPage(bool withAddress)
+{
+    PageNode buyer{"DIV", "buyer", {},
+                   {{"DIV", {}, {}, {{"A", "mail", "联系买家"}}},
+                    {"DIV", {}, {}, {{"SPAN", {}, "姓名："}, {"SPAN", {}, "王小二 先生"}}},
+                    {"SPAN", "city", "杭州市"},
+                    {"SPAN", "tel", "13800138000"}}};
+    QList<PageNode> rows{Row("物流公司名称：", "顺丰速运"), Row("买家留言：", "请尽快发货")};
+    if (withAddress)
+        rows.prepend(Row("收货地址：", "王小二，13800138000，浙江省，杭州市 西湖区 文三路100号，310000"));
+    PageNode body{"BODY", {}, {}, {buyer, {"TABLE", "simple-list logistics-info", {}, {{"TBODY", {}, {}, rows}}}}};
+    return SnapshotOf({"HTML", {}, {}, {body}});
+}
+
+struct MarketRow {
+    QString orderId;
+    bool header;
+    QString pdtName;
+    double price;
+    double amount;
+    QString state = QStringLiteral("买家已付款");
+    double total = 0;
+    QString date = QStringLiteral("2026-03-05 10:00:00");
+    int shopId = 1;
+    int saleId = -1;
+    QString nick = QStringLiteral("小鱼儿 的店"); // a nickname with a blank
+};
+
+class MarketWindowsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        LoginInfo login;
+        login.UserId = 1;
+        login.UserName = QStringLiteral("管理员");
+        GetCommonInfo()->SetLoginInfo(login);
+        PageViews::SetFactory([this](QWidget* parent) -> std::unique_ptr<IPageView> {
+            auto page = std::make_unique<StandInPage>(parent);
+            m_pages << page.get();
+            return page;
+        });
+    }
+    void TearDown() override
+    {
+        PageViews::SetFactory({});
+        FileDialogs::SetChooser({});
+        WindowTest::TearDown();
+    }
+
+    int AddSalesperson(const QString& name)
+    {
+        Exec(QStringLiteral("INSERT INTO SysUser (UserName, AuthGroupId, UserIdInGroup) VALUES (?, 2, 1)"), {name});
+        return Value(QStringLiteral("SELECT MAX(Id) FROM SysUser")).toInt();
+    }
+    // Rows are inserted in the order given; each order's header row comes last, so it
+    // has the highest RecordId of its order (as the download writes them).
+    void AddRows(const QList<MarketRow>& rows)
+    {
+        for (const MarketRow& r : rows)
+            Exec(QStringLiteral("INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, "
+                                "TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, "
+                                "SaleId, DetailUrl, ImportFlg, ImportStr) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, '快递', 8, '', ?, ?, '', ?, ?, ?, ?, 0, '')"),
+                 {r.header ? r.orderId : QString(""), r.orderId, r.date, r.nick, QStringLiteral("张三"),
+                  r.header ? r.state : QString(""), r.total, r.shopId, r.pdtName, r.price, r.amount, r.saleId,
+                  QStringLiteral("https://trade.example.com/detail?id=") + r.orderId});
+    }
+    // Three marketplace orders: T1 (two lines, paid), T2 (one line, waiting for payment,
+    // an item the shop does not sell), T3 (one line, closed, other shop, a later day).
+    void AddThreeOrders()
+    {
+        Build::AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+        Build::AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+        Build::SetStock(QStringLiteral("A"), QString(), 1, 10, 20);
+        Build::SetStock(QStringLiteral("B"), QString(), 1, 10, 30);
+        Exec(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (2, '二店全称', '二店', 1)"));
+        AddRows({{"T1", false, "长裤", 50, 1},
+                 {"T1", true, "衬衫", 40, 2, QStringLiteral("买家已付款"), 130},
+                 {"T2", true, "不存在的宝贝", 10, 1, QStringLiteral("等待买家付款"), 10},
+                 {"T3", true, "衬衫", 40, 1, QStringLiteral("交易关闭"), 40, QStringLiteral("2026-03-09 09:00:00"), 2}});
+    }
+    // The list window shown over March 2026.
+    void ShowList(TOrderListDownloadFrm& frm)
+    {
+        frm.FormShow();
+        frm.DateTimePicker1->setDate(QDate(2026, 3, 1));
+        frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
+        ASSERT_TRUE(frm.RefreshGrid());
+    }
+    static QStringList ListedOrders(const TOrderListDownloadFrm& frm)
+    {
+        QStringList ids;
+        for (int r = 0; r < frm.RowCount(); ++r)
+            if (!ids.contains(frm.RowAt(r).OrderId))
+                ids << frm.RowAt(r).OrderId;
+        return ids;
+    }
+    static int RowOf(const TOrderListDownloadFrm& frm, const QString& orderId, bool header)
+    {
+        for (int r = 0; r < frm.RowCount(); ++r)
+            if (frm.RowAt(r).OrderId == orderId && frm.IsHeaderRow(r) == header)
+                return r;
+        return -1;
+    }
+    QString ImportStr(const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT ImportStr FROM PdtOrder WHERE OrderId = ? AND OrderShowId <> ''"), {orderId})
+            .toString();
+    }
+
+    QList<StandInPage*> m_pages;
+};
+
+// ---- Download settings -------------------------------------------------------------------
+
+TEST_F(MarketWindowsTest, DownloadSettingsStoreBothAddressesTogether)
+{
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = 'https://shop.example.com/' WHERE SettingType = 'PdtDownloadUrl'"));
+    TDownloadSettingFrm frm;
+    frm.FormShow();
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("https://shop.example.com/"));
+    EXPECT_EQ(frm.Edit2->text(), QString());
+
+    // An address the page views would refuse is caught before anything is written.
+    frm.Edit1->setText(QStringLiteral("javascript:alert(1)"));
+    frm.Edit2->setText(QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+    frm.Button1Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("宝贝分类信息下载网址有误,请输入以http://或https://开头的网址!"));
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'OrderDownloadUrl'")).toString(),
+              QString());
+
+    msgs.Clear();
+    frm.Edit1->setText(QStringLiteral(" https://shop.example.com/category.htm "));
+    frm.Button1Click();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'PdtDownloadUrl'")).toString(),
+              QStringLiteral("https://shop.example.com/category.htm"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'OrderDownloadUrl'")).toString(),
+              QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+
+    // A missing settings row is reported and nothing is stored, not even the other one.
+    Exec(QStringLiteral("DELETE FROM SysSetting WHERE SettingType = 'OrderDownloadUrl'"));
+    frm.FormShow();
+    EXPECT_EQ(frm.Edit2->text(), QString());
+    frm.Edit1->setText(QStringLiteral("https://shop.example.com/new.htm"));
+    frm.Edit2->setText(QStringLiteral("https://trade.example.com/x"));
+    msgs.Clear();
+    frm.Button1Click();
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_EQ(msgs.Entries()[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("保存下载网址失败: "))) << msgs.Last().toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'PdtDownloadUrl'")).toString(),
+              QStringLiteral("https://shop.example.com/category.htm"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SysSetting WHERE SettingType = 'OrderDownloadUrl'")), 0);
+}
+
+// ---- Batch change ------------------------------------------------------------------------
+
+TEST_F(MarketWindowsTest, BatchDialogPresetsOnlyForOneRowAndWritesEveryRowTogether)
+{
+    AddThreeOrders();
+    const int wang = AddSalesperson(QStringLiteral("小王"));
+    PdtOrderDao dao;
+    TPdtNameEditFrm frm;
+    const int t1Line = Value(QStringLiteral("SELECT MIN(RecordId) FROM PdtOrder WHERE OrderId = 'T1'")).toInt();
+    const int t1Head = Value(QStringLiteral("SELECT MAX(RecordId) FROM PdtOrder WHERE OrderId = 'T1'")).toInt();
+
+    // One row: its name and salesperson are preset.
+    frm.PrepareForOrders(dao, QStringLiteral("长裤"), wang, {t1Line}, {QStringLiteral("T1")});
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("长裤"));
+    EXPECT_EQ(GetComboId(frm.ComboBox1), wang);
+    // Several rows: nothing preset, the logged-in user chosen.
+    frm.PrepareForOrders(dao, QStringLiteral("长裤"), wang, {t1Line, t1Head}, {QStringLiteral("T1"), QStringLiteral("T1")});
+    EXPECT_EQ(frm.Edit1->text(), QString());
+    EXPECT_EQ(GetComboId(frm.ComboBox1), 1);
+    EXPECT_TRUE(frm.Edit1->isEnabled());
+    EXPECT_FALSE(frm.ComboBox1->isEnabled());
+
+    // An empty name is refused and the dialog stays.
+    frm.Edit1->setText(QStringLiteral("   "));
+    frm.Button1Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("订单宝贝名称不能为空!"));
+    EXPECT_FALSE(frm.Changed());
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+
+    // A failed write changes no row and keeps the dialog open.
+    FailWrites(QStringLiteral("PdtOrder"));
+    frm.Edit1->setText(QStringLiteral("新'名%称"));
+    msgs.Clear();
+    frm.Button1Click();
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("修改订单宝贝名称失败: "))) << msgs.Last().toStdString();
+    EXPECT_FALSE(frm.Changed());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ?"), {QStringLiteral("新'名%称")}), 0);
+    for (const char* op : {"INSERT", "UPDATE", "DELETE"})
+        Exec(QStringLiteral("DROP TRIGGER fail_PdtOrder_%1").arg(QString::fromLatin1(op)));
+
+    // Quotes and % are plain data; both rows get the name.
+    frm.Button1Click();
+    EXPECT_TRUE(frm.Changed());
+    EXPECT_EQ(frm.result(), QDialog::Accepted);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ?"), {QStringLiteral("新'名%称")}), 2);
+    EXPECT_EQ(frm.ComboBox1->count(), 0) << "closing empties the salesperson list";
+
+    // The salesperson goes to every row of the orders.
+    frm.PrepareForOrders(dao, QString(), -1, {t1Line, t1Head}, {QStringLiteral("T1"), QStringLiteral("T1")});
+    frm.RadioButton2->setChecked(true);
+    frm.RadioButton2Click();
+    EXPECT_FALSE(frm.Edit1->isEnabled());
+    ASSERT_TRUE(SelectComboId(frm.ComboBox1, wang));
+    frm.Button1Click();
+    EXPECT_TRUE(frm.Changed());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = 'T1' AND SaleId = ?"), {wang}), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId <> 'T1' AND SaleId = ?"), {wang}), 0);
+}
+
+// ---- Order list --------------------------------------------------------------------------
+
+TEST_F(MarketWindowsTest, ListFiltersWholeOrdersHeaderRowFirst)
+{
+    AddThreeOrders();
+    const int wang = AddSalesperson(QStringLiteral("小王"));
+    Exec(QStringLiteral("UPDATE PdtOrder SET SaleId = ? WHERE OrderId = 'T2'"), {wang});
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    EXPECT_EQ(ListedOrders(frm), (QStringList{"T1", "T2", "T3"}));
+    ASSERT_EQ(frm.RowCount(), 4);
+    EXPECT_TRUE(frm.IsHeaderRow(0));
+    EXPECT_FALSE(frm.IsHeaderRow(1));
+    EXPECT_EQ(frm.HeaderRowOf(1), 0);
+    EXPECT_EQ(frm.StringGrid1->item(0, TOrderListDownloadFrm::ColBuyer)->text(), QStringLiteral("小鱼儿 的店 张三"));
+    EXPECT_EQ(frm.StringGrid1->item(0, TOrderListDownloadFrm::ColMarker)->text(), QStringLiteral("T1"));
+    EXPECT_EQ(frm.StringGrid1->item(1, TOrderListDownloadFrm::ColMarker)->text(), QString());
+    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColSale)->text(), QStringLiteral("小王"));
+    EXPECT_EQ(frm.ComboBox4->count(), 9);
+    EXPECT_EQ(frm.ComboBox3->itemText(0), QStringLiteral("所有店铺"));
+    EXPECT_EQ(frm.ComboBox1->itemText(0), QStringLiteral("不限"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        QStringList orders;
+    };
+    const QList<Case> cases{
+        {"state 交易关闭", [&] { frm.ComboBox4->setCurrentIndex(5); }, {"T3"}},
+        {"不显示关闭订单", [&] { frm.ComboBox4->setCurrentIndex(6); }, {"T1", "T2"}},
+        {"不显示未付款订单", [&] { frm.ComboBox4->setCurrentIndex(7); }, {"T1", "T3"}},
+        {"不显示关闭及未付款", [&] { frm.ComboBox4->setCurrentIndex(8); }, {"T1"}},
+        {"shop 二店", [&] { SelectComboId(frm.ComboBox3, 2); }, {"T3"}},
+        {"salesperson 小王", [&] { SelectComboId(frm.ComboBox1, wang); }, {"T2"}},
+        {"days 8 to 31 March", [&] { frm.DateTimePicker1->setDate(QDate(2026, 3, 8)); }, {"T3"}},
+        {"one day, 5 March", [&] { frm.DateTimePicker2->setDate(QDate(2026, 3, 5)); }, {"T1", "T2"}},
+    };
+    for (const Case& c : cases) {
+        frm.ComboBox4->setCurrentIndex(0);
+        frm.ComboBox3->setCurrentIndex(0);
+        frm.ComboBox1->setCurrentIndex(0);
+        frm.DateTimePicker1->setDate(QDate(2026, 3, 1));
+        frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
+        c.set();
+        frm.Button4Click();
+        EXPECT_EQ(ListedOrders(frm), c.orders) << c.what;
+    }
+
+    // A start after the end is refused; the grid keeps its rows.
+    frm.DateTimePicker1->setDate(QDate(2026, 4, 1));
+    msgs.Clear();
+    EXPECT_FALSE(frm.RefreshGrid());
+    EXPECT_EQ(msgs.Last(), QStringLiteral("开始日期不能晚于结束日期!"));
+    EXPECT_EQ(ListedOrders(frm), (QStringList{"T1", "T2"}));
+}
+
+TEST_F(MarketWindowsTest, HeaderRowsArePaintedAndTheCurrentOrderIsMarked)
+{
+    AddThreeOrders();
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    frm.resize(1200, 500);
+    frm.show();
+    frm.SetCurrentRow(1); // a line of T1: its header row 0 is not the current row
+    QCoreApplication::processEvents();
+    const QImage shot = frm.StringGrid1->viewport()->grab().toImage();
+    auto colour = [&](int row, int col) {
+        const QRect r = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(row, col));
+        return QColor(shot.pixel(r.right() - 3, r.center().y()));
+    };
+    EXPECT_EQ(colour(0, TOrderListDownloadFrm::ColStyle), QColor(164, 193, 255));
+    EXPECT_EQ(colour(2, TOrderListDownloadFrm::ColStyle), QColor(164, 193, 255)); // header row of T2
+    EXPECT_EQ(colour(0, TOrderListDownloadFrm::ColCheck), QColor(0, 0, 255)) << "the current order's header row";
+    EXPECT_NE(colour(2, TOrderListDownloadFrm::ColCheck), QColor(0, 0, 255));
+    EXPECT_NE(colour(1, TOrderListDownloadFrm::ColStyle), QColor(164, 193, 255));
+
+    frm.SetCurrentRow(2);
+    QCoreApplication::processEvents();
+    const QImage again = frm.StringGrid1->viewport()->grab().toImage();
+    const QRect head = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(2, TOrderListDownloadFrm::ColStyle));
+    EXPECT_EQ(QColor(again.pixel(head.right() - 3, head.center().y())), QColor(89, 143, 230)) << "current header row";
+    frm.hide();
+}
+
+TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
+{
+    AddThreeOrders();
+    const int wang = AddSalesperson(QStringLiteral("小王"));
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+
+    // Tick all, untick all.
+    frm.RadioButton6->setChecked(true);
+    frm.RadioButton6Click();
+    EXPECT_EQ(frm.TickedRows().size(), 4);
+    frm.RadioButton7->setChecked(true);
+    frm.RadioButton7Click();
+    EXPECT_TRUE(frm.TickedRows().isEmpty());
+
+    // Batch change with nothing ticked.
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("请先在编辑行前打勾!"));
+
+    // Import the ticked order T3 only (closed: a sales order in 92, nothing taken out).
+    frm.SetTicked(RowOf(frm, "T3", true), true);
+    msgs.Clear();
+    frm.Button6Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+    EXPECT_EQ(ImportStr("T3"), QStringLiteral("已导入"));
+    EXPECT_EQ(ImportStr("T1"), QString());
+    EXPECT_TRUE(frm.IsTicked(RowOf(frm, "T3", true))) << "ticks stay after the refresh";
+    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T3", true), TOrderListDownloadFrm::ColImport)->text(),
+              QStringLiteral("已导入"));
+
+    // Only pending rows; rename T2's unknown item, then "同步勾选订单" with nothing
+    // ticked imports every pending order.
+    frm.ComboBox5->setCurrentIndex(1);
+    frm.Button4Click();
+    EXPECT_EQ(ListedOrders(frm), (QStringList{"T1", "T2"}));
+    frm.SetTicked(RowOf(frm, "T2", true), true);
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* dlg = static_cast<TPdtNameEditFrm*>(d);
+        EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("不存在的宝贝")) << "one row: its name is preset";
+        dlg->Edit1->setText(QStringLiteral("长裤"));
+        dlg->Button1Click();
+        return dlg->result();
+    });
+    frm.Button7Click();
+    EXPECT_EQ(Value(QStringLiteral("SELECT PdtName FROM PdtOrder WHERE OrderId = 'T2'")).toString(), QStringLiteral("长裤"));
+    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColPdtName)->text(),
+              QStringLiteral("长裤"));
+
+    // Salesperson for both rows of T1 (ticked), through the dialog.
+    frm.RadioButton7Click();
+    frm.SetTicked(RowOf(frm, "T1", true), true);
+    frm.SetTicked(RowOf(frm, "T1", false), true);
+    dialogs.Then([&](QDialog* d) {
+        auto* dlg = static_cast<TPdtNameEditFrm*>(d);
+        EXPECT_EQ(dlg->Edit1->text(), QString());
+        dlg->RadioButton2->setChecked(true);
+        dlg->RadioButton2Click();
+        SelectComboId(dlg->ComboBox1, wang);
+        dlg->Button1Click();
+        return dlg->result();
+    });
+    frm.Button7Click();
+    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T1", false), TOrderListDownloadFrm::ColSale)->text(),
+              QStringLiteral("小王"));
+
+    frm.RadioButton7Click();
+    msgs.Clear();
+    frm.Button6Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+    EXPECT_EQ(ImportStr("T1"), QStringLiteral("已导入"));
+    EXPECT_EQ(ImportStr("T2"), QStringLiteral("已导入"));
+    EXPECT_EQ(frm.RowCount(), 0) << "nothing pending is left";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId IN ('T1','T2','T3')")), 3);
+}
+
+TEST_F(MarketWindowsTest, ImportFailureIsReportedNotCompleted)
+{
+    AddThreeOrders();
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    FailWrites(QStringLiteral("SellOrderItem"));
+    frm.Button5Click();
+    ASSERT_FALSE(msgs.Entries().isEmpty());
+    EXPECT_NE(msgs.Last(), QStringLiteral("导入完成!"));
+    EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("warning"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId = 'T1'")), 0);
+    EXPECT_EQ(ImportStr("T1"), QString());
+}
+
+TEST_F(MarketWindowsTest, DownloadAsksThenOnlyOpensTheOrderPage)
+{
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = 'https://trade.example.com/trade/itemlist/list_sold_items.htm' "
+                        "WHERE SettingType = 'OrderDownloadUrl'"));
+    TOrderListDownloadFrm frm;
+    EXPECT_TRUE(m_pages.isEmpty()) << "no page view at creation";
+    frm.FormShow();
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+    EXPECT_TRUE(m_pages.isEmpty()) << "no page view before the download tab";
+
+    msgs.Script({MessageService::No});
+    frm.Button2Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("确认下载隶属于默认店铺的网上订单吗？"));
+    EXPECT_EQ(frm.DownloadPage(), 0);
+    EXPECT_TRUE(m_pages.isEmpty() || m_pages.last()->Visited.isEmpty());
+
+    frm.Button2Click(); // yes
+    ASSERT_EQ(m_pages.size(), 1);
+    EXPECT_EQ(m_pages[0]->Visited, QStringList{frm.Edit1->text()});
+    EXPECT_EQ(frm.DownloadPage(), 1);
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("正在下载订单第1页..."));
+
+    // A local file is refused with a message.
+    frm.Edit1->setText(QStringLiteral("file:///etc/passwd"));
+    msgs.Clear();
+    frm.Button1Click();
+    EXPECT_EQ(m_pages[0]->Visited.size(), 1);
+    EXPECT_EQ(msgs.Texts(), QStringList{WebAddress::RefusedText(QStringLiteral("file:///etc/passwd"))});
+}
+
+// ---- Detail and print --------------------------------------------------------------------
+
+TEST_F(MarketWindowsTest, LoginMakesTheWindowsWithoutAPageView)
+{
+    RegisterMarketForms();
+    FormRegistry::CreateAllForms();
+    for (const char* name : {"TOrderListDownloadFrm", "TPdtNameEditFrm", "TDownloadSettingFrm", "TOrderDetailFrm"})
+        EXPECT_NE(FormRegistry::Find(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_TRUE(m_pages.isEmpty());
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+}
+
+TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
+{
+    AddThreeOrders();
+    Exec(QStringLiteral("UPDATE Shop SET Name = '旗舰店' WHERE Id = 1"));
+    // The shipped report project beside the program.
+    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/TaobaoOrder.rav"),
+                            ProgramDir() + QStringLiteral("/rave/TaobaoOrder.rav")));
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+
+    // No order row: nothing opens.
+    {
+        TOrderListDownloadFrm empty;
+        empty.FormShow();
+        empty.Button3Click();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("请先选择一个订单!"));
+    }
+
+    // T1's line row is current; T1 and T2 are ticked: the grid lists both orders' lines.
+    frm.SetCurrentRow(RowOf(frm, "T1", false));
+    frm.SetTicked(RowOf(frm, "T1", true), true);
+    frm.SetTicked(RowOf(frm, "T2", true), true);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* detail = static_cast<TOrderDetailFrm*>(d);
+        EXPECT_EQ(detail->windowTitle(), QStringLiteral("订单详情"));
+        // The order from its header row: the nickname with its blank stays whole.
+        EXPECT_EQ(detail->Order().OrderId, QStringLiteral("T1"));
+        EXPECT_EQ(detail->Order().BuyerText1, QStringLiteral("小鱼儿 的店"));
+        EXPECT_EQ(detail->Order().BuyerText2, QStringLiteral("张三"));
+        EXPECT_DOUBLE_EQ(detail->Order().TotalPrice, 130);
+        EXPECT_EQ(detail->Edit1->text(), QStringLiteral("https://trade.example.com/detail?id=T1"));
+        EXPECT_EQ(detail->Lines()->rowCount(), 3);
+        EXPECT_EQ(detail->Lines()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("宝贝名称"));
+        EXPECT_EQ(m_pages.size(), 1);
+        StandInPage* page = m_pages.value(0);
+        if (!page)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(page->Visited, QStringList{QStringLiteral("https://trade.example.com/detail?id=T1")});
+
+        // Before the page was read, and with a page that lacks the address row: refused.
+        detail->Button5Click();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("请在详情页显示完后再开始打印!"));
+        page->Load(DetailPage(false));
+        EXPECT_FALSE(detail->PageRead());
+        msgs.Clear();
+        detail->Button5Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请在详情页显示完后再开始打印!")});
+
+        // The address buttons.
+        detail->Edit1->setText(QStringLiteral("https://trade.example.com/other"));
+        detail->Button1Click();
+        detail->Button2Click();
+        detail->Button3Click();
+        detail->Button4Click();
+        EXPECT_EQ(page->Visited.mid(1), (QStringList{"https://trade.example.com/other", "https://trade.example.com/other",
+                                                     "<forward>", "<back>"}));
+
+        page->Load(DetailPage(true));
+        EXPECT_TRUE(detail->PageRead());
+        EXPECT_EQ(detail->Order().Tel, QStringLiteral("13800138000"));
+        // A later page changes nothing once the page was read.
+        page->Load(DetailPage(false));
+        EXPECT_TRUE(detail->PageRead());
+
+        msgs.Clear();
+        detail->Button5Click();
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+        return int(QDialog::Accepted);
+    });
+    dialogs.Then([&](QDialog* d) {
+        auto* preview = qobject_cast<TReportPreviewFrm*>(d);
+        EXPECT_NE(preview, nullptr);
+        if (preview)
+            preview->SaveClicked();
+        return int(QDialog::Accepted);
+    });
+    frm.Button3Click();
+    ASSERT_EQ(dialogs.Shown().size(), 2);
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    for (const char* want : {"旗舰店", "T1", "小鱼儿的店/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "长裤",
+                             "不存在的宝贝", "壹佰叁拾元整", "请尽快发货"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();
+}
+
+TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)
+{
+    AddThreeOrders();
+    PageViews::SetFactory({});
+    PdtOrderDao dao;
+    const auto order = dao.GetWebOrder(QStringLiteral("T1"));
+    ASSERT_TRUE(order.has_value());
+    TOrderDetailFrm detail;
+    detail.PrepareOrder(*order, {});
+    EXPECT_EQ(detail.Lines()->rowCount(), 2);
+    EXPECT_EQ(detail.PageView(), nullptr);
+    detail.Button1Click();
+    detail.Button5Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请在详情页显示完后再开始打印!")});
+    bool labelled = false;
+    for (QLabel* l : detail.findChildren<QLabel*>())
+        labelled = labelled || l->text() == PageViews::UnavailableText();
+    EXPECT_TRUE(labelled);
+}
+
+} // namespace
