@@ -14,6 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
+#include "core/ModuleSlots.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/ProductForms.h"
 #include "products/ui/PdtTreeModel.h"
 
 namespace {
@@ -427,6 +432,43 @@ TEST_F(PdtCtrlFrmTest, BindingOrderStockQuestionAndEmptyBatch)
     EXPECT_TRUE(e->ShowBatchStyleBind(tree, tree->CheckedNodes()));
     EXPECT_FALSE(Find(*tree->Tree, QStringLiteral("10003"))->Data->Styles.has_value());
     EXPECT_TRUE(cat->Data->Styles.has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PdtCtrlFrmTest, NameBoxesDropFolderUnsafeKeys)
+{
+    TPdtEditFrm* e = new TPdtEditFrm(editor.get());
+    ModalScript s;
+    s.Then([&](QDialog*) {
+        for (QLineEdit* box : {e->Edit1, e->Edit3}) {
+            box->setText(QString());
+            QTest::keyClicks(box, QStringLiteral("a/b|c"));
+            EXPECT_EQ(box->text(), QStringLiteral("abc"));
+        }
+        return 0;
+    });
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false);
+    EXPECT_EQ(msgs.Entries().size(), 4);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("抱歉,商品名称中不能包含/:*?\"<>|这些字符")));
+}
+
+TEST_F(PdtCtrlFrmTest, TreeAndStyleEditorsOpenFromSlotsZeroAndOne)
+{
+    editor.reset();
+    RegisterProductForms();
+    FormRegistry::CreateAllForms();
+    for (int slot : {0, 1}) {
+        const QString cls = ModuleSlots::SlotAt(ModuleSlots::SlotId(0, slot)).window;
+        EXPECT_NE(FormRegistry::Find(cls), nullptr) << cls.toStdString();
+    }
+    EXPECT_NE(FormRegistry::Get<TPdtEditFrm>(QStringLiteral("TPdtEditFrm")), nullptr);
+    EXPECT_NE(FormRegistry::Get<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")), nullptr);
+    EXPECT_NE(FormRegistry::Get<TPdtCreatePdtNameFrm>(QStringLiteral("TPdtCreatePdtNameFrm")), nullptr);
+    FormRegistry::DestroyAllForms();
 }
 
 } // namespace
