@@ -4,6 +4,7 @@
 // last node. Beside each figure its floor: the same work on the bare tree without the
 // item model and the tree view. Medians of several rounds; run it from any folder.
 #include "bench/BenchSupport.h"
+#include "bench/BenchTree.h"
 #include "core/CommonInfo.h"
 #include "products/PdtStyleDao.h"
 #include "products/ProductLists.h"
@@ -30,39 +31,6 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void Build(ProductTree& tree, int total)
-{
-    PdtStyleDao dao;
-    QList<StyleInfo> groups;
-    for (const char* name : {"颜色", "尺码"}) {
-        StyleInfo s;
-        s.StyleName = QString::fromUtf8(name);
-        s.Id = int(dao.AddStyle(s));
-        s.Index = int(groups.size());
-        groups << s;
-    }
-    std::vector<PdtTreeNode*> level{tree.RootNode};
-    int made = 0;
-    for (int depth = 1; depth <= 5; ++depth) {
-        std::vector<PdtTreeNode*> next;
-        for (PdtTreeNode* parent : level)
-            for (int k = 0; k < 4; ++k) {
-                ++made;
-                const QString name = QStringLiteral("类别%1").arg(made);
-                next.push_back(tree.AddChildNodeNoWeb(parent, name, name,
-                                                      QStringLiteral("2%1").arg(made, 5, 10, QLatin1Char('0')), 0,
-                                                      QString(), QString(), QString(), true, nullptr));
-            }
-        level = std::move(next);
-    }
-    for (int i = 0; made < total - 1; ++i, ++made) {
-        const QString name = QStringLiteral("商品%1").arg(i);
-        tree.AddChildNodeNoWeb(level[size_t(i) % level.size()], name + QStringLiteral("全称"), name,
-                               QStringLiteral("1%1").arg(i, 6, 10, QLatin1Char('0')), 10 + i % 50,
-                               QStringLiteral("69%1").arg(i), QStringLiteral("件"), QString(), false, &groups);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,13 +48,14 @@ int main(int argc, char** argv)
         ProductTree seed;
         seed.CreateTreeView();
         seed.LoadTree();
-        Build(seed, total);
+        BuildBenchTree(seed, total, MakeBenchGroups());
         seed.SaveTree();
     }
     ProductTree& shared = GetCommonInfo()->GetProductTree();
     QString lastCode;
     shared.View->ForEach([&](PdtTreeNode* n) { lastCode = n->Data->PdtCode; });
-    std::printf("tree of %d nodes; the last node depth first: %s\n", shared.View->NodeCount(), qPrintable(lastCode));
+    std::printf("tree of %d nodes below the root; the last node depth first: %s\n", shared.View->NodeCount() - 1,
+                qPrintable(lastCode));
 
     QWidget host;
     auto* layout = new QVBoxLayout(&host);

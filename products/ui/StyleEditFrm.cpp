@@ -139,20 +139,45 @@ void TStyleEditFrm::ListBox2Click()
         Edit4->setText(ListBox2->currentItem()->text());
 }
 
-void TStyleEditFrm::Button1Click()
+// The name of a group to add or rename to: trimmed, not empty, no active group has it.
+// Empty when refused (the message was shown).
+QString TStyleEditFrm::CheckedGroupName(const QLineEdit* box)
 {
-    const QString name = Edit1->text().trimmed();
+    const QString name = box->text().trimmed();
     if (name.isEmpty()) {
         Msg().Warning(this, QStringLiteral("规格组名称不能为空!"));
-        return;
+        return {};
     }
-    PdtStyleDao dao;
-    if (dao.FindStyleIdByName(name) != -1) {
+    if (PdtStyleDao().FindStyleIdByName(name) != -1) {
         Msg().Warning(this, QStringLiteral("此规格组名称已经存在!"));
-        return;
+        return {};
     }
+    return name;
+}
+
+// The same for a value of the selected group.
+QString TStyleEditFrm::CheckedValueName(const QLineEdit* box)
+{
+    const QString name = box->text().trimmed();
+    if (name.isEmpty()) {
+        Msg().Warning(this, QStringLiteral("规格名称不能为空!"));
+        return {};
+    }
+    if (PdtStyleDao().StyleItemExists(SelectedGroupId(), name)) {
+        Msg().Warning(this, QStringLiteral("此规格名称已经存在!"));
+        return {};
+    }
+    return name;
+}
+
+void TStyleEditFrm::Button1Click()
+{
+    const QString name = CheckedGroupName(Edit1);
+    if (name.isEmpty())
+        return;
     StyleInfo style;
     style.StyleName = name;
+    PdtStyleDao dao;
     const bool ok = Guard([&] { dao.AddStyle(style); }, QStringLiteral("增加规格组失败: "),
                           QStringLiteral("此规格组名称已经存在!"));
     ReloadGroups(ok ? name : QString());
@@ -164,19 +189,13 @@ void TStyleEditFrm::Button2Click()
     const int id = SelectedGroupId();
     if (id < 0)
         return;
-    const QString name = Edit3->text().trimmed();
-    if (name.isEmpty()) {
-        Msg().Warning(this, QStringLiteral("规格组名称不能为空!"));
+    const QString name = CheckedGroupName(Edit3);
+    if (name.isEmpty())
         return;
-    }
-    PdtStyleDao dao;
-    if (dao.FindStyleIdByName(name) != -1) {
-        Msg().Warning(this, QStringLiteral("此规格组名称已经存在!"));
-        return;
-    }
     StyleInfo style;
     style.StyleName = name;
     const QString before = ListBox1->currentItem()->text();
+    PdtStyleDao dao;
     const bool ok = Guard([&] { dao.UpdateStyle(id, style); }, QStringLiteral("修改规格组名称失败: "),
                           QStringLiteral("此规格组名称已经存在!"));
     ReloadGroups(ok ? name : before);
@@ -212,16 +231,10 @@ void TStyleEditFrm::Button4Click()
     const int group = SelectedGroupId();
     if (group < 0)
         return;
-    const QString name = Edit2->text().trimmed();
-    if (name.isEmpty()) {
-        Msg().Warning(this, QStringLiteral("规格名称不能为空!"));
+    const QString name = CheckedValueName(Edit2);
+    if (name.isEmpty())
         return;
-    }
     PdtStyleDao dao;
-    if (dao.StyleItemExists(group, name)) {
-        Msg().Warning(this, QStringLiteral("此规格名称已经存在!"));
-        return;
-    }
     const bool ok = Guard([&] { dao.AddStyleItem(group, name); }, QStringLiteral("增加规格失败: "),
                           QStringLiteral("此规格名称已经存在!"));
     RefreshValueList(ok ? name : QString());
@@ -231,21 +244,14 @@ void TStyleEditFrm::Button4Click()
 
 void TStyleEditFrm::Button5Click()
 {
-    const int group = SelectedGroupId();
     const int id = SelectedValueId();
     if (id < 0)
         return;
-    const QString name = Edit4->text().trimmed();
-    if (name.isEmpty()) {
-        Msg().Warning(this, QStringLiteral("规格名称不能为空!"));
+    const QString name = CheckedValueName(Edit4);
+    if (name.isEmpty())
         return;
-    }
-    PdtStyleDao dao;
-    if (dao.StyleItemExists(group, name)) {
-        Msg().Warning(this, QStringLiteral("此规格名称已经存在!"));
-        return;
-    }
     const QString before = ListBox2->currentItem()->text();
+    PdtStyleDao dao;
     const bool ok = Guard([&] { dao.RenameStyleItem(id, name); }, QStringLiteral("修改规格名称失败: "),
                           QStringLiteral("此规格名称已经存在!"));
     RefreshValueList(ok ? name : before);

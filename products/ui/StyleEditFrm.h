@@ -31,6 +31,8 @@ public:
     void Button6Click(); // delete value
 
 private:
+    QString CheckedGroupName(const QLineEdit* box);
+    QString CheckedValueName(const QLineEdit* box);
     int SelectedGroupId() const;
     int SelectedValueId() const;
     // Reads the group list again and shows it, selecting `name`.
