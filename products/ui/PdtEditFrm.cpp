@@ -145,6 +145,7 @@ bool TPdtEditFrm::ShowNodeEdit(TPdtTreeFrm* host, const PdtDefineInfo& record, b
     m_batch = false;
     m_host = host;
     m_record = record;
+    m_recordRef = &record;
     m_isCategory = record.SortFlg;
     m_asChild = asChild;
     m_add = add;
@@ -314,7 +315,7 @@ void TPdtEditFrm::Button3Click()
             Edit2->setFocus();
             return;
         }
-        if (m_host->Tree->IsPdtCodeTaken(code, m_record)) {
+        if (m_host->Tree->IsPdtCodeTaken(code, *m_recordRef)) {
             Msg().Warning(this, QStringLiteral("此") + m_kindWord + QStringLiteral("编码已经存在,请输入不同的") +
                                     m_kindWord + QStringLiteral("编码!"));
             Edit2->setFocus();

@@ -76,6 +76,9 @@ private:
 
     TPdtTreeFrm* m_host = nullptr;
     PdtDefineInfo m_record;
+    // The caller's record itself: the code check knows the node's own record by it (a
+    // node added in this run has no Id yet).
+    const PdtDefineInfo* m_recordRef = nullptr;
     bool m_isCategory = false;
     bool m_asChild = false;
     bool m_add = false;

@@ -367,7 +367,23 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
     EXPECT_FALSE(e->ShowNodeEdit(tree, *Find(*tree->Tree, QStringLiteral("10003"))->Data, false, false));
     EXPECT_EQ(msgs.Last(), QStringLiteral("此商品编码已经存在,请输入不同的商品编码!"));
 
-    // Keeping its own code passes; "自动生成" keeps its state for the next use.
+    // Keeping its own code passes, for a stored node and for one added in this run.
+    for (const char* code : {"10003", "RUN1"}) {
+        SCOPED_TRACE(code);
+        tree->SelectByPdtCode(QString::fromUtf8(code));
+        s.Then([&](QDialog*) {
+            e->CheckBox1->setChecked(false);
+            e->CheckBox1Click();
+            e->Edit3->setText(QStringLiteral("改名"));
+            e->Button3Click();
+            return e->result();
+        });
+        msgs.Clear();
+        EXPECT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false)) << msgs.Last().toStdString();
+        EXPECT_EQ(tree->GetSelectedPdt()->Pdt_Name, QStringLiteral("改名"));
+    }
+
+    // "自动生成" keeps its state for the next use.
     s.Then([&](QDialog*) {
         e->CheckBox1->setChecked(true);
         e->CheckBox1Click();
