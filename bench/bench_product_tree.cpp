@@ -2,6 +2,7 @@
 // levels deep, products spread over the deepest categories, each bound to two style
 // groups. Prints its figures; run it from any folder.
 #include "bench/BenchSupport.h"
+#include "bench/BenchTree.h"
 #include "core/AppPaths.h"
 #include "core/DBMgr.h"
 #include "products/PdtStyleDao.h"
@@ -16,45 +17,6 @@
 #include <vector>
 
 namespace {
-
-QList<StyleInfo> MakeGroups()
-{
-    PdtStyleDao dao;
-    QList<StyleInfo> groups;
-    for (const char* name : {"颜色", "尺码"}) {
-        StyleInfo s;
-        s.StyleName = QString::fromUtf8(name);
-        s.Id = int(dao.AddStyle(s));
-        s.Index = int(groups.size());
-        groups << s;
-    }
-    return groups;
-}
-
-void Build(ProductTree& tree, int total, const QList<StyleInfo>& groups)
-{
-    std::vector<PdtTreeNode*> level{tree.RootNode};
-    int made = 0;
-    for (int depth = 1; depth <= 5; ++depth) {
-        std::vector<PdtTreeNode*> next;
-        for (PdtTreeNode* parent : level) {
-            for (int k = 0; k < 4; ++k) {
-                ++made;
-                const QString name = QStringLiteral("类别%1").arg(made);
-                next.push_back(tree.AddChildNodeNoWeb(parent, name, name,
-                                                      QStringLiteral("2%1").arg(made, 5, 10, QLatin1Char('0')), 0,
-                                                      QString(), QString(), QString(), true, nullptr));
-            }
-        }
-        level = std::move(next);
-    }
-    for (int i = 0; made < total; ++i, ++made) {
-        const QString name = QStringLiteral("商品%1").arg(i);
-        tree.AddChildNodeNoWeb(level[size_t(i) % level.size()], name + QStringLiteral("全称"), name,
-                               QStringLiteral("1%1").arg(i, 6, 10, QLatin1Char('0')), 10 + i % 50,
-                               QStringLiteral("69%1").arg(i), QStringLiteral("件"), QString(), false, &groups);
-    }
-}
 
 double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -73,13 +35,13 @@ int main(int argc, char** argv)
     const int total = 20000;
     const int rounds = 5;
     {
-        const QList<StyleInfo> groups = MakeGroups();
+        const QList<StyleInfo> groups = MakeBenchGroups();
         ProductTree seed;
         seed.CreateTreeView();
         seed.LoadTree();
         QElapsedTimer t;
         t.start();
-        Build(seed, total, groups);
+        BuildBenchTree(seed, total, groups);
         const double build = Ms(t);
         t.restart();
         seed.SaveTree();

@@ -1002,3 +1002,14 @@ qint64 PdtStockDao::AddOtherIncome(const QDateTime& date, int incomeType, double
                         {incomeType, amount, ToDbDayStart(date.date()), shopId, clientId, supplierId, employeeId,
                          operatorId, Text(rem)});
 }
+
+bool PdtStockDao::PdtCodeHasRecords(const QString& pdtCode)
+{
+    QSqlQuery& q = Select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM PdtCount WHERE PdtCode = ?) "
+                                         "OR EXISTS (SELECT 1 FROM SellOrderItem WHERE PdtCode = ?) "
+                                         "OR EXISTS (SELECT 1 FROM BuyOrderItem WHERE PdtCode = ?)"),
+                          {pdtCode, pdtCode, pdtCode});
+    const bool found = q.next() && q.value(0).toInt() != 0;
+    q.finish();
+    return found;
+}

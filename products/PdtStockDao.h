@@ -165,6 +165,11 @@ public:
     // Removes one row and recomputes the current month's value.
     void DeletePdtCount(qint64 id);
 
+    // True when the product code has a stock row (any warehouse, -1 included) or a line in
+    // a sales or purchase order (any state): its code may then not change, or the rows
+    // would lose their product.
+    bool PdtCodeHasRecords(const QString& pdtCode);
+
     // ---- Monthly stock value (PdtCost) -----------------------------------------------
     // Adds the amount to the month's value; a month without a row, or the amount
     // kRecomputeMonthCost, takes the current total of all stock rows instead.

@@ -13,6 +13,7 @@
 #include "core/ui/LoginFrm.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ namespace GlobalObjFrm {
 void RegisterAllForms()
 {
     RegisterCoreForms();
+    RegisterProductForms();
     RegisterMarketForms();
 }
 

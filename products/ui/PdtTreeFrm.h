@@ -1,0 +1,111 @@
+#pragma once
+#include "core/ui/kit/QryFrm.h"
+#include "products/ProductTree.h"
+
+#include <QFrame>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTreeView;
+class PdtTreeModel;
+
+// The frame through which windows pick a product or a category: the product tree in a
+// tree view of its own, optionally with a search bar (product code or barcode, Enter in
+// the search box). Each frame owns a ProductTree whose nodes are a copy of the shared
+// tree of CommonInfo; Refresh takes the shared nodes again after a save of the tree.
+//
+// Hosts: Init once (from their constructor or a layout), Refresh when shown, Done when
+// destroyed; read the choice with GetSelectedPdt / SelectedNode and follow it through
+// NodeSelected. The editing entry points and SaveTree serve the tree editor.
+class TPdtTreeFrm : public QFrame, public IPdtTreeFrame {
+    Q_OBJECT
+public:
+    explicit TPdtTreeFrm(QWidget* parent = nullptr);
+    ~TPdtTreeFrm() override;
+
+    QWidget* Panel1 = nullptr;   // header strip
+    QLabel* Image1 = nullptr;    // banner picture
+    QLabel* Caption = nullptr;   // "商品树" without the search bar
+    QWidget* Panel2 = nullptr;   // search bar
+    QComboBox* ComboBox1 = nullptr; // "商品编码" / "商品条形码"
+    QLineEdit* Edit1 = nullptr;  // search text
+    QTreeView* TreeView = nullptr;
+
+    // The frame's tree; null before Init and after Done.
+    std::unique_ptr<ProductTree> Tree;
+
+    // Sets the frame up on a copy of the shared nodes, root selected and expanded one
+    // level; the search kind comes from the settings file. Init on an initialised frame
+    // starts it over.
+    void Init(bool showSearch);
+    // Takes a new copy of the shared nodes when the shared tree was saved (or reloaded)
+    // since this frame took its nodes; the root is then selected. Returns whether it did.
+    bool Refresh();
+    void DoResize();
+    // Drops the tree and stores the search kind (PdtTreeInput). Throws IniError when the
+    // settings file cannot be written.
+    void Done();
+
+    // The selected node's record, the root's when nothing is selected; null before Init.
+    // The record stays the tree's.
+    const PdtDefineInfo* GetSelectedPdt() const;
+    PdtTreeNode* SelectedTreeNode() const;
+    // Selects the first node (depth first) whose PdtCode is exactly `code`; null when
+    // none (the selection stays).
+    const PdtDefineInfo* SelectByPdtCode(const QString& code);
+    // The search of Enter in Edit1: trimmed text, exact and case-sensitive, code or
+    // barcode by ComboBox1, first match depth first; a match is selected and the box
+    // emptied. Returns whether a node was found.
+    bool Search();
+
+    // ---- Editing entry points (tree editor); each acts on the selected node ----------------
+    void UpdatePdtNode(const QString& fullName, const QString& shortName, const QString& code, double price,
+                       const QString& barCode, const QString& unit, const QString& rem,
+                       const QList<StyleInfo>* styles);
+    void AddSiblingPdtNode(const QString& fullName, const QString& shortName, const QString& code, double price,
+                           const QString& barCode, const QString& unit, const QString& rem, bool isCategory,
+                           const QList<StyleInfo>* styles);
+    void AddChildPdtNode(const QString& fullName, const QString& shortName, const QString& code, double price,
+                         const QString& barCode, const QString& unit, const QString& rem, bool isCategory,
+                         const QList<StyleInfo>* styles);
+    void MoveNodeUp();
+    void MoveNodeDown();
+    void DeleteSelectedNode();
+
+    enum class SaveResult { Saved, Failed, Stale };
+    // Stores the whole tree and hands it to the shared tree (SaveProductTree). A failure
+    // shows the write-permission message with the reason; nothing is stored or handed
+    // over. A refusal because the stored tree is newer (another workstation saved) is
+    // returned as Stale without a message: the caller offers to reload.
+    SaveResult SaveTree();
+    // Takes the shared nodes again whatever the versions (edits are dropped).
+    void RetakeShared();
+
+    // Check boxes on every node (tree editor); a click sets the whole subtree.
+    void SetCheckBoxes(bool on);
+    // The checked nodes but the root, in node-list order.
+    QList<PdtTreeNode*> CheckedNodes() const;
+    PdtTreeModel* Model() const { return m_model; }
+
+    // IPdtTreeFrame
+    QWidget* Widget() override { return this; }
+    std::optional<PdtDefineInfo> SelectedNode() const override;
+    void FitTree() override { DoResize(); }
+
+signals:
+    // The selected node changed (click, keys, search or a call).
+    void NodeSelected();
+    void NodeDoubleClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AfterNewNodes();
+    void ShowSelection(PdtTreeNode* node);
+    PdtTreeModel* m_model = nullptr;
+    bool m_syncing = false;
+};

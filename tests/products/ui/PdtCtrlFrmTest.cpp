@@ -1,0 +1,490 @@
+// The tree editor, the node editor and the batch short names, driven through their
+// handlers with scripted dialogs and messages.
+#include "core/CommonInfo.h"
+#include "core/SysDao.h"
+#include "products/ProductLists.h"
+#include "products/ui/PdtCreatePdtNameFrm.h"
+#include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtEditFrm.h"
+#include "products/ui/PdtTreeFrm.h"
+#include "products/ui/TreeWindowTest.h"
+#include "../ProductTreeSupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+#include "core/ModuleSlots.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/ProductForms.h"
+#include "products/ui/PdtTreeModel.h"
+
+namespace {
+
+class PdtCtrlFrmTest : public TreeWindowTest {
+protected:
+    void SetUp() override
+    {
+        TreeWindowTest::SetUp();
+        editor = std::make_unique<TPdtCtrlFrm>();
+        editor->FormShow();
+        tree = editor->PdtTreeFrm;
+        edit = editor->findChild<TPdtEditFrm*>();
+    }
+    void TearDown() override
+    {
+        editor.reset(); // before the database and the program folder go
+        TreeWindowTest::TearDown();
+    }
+    // The node editor the tree editor opened (its own, no registry in these tests).
+    TPdtEditFrm* Dialog() { return editor->findChild<TPdtEditFrm*>(); }
+    // Scripts the next node editor: fill, then confirm (or cancel).
+    void NextEdit(ModalScript& s, std::function<void(TPdtEditFrm*)> fill, bool confirm = true)
+    {
+        s.Then([fill, confirm](QDialog* d) {
+            auto* e = static_cast<TPdtEditFrm*>(d);
+            if (fill)
+                fill(e);
+            if (confirm)
+                e->Button3Click();
+            return e->result();
+        });
+    }
+    int Counter(bool category) { return SysDao().GetPdtCodeInt(category); }
+    int Group(const QString& name)
+    {
+        Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES (?)"), {name});
+        GetCommonInfo()->StyleListDirty = true;
+        return Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = ? AND InUse = 1"), {name}).toInt();
+    }
+    void Bind(TPdtEditFrm* e, const QString& name)
+    {
+        e->ListBox2->setCurrentItem(e->ListBox2->findItems(name, Qt::MatchExactly).value(0));
+        e->Button1Click();
+    }
+
+    std::unique_ptr<TPdtCtrlFrm> editor;
+    TPdtTreeFrm* tree = nullptr;
+    TPdtEditFrm* edit = nullptr;
+};
+
+TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
+{
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '1' WHERE SettingType = 'PdtCodeInt'"));
+    ModalScript s;
+    // Beside the root: refused. Below a product: refused. No counter drawn for either.
+    tree->SelectByPdtCode(QStringLiteral("000"));
+    editor->Button1Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("您未选择指定节点，或您选择了根节点，此情况下不能建立同级类目!"));
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    editor->Button5Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此节点为商品节点，不能添加下级项目!"));
+    editor->Button6Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此节点为商品节点，不能添加下级项目!"));
+    EXPECT_EQ(Counter(false), 1);
+
+    // Counter 1: the first product gets 10002; a cancel gives the number back.
+    tree->SelectByPdtCode(QStringLiteral("20003"));
+    QString shown;
+    NextEdit(s, [&](TPdtEditFrm* e) { shown = e->Edit2->text(); }, false);
+    editor->Button5Click();
+    EXPECT_EQ(shown, QStringLiteral("10002"));
+    EXPECT_EQ(Counter(false), 1);
+    EXPECT_FALSE(editor->TreeChanged);
+    NextEdit(s, [&](TPdtEditFrm* e) {
+        shown = e->Edit2->text();
+        EXPECT_EQ(e->Edit1->text(), QStringLiteral("新商品名称全称"));
+        EXPECT_EQ(e->Edit3->text(), QStringLiteral("新商品名称简称"));
+        e->Edit3->setText(QStringLiteral("靴子"));
+    });
+    editor->Button5Click();
+    EXPECT_EQ(shown, QStringLiteral("10002"));
+    EXPECT_EQ(Counter(false), 2);
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("10002"));
+    EXPECT_EQ(tree->SelectedTreeNode()->Parent()->Data->PdtCode, QStringLiteral("20003"));
+
+    // A product beside it: the drawn code 10003 is stored already, so the dialog refuses
+    // it and stays; cancelled, the number goes back.
+    NextEdit(s, nullptr);
+    editor->Button1Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此商品编码已经存在,请输入不同的商品编码!"));
+    EXPECT_EQ(Counter(false), 2);
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("10002"));
+
+    // A category beside, and one below the root (top level).
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '5' WHERE SettingType = 'PdtSortCodeInt'"));
+    NextEdit(s, [](TPdtEditFrm* e) { EXPECT_EQ(e->Edit1->text(), QStringLiteral("新类别名称全称")); });
+    editor->Button2Click();
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("20006"));
+    EXPECT_EQ(tree->SelectedTreeNode()->Parent()->Data->PdtCode, QStringLiteral("20003"));
+    tree->SelectByPdtCode(QStringLiteral("000"));
+    NextEdit(s, nullptr);
+    editor->Button6Click();
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("20007"));
+    EXPECT_EQ(tree->SelectedTreeNode()->Level(), 1);
+    EXPECT_TRUE(tree->GetSelectedPdt()->SortFlg);
+
+    // Saved: the stored tree has the new nodes; the counters were stored as drawn.
+    ASSERT_TRUE(editor->SaveClick());
+    EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
+    EXPECT_FALSE(editor->TreeChanged);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ProductDefine WHERE PdtCode IN ('10002','20006','20007')")), 3);
+    EXPECT_EQ(Counter(true), 7);
+}
+
+TEST_F(PdtCtrlFrmTest, AddsBesideNeedANodeOtherThanTheRoot)
+{
+    Exec(QStringLiteral("DELETE FROM ProductDefine"));
+    ReloadProductTree();
+    editor->FormShow();
+    for (auto click : {&TPdtCtrlFrm::Button1Click, &TPdtCtrlFrm::Button2Click}) {
+        msgs.Clear();
+        (editor.get()->*click)();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("您还未建立任何类目或商品，请先在\"所有类别\"节点上建立下级类目或商品!"));
+    }
+    EXPECT_EQ(Counter(false), 0);
+    EXPECT_EQ(Counter(true), 0);
+}
+
+TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
+{
+    struct Case {
+        const char* what;
+        const char* stockCode; // stock row added first (empty: none)
+        const char* node;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"category with stock two levels down", "Ab1", "20001", false},
+        {"category whose own code prefixes a stock row", "20001X", "20001", false},
+        {"product with stock", "10004", "10004", false},
+        {"product without stock", "", "10004", true},
+        {"category without stock below", "10001", "20003", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(QStringLiteral("DELETE FROM PdtCount"));
+        if (*c.stockCode)
+            Stock(QString::fromUtf8(c.stockCode), 1);
+        tree->RetakeShared();
+        editor->TreeChanged = false;
+        ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
+        msgs.Clear();
+        editor->Button4Click();
+        EXPECT_EQ(Find(*tree->Tree, QString::fromUtf8(c.node)) == nullptr, c.deleted);
+        EXPECT_EQ(editor->TreeChanged, c.deleted);
+        if (!c.deleted)
+            EXPECT_EQ(msgs.Last(), QStringLiteral("此节点信息已经在库存中使用,不能被删除!"));
+    }
+    // No to the question deletes nothing.
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    msgs.Script({MessageService::No});
+    editor->Button4Click();
+    EXPECT_NE(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
+}
+
+TEST_F(PdtCtrlFrmTest, MovesSurviveAReloadAndCloseWithoutChangeWritesNothing)
+{
+    const QStringList before = ptest::DumpTables();
+    editor->reject();
+    EXPECT_TRUE(msgs.Entries().isEmpty());
+    EXPECT_EQ(ptest::DumpTables(), before);
+
+    editor->FormShow();
+    tree->SelectByPdtCode(QStringLiteral("10001"));
+    editor->Button3Click(); // first already: nothing moves, but the tree counts as changed
+    EXPECT_TRUE(editor->TreeChanged);
+    editor->Button7Click();
+    tree->SelectByPdtCode(QStringLiteral("20003"));
+    editor->Button3Click();
+    editor->reject(); // saves
+    EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
+    auto loaded = ptest::LoadedTree();
+    PdtTreeNode* root = loaded->RootNode;
+    EXPECT_EQ(root->Child(0)->Data->PdtCode, QStringLiteral("20003"));
+    EXPECT_EQ(Find(*loaded, QStringLiteral("10001"))->Index(), 1);
+    EXPECT_EQ(Find(*loaded, QStringLiteral("Ab1"))->Index(), 0);
+}
+
+TEST_F(PdtCtrlFrmTest, AFailedSaveChangesNothingElsewhereAndClosingAsks)
+{
+    TPdtTreeFrm other;
+    other.Init(true);
+    const QStringList tables = ptest::DumpTables();
+    const QStringList shared = ptest::DumpTree(GetCommonInfo()->GetProductTree());
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    ModalScript s;
+    NextEdit(s, [](TPdtEditFrm* e) { e->Edit3->setText(QStringLiteral("改名")); });
+    editor->Button8Click();
+    ASSERT_TRUE(editor->TreeChanged);
+    const int counter = Counter(false);
+
+    FailWrites(QStringLiteral("ProductDefine"));
+    msgs.Clear();
+    EXPECT_FALSE(editor->SaveClick());
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("您没有对数据库进行写的权限")));
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("disk full"))) << msgs.Last().toStdString();
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_EQ(ptest::DumpTables(), tables);
+    EXPECT_EQ(ptest::DumpTree(GetCommonInfo()->GetProductTree()), shared);
+    EXPECT_FALSE(other.Refresh());
+    EXPECT_EQ(Find(*other.Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("球鞋"));
+    EXPECT_EQ(Counter(false), counter);
+
+    // Closing: the save fails again; No stays with the edits, Yes drops them and closes.
+    msgs.Clear();
+    msgs.Script({MessageService::No});
+    editor->reject();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("修改未能保存,是否放弃修改并关闭?"));
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("改名"));
+    msgs.Script({MessageService::Yes});
+    editor->reject();
+    EXPECT_FALSE(editor->TreeChanged);
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("球鞋"));
+    EXPECT_FALSE(msgs.Texts().contains(QStringLiteral("保存成功!")));
+}
+
+TEST_F(PdtCtrlFrmTest, ASaveRefusedForANewerStoredTreeKeepsTheEditsAndOffersToReload)
+{
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    ModalScript s;
+    NextEdit(s, [](TPdtEditFrm* e) { e->Edit3->setText(QStringLiteral("改名")); });
+    editor->Button8Click();
+    ExecAsOtherWorkstation(DataFile(),
+                           QStringLiteral("UPDATE SysSetting SET SettingValue = '99' WHERE SettingType = 'PdtTreeVersion'"));
+    msgs.Script({MessageService::No});
+    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_TRUE(msgs.Last().startsWith(StaleTreeError::UserMessage()));
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("改名"));
+    msgs.Script({MessageService::Yes});
+    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_FALSE(editor->TreeChanged);
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("球鞋"));
+    EXPECT_TRUE(editor->SaveClick()); // now on the stored version
+}
+
+TEST_F(PdtCtrlFrmTest, SubtreeCheckBoxesAndBatchShortNames)
+{
+    tree->Model()->SetChecked(Find(*tree->Tree, QStringLiteral("20002")), true);
+    ModalScript s;
+    s.Then([](QDialog* d) {
+        auto* n = static_cast<TPdtCreatePdtNameFrm*>(d);
+        n->Edit2->setText(QStringLiteral("恤"));
+        n->RadioButton1->setChecked(true);
+        n->Button1Click();
+        return n->result();
+    });
+    editor->Button10Click();
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10001"))->Data->Pdt_Name, QStringLiteral("T"));
+    EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10001"))->Text, QStringLiteral("T"));
+    // The shared tree still shows the stored name.
+    EXPECT_EQ(Find(GetCommonInfo()->GetProductTree(), QStringLiteral("10001"))->Data->Pdt_Name, QStringLiteral("T恤"));
+
+    struct Case {
+        const char* name;
+        const char* sep;
+        int part;
+        const char* remove;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"A-B-C", "-", 0, "", "A"},    {"A-B-C", "-", 5, "", "C"},   {"A-B-C", "-", 1, "", "B"},
+        {"AB-CB", "-", 999, "B", "C"}, {"ABC", "-", 1, "", "ABC"}, {"A--B", "--", 1, "", "B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TPdtCreatePdtNameFrm::NewName(QString::fromUtf8(c.name), QString::fromUtf8(c.sep), c.part,
+                                                QString::fromUtf8(c.remove)),
+                  QString::fromUtf8(c.result))
+            << c.name << " " << c.part;
+}
+
+TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
+{
+    TPdtEditFrm* e = new TPdtEditFrm(editor.get());
+    ModalScript s;
+    struct Case {
+        const char* what;
+        const char* full;
+        const char* shortName;
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full name first", " ", " ", " ", "商品全称不能为空!"},
+        {"then short name", "全", " ", " ", "商品简称不能为空!"},
+        {"then the code", "全", "简", " ", "商品编码不能为空!"},
+        {"a stored code", "全", "简", "10003", "此商品编码已经存在,请输入不同的商品编码!"},
+        {"stored code, other case", "全", "简", "ab1", "此商品编码已经存在,请输入不同的商品编码!"},
+        {"code with stock", "全", "简", "NEW1", "此商品已有库存或订单记录,不能修改商品编码!"},
+    };
+    Stock(QStringLiteral("10004"), -1);
+    PdtTreeNode* shoe = Find(*tree->Tree, QStringLiteral("10004"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree->SelectByPdtCode(QStringLiteral("10004"));
+        s.Then([&](QDialog*) {
+            e->CheckBox1->setChecked(false);
+            e->CheckBox1Click();
+            e->Edit1->setText(QString::fromUtf8(c.full));
+            e->Edit3->setText(QString::fromUtf8(c.shortName));
+            e->Edit2->setText(QString::fromUtf8(c.code));
+            e->Button3Click();
+            return e->result();
+        });
+        msgs.Clear();
+        EXPECT_FALSE(e->ShowNodeEdit(tree, *shoe->Data, false, false));
+        EXPECT_EQ(msgs.Last(), QString::fromUtf8(c.message));
+    }
+    // Only an order line: still refused.
+    Exec(QStringLiteral("DELETE FROM PdtCount"));
+    Exec(QStringLiteral("INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('S1', '10004')"));
+    s.Then([&](QDialog*) {
+        e->Edit2->setText(QStringLiteral("NEW1"));
+        e->Button3Click();
+        return e->result();
+    });
+    msgs.Clear();
+    EXPECT_FALSE(e->ShowNodeEdit(tree, *shoe->Data, false, false));
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此商品已有库存或订单记录,不能修改商品编码!"));
+
+    // A code given to a node earlier in this run is taken.
+    tree->SelectByPdtCode(QStringLiteral("20003"));
+    tree->AddChildPdtNode(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("RUN1"), 0, {}, {}, {}, false, nullptr);
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    s.Then([&](QDialog*) {
+        e->Edit2->setText(QStringLiteral("RUN1"));
+        e->Button3Click();
+        return e->result();
+    });
+    msgs.Clear();
+    EXPECT_FALSE(e->ShowNodeEdit(tree, *Find(*tree->Tree, QStringLiteral("10003"))->Data, false, false));
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此商品编码已经存在,请输入不同的商品编码!"));
+
+    // Keeping its own code passes, for a stored node and for one added in this run.
+    for (const char* code : {"10003", "RUN1"}) {
+        SCOPED_TRACE(code);
+        tree->SelectByPdtCode(QString::fromUtf8(code));
+        s.Then([&](QDialog*) {
+            e->CheckBox1->setChecked(false);
+            e->CheckBox1Click();
+            e->Edit3->setText(QStringLiteral("改名"));
+            e->Button3Click();
+            return e->result();
+        });
+        msgs.Clear();
+        EXPECT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false)) << msgs.Last().toStdString();
+        EXPECT_EQ(tree->GetSelectedPdt()->Pdt_Name, QStringLiteral("改名"));
+    }
+
+    // "自动生成" keeps its state for the next use.
+    s.Then([&](QDialog*) {
+        e->CheckBox1->setChecked(true);
+        e->CheckBox1Click();
+        e->Button3Click();
+        return e->result();
+    });
+    EXPECT_TRUE(e->ShowNodeEdit(tree, *Find(*tree->Tree, QStringLiteral("10003"))->Data, false, false));
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("10003"));
+    s.Then([&](QDialog*) {
+        EXPECT_TRUE(e->CheckBox1->isChecked());
+        EXPECT_FALSE(e->Edit2->isEnabled());
+        return 0;
+    });
+    e->ShowNodeEdit(tree, *Find(*tree->Tree, QStringLiteral("10003"))->Data, false, false);
+}
+
+TEST_F(PdtCtrlFrmTest, BindingOrderStockQuestionAndEmptyBatch)
+{
+    Group(QStringLiteral("A"));
+    Group(QStringLiteral("B"));
+    Group(QStringLiteral("C"));
+    TPdtEditFrm* e = new TPdtEditFrm(editor.get());
+    ModalScript s;
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    s.Then([&](QDialog*) {
+        Bind(e, QStringLiteral("C"));
+        Bind(e, QStringLiteral("A"));
+        Bind(e, QStringLiteral("B"));
+        Bind(e, QStringLiteral("A"));
+        EXPECT_EQ(msgs.Last(), QStringLiteral("该规格已经存在!"));
+        e->Button3Click();
+        return e->result();
+    });
+    ASSERT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
+    QStringList names;
+    for (const StyleInfo& g : *tree->GetSelectedPdt()->Styles)
+        names << g.StyleName;
+    EXPECT_EQ(names, (QStringList{"A", "B", "C"}));
+
+    // A product with stock: changing its groups asks; No returns to the dialog.
+    Stock(QStringLiteral("10004"));
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    msgs.Script({MessageService::No});
+    s.Then([&](QDialog*) {
+        Bind(e, QStringLiteral("A"));
+        e->Button3Click();
+        return e->result();
+    });
+    EXPECT_FALSE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此商品已有库存,修改规格组后原有库存将不能按新规格选择,是否继续?"));
+    EXPECT_FALSE(tree->GetSelectedPdt()->Styles.has_value());
+
+    // Batch with nothing bound: checked products lose their groups, categories keep theirs.
+    PdtTreeNode* cat = Find(*tree->Tree, QStringLiteral("20001"));
+    QList<StyleInfo> catGroups{StyleInfo{}};
+    tree->Tree->SetNodeStyles(cat, &catGroups);
+    tree->Model()->SetChecked(cat, true);
+    s.Then([&](QDialog*) {
+        e->Button3Click();
+        return e->result();
+    });
+    EXPECT_TRUE(e->ShowBatchStyleBind(tree, tree->CheckedNodes()));
+    EXPECT_FALSE(Find(*tree->Tree, QStringLiteral("10003"))->Data->Styles.has_value());
+    EXPECT_TRUE(cat->Data->Styles.has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PdtCtrlFrmTest, NameBoxesDropFolderUnsafeKeys)
+{
+    TPdtEditFrm* e = new TPdtEditFrm(editor.get());
+    ModalScript s;
+    s.Then([&](QDialog*) {
+        for (QLineEdit* box : {e->Edit1, e->Edit3}) {
+            box->setText(QString());
+            QTest::keyClicks(box, QStringLiteral("a/b|c"));
+            EXPECT_EQ(box->text(), QStringLiteral("abc"));
+        }
+        return 0;
+    });
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false);
+    EXPECT_EQ(msgs.Entries().size(), 4);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("抱歉,商品名称中不能包含/:*?\"<>|这些字符")));
+}
+
+TEST_F(PdtCtrlFrmTest, TreeAndStyleEditorsOpenFromSlotsZeroAndOne)
+{
+    editor.reset();
+    RegisterProductForms();
+    FormRegistry::CreateAllForms();
+    for (int slot : {0, 1}) {
+        const QString cls = ModuleSlots::SlotAt(ModuleSlots::SlotId(0, slot)).window;
+        EXPECT_NE(FormRegistry::Find(cls), nullptr) << cls.toStdString();
+    }
+    EXPECT_NE(FormRegistry::Get<TPdtEditFrm>(QStringLiteral("TPdtEditFrm")), nullptr);
+    EXPECT_NE(FormRegistry::Get<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")), nullptr);
+    EXPECT_NE(FormRegistry::Get<TPdtCreatePdtNameFrm>(QStringLiteral("TPdtCreatePdtNameFrm")), nullptr);
+    FormRegistry::DestroyAllForms();
+}
+
+} // namespace
