@@ -57,6 +57,7 @@ QString SqlDateOf(const QString& expr) { return QStringLiteral("date(%1)").arg(e
 QString SqlYear(const QString& expr) { return QStringLiteral("CAST(strftime('%Y',%1) AS INTEGER)").arg(expr); }
 QString SqlMonth(const QString& expr) { return QStringLiteral("CAST(strftime('%m',%1) AS INTEGER)").arg(expr); }
 QString SqlDay(const QString& expr) { return QStringLiteral("CAST(strftime('%d',%1) AS INTEGER)").arg(expr); }
+QString SqlYearMonthKey(const QString& expr) { return QStringLiteral("strftime('%Y-%m',%1)").arg(expr); }
 
 QString SqlChineseDate(const QString& expr)
 {

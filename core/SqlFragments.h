@@ -36,6 +36,8 @@ QString SqlDateOf(const QString& expr);
 QString SqlYear(const QString& expr);
 QString SqlMonth(const QString& expr);
 QString SqlDay(const QString& expr);
+// The year and month of a stored date-time as 'YYYY-MM' (sorts like the dates).
+QString SqlYearMonthKey(const QString& expr);
 // A stored date-time as "2017年1月9日" and its time as "08时05分09秒".
 QString SqlChineseDate(const QString& expr);
 QString SqlChineseTime(const QString& expr);
