@@ -63,13 +63,18 @@ struct PeriodSelect {
 PeriodSelect PeriodOf(const QString& column, int mode)
 {
     if (mode == StatMode::Entry)
-        return {SqlChineseDate(column) + QStringLiteral(" AS fDate"), QString()};
+        return {SqlConcat({SqlYearText(column), SqlMonthText(column), SqlDayText(column)}) + QStringLiteral(" AS fDate"),
+                QString()};
     const QStringList exprs = FinanceDao::PeriodColumns(column, mode);
     const QStringList names = PeriodNames(mode);
     QStringList select;
     for (qsizetype i = 0; i < exprs.size(); ++i)
         select << exprs.at(i) + QStringLiteral(" AS ") + names.at(i);
-    return {select.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", "))};
+    // Grouped by one key per period; the texts follow from it.
+    const QString key = mode == StatMode::Day ? SqlDayKey(column)
+        : mode == StatMode::Month             ? SqlMonthKey(column)
+                                              : SqlYearKey(column);
+    return {select.join(QStringLiteral(", ")), key};
 }
 
 // One column of a statement with totals row: its name and what the totals row shows
@@ -162,11 +167,8 @@ SqlFragment PartSql(const MoneyPart& p, const QDate& from, const QDate& to, int 
                     .arg(p.from);
     } else {
         const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
-        // Groups sort by their period, then by kind and counterpart.
-        const QString first = QStringLiteral("MIN(%1)").arg(p.dateColumn);
-        const QString key = mode == StatMode::Day ? SqlDateOf(first)
-            : mode == StatMode::Month             ? SqlYearMonthKey(first)
-                                                  : SqlYear(first);
+        // Groups sort by their period key, then by kind and counterpart.
+        const QString key = period.groupBy;
         f.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, %6 AS SortKey FROM %7")
                     .arg(period.select, p.kind, kindName, counterpart, p.amount, key,
                          p.groupFrom.isEmpty() ? p.from : p.groupFrom);
@@ -227,7 +229,7 @@ SqlFragment MonthlySum(int year, int shopId, const QString& table, const QString
 {
     const SqlFragment y = YearOf(year, QStringLiteral("t.") + dateColumn, QStringLiteral("t"), shopId);
     SqlFragment f{QStringLiteral("SELECT %1 AS Mon, SUM(%2) AS %3 FROM %4 t WHERE")
-                      .arg(SqlMonth(QStringLiteral("t.") + dateColumn), amount, name, table),
+                      .arg(SqlMonthNumber(QStringLiteral("t.") + dateColumn), amount, name, table),
                   {}};
     f += y;
     f.sql += QStringLiteral(" and ") + where + QStringLiteral(" GROUP BY Mon");
@@ -357,12 +359,10 @@ QStringList FinanceDao::PeriodColumns(const QString& column, int mode)
 {
     CheckMode(mode);
     QStringList all;
-    if (column.isEmpty()) {
+    if (column.isEmpty())
         all = {QStringLiteral("'合计'"), QStringLiteral("''"), QStringLiteral("''")};
-    } else {
-        all = {SqlConcat({QStringLiteral("strftime('%Y',%1)").arg(column), QStringLiteral("'年'")}),
-               SqlConcat({SqlMonth(column), QStringLiteral("'月'")}), SqlConcat({SqlDay(column), QStringLiteral("'日'")})};
-    }
+    else
+        all = {SqlYearText(column), SqlMonthText(column), SqlDayText(column)};
     switch (mode) {
     case StatMode::Day:
         return all;

@@ -37,7 +37,7 @@ SqlFragment SellPerMonth(int year, const QString& amount, const QString& name)
 {
     SqlFragment f{QStringLiteral("SELECT m.Id, b.%1 FROM MonthInc m LEFT JOIN (SELECT %2 AS Mon, SUM(%3) AS %1 "
                                  "FROM SellOrders s WHERE")
-                      .arg(name, SqlMonth(QStringLiteral("s.OrderDate")), amount),
+                      .arg(name, SqlMonthNumber(QStringLiteral("s.OrderDate")), amount),
                   {}};
     f += Within(QStringLiteral("s.OrderDate"), year, 0);
     f.sql += QStringLiteral(" and") + FinanceDao::SellDoneCondition(QStringLiteral("s"))
@@ -49,7 +49,7 @@ SqlFragment SellPerMonth(int year, const QString& amount, const QString& name)
 SqlFragment PerMonth(int year, const QString& table, const QString& dateColumn, const QString& sums,
                      const QString& where)
 {
-    SqlFragment f{QStringLiteral("SELECT %1 AS Mon, %2 FROM %3 t WHERE").arg(SqlMonth(QStringLiteral("t.") + dateColumn), sums, table),
+    SqlFragment f{QStringLiteral("SELECT %1 AS Mon, %2 FROM %3 t WHERE").arg(SqlMonthNumber(QStringLiteral("t.") + dateColumn), sums, table),
                   {}};
     f += Within(QStringLiteral("t.") + dateColumn, year, 0);
     if (!where.isEmpty())
