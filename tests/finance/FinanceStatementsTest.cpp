@@ -1,6 +1,7 @@
 #include "partners/PartnerFixture.h"
 
 #include "core/DbError.h"
+#include "finance/StatementRows.h"
 #include "finance/FinanceDao.h"
 #include "sales/OrderStates.h"
 
@@ -38,7 +39,7 @@ struct Buy {
     int charge;
 };
 
-// Table of every kind the statements must handle: an expense without a staff member, a
+// Rows of every kind the statements must handle: an expense without a staff member, a
 // salary, an amount of 0, a purchase whose supplier and person in charge are gone, a
 // cancelled order, a held till sale, an order delivered with payment outstanding (110),
 // amounts on the last second of a day and month and on the first second of the next.
@@ -63,7 +64,6 @@ const Buy kBuy[] = {
     {"2026-02-20 10:00:00", 97, 5, 5, 1, 1, 1},
 };
 
-using Table = QList<QVariantList>;
 
 class FinanceStatementsTest : public PartnerTest {
 protected:
@@ -91,18 +91,7 @@ protected:
                   b.should, b.actually + b.should + 2, b.shop, b.charge});
     }
 
-    static Table Fetch(const SqlFragment& f)
-    {
-        Table rows;
-        QSqlQuery q = BaseDao().SelectNew(f.sql, f.params);
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            rows << r;
-        }
-        return rows;
-    }
+    static Table Fetch(const SqlFragment& f) { return FetchAll(f); }
     static int Width(int mode) { return mode == 0 ? 7 : 4 + (mode == 1 ? 3 : mode == 2 ? 2 : 1); }
     static int AmountColumn(int mode) { return mode == 0 ? 3 : Width(mode) - 2; }
 

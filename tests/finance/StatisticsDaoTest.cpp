@@ -1,13 +1,13 @@
 #include "partners/PartnerFixture.h"
 
 #include "core/DbError.h"
+#include "finance/StatementRows.h"
 #include "finance/StatisticsDao.h"
 
 #include <QSqlRecord>
 
 namespace {
 
-using Table = QList<QVariantList>;
 
 // One year of a small shop: March has sales of 500 at cost 300 in counted orders (one
 // completed, one delivered with payment outstanding), other income 100, a salary of 80
@@ -71,18 +71,7 @@ protected:
                             "('1:1', '红'), ('1:2', '蓝')"));
     }
 
-    static Table Fetch(const SqlFragment& f)
-    {
-        Table rows;
-        QSqlQuery q = BaseDao().SelectNew(f.sql, f.params);
-        while (q.next()) {
-            QVariantList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i);
-            rows << r;
-        }
-        return rows;
-    }
+    static Table Fetch(const SqlFragment& f) { return FetchAll(f); }
     static ChartData Points(std::initializer_list<std::pair<const char*, double>> list)
     {
         ChartData d;
