@@ -57,6 +57,14 @@ QString SqlDateOf(const QString& expr) { return QStringLiteral("date(%1)").arg(e
 QString SqlYear(const QString& expr) { return QStringLiteral("CAST(strftime('%Y',%1) AS INTEGER)").arg(expr); }
 QString SqlMonth(const QString& expr) { return QStringLiteral("CAST(strftime('%m',%1) AS INTEGER)").arg(expr); }
 QString SqlDay(const QString& expr) { return QStringLiteral("CAST(strftime('%d',%1) AS INTEGER)").arg(expr); }
+// Stored date-times are 'YYYY-MM-DD HH:MM:SS' (DbTypes.h).
+QString SqlYearKey(const QString& expr) { return QStringLiteral("substr(%1,1,4)").arg(expr); }
+QString SqlMonthKey(const QString& expr) { return QStringLiteral("substr(%1,1,7)").arg(expr); }
+QString SqlDayKey(const QString& expr) { return QStringLiteral("substr(%1,1,10)").arg(expr); }
+QString SqlMonthNumber(const QString& expr) { return QStringLiteral("CAST(substr(%1,6,2) AS INTEGER)").arg(expr); }
+QString SqlYearText(const QString& expr) { return QStringLiteral("(substr(%1,1,4) || '年')").arg(expr); }
+QString SqlMonthText(const QString& expr) { return QStringLiteral("(CAST(substr(%1,6,2) AS INTEGER) || '月')").arg(expr); }
+QString SqlDayText(const QString& expr) { return QStringLiteral("(CAST(substr(%1,9,2) AS INTEGER) || '日')").arg(expr); }
 
 QString SqlChineseDate(const QString& expr)
 {

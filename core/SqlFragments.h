@@ -36,6 +36,18 @@ QString SqlDateOf(const QString& expr);
 QString SqlYear(const QString& expr);
 QString SqlMonth(const QString& expr);
 QString SqlDay(const QString& expr);
+// Period keys of a stored date-time, cut from its stored text (cheap enough to group
+// hundreds of thousands of rows): 'YYYY', 'YYYY-MM', 'YYYY-MM-DD'; they sort like the dates.
+QString SqlYearKey(const QString& expr);
+QString SqlMonthKey(const QString& expr);
+QString SqlDayKey(const QString& expr);
+// The month 1-12 of a stored date-time or of a month key.
+QString SqlMonthNumber(const QString& expr);
+// The texts "2009年", "3月", "5日" of a stored date-time or of a period key long enough
+// to hold the part.
+QString SqlYearText(const QString& expr);
+QString SqlMonthText(const QString& expr);
+QString SqlDayText(const QString& expr);
 // A stored date-time as "2017年1月9日" and its time as "08时05分09秒".
 QString SqlChineseDate(const QString& expr);
 QString SqlChineseTime(const QString& expr);

@@ -1,5 +1,6 @@
 #include "finance/FinanceDao.h"
 
+#include "core/DbError.h"
 #include "core/SqlFragments.h"
 #include "sales/OrderStates.h"
 
@@ -23,6 +24,248 @@ template <size_t N> QString InList(const int (&states)[N])
     for (int s : states)
         items << QString::number(s);
     return items.join(QLatin1Char(','));
+}
+
+void CheckMode(int mode)
+{
+    if (mode < StatMode::Entry || mode > StatMode::Year)
+        throw DbError(QStringLiteral("无效的统计方式: %1").arg(mode));
+}
+
+void CheckYear(int year)
+{
+    if (year < 1 || year > 9998)
+        throw DbError(QStringLiteral("无效的年份: %1").arg(year));
+}
+
+// Names of the period columns of a mode (mode 0: the date text).
+QStringList PeriodNames(int mode)
+{
+    switch (mode) {
+    case StatMode::Day:
+        return {QStringLiteral("FYear"), QStringLiteral("FMonth"), QStringLiteral("FDay")};
+    case StatMode::Month:
+        return {QStringLiteral("FYear"), QStringLiteral("FMonth")};
+    case StatMode::Year:
+        return {QStringLiteral("FYear")};
+    default:
+        return {QStringLiteral("fDate")};
+    }
+}
+
+// The period columns of one part with their names, and the group-by list; mode 0 gives
+// the date text and no grouping.
+struct PeriodSelect {
+    QString select;
+    QString groupBy;
+};
+
+PeriodSelect PeriodOf(const QString& column, int mode)
+{
+    if (mode == StatMode::Entry)
+        return {SqlConcat({SqlYearText(column), SqlMonthText(column), SqlDayText(column)}) + QStringLiteral(" AS fDate"),
+                QString()};
+    const QStringList exprs = FinanceDao::PeriodColumns(column, mode);
+    const QStringList names = PeriodNames(mode);
+    QStringList select;
+    for (qsizetype i = 0; i < exprs.size(); ++i)
+        select << exprs.at(i) + QStringLiteral(" AS ") + names.at(i);
+    // Grouped by one key per period; the texts follow from it.
+    const QString key = mode == StatMode::Day ? SqlDayKey(column)
+        : mode == StatMode::Month             ? SqlMonthKey(column)
+                                              : SqlYearKey(column);
+    return {select.join(QStringLiteral(", ")), key};
+}
+
+// One column of a statement with totals row: its name and what the totals row shows
+// there ("'合计'", "''" or a sum of the column).
+struct TotalsColumn {
+    QString name;
+    enum Kind { Label, Blank, Sum } kind;
+};
+
+// The data rows of `data` (a union whose columns are `columns`, then SortKey), then the
+// totals row. The union runs once; data rows by SortKey then the further columns.
+SqlFragment WithTotals(const SqlFragment& data, const QList<TotalsColumn>& columns, const QStringList& thenBy)
+{
+    QStringList names, totals;
+    for (const TotalsColumn& c : columns) {
+        names << c.name;
+        switch (c.kind) {
+        case TotalsColumn::Label:
+            totals << QStringLiteral("'合计'");
+            break;
+        case TotalsColumn::Blank:
+            totals << QStringLiteral("''");
+            break;
+        case TotalsColumn::Sum:
+            totals << BaseDao::GetNullSafeSum(c.name);
+            break;
+        }
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("WITH d AS MATERIALIZED (") + data.sql
+        + QStringLiteral(") SELECT ") + list + QStringLiteral(", IsSum FROM (SELECT ") + list
+        + QStringLiteral(", SortKey, '0' AS IsSum FROM d UNION ALL SELECT ") + totals.join(QStringLiteral(", "))
+        + QStringLiteral(", NULL, '1' FROM d) ORDER BY IsSum, SortKey");
+    for (const QString& c : thenBy)
+        sql += QStringLiteral(", ") + c;
+    return SqlFragment{sql, data.params};
+}
+
+// The layout of the income, expense, payable and receivable statements of a mode.
+QList<TotalsColumn> MoneyColumns(int mode, const QString& kindName, const QString& handlerName)
+{
+    QList<TotalsColumn> cols;
+    const QStringList period = PeriodNames(mode);
+    for (qsizetype i = 0; i < period.size(); ++i)
+        cols << TotalsColumn{period.at(i), i == 0 ? TotalsColumn::Label : TotalsColumn::Blank};
+    cols << TotalsColumn{kindName, TotalsColumn::Blank} << TotalsColumn{QStringLiteral("Counterpart"), TotalsColumn::Blank}
+         << TotalsColumn{QStringLiteral("SUMA"), TotalsColumn::Sum};
+    if (mode == StatMode::Entry)
+        cols << TotalsColumn{handlerName, TotalsColumn::Blank} << TotalsColumn{QStringLiteral("Rem"), TotalsColumn::Blank};
+    return cols;
+}
+
+// " and <alias>.ShopId = ?" for one shop, nothing for every shop (-1).
+SqlFragment ShopCondition(const QString& alias, int shopId)
+{
+    if (shopId == -1)
+        return {};
+    return SqlFragment{QStringLiteral(" and %1.ShopId = ?").arg(alias), {shopId}};
+}
+
+// One part of a money statement. `kind`, `counterpart`, `handler` and `rem` are
+// expressions; `amount` is summed when grouped; `where` restricts the rows (the
+// period and the shop are added here); `from` names the tables with their joins.
+struct MoneyPart {
+    QString dateColumn;
+    QString kind;
+    QString counterpart;
+    QString groupCounterpart; // counterpart when grouped (defaults to counterpart)
+    QString amount;
+    QString handler;
+    QString rem;
+    QString from;             // grouped parts use groupFrom when set
+    QString groupFrom;
+    QString where;
+    QString shopAlias;
+    QString groupKind;        // extra group-by expression for the kind (may be empty)
+};
+
+SqlFragment PartSql(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
+                    const QString& kindName, const QString& handlerName)
+{
+    const PeriodSelect period = PeriodOf(p.dateColumn, mode);
+    const SqlFragment cond = FinanceDao::PeriodCondition(from, to, p.dateColumn, mode);
+    const SqlFragment shop = ShopCondition(p.shopAlias, shopId);
+    SqlFragment f;
+    if (mode == StatMode::Entry) {
+        f.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, %5 AS SUMA, %6 AS %7, %8 AS Rem, %9 AS SortKey FROM %10")
+                    .arg(period.select, p.kind, kindName, p.counterpart, p.amount, p.handler, handlerName, p.rem,
+                         p.dateColumn)
+                    .arg(p.from);
+    } else {
+        const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
+        // Groups sort by their period key, then by kind and counterpart.
+        const QString key = period.groupBy;
+        f.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, %6 AS SortKey FROM %7")
+                    .arg(period.select, p.kind, kindName, counterpart, p.amount, key,
+                         p.groupFrom.isEmpty() ? p.from : p.groupFrom);
+    }
+    f.sql += QStringLiteral(" WHERE") + cond.sql + QStringLiteral(" and ") + p.where;
+    f.params = cond.params;
+    f += shop;
+    if (mode != StatMode::Entry) {
+        QStringList group{period.groupBy};
+        if (!p.groupKind.isEmpty())
+            group << p.groupKind;
+        if (!(p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart).startsWith(QLatin1Char('\'')))
+            group << (p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart);
+        f.sql += QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", "));
+    }
+    return f;
+}
+
+SqlFragment MoneyStatement(const QList<MoneyPart>& parts, const QDate& from, const QDate& to, int mode, int shopId,
+                           const QString& kindName, const QString& handlerName)
+{
+    CheckMode(mode);
+    SqlFragment u;
+    for (const MoneyPart& p : parts) {
+        if (!u.IsEmpty())
+            u.sql += QStringLiteral(" UNION ALL ");
+        u += PartSql(p, from, to, mode, shopId, kindName, handlerName);
+    }
+    return WithTotals(u, MoneyColumns(mode, kindName, handlerName),
+                      {kindName, QStringLiteral("Counterpart"), QStringLiteral("SUMA")});
+}
+
+const QString kTypeName = QStringLiteral("TypeName");
+const QString kHandler = QStringLiteral("Handler");
+
+// Other income rows with their type and handler (and staff member) as left joins.
+const QString kOtherIncomeFrom = QStringLiteral(
+    "OtherIncome oi LEFT JOIN Codes cd ON cd.Id = oi.IncomeType LEFT JOIN EmployeeInfo ea ON ea.Id = oi.EmployeeId "
+    "LEFT JOIN SysUser eb ON eb.Id = oi.OperatorId");
+const QString kBuyFrom = QStringLiteral(
+    "BuyOrders b LEFT JOIN SupplierInfo si ON si.Id = b.SupplierId LEFT JOIN SysUser su ON su.Id = b.ChargeId");
+const QString kBuyGroupFrom = QStringLiteral("BuyOrders b LEFT JOIN SupplierInfo si ON si.Id = b.SupplierId");
+const QString kSellFrom = QStringLiteral("SellOrders s LEFT JOIN SysUser su ON su.Id = s.ChargeId");
+const QString kSellGroupFrom = QStringLiteral("SellOrders s");
+
+// [1 January of the year, 1 January of the next) over `column`, then the shop.
+SqlFragment YearOf(int year, const QString& column, const QString& alias, int shopId)
+{
+    CheckYear(year);
+    return SqlFragment{QStringLiteral(" %1 >= ? and %1 < ?").arg(column),
+                       {ToDbDate(QDate(year, 1, 1)), ToDbDate(QDate(year + 1, 1, 1))}}
+        + ShopCondition(alias, shopId);
+}
+
+// Per month of a year: month number as Mon and `amount` summed as `name`.
+SqlFragment MonthlySum(int year, int shopId, const QString& table, const QString& dateColumn, const QString& amount,
+                       const QString& name, const QString& where)
+{
+    const SqlFragment y = YearOf(year, QStringLiteral("t.") + dateColumn, QStringLiteral("t"), shopId);
+    SqlFragment f{QStringLiteral("SELECT %1 AS Mon, SUM(%2) AS %3 FROM %4 t WHERE")
+                      .arg(SqlMonthNumber(QStringLiteral("t.") + dateColumn), amount, name, table),
+                  {}};
+    f += y;
+    f.sql += QStringLiteral(" and ") + where + QStringLiteral(" GROUP BY Mon");
+    return f;
+}
+
+// The union of two monthly sums, summed per month.
+SqlFragment MonthlyUnion(const SqlFragment& a, const SqlFragment& b, const QString& name)
+{
+    SqlFragment f{QStringLiteral("SELECT Mon, SUM(%1) AS %1 FROM (").arg(name), {}};
+    f += a;
+    f.sql += QStringLiteral(" UNION ALL ");
+    f += b;
+    f.sql += QStringLiteral(") GROUP BY Mon");
+    return f;
+}
+
+// The account history of one partner's counted orders.
+SqlFragment History(const QString& table, const QString& partnerColumn, int partnerId, const QString& done,
+                    const QString& item, const QStringList& amounts, const QStringList& names)
+{
+    SqlFragment h{QStringLiteral("SELECT strftime('%Y年%m月%d日', OrderDate) AS fDate, OrderId AS OrderCode, "
+                                 "InitOrderId, '%1' AS fItem, %2 AS %3, %4 AS %5, %6 AS %7, Rem, OrderDate AS SortKey "
+                                 "FROM %8 WHERE %9 = ? and")
+                      .arg(item, amounts.at(0), names.at(0), amounts.at(1), names.at(1), amounts.at(2), names.at(2),
+                           table, partnerColumn)
+                      + done,
+                  {partnerId}};
+    QList<TotalsColumn> cols{{QStringLiteral("fDate"), TotalsColumn::Label},
+                             {QStringLiteral("OrderCode"), TotalsColumn::Blank},
+                             {QStringLiteral("InitOrderId"), TotalsColumn::Blank},
+                             {QStringLiteral("fItem"), TotalsColumn::Blank}};
+    for (const QString& n : names)
+        cols << TotalsColumn{n, TotalsColumn::Sum};
+    cols << TotalsColumn{QStringLiteral("Rem"), TotalsColumn::Blank};
+    return WithTotals(h, cols, {QStringLiteral("OrderCode")});
 }
 
 } // namespace
@@ -92,4 +335,217 @@ bool FinanceDao::PdtStyleUsed(const QString& code, const QString& styleString)
                                        "WHERE i.PdtCode = ? AND i.PdtStyleString = ? AND")
                       + BuyDoneCondition(QStringLiteral("o")),
                   {code, styleString, code, styleString});
+}
+
+// ---------------------------------------------------------------------------------------
+// Periods
+
+PeriodRange FinanceDao::PeriodBounds(const QDate& from, const QDate& to, int mode)
+{
+    CheckMode(mode);
+    if (!from.isValid() || !to.isValid())
+        throw DbError(QStringLiteral("查询日期无效"));
+    switch (mode) {
+    case StatMode::Month:
+        return {QDate(from.year(), from.month(), 1), QDate(to.year(), to.month(), 1).addMonths(1)};
+    case StatMode::Year:
+        return {QDate(from.year(), 1, 1), QDate(to.year() + 1, 1, 1)};
+    default:
+        return {from, to.addDays(1)};
+    }
+}
+
+QStringList FinanceDao::PeriodColumns(const QString& column, int mode)
+{
+    CheckMode(mode);
+    QStringList all;
+    if (column.isEmpty())
+        all = {QStringLiteral("'合计'"), QStringLiteral("''"), QStringLiteral("''")};
+    else
+        all = {SqlYearText(column), SqlMonthText(column), SqlDayText(column)};
+    switch (mode) {
+    case StatMode::Day:
+        return all;
+    case StatMode::Month:
+        return all.mid(0, 2);
+    case StatMode::Year:
+        return all.mid(0, 1);
+    default:
+        return {};
+    }
+}
+
+SqlFragment FinanceDao::PeriodCondition(const QDate& from, const QDate& to, const QString& column, int mode)
+{
+    const PeriodRange r = PeriodBounds(from, to, mode);
+    // Stored date-times are 'YYYY-MM-DD HH:MM:SS' text: compared with a day's
+    // 'YYYY-MM-DD', every time of that day sorts at or after it.
+    const QString c = column;
+    CheckName(c.section(QLatin1Char('.'), -1));
+    if (c.contains(QLatin1Char('.')))
+        CheckName(c.section(QLatin1Char('.'), 0, 0));
+    return SqlFragment{QStringLiteral(" %1 >= ? and %1 < ?").arg(c), {ToDbDate(r.lo), ToDbDate(r.hi)}};
+}
+
+// ---------------------------------------------------------------------------------------
+// Income, expense, payable, receivable
+
+SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    MoneyPart other;
+    other.dateColumn = QStringLiteral("oi.IncomeDate");
+    other.kind = QStringLiteral("cd.FullName");
+    other.counterpart = QStringLiteral("ea.EmployeeName");
+    other.amount = QStringLiteral("-oi.IncomeAmount");
+    other.handler = QStringLiteral("eb.UserName");
+    other.rem = QStringLiteral("oi.Rem");
+    other.from = kOtherIncomeFrom;
+    other.where = QStringLiteral("oi.IncomeAmount < 0");
+    other.shopAlias = QStringLiteral("oi");
+    other.groupKind = QStringLiteral("oi.IncomeType");
+    MoneyPart buy;
+    buy.dateColumn = QStringLiteral("b.OrderDate");
+    buy.kind = QStringLiteral("'采购支出'");
+    buy.counterpart = QStringLiteral("si.SupplierName");
+    buy.amount = QStringLiteral("b.ActuallyPay");
+    buy.handler = QStringLiteral("su.UserName");
+    buy.rem = QStringLiteral("b.Rem");
+    buy.from = kBuyFrom;
+    buy.groupFrom = kBuyGroupFrom;
+    buy.where = QStringLiteral("b.ActuallyPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.shopAlias = QStringLiteral("b");
+    return MoneyStatement({other, buy}, from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    MoneyPart other;
+    other.dateColumn = QStringLiteral("oi.IncomeDate");
+    other.kind = QStringLiteral("cd.FullName");
+    other.counterpart = QStringLiteral("''");
+    other.amount = QStringLiteral("oi.IncomeAmount");
+    other.handler = QStringLiteral("eb.UserName");
+    other.rem = QStringLiteral("oi.Rem");
+    other.from = kOtherIncomeFrom;
+    other.where = QStringLiteral("oi.IncomeAmount > 0");
+    other.shopAlias = QStringLiteral("oi");
+    other.groupKind = QStringLiteral("oi.IncomeType");
+    MoneyPart sell;
+    sell.dateColumn = QStringLiteral("s.OrderDate");
+    sell.kind = QStringLiteral("'销售收入'");
+    sell.counterpart = SqlConcat({QStringLiteral("'订单:'"), QStringLiteral("s.OrderId")});
+    sell.groupCounterpart = QStringLiteral("s.NickName");
+    sell.amount = QStringLiteral("s.ActuallyIncome");
+    sell.handler = QStringLiteral("su.UserName");
+    sell.rem = QStringLiteral("s.Rem");
+    sell.from = kSellFrom;
+    sell.groupFrom = kSellGroupFrom;
+    sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.shopAlias = QStringLiteral("s");
+    return MoneyStatement({other, sell}, from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    MoneyPart buy;
+    buy.dateColumn = QStringLiteral("b.OrderDate");
+    buy.kind = QStringLiteral("'采购应付款'");
+    buy.counterpart = QStringLiteral("si.SupplierName");
+    buy.amount = QStringLiteral("b.ShouldPay");
+    buy.handler = QStringLiteral("su.UserName");
+    buy.rem = QStringLiteral("b.Rem");
+    buy.from = kBuyFrom;
+    buy.groupFrom = kBuyGroupFrom;
+    buy.where = QStringLiteral("b.ShouldPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.shopAlias = QStringLiteral("b");
+    return MoneyStatement({buy}, from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+}
+
+SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    MoneyPart sell;
+    sell.dateColumn = QStringLiteral("s.OrderDate");
+    sell.kind = QStringLiteral("'销售应收款'");
+    sell.counterpart = QStringLiteral("s.UserName");
+    sell.amount = QStringLiteral("s.ShouldIncome");
+    sell.handler = QStringLiteral("su.UserName");
+    sell.rem = QStringLiteral("s.Rem");
+    sell.from = kSellFrom;
+    sell.groupFrom = kSellGroupFrom;
+    sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.shopAlias = QStringLiteral("s");
+    return MoneyStatement({sell}, from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Year summary
+
+SqlFragment FinanceDao::GetMonthlyPaySql(int year, int shopId)
+{
+    return MonthlyUnion(MonthlySum(year, shopId, QStringLiteral("BuyOrders"), QStringLiteral("OrderDate"),
+                                   QStringLiteral("t.ActuallyPay"), QStringLiteral("Pay"), BuyDoneCondition(QStringLiteral("t"))),
+                        MonthlySum(year, shopId, QStringLiteral("OtherIncome"), QStringLiteral("IncomeDate"),
+                                   QStringLiteral("-t.IncomeAmount"), QStringLiteral("Pay"), QStringLiteral("t.IncomeAmount < 0")),
+                        QStringLiteral("Pay"));
+}
+
+SqlFragment FinanceDao::GetMonthlyShouldPaySql(int year, int shopId)
+{
+    return MonthlySum(year, shopId, QStringLiteral("BuyOrders"), QStringLiteral("OrderDate"), QStringLiteral("t.ShouldPay"),
+                      QStringLiteral("ShouldPay"), BuyDoneCondition(QStringLiteral("t")));
+}
+
+SqlFragment FinanceDao::GetMonthlyIncomeSql(int year, int shopId)
+{
+    return MonthlyUnion(MonthlySum(year, shopId, QStringLiteral("SellOrders"), QStringLiteral("OrderDate"),
+                                   QStringLiteral("t.ActuallyIncome"), QStringLiteral("Income"),
+                                   SellDoneCondition(QStringLiteral("t"))),
+                        MonthlySum(year, shopId, QStringLiteral("OtherIncome"), QStringLiteral("IncomeDate"),
+                                   QStringLiteral("t.IncomeAmount"), QStringLiteral("Income"), QStringLiteral("t.IncomeAmount > 0")),
+                        QStringLiteral("Income"));
+}
+
+SqlFragment FinanceDao::GetMonthlyShouldIncomeSql(int year, int shopId)
+{
+    return MonthlySum(year, shopId, QStringLiteral("SellOrders"), QStringLiteral("OrderDate"),
+                      QStringLiteral("t.ShouldIncome"), QStringLiteral("ShouldIncome"), SellDoneCondition(QStringLiteral("t")));
+}
+
+SqlFragment FinanceDao::GetYearSummarySql(int year, int shopId)
+{
+    SqlFragment f{QStringLiteral("SELECT ") + SqlConcat({QStringLiteral("CAST(m.Id AS TEXT)"), QStringLiteral("'月'")})
+                      + QStringLiteral(" AS Mon, %1 AS Pay, %2 AS Income, %3 AS ShouldPay, %4 AS ShouldIncome "
+                                       "FROM MonthInc m LEFT JOIN (")
+                            .arg(SqlIfNull(QStringLiteral("p.Pay")), SqlIfNull(QStringLiteral("i.Income")),
+                                 SqlIfNull(QStringLiteral("sp.ShouldPay")), SqlIfNull(QStringLiteral("si.ShouldIncome"))),
+                  {}};
+    f += GetMonthlyPaySql(year, shopId);
+    f.sql += QStringLiteral(") p ON p.Mon = m.Id LEFT JOIN (");
+    f += GetMonthlyIncomeSql(year, shopId);
+    f.sql += QStringLiteral(") i ON i.Mon = m.Id LEFT JOIN (");
+    f += GetMonthlyShouldPaySql(year, shopId);
+    f.sql += QStringLiteral(") sp ON sp.Mon = m.Id LEFT JOIN (");
+    f += GetMonthlyShouldIncomeSql(year, shopId);
+    f.sql += QStringLiteral(") si ON si.Mon = m.Id ORDER BY m.Id");
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------
+// Account histories
+
+SqlFragment FinanceDao::GetClientHistorySql(int clientId)
+{
+    return History(QStringLiteral("SellOrders"), QStringLiteral("ClientId"), clientId, SellDoneCondition(),
+                   QStringLiteral("销售收入"),
+                   {QStringLiteral("AllIncome + OtherPay"), QStringLiteral("ActuallyIncome + OtherPay"),
+                    QStringLiteral("ShouldIncome")},
+                   {QStringLiteral("fAmount"), QStringLiteral("fActuallyIncome"), QStringLiteral("fShouldIncome")});
+}
+
+SqlFragment FinanceDao::GetSupplierHistorySql(int supplierId)
+{
+    return History(QStringLiteral("BuyOrders"), QStringLiteral("SupplierId"), supplierId, BuyDoneCondition(),
+                   QStringLiteral("采购支出"),
+                   {QStringLiteral("AllPay - OtherPay"), QStringLiteral("ActuallyPay - OtherPay"), QStringLiteral("ShouldPay")},
+                   {QStringLiteral("fAmount"), QStringLiteral("fActuallyPay"), QStringLiteral("fShouldPay")});
 }
