@@ -628,7 +628,7 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
 
     // The shop dialog offers the new warehouse again, the administrator dialog the new shop.
     TShopInfoEditFrm shopDialog;
-    ASSERT_TRUE(shopDialog.PrepareShopInfo(shop));
+    ASSERT_TRUE(shopDialog.PrepareById(shop));
     EXPECT_EQ(GetComboId(shopDialog.ComboBox2), w);
     TAdminInfoEditFrm admin;
     admin.PrepareAdminInfo(nullptr);
