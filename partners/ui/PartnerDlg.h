@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/RecordDlg.h"
 
 #include <QLabel>
@@ -64,7 +65,10 @@ protected:
         const QString& title = isNew ? m_addTitle : m_modifyTitle;
         this->setWindowTitle(title);
         Panel1->setText(title);
-        Button1->setText(isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改"));
+        const QString caption = isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改");
+        Button1->setText(caption);
+        if (TMyButton1* picture = this->PictureOf(Button1))
+            picture->SetCaption(caption);
     }
     QString SuccessText() const override { return {}; }
     bool IsNew(const R& r) const override { return r.Id < 0; }

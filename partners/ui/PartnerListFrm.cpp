@@ -35,9 +35,9 @@ PartnerListFrm::PartnerListFrm(const QString& objectName, const QString& title, 
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     row->addWidget(Edit1);
+    row->addStretch(); // the button goes before the closing stretch
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("过滤"), [this] { Button1Click(); }, 70, 26);
     SetDefaultButton(Button1);
-    row->addStretch();
     ArrangeQueryList(Panel1);
 }
 
