@@ -13,6 +13,7 @@
 #include "core/ui/LoginFrm.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "partners/ui/StaffForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ namespace GlobalObjFrm {
 void RegisterAllForms()
 {
     RegisterCoreForms();
+    RegisterStaffForms();
 }
 
 void StoreButtonImages()
