@@ -71,7 +71,8 @@ std::optional<ClientInfo> ClientDao::GetClientById(int id)
 SqlFragment ClientDao::GetClientListSql(const QString& name, int type, int level) const
 {
     SqlFragment f;
-    f.sql = QStringLiteral("SELECT a.ClientName, b.FullName, a.Phone, a.EMail, a.QQ, a.MSN, a.WangWang, c.FullName, "
+    f.sql = QStringLiteral("SELECT a.ClientName, b.FullName AS SourceName, a.Phone, a.EMail, a.QQ, a.MSN, a.WangWang, "
+                           "c.FullName AS LevelName, "
                            "a.Addr, a.Rem, a.Id FROM ClientInfo a "
                            "JOIN Codes b ON a.ClientType = b.Id JOIN Codes c ON a.ClientLevel = c.Id WHERE 1=1");
     AppendNameFilter(f, QStringLiteral("a.ClientName"), name, true);

@@ -104,7 +104,8 @@ std::optional<ShopInfo> ShopDao::GetLoginShop()
 
 SqlFragment ShopDao::GetShopListSql() const
 {
-    return SqlFragment{QStringLiteral("SELECT a.Name, a.ShortName, a.WangWang, b.UserName, a.Addr, a.Phone, c.Name, "
+    return SqlFragment{QStringLiteral("SELECT a.Name, a.ShortName, a.WangWang, b.UserName, a.Addr, a.Phone, "
+                                      "c.Name AS WarehouseName, "
                                       "a.WebUrl, a.Rem, a.Id FROM Shop a "
                                       "LEFT JOIN SysUser b ON a.ManagerId = b.Id "
                                       "LEFT JOIN Warehouse c ON a.DefaultWarehouse = c.Id "

@@ -66,7 +66,8 @@ std::optional<SupplierInfo> SupplierDao::GetSupplierById(int id)
 SqlFragment SupplierDao::GetSupplierListSql(const QString& name, int type, int level) const
 {
     SqlFragment f;
-    f.sql = QStringLiteral("SELECT a.SupplierName, a.Addr, b.FullName, c.FullName, a.Phone, a.MobilePhone, a.EMail, "
+    f.sql = QStringLiteral("SELECT a.SupplierName, a.Addr, b.FullName AS SourceName, c.FullName AS LevelName, a.Phone, "
+                           "a.MobilePhone, a.EMail, "
                            "a.QQ, a.WangWang, a.Rem, a.Id FROM SupplierInfo a "
                            "JOIN Codes b ON a.SupplierType = b.Id JOIN Codes c ON a.SupplierLevel = c.Id WHERE 1=1");
     AppendNameFilter(f, QStringLiteral("a.SupplierName"), name, false);

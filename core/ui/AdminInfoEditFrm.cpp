@@ -44,7 +44,7 @@ void TAdminInfoEditFrm::LoadFields(const AdminInfo& record)
     Edit1->setFocus();
     ComboBox1->clear();
     Guard([&] {
-        AddRecordsToComboBox(ComboBox1, GetCommonInfo()->GetInfoList<ShopInfo>(), [](const ShopInfo& s) { return s.Name; });
+        AddItemsToComboBox(ComboBox1, GetCommonInfo()->GetInfoList<ShopInfo>());
     }, QStringLiteral("读取店铺列表失败: "));
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
     if (!isNew)

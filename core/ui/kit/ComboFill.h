@@ -64,6 +64,12 @@ const List& AddWarehousesToComboBox(QComboBox* combo, const List& warehouses)
 {
     return AddRecordsToComboBox(combo, warehouses, [](const auto& r) { return r.Name; });
 }
+// Shops: the record's Name as text (the cached shop list holds the short name there).
+template <class List>
+const List& AddItemsToComboBox(QComboBox* combo, const List& shops)
+{
+    return AddRecordsToComboBox(combo, shops, [](const auto& r) { return r.Name; });
+}
 template <class List>
 const List& AddClientsToComboBox(QComboBox* combo, const List& clients)
 {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -129,6 +130,19 @@ QComboBox* FrmBase::AddCombo(QFormLayout* form, const QString& name, const QStri
     if (form)
         label.isEmpty() ? form->addRow(c) : form->addRow(label, c);
     return c;
+}
+
+QPlainTextEdit* FrmBase::AddMemo(QFormLayout* form, const QString& name, const QString& label, int height,
+                                 int minWidth)
+{
+    auto* m = new QPlainTextEdit(this);
+    m->setObjectName(name);
+    m->setMinimumWidth(minWidth);
+    m->setFixedHeight(height);
+    m->setTabChangesFocus(true);
+    if (form)
+        label.isEmpty() ? form->addRow(m) : form->addRow(label, m);
+    return m;
 }
 
 QHBoxLayout* FrmBase::AddButtonRow(QBoxLayout* into)

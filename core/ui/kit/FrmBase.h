@@ -21,6 +21,7 @@ class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class TMyButton1;
@@ -87,6 +88,9 @@ protected:
                        std::optional<KeyFilterKind> filter = std::nullopt, bool password = false,
                        int minWidth = 200);
     QComboBox* AddCombo(QFormLayout* form, const QString& name, const QString& label, int minWidth = 200);
+    // A plain-text memo named `name` on a row of `form`, `height` pixels high.
+    QPlainTextEdit* AddMemo(QFormLayout* form, const QString& name, const QString& label, int height = 55,
+                            int minWidth = 200);
 
     // A row of buttons, centred, added to the outer layout (or to `into`).
     QHBoxLayout* AddButtonRow(QBoxLayout* into = nullptr);

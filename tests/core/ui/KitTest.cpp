@@ -15,6 +15,7 @@
 #include "core/ui/kit/RecordDlg.h"
 #include "core/ui/kit/YearList.h"
 #include "products/PdtStockDao.h"
+#include "support/WorkbookReadBack.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -245,30 +246,6 @@ TEST_F(KitTest, PictureButtonIsAtRestWhenItsDialogIsShownAgain)
 }
 
 // ---- The list window -----------------------------------------------------------------------
-
-const char* kReadBack = R"PY(
-import json, sys
-import openpyxl
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
-ws = wb.worksheets[0]
-rows = [[None if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]
-json.dump(rows, sys.stdout, ensure_ascii=True)
-)PY";
-
-bool HaveOpenpyxl()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-        && QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
-QJsonArray ReadBack(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReadBack), path});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
 
 // Items with a totals row; the cost is hidden (no right to see it).
 class ItemListFrm : public ListFrm {
