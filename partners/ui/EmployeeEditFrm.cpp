@@ -4,6 +4,7 @@
 #include "core/ui/kit/MessageService.h"
 #include "partners/EmployeeDao.h"
 #include "partners/ui/EmployeeInfoEditFrm.h"
+#include "partners/ui/PartnerUi.h"
 
 TEmployeeEditFrm::TEmployeeEditFrm(QWidget* parent)
     : ListFrm(QStringLiteral("EmployeeEditFrm"), QStringLiteral("员工信息维护"), parent)
@@ -37,6 +38,8 @@ QList<ListColumn> TEmployeeEditFrm::Columns() const
             {QStringLiteral("Rem"), QStringLiteral("备注"), 150}};
 }
 
+QString TEmployeeEditFrm::DeleteTitle() const { return partner_ui::ConfirmDeleteTitle(); }
+
 void TEmployeeEditFrm::AddClick()
 {
     Sub<TEmployeeInfoEditFrm>(QStringLiteral("TEmployeeInfoEditFrm"))->ShowEdit(std::nullopt);
@@ -61,7 +64,7 @@ bool TEmployeeEditFrm::DeleteClick()
         return false;
     if (sysUserId != -1
         && Msg().YesNo(this, QStringLiteral("此客服已分配系统使用权限,确认删除此客服并删除此客服权限和登录信息吗？"),
-                       QStringLiteral("确认删除"))
+                       DeleteTitle())
                != MessageService::Yes)
         return false;
     const bool deleted = Guard([&] { EmployeeDao().DeleteEmployee(id); }, QStringLiteral("删除客服失败: "));

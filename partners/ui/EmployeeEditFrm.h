@@ -28,6 +28,6 @@ protected:
     QString KeyField() const override { return QStringLiteral("Id"); }
     QString RefreshFailText() const override { return QStringLiteral("读取客服列表失败: "); }
     QString DeleteQuestion() const override { return QStringLiteral("确认删除此供客服信息吗？"); }
-    QString DeleteTitle() const override { return QStringLiteral("确认删除"); }
+    QString DeleteTitle() const override;
     void OpenRecord() override { ModifyClick(); }
 };

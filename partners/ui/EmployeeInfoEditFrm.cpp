@@ -28,10 +28,7 @@ TEmployeeInfoEditFrm::TEmployeeInfoEditFrm(QWidget* parent)
         Edits[i] = AddEdit(form, QStringLiteral("Edit%1").arg(i + 1), QString::fromUtf8(kCaptions[i]), filters[i],
                            false, 170);
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("隶属店铺"), 170);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setFixedHeight(55);
-    form->addRow(QStringLiteral("备注"), Memo1);
+    Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"), 55, 170);
     Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
 }
 
@@ -81,7 +78,7 @@ void TEmployeeInfoEditFrm::LoadFields(const EmployeeInfo& r)
     Edits[6]->setText(modify ? FormatNumber(r.Salary) : QString());
     Memo1->setPlainText(r.Rem);
     ComboBox2->clear();
-    AddRecordsToComboBox(ComboBox2, GetCommonInfo()->GetInfoList<ShopInfo>(), [](const ShopInfo& s) { return s.Name; });
+    AddItemsToComboBox(ComboBox2, GetCommonInfo()->GetInfoList<ShopInfo>());
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
     // The member's shop by its id; a shop that is gone leaves the first one chosen.
     if (modify)
