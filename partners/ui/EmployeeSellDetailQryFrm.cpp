@@ -101,10 +101,10 @@ QList<ListColumn> TEmployeeSellDetailQryFrm::Columns() const
     if (RadioButton2->isChecked())
         return {{QStringLiteral("Mon"), QStringLiteral("月份"), 60},
                 {QStringLiteral("Day"), QStringLiteral("日期"), 90},
-                {QStringLiteral("PdtCount"), QStringLiteral("销售总件数"), 100},
-                {QStringLiteral("SellAmount"), QStringLiteral("销售总金额"), 100}};
+                {QStringLiteral("PdtCount"), QStringLiteral("销售总件数"), 100, 2},
+                {QStringLiteral("SellAmount"), QStringLiteral("销售总金额"), 100, 2}};
     return {{QStringLiteral("OrderId"), QStringLiteral("订单编号"), 100},
             {QStringLiteral("OrderDate"), QStringLiteral("订单日期"), 100},
-            {QStringLiteral("PdtCount"), QStringLiteral("销售件数"), 100},
-            {QStringLiteral("SellAmount"), QStringLiteral("销售金额"), 100}};
+            {QStringLiteral("PdtCount"), QStringLiteral("销售件数"), 100, 2},
+            {QStringLiteral("SellAmount"), QStringLiteral("销售金额"), 100, 2}};
 }

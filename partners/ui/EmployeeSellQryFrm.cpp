@@ -85,6 +85,6 @@ SqlFragment TEmployeeSellQryFrm::ListSql() const
 QList<ListColumn> TEmployeeSellQryFrm::Columns() const
 {
     return {{QStringLiteral("MonthText"), QStringLiteral("月份"), 60},
-            {QStringLiteral("PdtCount"), QStringLiteral("销售总件数"), 100},
-            {QStringLiteral("SellAmount"), QStringLiteral("销售总金额"), 100}};
+            {QStringLiteral("PdtCount"), QStringLiteral("销售总件数"), 100, 2},
+            {QStringLiteral("SellAmount"), QStringLiteral("销售总金额"), 100, 2}};
 }

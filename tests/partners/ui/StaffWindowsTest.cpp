@@ -4,6 +4,7 @@
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/YearList.h"
 #include "partners/EmployeeDao.h"
 #include "partners/ui/EmployeeEditFrm.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <map>
@@ -514,6 +516,41 @@ TEST_F(StaffSalesTest, StaffSeeOnlyTheirOwnFiguresAndADetailWithoutAChosenMonthD
     sum.DBGrid1->setCurrentIndex(QModelIndex());
     sum.Image1Click();
     EXPECT_TRUE(dialogs.Shown().isEmpty());
+}
+
+TEST_F(StaffSalesTest, FiguresAreShownWithAtMostTwoDecimals)
+{
+    const QString y = QString::number(year);
+    AddOrder(QStringLiteral("D1"), y + "-05-02 10:00:00", userB, 98, 91, 0.1, 0.2, {1.005, 2});
+    AddOrder(QStringLiteral("D2"), y + "-05-03 10:00:00", userB, 98, 91, 10, 0, {1});
+    TEmployeeSellQryFrm sum;
+    sum.FormShow();
+    ASSERT_TRUE(SelectComboId(sum.ComboBox3, userB));
+    ASSERT_TRUE(sum.Button1Click());
+    auto shown = [](const ListFrm& list, int row, const QString& field) {
+        const int col = FindColumn(list.Model(), field);
+        const QModelIndex i = list.Model()->index(row, col);
+        auto* d = qobject_cast<QStyledItemDelegate*>(list.DBGrid1->itemDelegateForIndex(i));
+        return d ? d->displayText(i.data(), QLocale()) : QString();
+    };
+    EXPECT_EQ(shown(sum, 4, QStringLiteral("SellAmount")), QStringLiteral("10.3"));
+    EXPECT_EQ(shown(sum, 4, QStringLiteral("PdtCount")), QStringLiteral("4.01"));
+    EXPECT_EQ(shown(sum, 0, QStringLiteral("SellAmount")), QStringLiteral("500"));
+    EXPECT_EQ(shown(sum, 0, QStringLiteral("MonthText")), QStringLiteral("1月"));
+
+    // The detail keeps the format on its figures in both modes, never on the other columns.
+    TEmployeeSellDetailQryFrm detail;
+    detail.PrepareDetail(userB, year, 5);
+    detail.RadioButton1->setChecked(true);
+    ASSERT_TRUE(detail.Button1Click());
+    detail.RadioButton2->setChecked(true);
+    ASSERT_TRUE(detail.Button1Click());
+    ASSERT_EQ(detail.Model()->rowCount(), 2);
+    EXPECT_EQ(shown(detail, 0, QStringLiteral("SellAmount")), QStringLiteral("0.3"));
+    EXPECT_EQ(shown(detail, 0, QStringLiteral("Day")), QStringLiteral("2"));
+    EXPECT_EQ(dynamic_cast<NumberColumnDelegate*>(
+                  detail.DBGrid1->itemDelegateForColumn(FindColumn(detail.Model(), QStringLiteral("Mon")))),
+              nullptr);
 }
 
 // ---- Staff records -------------------------------------------------------------------------
