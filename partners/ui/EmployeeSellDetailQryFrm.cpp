@@ -24,26 +24,17 @@ TEmployeeSellDetailQryFrm::TEmployeeSellDetailQryFrm(QWidget* parent)
                             [this] { ExportClick(); });
     Image4 = AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"),
                             [this] { accept(); });
-    auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
-    ComboBox3 = new QComboBox(panel);
-    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox1 = new QComboBox(panel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new QComboBox(panel);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    StaffCombos::FillMonthCombo(ComboBox2);
+    m_query = StaffCombos::MakeQueryRow(this, QStringLiteral("销售人员："), true);
+    ComboBox1 = m_query.year;
+    ComboBox2 = m_query.month;
+    ComboBox3 = m_query.user;
+    QWidget* panel = m_query.panel;
+    QHBoxLayout* row = m_query.row;
     RadioButton2 = new QRadioButton(QStringLiteral("按每天"), panel);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setChecked(true);
     RadioButton1 = new QRadioButton(QStringLiteral("按每笔"), panel);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    row->addWidget(new QLabel(QStringLiteral("销售人员："), panel));
-    row->addWidget(ComboBox3);
-    row->addWidget(new QLabel(QStringLiteral("查询年份:"), panel));
-    row->addWidget(ComboBox1);
-    row->addWidget(new QLabel(QStringLiteral("查询月份:"), panel));
-    row->addWidget(ComboBox2);
     row->addWidget(RadioButton2);
     row->addWidget(RadioButton1);
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); });
@@ -76,14 +67,8 @@ int TEmployeeSellDetailQryFrm::ShowDetail(int userId, int year, int month)
 
 bool TEmployeeSellDetailQryFrm::Button1Click()
 {
-    if (GetComboId(ComboBox3) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询员工"));
+    if (!StaffCombos::CheckQueryChoice(this, m_query))
         return false;
-    }
-    if (SelectedYear(ComboBox1) < 0 || StaffCombos::SelectedMonth(ComboBox2) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询年份和月份"));
-        return false;
-    }
     return RefreshList();
 }
 

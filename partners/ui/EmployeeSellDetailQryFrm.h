@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/kit/ListFrm.h"
+#include "partners/ui/StaffCombos.h"
 
 class QComboBox;
 class QLabel;
@@ -35,4 +36,7 @@ protected:
     SqlFragment ListSql() const override;
     QList<ListColumn> Columns() const override;
     QString RefreshFailText() const override { return QStringLiteral("读取员工业绩明细失败: "); }
+
+private:
+    StaffCombos::QueryRow m_query;
 };

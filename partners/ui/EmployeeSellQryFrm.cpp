@@ -27,16 +27,11 @@ TEmployeeSellQryFrm::TEmployeeSellQryFrm(QWidget* parent)
                             [this] { accept(); });
     auto* panel = new QWidget(this);
     auto* box = new QVBoxLayout(panel);
-    auto* row = new QHBoxLayout;
-    box->addLayout(row);
-    ComboBox3 = new QComboBox(panel);
-    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox1 = new QComboBox(panel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    row->addWidget(new QLabel(QStringLiteral("销售人员："), panel));
-    row->addWidget(ComboBox3);
-    row->addWidget(new QLabel(QStringLiteral("查询年份:"), panel));
-    row->addWidget(ComboBox1);
+    m_query = StaffCombos::MakeQueryRow(panel, QStringLiteral("销售人员："), false);
+    ComboBox1 = m_query.year;
+    ComboBox3 = m_query.user;
+    box->addWidget(m_query.panel);
+    QHBoxLayout* row = m_query.row;
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); });
     row->addStretch(1);
     auto* hint = new QLabel(QStringLiteral("提示1：本窗口为销售人员业绩统计表。\n"
@@ -56,14 +51,8 @@ void TEmployeeSellQryFrm::FormShow()
 
 bool TEmployeeSellQryFrm::Button1Click()
 {
-    if (GetComboId(ComboBox3) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询员工"));
+    if (!StaffCombos::CheckQueryChoice(this, m_query))
         return false;
-    }
-    if (SelectedYear(ComboBox1) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询年份"));
-        return false;
-    }
     return RefreshList();
 }
 

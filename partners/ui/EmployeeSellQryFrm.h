@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/kit/ListFrm.h"
+#include "partners/ui/StaffCombos.h"
 
 class QComboBox;
 class QLabel;
@@ -31,4 +32,7 @@ protected:
     QString KeyField() const override { return QStringLiteral("Mon"); }
     QString RefreshFailText() const override { return QStringLiteral("读取员工业绩失败: "); }
     void OpenRecord() override { Image1Click(); }
+
+private:
+    StaffCombos::QueryRow m_query;
 };

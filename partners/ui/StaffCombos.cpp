@@ -2,8 +2,12 @@
 
 #include "core/CommonInfo.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/YearList.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 
 namespace StaffCombos {
 
@@ -45,6 +49,40 @@ bool SelectData(QComboBox* combo, int value)
     const int i = combo->findData(value);
     combo->setCurrentIndex(i);
     return i >= 0;
+}
+
+QueryRow MakeQueryRow(QWidget* parent, const QString& userLabel, bool withMonth)
+{
+    QueryRow q;
+    q.panel = new QWidget(parent);
+    q.row = new QHBoxLayout(q.panel);
+    auto combo = [&](const char* name, const QString& label) {
+        auto* c = new QComboBox(q.panel);
+        c->setObjectName(QString::fromLatin1(name));
+        q.row->addWidget(new QLabel(label, q.panel));
+        q.row->addWidget(c);
+        return c;
+    };
+    q.user = combo("ComboBox3", userLabel);
+    q.year = combo("ComboBox1", QStringLiteral("查询年份:"));
+    if (withMonth) {
+        q.month = combo("ComboBox2", QStringLiteral("查询月份:"));
+        FillMonthCombo(q.month);
+    }
+    return q;
+}
+
+bool CheckQueryChoice(QWidget* owner, const QueryRow& q)
+{
+    if (GetComboId(q.user) < 0) {
+        Msg().Information(owner, QStringLiteral("请先选择查询员工"));
+        return false;
+    }
+    if (SelectedYear(q.year) < 0 || (q.month && SelectedMonth(q.month) < 0)) {
+        Msg().Information(owner, q.month ? QStringLiteral("请先选择查询年份和月份") : QStringLiteral("请先选择查询年份"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace StaffCombos

@@ -2,6 +2,8 @@
 #include <QDate>
 
 class QComboBox;
+class QHBoxLayout;
+class QWidget;
 
 // The combos the staff windows share.
 namespace StaffCombos {
@@ -15,4 +17,18 @@ void FillMonthCombo(QComboBox* combo, const QDate& today = QDate::currentDate())
 int SelectedMonth(const QComboBox* combo);
 // Chooses the item carrying `value`; false (no choice) when none does.
 bool SelectData(QComboBox* combo, int value);
+
+// The query row of the staff query windows: "销售人员："/"员工名称：" user, "查询年份:"
+// year and, when asked for, "查询月份:" month combos, on a new panel of `parent`.
+struct QueryRow {
+    QWidget* panel = nullptr;
+    QHBoxLayout* row = nullptr;
+    QComboBox* user = nullptr;  // ComboBox3
+    QComboBox* year = nullptr;  // ComboBox1
+    QComboBox* month = nullptr; // ComboBox2, null without a month
+};
+QueryRow MakeQueryRow(QWidget* parent, const QString& userLabel, bool withMonth);
+// Before a query: a user ("请先选择查询员工"), a year and (when there is a month combo) a
+// month must be chosen. False (reported) when not.
+bool CheckQueryChoice(QWidget* owner, const QueryRow& q);
 } // namespace StaffCombos

@@ -21,24 +21,14 @@ TWorkTimeQryFrm::TWorkTimeQryFrm(QWidget* parent)
                             [this] { ExportClick(); });
     Image4 = AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"),
                             [this] { accept(); });
-    auto* panel = new QWidget(this);
-    auto* row = new QHBoxLayout(panel);
-    ComboBox3 = new QComboBox(panel);
-    ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
-    ComboBox1 = new QComboBox(panel);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new QComboBox(panel);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    StaffCombos::FillMonthCombo(ComboBox2);
-    row->addWidget(new QLabel(QStringLiteral("员工名称："), panel));
-    row->addWidget(ComboBox3);
-    row->addWidget(new QLabel(QStringLiteral("查询年份:"), panel));
-    row->addWidget(ComboBox1);
-    row->addWidget(new QLabel(QStringLiteral("查询月份:"), panel));
-    row->addWidget(ComboBox2);
+    m_query = StaffCombos::MakeQueryRow(this, QStringLiteral("员工名称："), true);
+    ComboBox1 = m_query.year;
+    ComboBox2 = m_query.month;
+    ComboBox3 = m_query.user;
+    QHBoxLayout* row = m_query.row;
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); });
     row->addStretch(1);
-    ArrangeQueryList(panel);
+    ArrangeQueryList(m_query.panel);
 }
 
 void TWorkTimeQryFrm::FormShow()
@@ -51,14 +41,8 @@ void TWorkTimeQryFrm::FormShow()
 
 bool TWorkTimeQryFrm::Button1Click()
 {
-    if (GetComboId(ComboBox3) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询员工"));
+    if (!StaffCombos::CheckQueryChoice(this, m_query))
         return false;
-    }
-    if (SelectedYear(ComboBox1) < 0 || StaffCombos::SelectedMonth(ComboBox2) < 0) {
-        Msg().Information(this, QStringLiteral("请先选择查询年份和月份"));
-        return false;
-    }
     return RefreshList();
 }
 
