@@ -486,6 +486,15 @@ TEST_F(StaffSalesTest, SummaryShowsTwelveMonthsEqualToTheMonthTotalsAndEachMonth
         }
     }
     EXPECT_EQ(detailsShown, 4); // A: January, March; B: January, February
+
+    // The year is the chosen item's: last year's order shows under last year only.
+    ASSERT_TRUE(SelectComboId(sum.ComboBox3, userA));
+    const int lastYear = sum.ComboBox1->findData(year - 1);
+    ASSERT_GE(lastYear, 0);
+    sum.ComboBox1->setCurrentIndex(lastYear);
+    ASSERT_TRUE(sum.Button1Click());
+    EXPECT_DOUBLE_EQ(sum.Value(0, QStringLiteral("SellAmount")).toDouble(), 400);
+    EXPECT_DOUBLE_EQ(sum.Value(2, QStringLiteral("SellAmount")).toDouble(), 0);
     // Shipped, completed and received-with-payment-outstanding orders count; cancelled,
     // held and open ones never do; an order without lines adds its amount only.
     EXPECT_DOUBLE_EQ(dao.GetStaffMonthSellTotals(userA, year, 1).SellAmount, 120 + 50 + 70 + 35);
