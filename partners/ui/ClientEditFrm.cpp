@@ -8,9 +8,8 @@
 #include <QLineEdit>
 
 TClientEditFrm::TClientEditFrm(QWidget* parent)
-    : PartnerListFrm({QStringLiteral("ClientEditFrm"), QStringLiteral("客户信息维护"), QStringLiteral("客户"),
-                      CodeListIndex::ClientLevel},
-                     parent)
+    : PartnerListFrm(QStringLiteral("ClientEditFrm"), QStringLiteral("客户信息维护"), QStringLiteral("客户"),
+                     CodeListIndex::ClientLevel, parent)
 {
 }
 

@@ -14,9 +14,8 @@
 #include <QPushButton>
 
 TClientInfoEditFrm::TClientInfoEditFrm(QWidget* parent)
-    : RecordDlg(QStringLiteral("ClientInfoEditFrm"), QStringLiteral("新增客户信息"), parent)
+    : PartnerDlg(QStringLiteral("ClientInfoEditFrm"), QStringLiteral("新增客户信息"), QStringLiteral("修改客户信息"), parent)
 {
-    Panel1 = AddHeaderTitle(QStringLiteral("新增客户信息"));
     QFormLayout* form = AddForm();
     Edit1 = AddEdit(form, QStringLiteral("Edit1"), QStringLiteral("VIP客户名称"));
     ComboBox1 = AddCombo(form, QStringLiteral("ComboBox1"), QStringLiteral("来源"));
@@ -28,39 +27,15 @@ TClientInfoEditFrm::TClientInfoEditFrm(QWidget* parent)
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("等级"));
     Edit7 = AddEdit(form, QStringLiteral("Edit7"), QStringLiteral("地址"));
     Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"));
-    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
+    AddSaveButton();
 }
 
-bool TClientInfoEditFrm::PrepareClientInfo(int id)
-{
-    ClientInfo r;
-    if (id >= 0) {
-        std::optional<ClientInfo> found;
-        if (!Guard([&] { found = ClientDao().GetClientById(id); }, LoadFailText()))
-            return false;
-        if (!found) {
-            Msg().Information(this, QStringLiteral("此客户已经不存在!"));
-            return false;
-        }
-        r = *found;
-    }
-    return PrepareRecord(r);
-}
-
-int TClientInfoEditFrm::ShowEdit(int id)
-{
-    if (!PrepareClientInfo(id))
-        return QDialog::Rejected;
-    return RunModal(this);
-}
+std::optional<ClientInfo> TClientInfoEditFrm::ReadById(int id) { return ClientDao().GetClientById(id); }
 
 void TClientInfoEditFrm::LoadFields(const ClientInfo& record)
 {
     const bool isNew = record.Id < 0;
-    const QString title = isNew ? QStringLiteral("新增客户信息") : QStringLiteral("修改客户信息");
-    setWindowTitle(title);
-    Panel1->setText(title);
-    Button1->setText(isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改"));
+    ShowMode(isNew);
     Edit1->setText(record.ClientName);
     Edit2->setText(record.Phone);
     Edit3->setText(record.EMail);

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -117,9 +118,13 @@ QString TClientMailFrm::UncarriedCharacters(const QString& text)
     QString bad;
     for (const char32_t cp : text.toUcs4()) {
         const QString ch = QString::fromUcs4(&cp, 1);
+        // Carried when it comes back unchanged (a converter may put in a stand-in without
+        // reporting an error).
         QStringEncoder encoder("GBK");
-        encoder.encode(ch);
-        if ((!encoder.isValid() || encoder.hasError()) && !bad.contains(ch))
+        QStringDecoder decoder("GBK");
+        const QByteArray bytes = encoder.encode(ch);
+        const bool carried = encoder.isValid() && decoder.isValid() && !encoder.hasError() && QString(decoder.decode(bytes)) == ch;
+        if (!carried && !bad.contains(ch))
             bad += ch;
     }
     return bad;
@@ -164,10 +169,15 @@ void TClientMailFrm::Image3Click()
     Memo2->clear();
     MailSender sender(m_setting);
     sender.Send(recipients, message, [this](const MailResult& r) {
+        // One line per address, whatever control characters a stored address holds.
+        QString shown = r.recipient;
+        for (QChar& c : shown)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
         if (r.sent) {
-            Memo2->appendPlainText(QStringLiteral("发送邮件至") + r.recipient + QStringLiteral("成功!"));
+            Memo2->appendPlainText(QStringLiteral("发送邮件至") + shown + QStringLiteral("成功!"));
         } else {
-            Memo2->appendPlainText(QStringLiteral("发送邮件至") + r.recipient +
+            Memo2->appendPlainText(QStringLiteral("发送邮件至") + shown +
                                    QStringLiteral("失败!请检查发送邮箱设置是否正确!"));
             qWarning().noquote() << "mail not sent:" << r.error << r.detail;
         }

@@ -1,19 +1,14 @@
 #include "partners/ui/ShopEditFrm.h"
 
 #include "partners/ShopDao.h"
-#include "partners/ui/PartnerUi.h"
 #include "partners/ui/ShopInfoEditFrm.h"
 
 TShopEditFrm::TShopEditFrm(QWidget* parent)
-    : ListFrm(QStringLiteral("ShopEditFrm"), QStringLiteral("店铺信息维护"), parent)
+    : RefListFrm({QStringLiteral("ShopEditFrm"), QStringLiteral("店铺信息维护"), QStringLiteral("店铺"),
+                  ShopDao::DefaultRowText()},
+                 parent)
 {
     resize(820, 420);
-    Panel4 = AddHeader(QStringLiteral("Panel4"));
-    Image3 = AddToolPicture(QStringLiteral("Image3"), QStringLiteral("add"), QStringLiteral("增加店铺"), [this] { Image3Click(); });
-    Image1 = AddToolPicture(QStringLiteral("Image1"), QStringLiteral("modify"), QStringLiteral("修改店铺"), [this] { Image1Click(); });
-    Image2 = AddToolPicture(QStringLiteral("Image2"), QStringLiteral("delete"), QStringLiteral("删除店铺"), [this] { Image2Click(); });
-    Image7 = AddToolPicture(QStringLiteral("Image7"), QStringLiteral("export"), QStringLiteral("导出"), [this] { Image7Click(); });
-    Image4 = AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { Image4Click(); });
     ArrangeList();
 }
 
@@ -34,28 +29,11 @@ QList<ListColumn> TShopEditFrm::Columns() const
             {QStringLiteral("Rem"), QStringLiteral("备注"), 80}};
 }
 
-QString TShopEditFrm::DeleteTitle() const { return partner_ui::ConfirmDeleteTitle(); }
-
-void TShopEditFrm::Image3Click()
+int TShopEditFrm::EditRecord(int id)
 {
     TShopInfoEditFrm* dlg = InfoFrm();
-    const bool added = dlg->ShowForGrid(-1) == QDialog::Accepted;
-    RefreshList();
-    if (added)
-        SelectKey(dlg->GetRecord().Id);
+    const bool saved = dlg->ShowForGrid(id) == QDialog::Accepted;
+    return saved && id < 0 ? dlg->GetRecord().Id : -1;
 }
 
-void TShopEditFrm::Image1Click()
-{
-    if (CurrentRow() < 0)
-        return;
-    InfoFrm()->ShowForGrid(CurrentKey().toInt());
-    RefreshList();
-}
-
-void TShopEditFrm::Image2Click()
-{
-    partner_ui::DeleteCurrent(
-        this, ShopDao::DefaultRowText(), QStringLiteral("删除店铺失败: "),
-        [](int id) { return ShopDao().DeleteShop(id); }, [this] { RefreshList(); });
-}
+DeleteResult TShopEditFrm::DeleteRecord(int id) { return ShopDao().DeleteShop(id); }

@@ -13,9 +13,8 @@
 #include <QPushButton>
 
 TShopInfoEditFrm::TShopInfoEditFrm(QWidget* parent)
-    : RecordDlg(QStringLiteral("ShopInfoEditFrm"), QStringLiteral("增加新店铺"), parent)
+    : PartnerDlg(QStringLiteral("ShopInfoEditFrm"), QStringLiteral("增加新店铺"), QStringLiteral("修改店铺信息"), parent)
 {
-    Panel1 = AddHeaderTitle(QStringLiteral("增加新店铺"));
     QFormLayout* form = AddForm();
     Edit1 = AddEdit(form, QStringLiteral("Edit1"), QStringLiteral("店铺名称"));
     Edit2 = AddEdit(form, QStringLiteral("Edit2"), QStringLiteral("店铺简称"));
@@ -26,39 +25,15 @@ TShopInfoEditFrm::TShopInfoEditFrm(QWidget* parent)
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("默认仓库"));
     Edit6 = AddEdit(form, QStringLiteral("Edit6"), QStringLiteral("店铺网址"));
     Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"));
-    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
+    AddSaveButton();
 }
 
-bool TShopInfoEditFrm::PrepareShopInfo(int id)
-{
-    ShopInfo r;
-    if (id >= 0) {
-        std::optional<ShopInfo> found;
-        if (!Guard([&] { found = ShopDao().GetShopById(id); }, LoadFailText()))
-            return false;
-        if (!found) {
-            Msg().Information(this, QStringLiteral("此店铺已经不存在!"));
-            return false;
-        }
-        r = *found;
-    }
-    return PrepareRecord(r);
-}
-
-int TShopInfoEditFrm::ShowForGrid(int id)
-{
-    if (!PrepareShopInfo(id))
-        return QDialog::Rejected;
-    return RunModal(this);
-}
+std::optional<ShopInfo> TShopInfoEditFrm::ReadById(int id) { return ShopDao().GetShopById(id); }
 
 void TShopInfoEditFrm::LoadFields(const ShopInfo& record)
 {
     const bool isNew = record.Id < 0;
-    const QString title = isNew ? QStringLiteral("增加新店铺") : QStringLiteral("修改店铺信息");
-    setWindowTitle(title);
-    Panel1->setText(title);
-    Button1->setText(isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改"));
+    ShowMode(isNew);
     Edit1->setText(record.Name);
     Edit2->setText(record.ShortName);
     Edit3->setText(record.WangWang);

@@ -7,9 +7,8 @@
 #include <QLineEdit>
 
 TSupplierEditFrm::TSupplierEditFrm(QWidget* parent)
-    : PartnerListFrm({QStringLiteral("SupplierEditFrm"), QStringLiteral("供应商信息维护"), QStringLiteral("供应商"),
-                      CodeListIndex::SupplierLevel},
-                     parent)
+    : PartnerListFrm(QStringLiteral("SupplierEditFrm"), QStringLiteral("供应商信息维护"), QStringLiteral("供应商"),
+                     CodeListIndex::SupplierLevel, parent)
 {
 }
 

@@ -14,9 +14,8 @@
 #include <QPushButton>
 
 TSupplierInfoEditFrm::TSupplierInfoEditFrm(QWidget* parent)
-    : RecordDlg(QStringLiteral("SupplierInfoEditFrm"), QStringLiteral("增加供应商"), parent)
+    : PartnerDlg(QStringLiteral("SupplierInfoEditFrm"), QStringLiteral("增加供应商"), QStringLiteral("修改供应商"), parent)
 {
-    Panel1 = AddHeaderTitle(QStringLiteral("增加供应商"));
     QFormLayout* form = AddForm();
     Edit1 = AddEdit(form, QStringLiteral("Edit1"), QStringLiteral("供应商名称"));
     Edit2 = AddEdit(form, QStringLiteral("Edit2"), QStringLiteral("地址"));
@@ -28,39 +27,15 @@ TSupplierInfoEditFrm::TSupplierInfoEditFrm(QWidget* parent)
     Edit6 = AddEdit(form, QStringLiteral("Edit6"), QStringLiteral("QQ号"), KeyFilterKind::Digit);
     Edit7 = AddEdit(form, QStringLiteral("Edit7"), QStringLiteral("旺旺号"));
     Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"));
-    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
+    AddSaveButton();
 }
 
-bool TSupplierInfoEditFrm::PrepareSupplierInfo(int id)
-{
-    SupplierInfo r;
-    if (id >= 0) {
-        std::optional<SupplierInfo> found;
-        if (!Guard([&] { found = SupplierDao().GetSupplierById(id); }, LoadFailText()))
-            return false;
-        if (!found) {
-            Msg().Information(this, QStringLiteral("此供应商已经不存在!"));
-            return false;
-        }
-        r = *found;
-    }
-    return PrepareRecord(r);
-}
-
-int TSupplierInfoEditFrm::ShowSupplierInfo(int id)
-{
-    if (!PrepareSupplierInfo(id))
-        return QDialog::Rejected;
-    return RunModal(this);
-}
+std::optional<SupplierInfo> TSupplierInfoEditFrm::ReadById(int id) { return SupplierDao().GetSupplierById(id); }
 
 void TSupplierInfoEditFrm::LoadFields(const SupplierInfo& record)
 {
     const bool isNew = record.Id < 0;
-    const QString title = isNew ? QStringLiteral("增加供应商") : QStringLiteral("修改供应商");
-    setWindowTitle(title);
-    Panel1->setText(title);
-    Button1->setText(isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改"));
+    ShowMode(isNew);
     Edit1->setText(record.SupplierName);
     Edit2->setText(record.Addr);
     Edit3->setText(record.Phone);

@@ -13,9 +13,8 @@
 #include <QPushButton>
 
 TWarehouseInfoEditFrm::TWarehouseInfoEditFrm(QWidget* parent)
-    : RecordDlg(QStringLiteral("WarehouseInfoEditFrm"), QStringLiteral("增加新仓库"), parent)
+    : PartnerDlg(QStringLiteral("WarehouseInfoEditFrm"), QStringLiteral("增加新仓库"), QStringLiteral("修改仓库信息"), parent)
 {
-    Panel1 = AddHeaderTitle(QStringLiteral("增加新仓库"));
     QFormLayout* form = AddForm();
     Edit1 = AddEdit(form, QStringLiteral("Edit1"), QStringLiteral("仓库名称"));
     Edit2 = AddEdit(form, QStringLiteral("Edit2"), QStringLiteral("仓库地址"));
@@ -23,39 +22,15 @@ TWarehouseInfoEditFrm::TWarehouseInfoEditFrm(QWidget* parent)
     Edit3 = AddEdit(form, QStringLiteral("Edit3"), QStringLiteral("优先级"), KeyFilterKind::Digit);
     Edit4 = AddEdit(form, QStringLiteral("Edit4"), QStringLiteral("仓库电话"));
     Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"));
-    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
+    AddSaveButton();
 }
 
-bool TWarehouseInfoEditFrm::PrepareWarehouseInfo(int id)
-{
-    WarehouseInfo r;
-    if (id >= 0) {
-        std::optional<WarehouseInfo> found;
-        if (!Guard([&] { found = WarehouseDao().GetWarehouseById(id); }, LoadFailText()))
-            return false;
-        if (!found) {
-            Msg().Information(this, QStringLiteral("此仓库已经不存在!"));
-            return false;
-        }
-        r = *found;
-    }
-    return PrepareRecord(r);
-}
-
-int TWarehouseInfoEditFrm::ShowWarehouseInfo(int id)
-{
-    if (!PrepareWarehouseInfo(id))
-        return QDialog::Rejected;
-    return RunModal(this);
-}
+std::optional<WarehouseInfo> TWarehouseInfoEditFrm::ReadById(int id) { return WarehouseDao().GetWarehouseById(id); }
 
 void TWarehouseInfoEditFrm::LoadFields(const WarehouseInfo& record)
 {
     const bool isNew = record.Id < 0;
-    const QString title = isNew ? QStringLiteral("增加新仓库") : QStringLiteral("修改仓库信息");
-    setWindowTitle(title);
-    Panel1->setText(title);
-    Button1->setText(isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改"));
+    ShowMode(isNew);
     Edit1->setText(record.Name);
     Edit2->setText(record.Addr);
     Edit3->setText(isNew ? QStringLiteral("1") : QString::number(record.Priority));

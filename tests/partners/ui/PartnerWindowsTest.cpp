@@ -8,6 +8,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/GridExport.h"
+#include "core/ui/kit/MyButton1.h"
 #include "partners/ui/ClientEditFrm.h"
 #include "partners/ui/ClientInfoEditFrm.h"
 #include "partners/ui/ClientMailFrm.h"
@@ -192,6 +193,8 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改仓库信息"));
         EXPECT_EQ(d->Button1->text(), QStringLiteral("确认修改"));
+        ASSERT_NE(d->PictureOf(d->Button1), nullptr);
+        EXPECT_EQ(d->PictureOf(d->Button1)->Caption()->text(), QStringLiteral("确认修改")) << "the picture shows the mode too";
         EXPECT_EQ(GetComboId(d->ComboBox1), first) << "the stored user, not the last of that name";
         d->Edit4->setText(QStringLiteral("021-1234"));
     }));
@@ -628,7 +631,7 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
 
     // The shop dialog offers the new warehouse again, the administrator dialog the new shop.
     TShopInfoEditFrm shopDialog;
-    ASSERT_TRUE(shopDialog.PrepareShopInfo(shop));
+    ASSERT_TRUE(shopDialog.PrepareById(shop));
     EXPECT_EQ(GetComboId(shopDialog.ComboBox2), w);
     TAdminInfoEditFrm admin;
     admin.PrepareAdminInfo(nullptr);
