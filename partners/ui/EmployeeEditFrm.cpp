@@ -4,7 +4,6 @@
 #include "core/ui/kit/MessageService.h"
 #include "partners/EmployeeDao.h"
 #include "partners/ui/EmployeeInfoEditFrm.h"
-#include "partners/ui/PartnerUi.h"
 
 TEmployeeEditFrm::TEmployeeEditFrm(QWidget* parent)
     : ListFrm(QStringLiteral("EmployeeEditFrm"), QStringLiteral("员工信息维护"), parent)
@@ -38,7 +37,7 @@ QList<ListColumn> TEmployeeEditFrm::Columns() const
             {QStringLiteral("Rem"), QStringLiteral("备注"), 150}};
 }
 
-QString TEmployeeEditFrm::DeleteTitle() const { return partner_ui::ConfirmDeleteTitle(); }
+QString TEmployeeEditFrm::DeleteTitle() const { return QStringLiteral("确认删除"); }
 
 void TEmployeeEditFrm::AddClick()
 {

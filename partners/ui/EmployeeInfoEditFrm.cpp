@@ -4,6 +4,7 @@
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "partners/EmployeeDao.h"
+#include "partners/ui/PartnerUi.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -17,9 +18,9 @@ const char* const kCaptions[] = {"客服名称", "电子邮箱", "MSN号", "QQ�
 } // namespace
 
 TEmployeeInfoEditFrm::TEmployeeInfoEditFrm(QWidget* parent)
-    : RecordDlg(QStringLiteral("EmployeeInfoEditFrm"), QStringLiteral("增加客服信息"), parent)
+    : PartnerDlg(QStringLiteral("EmployeeInfoEditFrm"), QStringLiteral("增加客服信息"), QStringLiteral("修改客服信息"),
+                 parent)
 {
-    Panel1 = AddHeaderTitle(QStringLiteral("增加客服信息"));
     QFormLayout* form = AddForm(16);
     const std::optional<KeyFilterKind> filters[] = {std::nullopt,          KeyFilterKind::Email, KeyFilterKind::Email,
                                                     KeyFilterKind::Digit,  std::nullopt,         KeyFilterKind::Digit,
@@ -29,46 +30,15 @@ TEmployeeInfoEditFrm::TEmployeeInfoEditFrm(QWidget* parent)
                            false, 170);
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("隶属店铺"), 170);
     Memo1 = AddMemo(form, QStringLiteral("Memo1"), QStringLiteral("备注"), 55, 170);
-    Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确认增加"), [this] { Button1Click(); });
+    AddSaveButton();
 }
 
-bool TEmployeeInfoEditFrm::PrepareEdit(std::optional<int> employeeId)
-{
-    EmployeeInfo r;
-    if (employeeId) {
-        bool found = false;
-        if (!Guard(
-                [&] {
-                    auto stored = EmployeeDao().GetEmployeeById(*employeeId);
-                    if (stored) {
-                        r = *stored;
-                        found = true;
-                    }
-                },
-                LoadFailText()))
-            return false;
-        if (!found) {
-            Msg().Information(this, QStringLiteral("要修改的客服已不存在!"));
-            return false;
-        }
-    }
-    const QString caption = employeeId ? QStringLiteral("修改客服信息") : QStringLiteral("增加客服信息");
-    setWindowTitle(caption);
-    Panel1->setText(caption);
-    Button1->setText(employeeId ? QStringLiteral("确认修改") : QStringLiteral("确认增加"));
-    return PrepareRecord(r);
-}
-
-int TEmployeeInfoEditFrm::ShowEdit(std::optional<int> employeeId)
-{
-    if (!PrepareEdit(employeeId))
-        return QDialog::Rejected;
-    return RunModal(this);
-}
+std::optional<EmployeeInfo> TEmployeeInfoEditFrm::ReadById(int id) { return EmployeeDao().GetEmployeeById(id); }
 
 void TEmployeeInfoEditFrm::LoadFields(const EmployeeInfo& r)
 {
     const bool modify = r.Id >= 0;
+    ShowMode(!modify);
     Edits[0]->setText(r.EmployeeName);
     Edits[1]->setText(r.EMail);
     Edits[2]->setText(r.MSN);
@@ -106,11 +76,11 @@ void TEmployeeInfoEditFrm::Checks(CheckList& checks, const EmployeeInfo& r)
     checks
         .Need([&] { return !r.EmployeeName.isEmpty() && r.EmployeeName != QLatin1String("0"); },
               EmployeeDao::NoNameText(), Edits[0])
-        .Need([&] { return r.EMail.isEmpty() || IsValidEmail(Edits[1]->text()); },
+        .Need([&] { return partner_ui::EmptyOr(Edits[1]->text(), IsValidEmail); },
               QStringLiteral("电子邮件格式有误,请重新输入!"), Edits[1])
-        .Need([&] { return r.MSN.isEmpty() || IsValidEmail(Edits[2]->text()); }, QStringLiteral("MSN格式有误,请重新输入!"),
+        .Need([&] { return partner_ui::EmptyOr(Edits[2]->text(), IsValidEmail); }, QStringLiteral("MSN格式有误,请重新输入!"),
               Edits[2])
-        .Need([&] { return r.Phone.isEmpty() || IsValidMobile(Edits[5]->text()); },
+        .Need([&] { return partner_ui::EmptyOr(Edits[5]->text(), IsValidMobile); },
               QStringLiteral("手机号码格式有误,请重新输入!"), Edits[5])
         // The key filter stops typed keys only; a pasted text may still be no number.
         .Need(

@@ -1,17 +1,15 @@
 #pragma once
-#include "core/ui/kit/RecordDlg.h"
 #include "partners/EmployeeInfo.h"
+#include "partners/ui/PartnerDlg.h"
 
 #include <optional>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 // Adds a member of staff or modifies one: name, contact data, base salary, shop, remark.
-class TEmployeeInfoEditFrm : public RecordDlg<EmployeeInfo> {
+class TEmployeeInfoEditFrm : public PartnerDlg<EmployeeInfo> {
     Q_OBJECT
 public:
     explicit TEmployeeInfoEditFrm(QWidget* parent = nullptr);
@@ -20,23 +18,19 @@ public:
     QLineEdit* Edits[7] = {};
     QComboBox* ComboBox2 = nullptr;  // 隶属店铺
     QPlainTextEdit* Memo1 = nullptr; // 备注
-    QPushButton* Button1 = nullptr;  // 确认增加 / 确认修改
-    QLabel* Panel1 = nullptr;
 
-    // Loads the member with that Id (modify) or an empty record (add, no id); false when
-    // it could not be read.
-    bool PrepareEdit(std::optional<int> employeeId);
-    // PrepareEdit, then shown modally; returns the modal result.
-    int ShowEdit(std::optional<int> employeeId);
-    void Button1Click() { SaveClick(); }
+    // The member with that Id (modify) or an empty record (add, no id), shown modally;
+    // returns the modal result.
+    int ShowEdit(std::optional<int> employeeId) { return ShowById(employeeId.value_or(-1)); }
+    bool PrepareEdit(std::optional<int> employeeId) { return PrepareById(employeeId.value_or(-1)); }
 
 protected:
+    std::optional<EmployeeInfo> ReadById(int id) override;
+    QString GoneText() const override { return QStringLiteral("要修改的客服已不存在!"); }
     void LoadFields(const EmployeeInfo& r) override;
     EmployeeInfo ReadFields(const EmployeeInfo& held) const override;
     void Checks(CheckList& checks, const EmployeeInfo& r) override;
     void WriteRecord(EmployeeInfo& r) override;
     QString FailureText() const override { return QStringLiteral("保存客服信息失败: "); }
-    QString SuccessText() const override { return {}; }
     QString LoadFailText() const override { return QStringLiteral("读取客服信息失败: "); }
-    bool IsNew(const EmployeeInfo& r) const override { return r.Id < 0; }
 };

@@ -5,6 +5,7 @@
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/YearList.h"
 #include "partners/EmployeeDao.h"
 #include "partners/ui/EmployeeEditFrm.h"
@@ -645,6 +646,8 @@ TEST_F(StaffWindowsTest, ModifyPreselectsTheShopByIdRenamesTheLoginAndLeavesBoth
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TEmployeeInfoEditFrm*>(d);
         EXPECT_EQ(dlg->Button1->text(), QStringLiteral("确认修改"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("修改客服信息"));
+        EXPECT_EQ(dlg->PictureOf(dlg->Button1)->Caption()->text(), QStringLiteral("确认修改"));
         EXPECT_EQ(GetComboId(dlg->ComboBox2), shop2) << "by id, although two shops share the short name";
         EXPECT_EQ(dlg->Edits[0]->text(), QStringLiteral("小王"));
         SelectComboId(dlg->ComboBox2, shop3);
