@@ -59,7 +59,7 @@ TEST_F(StaffScenarioTest, MemberClocksInAndSeesOnlyOwnFiguresAdministratorCorrec
         if (!frm)
             return 0;
         frm->FormShow();
-        frm->AddClick(); // the record dialog is the next step
+        frm->Image3Click(); // the record dialog is the next step
         EXPECT_EQ(frm->Model()->rowCount(), 1);
         return 1;
     });

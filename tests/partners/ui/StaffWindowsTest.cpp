@@ -613,7 +613,7 @@ TEST_F(StaffWindowsTest, NewMemberChecksComeInTheirOrder)
             dlg->Button1Click();
             return dlg->result();
         });
-        list.AddClick();
+        list.Image3Click();
         if (c.message) {
             EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)});
         } else {
@@ -663,7 +663,7 @@ TEST_F(StaffWindowsTest, ModifyPreselectsTheShopByIdRenamesTheLoginAndLeavesBoth
     });
     ClearDirtyFlags();
     ASSERT_TRUE(list.SelectKey(staff));
-    list.ModifyClick();
+    list.Image1Click();
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
     EXPECT_TRUE(Dirty(InfoListIndex::Employee));
     EXPECT_TRUE(Dirty(InfoListIndex::SysUser));
@@ -674,7 +674,7 @@ TEST_F(StaffWindowsTest, ModifyPreselectsTheShopByIdRenamesTheLoginAndLeavesBoth
             renamed = u.UserName == QStringLiteral("王小二");
     EXPECT_TRUE(renamed) << "user combos show the new name";
     ASSERT_TRUE(list.SelectKey(gone));
-    list.ModifyClick();
+    list.Image1Click();
 
     // A failing save shows the error, keeps the dialog open with its entries.
     FailWrites(QStringLiteral("EmployeeInfo"));
@@ -688,7 +688,7 @@ TEST_F(StaffWindowsTest, ModifyPreselectsTheShopByIdRenamesTheLoginAndLeavesBoth
         return dlg->result();
     });
     ASSERT_TRUE(list.SelectKey(staff));
-    list.ModifyClick();
+    list.Image1Click();
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("保存客服信息失败: ")));
 }
@@ -710,11 +710,11 @@ TEST_F(StaffWindowsTest, DeleteAsksTwiceForAMemberWithALogin)
     // No at the first question: nothing.
     ASSERT_TRUE(list.SelectKey(plain));
     msgs.Script({MessageService::No});
-    EXPECT_FALSE(list.DeleteClick());
+    list.Image2Click();
     // A member without a login: one question.
     msgs.Clear();
     msgs.Script({MessageService::Yes});
-    EXPECT_TRUE(list.DeleteClick());
+    list.Image2Click();
     EXPECT_EQ(msgs.Texts(), QStringList{first});
     EXPECT_EQ(Count(QStringLiteral("SELECT DeleteFlg FROM EmployeeInfo WHERE Id = ?"), {plain}), 1);
 
@@ -722,7 +722,7 @@ TEST_F(StaffWindowsTest, DeleteAsksTwiceForAMemberWithALogin)
     ASSERT_TRUE(list.SelectKey(withLogin));
     msgs.Clear();
     msgs.Script({MessageService::Yes, MessageService::No});
-    EXPECT_FALSE(list.DeleteClick());
+    list.Image2Click();
     EXPECT_EQ(msgs.Texts(), (QStringList{first, second}));
     EXPECT_EQ(Count(QStringLiteral("SELECT DeleteFlg FROM EmployeeInfo WHERE Id = ?"), {withLogin}), 0);
     EXPECT_TRUE(logsIn());
@@ -730,7 +730,7 @@ TEST_F(StaffWindowsTest, DeleteAsksTwiceForAMemberWithALogin)
     msgs.Clear();
     msgs.Script({MessageService::Yes, MessageService::Yes});
     ClearDirtyFlags();
-    EXPECT_TRUE(list.DeleteClick());
+    list.Image2Click();
     EXPECT_EQ(msgs.Texts(), (QStringList{first, second}));
     EXPECT_EQ(Count(QStringLiteral("SELECT DeleteFlg FROM EmployeeInfo WHERE Id = ?"), {withLogin}), 1);
     EXPECT_FALSE(logsIn());
@@ -741,8 +741,8 @@ TEST_F(StaffWindowsTest, DeleteAsksTwiceForAMemberWithALogin)
     // The empty list ignores modify and delete.
     ModalScript dialogs;
     msgs.Clear();
-    list.ModifyClick();
-    EXPECT_FALSE(list.DeleteClick());
+    list.Image1Click();
+    list.Image2Click();
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
