@@ -16,6 +16,7 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
+#include "partners/ui/StaffForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ void RegisterAllForms()
     RegisterProductForms();
     RegisterMarketForms();
     RegisterPartnerForms();
+    RegisterStaffForms();
 }
 
 void StoreButtonImages()

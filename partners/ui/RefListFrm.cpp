@@ -49,7 +49,9 @@ void RefListFrm::Image2Click()
     if (!Guard([&] { result = DeleteRecord(id); }, QStringLiteral("删除") + m_texts.what + QStringLiteral("失败: ")))
         return;
     if (!result) {
-        Msg().Information(this, result.Refusal);
+        // A refusal without text: the delete was called off (a further question answered No).
+        if (!result.Refusal.isEmpty())
+            Msg().Information(this, result.Refusal);
         return;
     }
     RefreshList();

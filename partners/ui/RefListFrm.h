@@ -35,7 +35,7 @@ public:
     void Image1Click();
     // Delete the current row: nothing without one; the question; the default row refused
     // before the database is asked; then the guarded delete, whose refusal is shown with
-    // the row left in place.
+    // the row left in place (a refusal without text, a delete called off, shows nothing).
     void Image2Click();
     void Image7Click() { ExportClick(); }
     virtual void Image5Click() {}

@@ -1,5 +1,6 @@
 #include "core/ui/kit/GridUtils.h"
 
+#include "core/Utils.h"
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
@@ -116,6 +117,15 @@ void SumRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
         option->backgroundBrush = SumRowColor();
         option->palette.setColor(QPalette::Text, Qt::black);
     }
+}
+
+QString NumberColumnDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || value.isNull())
+        return SumRowDelegate::displayText(value, locale);
+    return FormatNumber(number, m_decimals);
 }
 
 void InstallSumRowPainter(QTableView* grid)

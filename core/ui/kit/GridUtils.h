@@ -55,5 +55,17 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// A numeric column shown with at most `decimals` decimals, trailing zeros dropped
+// ("0.##" with 2); text that is no number is shown as it is. Paints the totals row as
+// SumRowDelegate does.
+class NumberColumnDelegate : public SumRowDelegate {
+public:
+    NumberColumnDelegate(int decimals, QObject* parent) : SumRowDelegate(parent), m_decimals(decimals) {}
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+private:
+    int m_decimals;
+};
+
 // Sets a SumRowDelegate (owned by the grid) on the grid.
 void InstallSumRowPainter(QTableView* grid);

@@ -137,6 +137,13 @@ void ListFrm::ApplyColumns(QTableView* grid)
     if (!KeyField().isEmpty())
         hidden << KeyField();
     QStringList shown;
+    // Number formats of an earlier statement (another column order) are dropped first.
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (auto* old = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(c))) {
+            grid->setItemDelegateForColumn(c, nullptr);
+            old->deleteLater();
+        }
+    }
     for (const ListColumn& c : Columns()) {
         const int column = FindColumn(model, c.field);
         if (column < 0)
@@ -144,6 +151,8 @@ void ListFrm::ApplyColumns(QTableView* grid)
         model->setHeaderData(column, Qt::Horizontal, ColumnFieldName(model, column), FieldNameRole);
         model->setHeaderData(column, Qt::Horizontal, c.caption);
         grid->setColumnWidth(column, c.width);
+        if (c.decimals >= 0)
+            grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid));
         shown << c.field;
     }
     for (int c = 0; c < model->columnCount(); ++c) {

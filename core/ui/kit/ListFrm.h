@@ -10,11 +10,13 @@
 class QSqlQueryModel;
 class QTableView;
 
-// One shown column of a list: its field (query column), caption and width in pixels.
+// One shown column of a list: its field (query column), caption and width in pixels;
+// `decimals` >= 0 shows a number with at most that many decimals ("0.##" with 2).
 struct ListColumn {
     QString field;
     QString caption;
     int width = 100;
+    int decimals = -1;
 };
 
 // Base of the list windows: a header panel over a grid fed by one bound statement run
