@@ -4,7 +4,11 @@
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
 #include "products/ui/PdtEditFrm.h"
+#include "products/ui/PdtExportQryFrm.h"
+#include "products/ui/PdtImportQryFrm.h"
+#include "products/ui/PdtLossQryFrm.h"
 #include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/PdtTransferQryFrm.h"
 #include "products/ui/StyleEditFrm.h"
 
 void RegisterProductForms()
@@ -14,4 +18,9 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TStyleEditFrm"), [] { return new TStyleEditFrm; });
     FormRegistry::Register(QStringLiteral("TPdtStyleSelFrm"), [] { return new TPdtStyleSelFrm; });
     FormRegistry::Register(QStringLiteral("TPdtCreatePdtNameFrm"), [] { return new TPdtCreatePdtNameFrm; });
+    // Stock movement lists.
+    FormRegistry::Register(QStringLiteral("TPdtLossQryFrm"), [] { return new TPdtLossQryFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtImportQryFrm"), [] { return new TPdtImportQryFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtExportQryFrm"), [] { return new TPdtExportQryFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtTransferQryFrm"), [] { return new TPdtTransferQryFrm; });
 }

@@ -1,5 +1,6 @@
 #include "core/ui/kit/GridUtils.h"
 
+#include "core/Utils.h"
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
@@ -116,6 +117,15 @@ void SumRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelI
         option->backgroundBrush = SumRowColor();
         option->palette.setColor(QPalette::Text, Qt::black);
     }
+}
+
+QString NumberCellDelegate::displayText(const QVariant& value, const QLocale& locale) const
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (value.isNull() || !ok)
+        return SumRowDelegate::displayText(value, locale);
+    return FormatNumber(d);
 }
 
 void InstallSumRowPainter(QTableView* grid)

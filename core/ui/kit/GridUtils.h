@@ -55,5 +55,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// The same for a column of numbers, shown with "0.##" (FormatNumber); empty cells and
+// texts that are no number are shown as they are.
+class NumberCellDelegate : public SumRowDelegate {
+public:
+    using SumRowDelegate::SumRowDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
+};
+
 // Sets a SumRowDelegate (owned by the grid) on the grid.
 void InstallSumRowPainter(QTableView* grid);

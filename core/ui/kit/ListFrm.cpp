@@ -144,6 +144,8 @@ void ListFrm::ApplyColumns(QTableView* grid)
         model->setHeaderData(column, Qt::Horizontal, ColumnFieldName(model, column), FieldNameRole);
         model->setHeaderData(column, Qt::Horizontal, c.caption);
         grid->setColumnWidth(column, c.width);
+        if (c.number && !dynamic_cast<NumberCellDelegate*>(grid->itemDelegateForColumn(column)))
+            grid->setItemDelegateForColumn(column, new NumberCellDelegate(grid));
         shown << c.field;
     }
     for (int c = 0; c < model->columnCount(); ++c) {

@@ -15,6 +15,7 @@ struct ListColumn {
     QString field;
     QString caption;
     int width = 100;
+    bool number = false; // shown with "0.##" (the value itself is kept, also in the export)
 };
 
 // Base of the list windows: a header panel over a grid fed by one bound statement run
