@@ -1,6 +1,8 @@
 #include "products/ui/ProductForms.h"
 
 #include "core/ui/kit/FormRegistry.h"
+#include "products/ui/PdtCountEditFrm.h"
+#include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
 #include "products/ui/PdtEditFrm.h"
@@ -18,7 +20,9 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TStyleEditFrm"), [] { return new TStyleEditFrm; });
     FormRegistry::Register(QStringLiteral("TPdtStyleSelFrm"), [] { return new TPdtStyleSelFrm; });
     FormRegistry::Register(QStringLiteral("TPdtCreatePdtNameFrm"), [] { return new TPdtCreatePdtNameFrm; });
-    // Stock movement lists.
+    // Stock list, its row editor and the stock movement lists.
+    FormRegistry::Register(QStringLiteral("TPdtCountFrm"), [] { return new TPdtCountFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtCountEditFrm"), [] { return new TPdtCountEditFrm; });
     FormRegistry::Register(QStringLiteral("TPdtLossQryFrm"), [] { return new TPdtLossQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtImportQryFrm"), [] { return new TPdtImportQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtExportQryFrm"), [] { return new TPdtExportQryFrm; });
