@@ -73,6 +73,14 @@ void TPdtCountFrm::SelectFirstLeaf()
     }
 }
 
+// The tree frame drops its tree when it is destroyed, which selects again: by then this
+// window is half gone and must not hear it.
+TPdtCountFrm::~TPdtCountFrm()
+{
+    if (PdtTreeFrm)
+        PdtTreeFrm->disconnect(this);
+}
+
 void TPdtCountFrm::FormShow()
 {
     // Sort + 10 when descending + 100 x the warehouse item; a negative value reads as 0.

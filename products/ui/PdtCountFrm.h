@@ -26,6 +26,8 @@ public:
     QRadioButton* RadioButton7 = nullptr; // 升序
     QRadioButton* RadioButton8 = nullptr; // 降序
 
+    ~TPdtCountFrm() override;
+
     void FormShow() override;
     void RunQuery();
     void PdtTreeChange();

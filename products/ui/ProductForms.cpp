@@ -6,10 +6,14 @@
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
 #include "products/ui/PdtEditFrm.h"
+#include "products/ui/PdtExportFrm.h"
 #include "products/ui/PdtExportQryFrm.h"
+#include "products/ui/PdtImportFrm.h"
 #include "products/ui/PdtImportQryFrm.h"
+#include "products/ui/PdtLossFrm.h"
 #include "products/ui/PdtLossQryFrm.h"
 #include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/PdtTransferFrm.h"
 #include "products/ui/PdtTransferQryFrm.h"
 #include "products/ui/StyleEditFrm.h"
 
@@ -20,6 +24,11 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TStyleEditFrm"), [] { return new TStyleEditFrm; });
     FormRegistry::Register(QStringLiteral("TPdtStyleSelFrm"), [] { return new TPdtStyleSelFrm; });
     FormRegistry::Register(QStringLiteral("TPdtCreatePdtNameFrm"), [] { return new TPdtCreatePdtNameFrm; });
+    // Stock entries.
+    FormRegistry::Register(QStringLiteral("TPdtLossFrm"), [] { return new TPdtLossFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtImportFrm"), [] { return new TPdtImportFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtExportFrm"), [] { return new TPdtExportFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtTransferFrm"), [] { return new TPdtTransferFrm; });
     // Stock list, its row editor and the stock movement lists.
     FormRegistry::Register(QStringLiteral("TPdtCountFrm"), [] { return new TPdtCountFrm; });
     FormRegistry::Register(QStringLiteral("TPdtCountEditFrm"), [] { return new TPdtCountEditFrm; });
