@@ -221,3 +221,34 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1'"), 0);
     EXPECT_EQ(frm.Model()->rowCount(), 2); // 10001 and the totals
 }
+
+TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleCode, StyleName) VALUES (901, '901', '测试颜色')"));
+    Exec(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (9011, 901, '红'), (9012, 901, '蓝')"));
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleCode, StyleId) VALUES ('Ab1', '901', 901)"));
+    Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                        "VALUES ('Ab1', '901:9011', 1, 4, 2), ('Ab1', '901:9012', 1, 6, 3)"));
+    TPdtCountFrm frm;
+    frm.FormShow();
+    frm.QryFrm->SetProduct(nullptr, true);
+    frm.QryFrm->ComboBox2->setCurrentIndex(1);
+    frm.RunQuery();
+    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'")));
+
+    TPdtCountEditFrm ed;
+    ASSERT_TRUE(ed.PrepareStockRow(&frm));
+    ASSERT_EQ(ed.QryFrm->StyleCount(), 1);
+    QComboBox* style = ed.QryFrm->StyleCombo(0);
+    EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
+    EXPECT_EQ(style->findText(QStringLiteral("不限")), -1);
+    EXPECT_EQ(ed.Edit1->text(), QStringLiteral("4"));
+    style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
+    msgs.Clear();
+    EXPECT_FALSE(ed.SaveClick());
+    ASSERT_EQ(msgs.Texts().size(), 1);
+    EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
+    EXPECT_NE(ed.result(), QDialog::Accepted) << "the editor stays open";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9011' AND PdtCount=4"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9012' AND PdtCount=6"), 1);
+}
