@@ -178,9 +178,12 @@ TEST_F(PdtCountFrmTest, ModifyAndDeleteAreRefusedInOrder)
 
 TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
 {
-    // Ab1 is used only by an order in state 88 (not counted): it may change.
+    // Ab1 is used only by a sales order in state 88 and a purchase order in state 93
+    // (neither counted): it may change.
     Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, State, SellState) VALUES ('XS2', '2026-01-01', 98, 88)"));
     Exec(QStringLiteral("INSERT INTO SellOrderItem (OrderId, PdtCode, PdtStyleString) VALUES ('XS2', 'Ab1', '')"));
+    Exec(QStringLiteral("INSERT INTO BuyOrders (OrderId, OrderDate, BuyState) VALUES ('CG2', '2026-01-01', 93)"));
+    Exec(QStringLiteral("INSERT INTO BuyOrderItem (OrderId, PdtCode, PdtStyleString) VALUES ('CG2', 'Ab1', '')"));
     TPdtCountFrm frm;
     frm.FormShow();
     frm.QryFrm->SetProduct(nullptr, true);
