@@ -16,6 +16,7 @@
 #include "core/ui/kit/YearList.h"
 #include "products/PdtStockDao.h"
 #include "support/WindowTest.h"
+#include "support/XlsxReadBack.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -246,30 +247,6 @@ TEST_F(KitTest, PictureButtonIsAtRestWhenItsDialogIsShownAgain)
 
 // ---- The list window -----------------------------------------------------------------------
 
-const char* kReadBack = R"PY(
-import json, sys
-import openpyxl
-wb = openpyxl.load_workbook(sys.argv[1], read_only=True)
-ws = wb.worksheets[0]
-rows = [[None if v is None else str(v) for v in row] for row in ws.iter_rows(values_only=True)]
-json.dump(rows, sys.stdout, ensure_ascii=True)
-)PY";
-
-bool HaveOpenpyxl()
-{
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
-        && QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import openpyxl")}) == 0;
-}
-
-QJsonArray ReadBack(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReadBack), path});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-}
-
 // Items with a totals row; the cost is hidden (no right to see it).
 class ItemListFrm : public ListFrm {
 public:
@@ -388,7 +365,7 @@ TEST_F(ListFrmTest, ExportWritesTheShownColumnsOnly)
     ItemListFrm frm;
     frm.FormShow();
     ASSERT_TRUE(frm.ExportClick());
-    const QJsonArray rows = ReadBack(file);
+    const QJsonArray rows = ReadXlsxRows(file);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.at(0).toArray(), QJsonArray({QStringLiteral("商品名称"), QStringLiteral("数量")}));
     EXPECT_EQ(rows.at(1).toArray().at(0).toString(), QStringLiteral("商品1"));
@@ -417,7 +394,7 @@ TEST_F(ListFrmTest, PagedListLoadsOnDemandButTotalsExportAndBatchCoverEveryRow)
     const QString file = m_out.filePath(QStringLiteral("all.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
     ASSERT_TRUE(frm.ExportClick());
-    const QJsonArray rows = ReadBack(file);
+    const QJsonArray rows = ReadXlsxRows(file);
     ASSERT_EQ(rows.size(), 3002);
     EXPECT_EQ(rows.at(3001).toArray().at(0).toString(), QStringLiteral("合计"));
     EXPECT_EQ(rows.at(3001).toArray().at(1).toString().toDouble(), 3000.0);
