@@ -204,3 +204,36 @@ TEST_F(StockEntryFrmTest, MonthValueFollowsASequenceOfEntries)
     EXPECT_NEAR(month, Value("SELECT SUM(PdtCount*PdtPrice) FROM PdtCount").toDouble(), 1e-9);
     EXPECT_NEAR(month, 5 * 3.5, 1e-9);
 }
+
+TEST_F(StockEntryFrmTest, TwoStyleGroupsOfferOnlyRealValuesAndBookTheFirstUntilOthersArePicked)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleCode, StyleName) VALUES (901, '901', '测试颜色'), "
+                        "(902, '902', '测试尺码')"));
+    Exec(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (9011, 901, '红'), (9012, 901, '蓝'), "
+                        "(9021, 902, 'S'), (9022, 902, 'M')"));
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleCode, StyleId) VALUES ('10001', '901', 901), "
+                        "('10001', '902', 902)"));
+    TPdtImportFrm frm;
+    Prepare(frm, QStringLiteral("3"), QStringLiteral("2"));
+    ASSERT_EQ(frm.QryFrm->StyleCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frm.QryFrm->StyleCombo(i)->count(), 2);
+        EXPECT_EQ(frm.QryFrm->StyleCombo(i)->findText(QStringLiteral("不限")), -1);
+        EXPECT_EQ(frm.QryFrm->StyleCombo(i)->currentIndex(), 0);
+    }
+    // The first value of each combo (the values are listed in the combos' own order).
+    auto first = [&](int i) { return frm.QryFrm->StyleCombo(i)->itemData(0).toString(); };
+    const QString firstStyle = QStringLiteral("901:%1,902:%2").arg(first(0), first(1));
+    ASSERT_TRUE(frm.SaveEntry());
+    EXPECT_EQ(Value("SELECT PdtStyleString FROM PdtChange").toString(), firstStyle);
+    // Another value picked: the flag clears, the count with it; the next save books that row.
+    frm.QryFrm->StyleCombo(1)->setCurrentIndex(1);
+    frm.StyleChange();
+    EXPECT_FALSE(frm.Saved());
+    EXPECT_TRUE(frm.Edit3->text().isEmpty());
+    frm.Edit3->setText(QStringLiteral("1"));
+    ASSERT_TRUE(frm.SaveEntry());
+    const QString other = QStringLiteral("901:%1,902:%2").arg(first(0), frm.QryFrm->StyleCombo(1)->itemData(1).toString());
+    EXPECT_NE(other, firstStyle);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='10001' AND PdtStyleString=?", {other}), 1);
+}
