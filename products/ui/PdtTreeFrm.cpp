@@ -101,6 +101,9 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
 
 TPdtTreeFrm::~TPdtTreeFrm()
 {
+    // Dropping the tree below selects again; the host window is half destroyed by now
+    // (its children go last), so it must hear nothing of it.
+    blockSignals(true);
     if (Tree) {
         try {
             Done();

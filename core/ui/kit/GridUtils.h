@@ -62,6 +62,7 @@ class NumberColumnDelegate : public SumRowDelegate {
 public:
     NumberColumnDelegate(int decimals, QObject* parent) : SumRowDelegate(parent), m_decimals(decimals) {}
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+    int Decimals() const { return m_decimals; }
 
 private:
     int m_decimals;

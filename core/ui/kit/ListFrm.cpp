@@ -151,8 +151,12 @@ void ListFrm::ApplyColumns(QTableView* grid)
         model->setHeaderData(column, Qt::Horizontal, ColumnFieldName(model, column), FieldNameRole);
         model->setHeaderData(column, Qt::Horizontal, c.caption);
         grid->setColumnWidth(column, c.width);
-        if (c.decimals >= 0)
-            grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid));
+        if (c.decimals >= 0) {
+            // One delegate per column, kept across refreshes.
+            auto* current = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(column));
+            if (!current || current->Decimals() != c.decimals)
+                grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid));
+        }
         shown << c.field;
     }
     for (int c = 0; c < model->columnCount(); ++c) {
