@@ -15,6 +15,7 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
+#include "sales/ui/OrderForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ void RegisterAllForms()
     RegisterCoreForms();
     RegisterProductForms();
     RegisterMarketForms();
+    RegisterOrderForms();
 }
 
 void StoreButtonImages()
