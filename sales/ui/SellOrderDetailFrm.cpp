@@ -1,0 +1,519 @@
+#include "sales/ui/SellOrderDetailFrm.h"
+
+#include "core/AppError.h"
+#include "core/CommonInfo.h"
+#include "core/SysDao.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/Theme.h"
+#include "partners/ShopDao.h"
+#include "partners/WarehouseDao.h"
+#include "products/PdtStyleDao.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderStates.h"
+#include "sales/SellOrderMoney.h"
+#include "sales/ui/OrderItemFrm.h"
+#include "sales/ui/SellOrderSaveOptionFrm.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSalesCounter = 1;
+constexpr int kNewOrderState = 88;
+
+QLineEdit* Field(QWidget* parent, const QString& name, bool readOnly = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (readOnly) {
+        e->setReadOnly(true);
+        Theme::SetReadOnlyLook(e);
+    }
+    return e;
+}
+
+QComboBox* Box(QWidget* parent, const QString& name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QLabel* Caption(QWidget* parent, const QString& text, const QString& name = QString())
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+void Say(QWidget* w, const QString& text) { Msg().ShowMessageGuarded(w, text); }
+} // namespace
+
+TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
+    : FrmBase(QStringLiteral("SellOrderDetailFrm"), QStringLiteral("增加销售订单"), parent)
+{
+    m_lines = new SellOrderLinesModel(this);
+    QVBoxLayout* outer = PaddedOuter();
+    outer->addWidget(BuildHeader());
+    outer->addWidget(BuildMoney());
+    outer->addWidget(BuildLines());
+    QHBoxLayout* row = AddButtonRow();
+    Button4 = AddButton(row, QStringLiteral("Button4"), QStringLiteral("保存订单"), [this] { Button4Click(); }, 110);
+    Button5 = AddButton(row, QStringLiteral("Button5"), QStringLiteral("放弃保存返回"), [this] { Button5Click(); }, 110);
+    // Enter belongs to the quick add, never to a button of the window.
+    SetDefaultButton(nullptr);
+
+    for (QLineEdit* e : {Edit5, Edit7, Edit8, Edit9, Edit10, Edit11, Edit15})
+        connect(e, &QLineEdit::textChanged, this, [this] { MarkChanged(); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { MarkChanged(); });
+    for (QComboBox* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { MarkChanged(); });
+    connect(DateTimePicker1, &QDateTimeEdit::dateTimeChanged, this, [this] { MarkChanged(); });
+    for (QLineEdit* e : {Edit2, Edit3, Edit4})
+        connect(e, &QLineEdit::textChanged, this, Guarded(this, [this] {
+                    UpdateTotal();
+                    MarkChanged();
+                }));
+    connect(Edit6, &QLineEdit::textChanged, this, Guarded(this, [this] {
+                UpdateIncome();
+                MarkChanged();
+            }));
+    connect(Edit13, &QLineEdit::textChanged, this,
+            [this] { QuickCount = float(TextToNumber(Edit13->text(), 0)); });
+    connect(Edit12, &QLineEdit::returnPressed, this, Guarded(this, [this] { QuickAddItem(); }));
+    connect(Edit13, &QLineEdit::returnPressed, this, Guarded(this, [this] { QuickAddItem(); }));
+    connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this](int i) {
+        Label21->setText(i == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
+    });
+}
+
+QWidget* TSellOrderDetailFrm::BuildHeader()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(0, 0, 0, 0);
+    Edit1 = Field(panel, QStringLiteral("Edit1"), true);
+    DateTimePicker1 = new QDateTimeEdit(panel);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ComboBox3 = Box(panel, QStringLiteral("ComboBox3"));
+    ComboBox4 = Box(panel, QStringLiteral("ComboBox4"));
+    ComboBox5 = Box(panel, QStringLiteral("ComboBox5"));
+    Edit11 = Field(panel, QStringLiteral("Edit11"));
+    Edit10 = Field(panel, QStringLiteral("Edit10"));
+    InstallKeyFilter(Edit10, KeyFilterKind::Decimal);
+    Edit15 = Field(panel, QStringLiteral("Edit15"));
+    ComboBox1 = Box(panel, QStringLiteral("ComboBox1"));
+    Edit8 = Field(panel, QStringLiteral("Edit8"));
+    Edit9 = Field(panel, QStringLiteral("Edit9"));
+    ComboBox2 = Box(panel, QStringLiteral("ComboBox2"));
+    Memo1 = new QPlainTextEdit(panel);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setMaximumHeight(48);
+
+    const QList<std::pair<QString, QWidget*>> cells = {
+        {QStringLiteral("订单编号"), Edit1}, {QStringLiteral("销售日期"), DateTimePicker1},
+        {QStringLiteral("出库仓库"), ComboBox3}, {QStringLiteral("经手人"), ComboBox4},
+        {QStringLiteral("操作员"), ComboBox5}, {QStringLiteral("寄送方式"), Edit11},
+        {QStringLiteral("邮费"), Edit10}, {QStringLiteral("原始单号"), Edit15},
+        {QStringLiteral("客户名称"), Edit8}, {QStringLiteral("旺旺"), Edit9},
+        {QStringLiteral("来源"), ComboBox2}, {QStringLiteral("订单状态"), ComboBox1},
+    };
+    for (int i = 0; i < cells.size(); ++i) {
+        g->addWidget(Caption(panel, cells[i].first), i / 4, (i % 4) * 2);
+        g->addWidget(cells[i].second, i / 4, (i % 4) * 2 + 1);
+    }
+    g->addWidget(Caption(panel, QStringLiteral("备注")), 3, 0);
+    g->addWidget(Memo1, 3, 1, 1, 7);
+    return panel;
+}
+
+QWidget* TSellOrderDetailFrm::BuildMoney()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel3"));
+    auto* h = new QHBoxLayout(panel);
+    h->setContentsMargins(0, 0, 0, 0);
+    Edit2 = Field(panel, QStringLiteral("Edit2"), true);
+    Edit3 = Field(panel, QStringLiteral("Edit3"));
+    Edit4 = Field(panel, QStringLiteral("Edit4"));
+    Edit5 = Field(panel, QStringLiteral("Edit5"), true);
+    Edit6 = Field(panel, QStringLiteral("Edit6"));
+    Edit7 = Field(panel, QStringLiteral("Edit7"), true);
+    for (QLineEdit* e : {Edit3, Edit4, Edit6})
+        InstallKeyFilter(e, KeyFilterKind::Decimal);
+    Label10 = Caption(panel, QStringLiteral("预收"), QStringLiteral("Label10"));
+    const QList<std::pair<QWidget*, QLineEdit*>> cells = {
+        {Caption(panel, QStringLiteral("订单总价")), Edit2}, {Caption(panel, QStringLiteral("优惠")), Edit3},
+        {Caption(panel, QStringLiteral("其他支付")), Edit4}, {Caption(panel, QStringLiteral("总额")), Edit5},
+        {Label10, Edit6}, {Caption(panel, QStringLiteral("应收")), Edit7},
+    };
+    for (const auto& [label, edit] : cells) {
+        h->addWidget(label);
+        h->addWidget(edit);
+    }
+    return panel;
+}
+
+QWidget* TSellOrderDetailFrm::BuildLines()
+{
+    auto* panel = new QWidget(this);
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(Caption(panel, QStringLiteral("商品列表"), QStringLiteral("Panel7")));
+    QHBoxLayout* buttons = AddButtonRow(bar);
+    AddButton(buttons, QStringLiteral("Button1"), QStringLiteral("添加"), [this] { Button1Click(); }, 60, 24);
+    AddButton(buttons, QStringLiteral("Button2"), QStringLiteral("修改"), [this] { Button2Click(); }, 60, 24);
+    AddButton(buttons, QStringLiteral("Button3"), QStringLiteral("删除"), [this] { Button3Click(); }, 60, 24);
+    Label21 = Caption(panel, QStringLiteral("   商品编号"), QStringLiteral("Label21"));
+    Edit12 = Field(panel, QStringLiteral("Edit12"));
+    Edit13 = Field(panel, QStringLiteral("Edit13"));
+    Edit13->setMaximumWidth(50);
+    InstallKeyFilter(Edit13, KeyFilterKind::Decimal);
+    ComboBox7 = Box(panel, QStringLiteral("ComboBox7"));
+    ComboBox7->addItems({QStringLiteral("商品编号输入"), QStringLiteral("商品条形码输入")});
+    bar->addWidget(Label21);
+    bar->addWidget(Edit12);
+    bar->addWidget(Caption(panel, QStringLiteral("数量")));
+    bar->addWidget(Edit13);
+    bar->addWidget(ComboBox7);
+    AddButton(bar, QStringLiteral("Button9"), QStringLiteral("添加"), [this] { QuickAddItem(); }, 60, 24);
+    v->addLayout(bar);
+    DBGrid1 = new QTableView(panel);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_lines);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setMinimumSize(720, 220);
+    static const int widths[] = {30, 55, 120, 110, 40, 40, 40, 40, 125};
+    for (int c = 0; c < m_lines->columnCount(); ++c) {
+        DBGrid1->setColumnHidden(c, c >= OrderLineCol::IsSum);
+        if (c < 9)
+            DBGrid1->setColumnWidth(c, widths[c]);
+    }
+    v->addWidget(DBGrid1);
+    return panel;
+}
+
+void TSellOrderDetailFrm::PrepareOrder(int mode)
+{
+    if (mode != 0)
+        throw AppError(QStringLiteral("此订单操作尚未提供。"));
+    Mode = mode;
+    setResult(QDialog::Rejected);
+    CommonInfo* ci = GetCommonInfo();
+    const qint64 me = ci->LoginInfo ? ci->LoginInfo->UserId : -1;
+    ComboBox3->clear();
+    AddWarehousesToComboBox(ComboBox3, ci->GetInfoList<WarehouseInfo>());
+    FillSysUserCombo(ComboBox4, ci->GetInfoList<SysUserInfo>(), false, me);
+    FillSysUserCombo(ComboBox5, ci->GetInfoList<SysUserInfo>(), false, me);
+    FillCodeCombo(ComboBox1, ci->GetCodeList(CodeListIndex::SellOrderState), false);
+    FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::ComeFrom), false);
+}
+
+void TSellOrderDetailFrm::ShowOrder(int mode)
+{
+    if (!Guard([&] { PrepareOrder(mode); }, QStringLiteral("打开订单失败: ")))
+        return;
+    RunModal(this);
+}
+
+void TSellOrderDetailFrm::FormShow()
+{
+    m_loading = true;
+    OrderClientId = -1;
+    CurState = kNewOrderState;
+    setWindowTitle(QStringLiteral("增加销售订单"));
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setEnabled(false);
+    for (QComboBox* c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
+        c->setCurrentIndex(-1);
+    for (QLineEdit* e : {Edit3, Edit4, Edit6, Edit10})
+        e->setText(QStringLiteral("0"));
+    Edit11->setText(QStringLiteral("快递"));
+    for (QLineEdit* e : {Edit2, Edit5, Edit7, Edit8, Edit9, Edit12, Edit15})
+        e->clear();
+    Memo1->clear();
+    Edit13->setText(QStringLiteral("1"));
+    Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
+    if (auto w = WarehouseDao().GetShopDefaultWarehouse())
+        SelectComboId(ComboBox3, w->Id);
+    const CommonInfo* ci = GetCommonInfo();
+    if (ci->LoginInfo) {
+        SelectComboId(ComboBox4, ci->LoginInfo->UserId);
+        SelectComboId(ComboBox5, ci->LoginInfo->UserId);
+    }
+    SelectComboId(ComboBox2, 1);
+
+    // A new number from the sales counter; given back when the order is never saved.
+    SysDao sys;
+    OrderKey = sys.DrawOrderInt(kSalesCounter);
+    CurOrderId = CreateOrderNo(OrderKey, 1);
+    Edit1->setText(CurOrderId);
+    m_lines->SetLines({});
+    Edit2->setText(FormatNumber(m_lines->Total()));
+
+    QuickCount = 1;
+    Changed = ItemsChanged = Saved = false;
+    CloseAnswer = 7;
+    m_loading = false;
+    Edit12->setFocus();
+}
+
+void TSellOrderDetailFrm::MarkChanged()
+{
+    if (!m_loading)
+        Changed = true;
+}
+
+void TSellOrderDetailFrm::ItemsEdited()
+{
+    Changed = ItemsChanged = true;
+    Edit2->setText(FormatNumber(m_lines->Total()));
+}
+
+void TSellOrderDetailFrm::UpdateTotal()
+{
+    Edit5->setText(SellOrderMoney::Total(Edit2->text(), Edit3->text(), Edit4->text()));
+    UpdateIncome();
+}
+
+void TSellOrderDetailFrm::UpdateIncome()
+{
+    const SellOrderMoney::Income i = SellOrderMoney::Apply(CurState, Edit5->text(), Edit6->text());
+    if (Edit6->text() != i.received)
+        Edit6->setText(i.received);
+    Edit7->setText(i.receivable);
+}
+
+QString TSellOrderDetailFrm::MissingBox() const
+{
+    const std::pair<QComboBox*, QString> boxes[] = {
+        {ComboBox3, QStringLiteral("出库仓库")}, {ComboBox2, QStringLiteral("来源")},
+        {ComboBox4, QStringLiteral("经手人")}, {ComboBox5, QStringLiteral("操作员")},
+    };
+    for (const auto& [box, label] : boxes)
+        if (GetComboId(box) < 0)
+            return label;
+    return {};
+}
+
+void TSellOrderDetailFrm::Button1Click()
+{
+    if (GetComboId(ComboBox3) < 0) {
+        Say(this, QStringLiteral("请先选择出库仓库!"));
+        return;
+    }
+    auto* editor = Sub<TOrderItemFrm>(QStringLiteral("TOrderItemFrm"));
+    editor->ShowItem(m_lines, -1, int(GetComboId(ComboBox3)));
+    if (editor->Modified)
+        ItemsEdited();
+}
+
+void TSellOrderDetailFrm::Button2Click()
+{
+    if (m_lines->Count() == 0) {
+        Say(this, QStringLiteral("无可修改项!"));
+        return;
+    }
+    if (GetComboId(ComboBox3) < 0) {
+        Say(this, QStringLiteral("请先选择出库仓库!"));
+        return;
+    }
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    auto* editor = Sub<TOrderItemFrm>(QStringLiteral("TOrderItemFrm"));
+    editor->ShowItem(m_lines, row, int(GetComboId(ComboBox3)));
+    if (editor->Modified)
+        ItemsEdited();
+}
+
+void TSellOrderDetailFrm::Button3Click()
+{
+    if (m_lines->Count() == 0) {
+        Say(this, QStringLiteral("无可删除项!"));
+        return;
+    }
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    m_lines->Remove(row);
+    ItemsEdited();
+}
+
+void TSellOrderDetailFrm::QuickAddItem()
+{
+    const QString code = Edit12->text().trimmed();
+    if (code.isEmpty())
+        return;
+    SysDao sys;
+    std::optional<PdtDefineInfo> p =
+        ComboBox7->currentIndex() == 1 ? sys.GetPdtDefineByBarCode(code) : sys.GetPdtDefineByCode(code);
+    if (!p || p->SortFlg) {
+        Say(this, QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"));
+        return;
+    }
+    SellOrderItemInfo line;
+    if (auto styles = PdtStyleDao().GetStyles(p->PdtCode); styles && !styles->isEmpty()) {
+        p->SetStyles(*styles);
+        auto* picker = Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm"));
+        picker->PickStyle(*p);
+        if (picker->PickedStyleString == QStringLiteral("0"))
+            return;
+        line.PdtStyleString = picker->PickedStyleString;
+        line.PdtStyleStringName = picker->PickedStyleName;
+    }
+    line.OrderId = CurOrderId;
+    line.SpareId = -1;
+    line.PdtCode = p->PdtCode;
+    line.ItemPrice = p->DefaultPrice;
+    line.ItemCount = QuickCount;
+    m_lines->Add(line);
+    ItemsEdited();
+    Edit12->clear();
+}
+
+SellOrderInfo TSellOrderDetailFrm::FillOrderInfo() const
+{
+    SellOrderInfo o;
+    o.OrderId = Edit1->text();
+    o.OrderDate = DateTimePicker1->dateTime();
+    o.WarehouseId = int(GetComboId(ComboBox3));
+    o.ClientId = OrderClientId;
+    o.UserName = Edit8->text().trimmed();
+    o.NickName = Edit9->text().trimmed();
+    o.ClientFromType = int(GetComboId(ComboBox2));
+    o.PostType = Edit11->text().trimmed();
+    o.PostFee = TextToNumber(Edit10->text(), 0);
+    o.InitOrderId = Edit15->text().trimmed();
+    o.OrderPrice = m_lines->Total();
+    o.Discount = TextToNumber(Edit3->text(), 0);
+    o.OtherPay = TextToNumber(Edit4->text(), 0);
+    o.AllIncome = o.OrderPrice - o.Discount - o.OtherPay;
+    const SellOrderMoney::Stored s = SellOrderMoney::StoredIncome(CurState, Edit6->text(), 0);
+    o.PreIncome = s.preIncome;
+    o.ActuallyIncome = s.actuallyIncome;
+    o.ShouldIncome = TextToNumber(Edit7->text(), 0);
+    o.ChargeId = int(GetComboId(ComboBox4));
+    if (auto user = GetCommonInfo()->FindSysUser(o.ChargeId))
+        o.ShopId = ShopDao().GetUserShopId(*user);
+    o.OperatorId = int(GetComboId(ComboBox5));
+    o.Rem = Memo1->toPlainText();
+    o.SellState = kNewOrderState;
+    o.State = OrderKind::Normal;
+    for (SellOrderItemInfo line : m_lines->Lines()) {
+        line.OrderId = o.OrderId;
+        line.SpareId = -1;
+        o.Items << line;
+    }
+    return o;
+}
+
+bool TSellOrderDetailFrm::SaveNewOrder()
+{
+    auto* option = Sub<TSellOrderSaveOptionFrm>(QStringLiteral("TSellOrderSaveOptionFrm"));
+    option->ShowOption(TextToNumber(Edit5->text(), 0));
+    if (!option->Confirmed)
+        return false; // "返回修改": the window stays open
+    SellOrderInfo order = FillOrderInfo();
+    const int target = option->ChosenState;
+    if (target == 110)
+        order.PreIncome = option->Prepaid;
+    bool shortStock = false;
+    const bool written = Guard(
+        [&] {
+            OrderDao dao;
+            SellOrderInfo attempt = order;
+            if (dao.SaveSellOrder(attempt, target))
+                return;
+            // Short stock: the order is kept in the state it is entered in.
+            shortStock = true;
+            SellOrderInfo plain = order;
+            plain.PreIncome = FillOrderInfo().PreIncome;
+            dao.SaveSellOrder(plain, kNewOrderState);
+        },
+        QStringLiteral("保存订单失败: "));
+    if (!written)
+        return false;
+    Saved = true;
+    Say(this, QStringLiteral("保存成功!"));
+    if (shortStock)
+        Say(this, QStringLiteral("此销售订单所售商品量超出当前库存最大数,状态未能设置成功！"));
+    return true;
+}
+
+void TSellOrderDetailFrm::GiveBackNumber()
+{
+    Guard([&] { SysDao().GiveBackOrderInt(kSalesCounter, OrderKey); }, QStringLiteral("归还订单编号失败: "));
+}
+
+bool TSellOrderDetailFrm::ClosePath()
+{
+    if (!Changed) {
+        GiveBackNumber();
+        return true;
+    }
+    if (CloseAnswer != 6) {
+        const auto a = Msg().YesNoCancel(this, QStringLiteral("您关闭当前窗口前是否先保存订单？"),
+                                         QStringLiteral("是否保存订单?"));
+        CloseAnswer = a == MessageService::Yes ? 6 : a == MessageService::No ? 7 : 2;
+    }
+    if (CloseAnswer == 6) {
+        const QString missing = MissingBox();
+        if (!missing.isEmpty()) {
+            Say(this, QStringLiteral("请选择%1!").arg(missing));
+            CloseAnswer = 7;
+            return false;
+        }
+        if (!SaveNewOrder()) {
+            return false;
+        }
+        return true;
+    }
+    if (CloseAnswer == 7) {
+        GiveBackNumber();
+        return true;
+    }
+    return false; // Cancel
+}
+
+void TSellOrderDetailFrm::done(int r)
+{
+    bool close = false;
+    if (!Guard([&] { close = ClosePath(); }, QStringLiteral("关闭订单失败: ")))
+        return;
+    if (close)
+        FrmBase::done(r);
+}
+
+void TSellOrderDetailFrm::Button4Click()
+{
+    if (!Changed) {
+        Say(this, QStringLiteral("无信息可保存！"));
+        return;
+    }
+    CloseAnswer = 6;
+    done(QDialog::Accepted);
+}
+
+void TSellOrderDetailFrm::Button5Click()
+{
+    Changed = false;
+    done(QDialog::Rejected);
+}

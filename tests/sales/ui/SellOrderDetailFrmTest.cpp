@@ -1,0 +1,202 @@
+// The sales order editor on a new order, as a user of "商品日常销售" would use it: quick
+// add, the line editor, discount, and the close path with its question, the save-option
+// dialog, the whole-order save and the order number given back.
+#include "core/CommonInfo.h"
+#include "core/SysDao.h"
+#include "core/SysRecords.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "sales/ui/OrderLinesModel.h"
+#include "sales/ui/SellOrderDetailFrm.h"
+#include "sales/ui/SellOrderSaveOptionFrm.h"
+#include "support/WindowTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class SellOrderDetailTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                            "QryCode, DefaultPrice, BarCode) VALUES ('毛巾', '毛巾', 'P', '10001', 0, '条', 'P-1', 20, '6901')"));
+        Exec(QStringLiteral("INSERT INTO Warehouse (Name) VALUES ('一号仓')"));
+        m_wh = Value(QStringLiteral("SELECT MAX(Id) FROM Warehouse")).toInt();
+        Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                            "VALUES ('10001', '', ?, 5, 8)"),
+             {m_wh});
+        m_user = Value(QStringLiteral("SELECT MIN(Id) FROM SysUser")).toInt();
+        LoginInfo info;
+        info.UserId = m_user;
+        info.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(info);
+        GetCommonInfo()->LoadCommonLists();
+    }
+    int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
+    QVariant Order(const QString& column, const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT %1 FROM SellOrders WHERE OrderId = ?").arg(column), {orderId});
+    }
+    double StockCount() { return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = ?"), {m_wh}).toDouble(); }
+
+    // A new order with `count` towels quick-added, warehouse chosen, discount 5.
+    void Enter(TSellOrderDetailFrm& frm, int count)
+    {
+        frm.PrepareOrder(0);
+        frm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        SelectComboId(frm.ComboBox3, m_wh);
+        frm.Edit13->setText(QString::number(count));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        frm.Edit3->setText(QStringLiteral("5"));
+    }
+    // The save-option dialog answered with the button of `state` (or left with "返回修改").
+    static ModalScript::Step Option(int radio, bool confirm = true)
+    {
+        return [radio, confirm](QDialog* d) {
+            auto* f = static_cast<TSellOrderSaveOptionFrm*>(d);
+            f->RadioButton(radio)->setChecked(true);
+            (confirm ? f->Button1 : f->Button2)->click();
+            return f->result();
+        };
+    }
+    int m_wh = 0;
+    int m_user = 0;
+};
+
+} // namespace
+
+TEST_F(SellOrderDetailTest, NewOrderDeliveredThroughTheCloseQuestionTakesItsGoods)
+{
+    const int before = Counter();
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    EXPECT_EQ(frm.OrderKey, before + 1);
+    EXPECT_EQ(frm.Edit1->text(), CreateOrderNo(before + 1, 1));
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("增加销售订单"));
+    ASSERT_EQ(frm.Lines()->Count(), 1);
+    EXPECT_TRUE(frm.Edit12->text().isEmpty());
+    EXPECT_EQ(frm.Edit2->text(), QStringLiteral("40"));
+    EXPECT_EQ(frm.Edit5->text(), QStringLiteral("35"));
+    EXPECT_TRUE(frm.Changed);
+
+    // By barcode, quantity 1.
+    frm.ComboBox7->setCurrentIndex(1);
+    frm.Edit13->setText(QStringLiteral("1"));
+    frm.Edit12->setText(QStringLiteral("6901"));
+    frm.QuickAddItem();
+    ASSERT_EQ(frm.Lines()->Count(), 2);
+    EXPECT_EQ(frm.Lines()->Line(1).Idd, 2);
+    // An unknown code keeps its text.
+    frm.Edit12->setText(QStringLiteral("nope"));
+    frm.QuickAddItem();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"));
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+    EXPECT_EQ(frm.Edit12->text(), QStringLiteral("nope"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0) << "lines stay in memory";
+
+    ModalScript script;
+    script.Then(Option(2)); // "卖家已发货"
+    msgs.Script({MessageService::Yes});
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.Saved);
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("Discount"), id).toDouble(), 5);
+    EXPECT_EQ(Order(QStringLiteral("WarehouseId"), id).toInt(), m_wh);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), 2);
+    EXPECT_DOUBLE_EQ(StockCount(), 2);
+    EXPECT_EQ(Counter(), before + 1) << "a saved number is kept";
+    EXPECT_TRUE(msgs.Texts().contains(QStringLiteral("保存成功!")));
+}
+
+TEST_F(SellOrderDetailTest, ShortStockKeepsTheNewOrderIn88AfterItsSuccessText)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 9);
+    ModalScript script;
+    script.Then(Option(3)); // "交易成功"
+    msgs.Script({MessageService::Yes});
+    frm.close();
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 88);
+    EXPECT_DOUBLE_EQ(StockCount(), 5);
+    const QStringList texts = msgs.Texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("保存成功!"));
+    EXPECT_EQ(texts.last(), QStringLiteral("此销售订单所售商品量超出当前库存最大数,状态未能设置成功！"));
+}
+
+TEST_F(SellOrderDetailTest, ClosePathCases)
+{
+    struct Case {
+        const char* name;
+        QList<MessageService::Answer> answers;
+        bool confirmOption;
+        bool open;     // the window is still open afterwards
+        bool stored;   // an order row exists
+        bool givenBack;
+    };
+    const Case cases[] = {
+        {"no", {MessageService::No}, true, false, false, true},
+        {"cancel", {MessageService::Cancel}, true, true, false, false},
+        {"back to editing", {MessageService::Yes}, false, true, false, false},
+        {"yes in 88", {MessageService::Yes}, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Counter();
+        TSellOrderDetailFrm frm;
+        Enter(frm, 1);
+        ModalScript script;
+        script.Then(Option(0, c.confirmOption));
+        for (auto a : c.answers)
+            msgs.Script({a});
+        frm.close();
+        const QString id = frm.Edit1->text();
+        EXPECT_EQ(frm.isVisible(), c.open);
+        EXPECT_EQ(Order(QStringLiteral("COUNT(*)"), id).toInt() > 0, c.stored);
+        EXPECT_EQ(Counter(), c.givenBack ? before : before + 1);
+        if (c.open) {
+            // "放弃保存返回" closes without a question and gives the number back.
+            const int questions = int(msgs.Entries().size());
+            frm.Button5Click();
+            EXPECT_FALSE(frm.isVisible());
+            EXPECT_EQ(int(msgs.Entries().size()), questions);
+            EXPECT_EQ(Counter(), before);
+            EXPECT_EQ(Order(QStringLiteral("COUNT(*)"), id).toInt(), 0);
+        }
+        msgs.Clear();
+    }
+
+    // Unchanged: no question, the number goes back.
+    const int before = Counter();
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.Button4Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("无信息可保存！"));
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(Counter(), before);
+}
+
+TEST_F(SellOrderDetailTest, SaveWithAnEmptyBoxNamesItAndWritesNothing)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 1);
+    frm.ComboBox2->setCurrentIndex(-1);
+    msgs.Script({MessageService::Yes});
+    frm.Button4Click();
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(msgs.Last(), QStringLiteral("请选择来源!"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    frm.Button5Click();
+}
