@@ -8,6 +8,7 @@
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/Theme.h"
+#include "core/ui/kit/WindowKeyHook.h"
 #include "partners/ShopDao.h"
 #include "partners/WarehouseDao.h"
 #include "products/PdtStyleDao.h"
@@ -23,6 +24,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -93,8 +95,7 @@ TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
             }));
     connect(Edit13, &QLineEdit::textChanged, this,
             [this] { QuickCount = float(TextToNumber(Edit13->text(), 0)); });
-    connect(Edit12, &QLineEdit::returnPressed, this, Guarded(this, [this] { QuickAddItem(); }));
-    connect(Edit13, &QLineEdit::returnPressed, this, Guarded(this, [this] { QuickAddItem(); }));
+    new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
     connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this](int i) {
         Label21->setText(i == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
     });
@@ -277,6 +278,33 @@ void TSellOrderDetailFrm::FormShow()
     CloseAnswer = 7;
     m_loading = false;
     Edit12->setFocus();
+}
+
+void TSellOrderDetailFrm::HookKey(QWidget* target, const QKeyEvent& key)
+{
+    if (Mode != 0 && Mode != 1 && Mode != 4)
+        return;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (target == Edit12 || target == Edit13)
+            QuickAddItem();
+        break;
+    case Qt::Key_Delete:
+        if (m_lines->Count() > 0)
+            Button3Click();
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (!(key.modifiers() & Qt::KeypadModifier))
+            break;
+        QuickCount += key.key() == Qt::Key_Plus ? 1 : -1;
+        if (QuickCount < 1)
+            QuickCount = 1;
+        Edit13->setText(FormatNumber(QuickCount));
+        break;
+    default: break;
+    }
 }
 
 void TSellOrderDetailFrm::MarkChanged()

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -85,6 +86,9 @@ private:
     QWidget* BuildMoney();
     QWidget* BuildLines();
     void MarkChanged();
+    // The keys of the window (application-wide hook, never consuming): Enter in the
+    // quick-add fields adds, Delete deletes the current line, numpad +/- step the quantity.
+    void HookKey(QWidget* target, const QKeyEvent& key);
     void ItemsEdited();
     void UpdateTotal();
     void UpdateIncome();

@@ -200,3 +200,81 @@ TEST_F(SellOrderDetailTest, SaveWithAnEmptyBoxNamesItAndWritesNothing)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
     frm.Button5Click();
 }
+
+TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsInFront)
+{
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    SelectComboId(frm.ComboBox3, m_wh);
+
+    frm.Edit12->setFocus();
+    frm.Edit12->setText(QStringLiteral("10001"));
+    QTest::keyClick(frm.Edit12, Qt::Key_Return);
+    ASSERT_EQ(frm.Lines()->Count(), 1) << "Enter adds once";
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.Edit13->setFocus();
+    QTest::keyClick(frm.Edit13, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(frm.Lines()->Count(), 2);
+
+    // numpad + and - step the quantity, never below 1; they are not typed into the field.
+    QTest::keyClick(frm.Edit13, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Edit13->text(), QStringLiteral("1"));
+    frm.Edit13->setText(QStringLiteral("1.5"));
+    QTest::keyClick(frm.Edit13, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Edit13->text(), QStringLiteral("2.5"));
+    EXPECT_FLOAT_EQ(frm.QuickCount, 2.5f);
+
+    // Delete acts from another field of the window too.
+    frm.Edit8->setFocus();
+    QTest::keyClick(frm.Edit8, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+
+    // The Enter that closes a guarded message adds nothing.
+    class EnterInBox : public MessageRecorder {
+    public:
+        QLineEdit* edit = nullptr;
+        void Information(QWidget* w, const QString& text, const QString& title) override
+        {
+            MessageRecorder::Information(w, text, title);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    } box;
+    box.edit = frm.Edit12;
+    frm.Edit12->setFocus();
+    frm.Edit12->setText(QStringLiteral("nope"));
+    QTest::keyClick(frm.Edit12, Qt::Key_Return);
+    EXPECT_EQ(box.Texts(), QStringList{QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!")});
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+
+    frm.Button5Click();
+    // Hidden: the keys change nothing.
+    frm.Lines()->Add(SellOrderItemInfo{});
+    QTest::keyClick(frm.Edit8, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+}
+
+TEST_F(SellOrderDetailTest, PrepaidOf110BecomesReceivedAndTheRestReceivable)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 5);
+    frm.Edit3->setText(QStringLiteral("0"));
+    ASSERT_EQ(frm.Edit5->text(), QStringLiteral("100"));
+    ModalScript script;
+    script.Then([](QDialog* d) {
+        auto* f = static_cast<TSellOrderSaveOptionFrm*>(d);
+        f->RadioButton(5)->setChecked(true);
+        f->Edit2->setText(QStringLiteral("30"));
+        f->Button1->click();
+        return f->result();
+    });
+    frm.Button4Click();
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 110);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), id).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ShouldIncome"), id).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("PreIncome"), id).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(StockCount(), 0);
+}
