@@ -9,7 +9,11 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/Theme.h"
 #include "core/ui/kit/WindowKeyHook.h"
+#include "partners/ClientDao.h"
 #include "partners/ShopDao.h"
+#include "platform/report/ReportProject.h"
+#include "platform/report/ReportText.h"
+#include "platform/report/ui/ReportOutput.h"
 #include "partners/WarehouseDao.h"
 #include "products/PdtStyleDao.h"
 #include "products/ui/PdtStyleSelFrm.h"
@@ -75,6 +79,7 @@ TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
     QHBoxLayout* row = AddButtonRow();
     Button4 = AddButton(row, QStringLiteral("Button4"), QStringLiteral("保存订单"), [this] { Button4Click(); }, 110);
     Button5 = AddButton(row, QStringLiteral("Button5"), QStringLiteral("放弃保存返回"), [this] { Button5Click(); }, 110);
+    Button6 = AddButton(row, QStringLiteral("Button6"), QStringLiteral("打印单据"), [this] { Button6Click(); }, 110);
     // Enter belongs to the quick add, never to a button of the window.
     SetDefaultButton(nullptr);
 
@@ -544,4 +549,40 @@ void TSellOrderDetailFrm::Button5Click()
 {
     Changed = false;
     done(QDialog::Rejected);
+}
+
+void TSellOrderDetailFrm::Button6Click()
+{
+    // Prints what the window shows; a new order can be printed before it is saved.
+    Guard(
+        [&] {
+            ReportProject project = ReportProject::Open(ReportProject::ProjectPath(QStringLiteral("SellOrder")));
+            QString shop;
+            if (auto s = ShopDao().GetLoginShop())
+                shop = s->Name.trimmed();
+            QString addr;
+            if (OrderClientId != -1)
+                if (auto c = ClientDao().GetClientById(OrderClientId))
+                    addr = c->Addr.trimmed();
+            const QList<std::pair<QString, QString>> texts{
+                {QStringLiteral("ShopName"), shop},
+                {QStringLiteral("OrderId"), CurOrderId},
+                {QStringLiteral("OrderDate"), DateTimePicker1->date().toString(QStringLiteral("yyyy年MM月dd日"))},
+                {QStringLiteral("Warehouse"), ComboBox3->currentText().trimmed()},
+                {QStringLiteral("UserName"), Edit8->text().trimmed()},
+                {QStringLiteral("Addr"), addr},
+                {QStringLiteral("Discount"), Edit3->text()},
+                {QStringLiteral("OtherPay"), Edit4->text()},
+                {QStringLiteral("Total"), Edit5->text()},
+                {QStringLiteral("TotalU"), MoneyToChinese(TextToNumber(Edit5->text(), 0))},
+                {QStringLiteral("TotalL"), Edit5->text()},
+                {QStringLiteral("Rem"), Memo1->toPlainText()},
+                {QStringLiteral("Charge"), ComboBox4->currentText()},
+                {QStringLiteral("Operator"), ComboBox5->currentText()},
+            };
+            for (const auto& [name, text] : texts)
+                SetReportText(project, QStringLiteral("SellOrder"), name, text);
+            ReportOutput::Preview(this, project, QStringLiteral("SellOrder"), m_lines);
+        },
+        QStringLiteral("打印单据失败: "));
 }

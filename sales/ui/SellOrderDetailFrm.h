@@ -48,6 +48,7 @@ public:
     void Button3Click(); // delete the current line
     void Button4Click(); // "保存订单"
     void Button5Click(); // "放弃保存返回"
+    void Button6Click(); // "打印单据"
     void QuickAddItem();
 
     QLineEdit* Edit1 = nullptr;  // order number
@@ -77,6 +78,7 @@ public:
     QTableView* DBGrid1 = nullptr;
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
 
 public slots:
     void done(int r) override;
