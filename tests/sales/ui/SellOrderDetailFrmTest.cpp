@@ -8,6 +8,8 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "platform/report/ui/ReportOutput.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "core/ui/kit/QryFrm.h"
 #include "sales/ui/OrderLinesModel.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
@@ -324,5 +326,41 @@ TEST_F(SellOrderDetailTest, ANewOrderPrintsBeforeItIsSaved)
                                 QStringLiteral("伍拾肆元整")})
         EXPECT_TRUE(printed.contains(want)) << want.toStdString() << "\n" << printed.toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    frm.Button5Click();
+}
+
+TEST_F(SellOrderDetailTest, QuickAddAsksForTheStyleOfAProductWithStyleGroups)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES ('颜色')"));
+    const int colour = Value(QStringLiteral("SELECT Id FROM StyleDefine")).toInt();
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (?, '红'), (?, '蓝')"), {colour, colour});
+    const int blue = Value(QStringLiteral("SELECT Id FROM AllStyle WHERE ItemName = '蓝'")).toInt();
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('10001', ?)"), {colour});
+
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    ModalScript pickers;
+    pickers.Then([](QDialog* d) { // cancelled: nothing added
+        static_cast<TPdtStyleSelFrm*>(d)->Button2Click();
+        return int(QDialog::Rejected);
+    });
+    pickers.Then([](QDialog* d) {
+        auto* picker = static_cast<TPdtStyleSelFrm*>(d);
+        picker->FormShow();
+        QComboBox* c = picker->QryFrm->StyleCombo(0);
+        c->setCurrentIndex(c->findText(QStringLiteral("蓝")));
+        picker->Button1Click();
+        return int(QDialog::Accepted);
+    });
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.QuickAddItem();
+    EXPECT_EQ(frm.Lines()->Count(), 0);
+    EXPECT_EQ(frm.Edit12->text(), QStringLiteral("10001"));
+    frm.QuickAddItem();
+    ASSERT_EQ(frm.Lines()->Count(), 1);
+    EXPECT_EQ(frm.Lines()->Line(0).PdtStyleString, QStringLiteral("%1:%2").arg(colour).arg(blue));
+    EXPECT_TRUE(frm.Lines()->Line(0).PdtStyleStringName.contains(QStringLiteral("蓝")));
+    EXPECT_EQ(pickers.Shown().size(), 2);
     frm.Button5Click();
 }
