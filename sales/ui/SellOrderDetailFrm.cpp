@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonInfo.h"
+#include "core/BaseDao.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
@@ -32,6 +33,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -75,6 +78,7 @@ TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
     QVBoxLayout* outer = PaddedOuter();
     outer->addWidget(BuildHeader());
     outer->addWidget(BuildMoney());
+    outer->addWidget(BuildVipPanel());
     outer->addWidget(BuildLines());
     QHBoxLayout* row = AddButtonRow();
     Button4 = AddButton(row, QStringLiteral("Button4"), QStringLiteral("保存订单"), [this] { Button4Click(); }, 110);
@@ -176,6 +180,117 @@ QWidget* TSellOrderDetailFrm::BuildMoney()
     return panel;
 }
 
+QWidget* TSellOrderDetailFrm::BuildVipPanel()
+{
+    auto* box = new QWidget(this);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* client = AddButtonRow(v);
+    AddButton(client, QStringLiteral("Button7"), QStringLiteral("加入VIP客户列表"), [this] { Button7Click(); }, 130, 24);
+    AddButton(client, QStringLiteral("Button8"), QStringLiteral("从VIP客户列表中选择"), [this] { Button8Click(); }, 150, 24);
+
+    Panel20 = new QWidget(box);
+    Panel20->setObjectName(QStringLiteral("Panel20"));
+    auto* pv = new QVBoxLayout(Panel20);
+    auto* filter = new QHBoxLayout;
+    Edit14 = Field(Panel20, QStringLiteral("Edit14"));
+    ComboBox6 = Box(Panel20, QStringLiteral("ComboBox6"));
+    filter->addWidget(Caption(Panel20, QStringLiteral("客户名称")));
+    filter->addWidget(Edit14);
+    filter->addWidget(Caption(Panel20, QStringLiteral("来源")));
+    filter->addWidget(ComboBox6);
+    AddButton(filter, QStringLiteral("Button12"), QStringLiteral("过滤"), [this] { RefreshVipList(); }, 60, 24);
+    pv->addLayout(filter);
+    m_vip = new QSqlQueryModel(this);
+    DBGrid2 = new QTableView(Panel20);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setModel(m_vip);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->verticalHeader()->hide();
+    DBGrid2->setMinimumSize(544, 180);
+    pv->addWidget(DBGrid2);
+    QHBoxLayout* take = AddButtonRow(pv);
+    AddButton(take, QStringLiteral("Button10"), QStringLiteral("确定"), [this] { Button10Click(); }, 60, 24);
+    AddButton(take, QStringLiteral("Button11"), QStringLiteral("取消"), [this] { Panel20->hide(); }, 60, 24);
+    Panel20->hide();
+    v->addWidget(Panel20);
+    return box;
+}
+
+void TSellOrderDetailFrm::RefreshVipList()
+{
+    const int source = ComboBox6->currentIndex() > 0 ? int(GetComboId(ComboBox6)) : -1;
+    const SqlFragment sql = ClientDao().GetClientListSql(Edit14->text(), source, -1);
+    BaseDao dao;
+    QSqlQuery q(dao.GetConnection());
+    BaseDao::Run(q, sql.sql, sql.params);
+    m_vip->setQuery(std::move(q));
+    while (m_vip->canFetchMore())
+        m_vip->fetchMore();
+    static const char* captions[] = {"VIP客户名称", "来源", "手机号", "电子邮箱", "QQ号", "MSN号", "旺旺号", "等级", "地址", "备注"};
+    static const int widths[] = {100, 60, 80, 100, 80, 80, 80, 50, 150, 100};
+    for (int c = 0; c < m_vip->columnCount(); ++c) {
+        if (c < 10) {
+            m_vip->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(captions[c]));
+            DBGrid2->setColumnWidth(c, widths[c]);
+        }
+        DBGrid2->setColumnHidden(c, c >= 10);
+    }
+}
+
+void TSellOrderDetailFrm::Button8Click()
+{
+    RefreshVipList();
+    Panel20->setVisible(Panel20->isHidden());
+}
+
+void TSellOrderDetailFrm::Button10Click()
+{
+    const QModelIndex current = DBGrid2->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row();
+    Edit8->setText(m_vip->index(row, 0).data().toString());
+    Edit9->setText(m_vip->index(row, 6).data().toString());
+    OrderClientId = m_vip->index(row, 10).data().toInt();
+    VipClientName = Edit8->text();
+    Panel20->hide();
+}
+
+void TSellOrderDetailFrm::Button7Click()
+{
+    const QString name = Edit8->text().trimmed();
+    if (name.isEmpty()) {
+        Say(this, QStringLiteral("客户名称为空!"));
+        return;
+    }
+    // The order's own client is not added a second time.
+    if (OrderClientId != -1) {
+        QString current = VipClientName.trimmed();
+        if (auto c = ClientDao().GetClientById(OrderClientId))
+            current = c->ClientName.trimmed();
+        if (current == name) {
+            Say(this, QStringLiteral("此客户已经是本订单的客户,无需再次加入!"));
+            return;
+        }
+    }
+    ClientInfo c;
+    c.ClientName = name;
+    c.ClientType = 1;
+    c.WangWang = Edit9->text().trimmed();
+    c.ClientLevel = 13;
+    int id = 0;
+    if (!Guard([&] { id = ClientDao().AddClient(c); }, QStringLiteral("加入VIP客户列表失败: ")))
+        return;
+    OrderClientId = id;
+    VipClientName = name;
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Client);
+    Guard([this] { RefreshVipList(); }, QStringLiteral("读取VIP客户列表失败: "));
+    Say(this, QStringLiteral("添加成功"));
+}
+
 QWidget* TSellOrderDetailFrm::BuildLines()
 {
     auto* panel = new QWidget(this);
@@ -233,6 +348,8 @@ void TSellOrderDetailFrm::PrepareOrder(int mode)
     FillSysUserCombo(ComboBox5, ci->GetInfoList<SysUserInfo>(), false, me);
     FillCodeCombo(ComboBox1, ci->GetCodeList(CodeListIndex::SellOrderState), false);
     FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::ComeFrom), false);
+    if (ComboBox6->count() == 0)
+        FillCodeCombo(ComboBox6, ci->GetCodeList(CodeListIndex::ComeFrom), true);
 }
 
 void TSellOrderDetailFrm::ShowOrder(int mode)
@@ -279,6 +396,8 @@ void TSellOrderDetailFrm::FormShow()
     Edit2->setText(FormatNumber(m_lines->Total()));
 
     QuickCount = 1;
+    VipClientName.clear();
+    Panel20->hide();
     Changed = ItemsChanged = Saved = false;
     CloseAnswer = 7;
     m_loading = false;

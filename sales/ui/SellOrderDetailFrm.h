@@ -9,6 +9,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSqlQueryModel;
 class QTableView;
 
 // The sales order editor. This version handles mode 0 (a new order): a number drawn
@@ -50,6 +51,11 @@ public:
     void Button5Click(); // "放弃保存返回"
     void Button6Click(); // "打印单据"
     void QuickAddItem();
+    void Button7Click();  // "加入VIP客户列表"
+    void Button8Click();  // "从VIP客户列表中选择": show or hide the VIP list
+    void Button10Click(); // take the VIP list's current client
+    void RefreshVipList();
+    QString VipClientName;
 
     QLineEdit* Edit1 = nullptr;  // order number
     QDateTimeEdit* DateTimePicker1 = nullptr;
@@ -76,6 +82,10 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label21 = nullptr;
     QTableView* DBGrid1 = nullptr;
+    QWidget* Panel20 = nullptr; // the VIP list
+    QLineEdit* Edit14 = nullptr; // VIP name filter
+    QComboBox* ComboBox6 = nullptr; // VIP source filter ("不限" first)
+    QTableView* DBGrid2 = nullptr;
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
@@ -87,6 +97,8 @@ private:
     QWidget* BuildHeader();
     QWidget* BuildMoney();
     QWidget* BuildLines();
+    QWidget* BuildVipPanel();
+    QSqlQueryModel* m_vip = nullptr;
     void MarkChanged();
     // The keys of the window (application-wide hook, never consuming): Enter in the
     // quick-add fields adds, Delete deletes the current line, numpad +/- step the quantity.

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -362,5 +363,41 @@ TEST_F(SellOrderDetailTest, QuickAddAsksForTheStyleOfAProductWithStyleGroups)
     EXPECT_EQ(frm.Lines()->Line(0).PdtStyleString, QStringLiteral("%1:%2").arg(colour).arg(blue));
     EXPECT_TRUE(frm.Lines()->Line(0).PdtStyleStringName.contains(QStringLiteral("蓝")));
     EXPECT_EQ(pickers.Shown().size(), 2);
+    frm.Button5Click();
+}
+
+TEST_F(SellOrderDetailTest, VipClientAddedOnceAndTakenFromTheList)
+{
+    Exec(QStringLiteral("INSERT INTO ClientInfo (ClientName, ClientType, ClientLevel, WangWang) VALUES ('老客户', 1, 13, 'old_ww')"));
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("客户名称为空!"));
+
+    frm.Edit8->setText(QStringLiteral(" 新客户 "));
+    frm.Edit9->setText(QStringLiteral("ww1"));
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("添加成功"));
+    const int id = Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '新客户'")).toInt();
+    EXPECT_EQ(frm.OrderClientId, id) << "the new client's own Id";
+    EXPECT_EQ(Value(QStringLiteral("SELECT WangWang FROM ClientInfo WHERE Id = ?"), {id}).toString(), QStringLiteral("ww1"));
+    // The same name again: refused.
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此客户已经是本订单的客户,无需再次加入!"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE ClientName = '新客户'")), 1);
+
+    // Taking a client from the list.
+    frm.Button8Click();
+    EXPECT_TRUE(frm.Panel20->isVisible());
+    frm.Edit14->setText(QStringLiteral("老"));
+    frm.RefreshVipList();
+    ASSERT_GE(frm.DBGrid2->model()->rowCount(), 1);
+    frm.DBGrid2->setCurrentIndex(frm.DBGrid2->model()->index(0, 0));
+    frm.Button10Click();
+    EXPECT_FALSE(frm.Panel20->isVisible());
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("老客户"));
+    EXPECT_EQ(frm.Edit9->text(), QStringLiteral("old_ww"));
+    EXPECT_EQ(frm.OrderClientId, Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '老客户'")).toInt());
     frm.Button5Click();
 }
