@@ -20,6 +20,7 @@
 #include "products/ui/PdtStyleSelFrm.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
+#include "sales/SellOrderListColumns.h"
 #include "sales/SellOrderMoney.h"
 #include "sales/ui/OrderItemFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
@@ -334,10 +335,20 @@ QWidget* TSellOrderDetailFrm::BuildLines()
     return panel;
 }
 
-void TSellOrderDetailFrm::PrepareOrder(int mode)
+void TSellOrderDetailFrm::PrepareOrder(int mode, const QAbstractItemView* grid)
 {
-    if (mode != 0)
+    if (mode != 0 && mode != 1 && mode != 3)
         throw AppError(QStringLiteral("此订单操作尚未提供。"));
+    m_open.reset();
+    if (mode != 0) {
+        const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();
+        if (!current.isValid())
+            throw AppError(QStringLiteral("请先选择一个订单!"));
+        const int id = current.sibling(current.row(), SellOrderListCol::Id).data().toInt();
+        m_open = OrderDao().GetSellOrder(id);
+        if (!m_open)
+            throw AppError(QStringLiteral("此订单已不存在,请刷新订单列表!"));
+    }
     Mode = mode;
     setResult(QDialog::Rejected);
     CommonInfo* ci = GetCommonInfo();
@@ -352,9 +363,9 @@ void TSellOrderDetailFrm::PrepareOrder(int mode)
         FillCodeCombo(ComboBox6, ci->GetCodeList(CodeListIndex::ComeFrom), true);
 }
 
-void TSellOrderDetailFrm::ShowOrder(int mode)
+void TSellOrderDetailFrm::ShowOrder(int mode, const QAbstractItemView* grid)
 {
-    if (!Guard([&] { PrepareOrder(mode); }, QStringLiteral("打开订单失败: ")))
+    if (!Guard([&] { PrepareOrder(mode, grid); }, QStringLiteral("打开订单失败: ")))
         return;
     RunModal(this);
 }
@@ -362,22 +373,86 @@ void TSellOrderDetailFrm::ShowOrder(int mode)
 void TSellOrderDetailFrm::FormShow()
 {
     m_loading = true;
+    const bool editable = Mode != 3;
+    for (QLineEdit* e : {Edit3, Edit4, Edit6, Edit8, Edit9, Edit10, Edit11, Edit15}) {
+        e->setReadOnly(!editable);
+        Theme::SetReadOnlyLook(e, !editable);
+    }
+    Memo1->setReadOnly(!editable);
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboBox2, ComboBox3, ComboBox4, ComboBox5, DateTimePicker1})
+        w->setEnabled(editable);
+    for (const char* name : {"Button1", "Button2", "Button3", "Button7", "Button8", "Button9"})
+        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name)))
+            b->setEnabled(editable);
+    Edit12->setEnabled(editable);
+    Edit13->setEnabled(editable);
+    Button4->setVisible(editable);
+    ComboBox1->setEnabled(false);
     OrderClientId = -1;
+    RowPreIncome = 0;
+    if (Mode == 0)
+        ShowNewOrder();
+    else
+        ShowOpenOrder();
+    Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
+    Edit13->setText(QStringLiteral("1"));
+    Edit12->clear();
+    QuickCount = 1;
+    VipClientName.clear();
+    Panel20->hide();
+    Changed = ItemsChanged = Saved = false;
+    CloseAnswer = 7;
+    m_loading = false;
+    if (editable)
+        Edit12->setFocus();
+}
+
+void TSellOrderDetailFrm::ShowOpenOrder()
+{
+    const SellOrderInfo& o = *m_open;
+    setWindowTitle(Mode == 1 ? QStringLiteral("销售订单修改") : QStringLiteral("查看订单详情"));
+    CurOrderId = o.OrderId;
+    OrderKey = o.Id;
+    CurState = o.SellState;
+    OrderClientId = o.ClientId;
+    RowPreIncome = float(o.PreIncome);
+    Edit1->setText(o.OrderId);
+    DateTimePicker1->setDateTime(o.OrderDate);
+    // The boxes choose by the stored ids; an id no longer listed leaves the box empty and
+    // the order keeps its stored id.
+    const std::pair<QComboBox*, int> boxes[] = {{ComboBox1, o.SellState}, {ComboBox2, o.ClientFromType},
+                                                {ComboBox3, o.WarehouseId}, {ComboBox4, o.ChargeId},
+                                                {ComboBox5, o.OperatorId}};
+    for (const auto& [box, id] : boxes)
+        if (!SelectComboId(box, id))
+            box->setCurrentIndex(-1);
+    Edit3->setText(FormatNumber(o.Discount));
+    Edit4->setText(FormatNumber(o.OtherPay));
+    Edit6->setText(FormatNumber(CurState == 88 || CurState == 89 ? o.PreIncome : o.ActuallyIncome));
+    Edit8->setText(o.UserName);
+    Edit9->setText(o.NickName);
+    Edit10->setText(FormatNumber(o.PostFee));
+    Edit11->setText(o.PostType);
+    Edit15->setText(o.InitOrderId);
+    Memo1->setPlainText(o.Rem);
+    m_lines->SetLines(o.Items);
+    Edit2->setText(FormatNumber(m_lines->Total()));
+}
+
+void TSellOrderDetailFrm::ShowNewOrder()
+{
     CurState = kNewOrderState;
     setWindowTitle(QStringLiteral("增加销售订单"));
     DateTimePicker1->setDateTime(QDateTime::currentDateTime());
     ComboBox1->setCurrentIndex(0);
-    ComboBox1->setEnabled(false);
     for (QComboBox* c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         c->setCurrentIndex(-1);
     for (QLineEdit* e : {Edit3, Edit4, Edit6, Edit10})
         e->setText(QStringLiteral("0"));
     Edit11->setText(QStringLiteral("快递"));
-    for (QLineEdit* e : {Edit2, Edit5, Edit7, Edit8, Edit9, Edit12, Edit15})
+    for (QLineEdit* e : {Edit2, Edit5, Edit7, Edit8, Edit9, Edit15})
         e->clear();
     Memo1->clear();
-    Edit13->setText(QStringLiteral("1"));
-    Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
     if (auto w = WarehouseDao().GetShopDefaultWarehouse())
         SelectComboId(ComboBox3, w->Id);
     const CommonInfo* ci = GetCommonInfo();
@@ -394,14 +469,6 @@ void TSellOrderDetailFrm::FormShow()
     Edit1->setText(CurOrderId);
     m_lines->SetLines({});
     Edit2->setText(FormatNumber(m_lines->Total()));
-
-    QuickCount = 1;
-    VipClientName.clear();
-    Panel20->hide();
-    Changed = ItemsChanged = Saved = false;
-    CloseAnswer = 7;
-    m_loading = false;
-    Edit12->setFocus();
 }
 
 void TSellOrderDetailFrm::HookKey(QWidget* target, const QKeyEvent& key)
@@ -463,9 +530,11 @@ QString TSellOrderDetailFrm::MissingBox() const
         {ComboBox3, QStringLiteral("出库仓库")}, {ComboBox2, QStringLiteral("来源")},
         {ComboBox4, QStringLiteral("经手人")}, {ComboBox5, QStringLiteral("操作员")},
     };
-    for (const auto& [box, label] : boxes)
-        if (GetComboId(box) < 0)
-            return label;
+    const SellOrderInfo o = FillOrderInfo();
+    const int ids[] = {o.WarehouseId, o.ClientFromType, o.ChargeId, o.OperatorId};
+    for (int i = 0; i < 4; ++i)
+        if (ids[i] <= 0)
+            return boxes[i].second;
     return {};
 }
 
@@ -546,11 +615,16 @@ SellOrderInfo TSellOrderDetailFrm::FillOrderInfo() const
     SellOrderInfo o;
     o.OrderId = Edit1->text();
     o.OrderDate = DateTimePicker1->dateTime();
-    o.WarehouseId = int(GetComboId(ComboBox3));
+    // An existing order keeps a stored id whose entry is not listed.
+    auto chosen = [this](QComboBox* box, int stored) {
+        const qint64 id = GetComboId(box);
+        return id >= 0 ? int(id) : (m_open ? stored : -1);
+    };
+    o.WarehouseId = chosen(ComboBox3, m_open ? m_open->WarehouseId : -1);
     o.ClientId = OrderClientId;
     o.UserName = Edit8->text().trimmed();
     o.NickName = Edit9->text().trimmed();
-    o.ClientFromType = int(GetComboId(ComboBox2));
+    o.ClientFromType = chosen(ComboBox2, m_open ? m_open->ClientFromType : -1);
     o.PostType = Edit11->text().trimmed();
     o.PostFee = TextToNumber(Edit10->text(), 0);
     o.InitOrderId = Edit15->text().trimmed();
@@ -558,17 +632,26 @@ SellOrderInfo TSellOrderDetailFrm::FillOrderInfo() const
     o.Discount = TextToNumber(Edit3->text(), 0);
     o.OtherPay = TextToNumber(Edit4->text(), 0);
     o.AllIncome = o.OrderPrice - o.Discount - o.OtherPay;
-    const SellOrderMoney::Stored s = SellOrderMoney::StoredIncome(CurState, Edit6->text(), 0);
+    const SellOrderMoney::Stored s = SellOrderMoney::StoredIncome(CurState, Edit6->text(), RowPreIncome);
     o.PreIncome = s.preIncome;
     o.ActuallyIncome = s.actuallyIncome;
     o.ShouldIncome = TextToNumber(Edit7->text(), 0);
-    o.ChargeId = int(GetComboId(ComboBox4));
+    o.ChargeId = chosen(ComboBox4, m_open ? m_open->ChargeId : -1);
     if (auto user = GetCommonInfo()->FindSysUser(o.ChargeId))
         o.ShopId = ShopDao().GetUserShopId(*user);
-    o.OperatorId = int(GetComboId(ComboBox5));
+    o.OperatorId = chosen(ComboBox5, m_open ? m_open->OperatorId : -1);
     o.Rem = Memo1->toPlainText();
     o.SellState = kNewOrderState;
     o.State = OrderKind::Normal;
+    if (m_open) {
+        o.Id = m_open->Id;
+        o.RowVersion = m_open->RowVersion;
+        o.SellState = m_open->SellState;
+        o.OrderCost = m_open->OrderCost;
+        o.OrderProfit = m_open->OrderProfit;
+        o.RemarkState = m_open->RemarkState;
+        o.DetailUrl = m_open->DetailUrl;
+    }
     for (SellOrderItemInfo line : m_lines->Lines()) {
         line.OrderId = o.OrderId;
         line.SpareId = -1;
@@ -615,10 +698,21 @@ void TSellOrderDetailFrm::GiveBackNumber()
     Guard([&] { SysDao().GiveBackOrderInt(kSalesCounter, OrderKey); }, QStringLiteral("归还订单编号失败: "));
 }
 
+bool TSellOrderDetailFrm::SaveOpenOrder()
+{
+    SellOrderInfo order = FillOrderInfo();
+    if (!Guard([&] { OrderDao().SaveSellOrder(order, m_open->SellState); }, QStringLiteral("保存订单失败: ")))
+        return false;
+    Saved = true;
+    Say(this, QStringLiteral("保存成功!"));
+    return true;
+}
+
 bool TSellOrderDetailFrm::ClosePath()
 {
     if (!Changed) {
-        GiveBackNumber();
+        if (Mode == 0)
+            GiveBackNumber();
         return true;
     }
     if (CloseAnswer != 6) {
@@ -633,13 +727,18 @@ bool TSellOrderDetailFrm::ClosePath()
             CloseAnswer = 7;
             return false;
         }
-        if (!SaveNewOrder()) {
+        if (Mode != 0) {
+            // A failed save keeps the window and its edits; the next close asks again.
+            if (SaveOpenOrder())
+                return true;
+            CloseAnswer = 7;
             return false;
         }
-        return true;
+        return SaveNewOrder();
     }
     if (CloseAnswer == 7) {
-        GiveBackNumber();
+        if (Mode == 0)
+            GiveBackNumber();
         return true;
     }
     return false; // Cancel
@@ -656,6 +755,8 @@ void TSellOrderDetailFrm::done(int r)
 
 void TSellOrderDetailFrm::Button4Click()
 {
+    if (Mode == 3)
+        return; // viewing saves nothing
     if (!Changed) {
         Say(this, QStringLiteral("无信息可保存！"));
         return;

@@ -3,6 +3,9 @@
 #include "sales/SellOrderInfo.h"
 #include "sales/ui/OrderLinesModel.h"
 
+#include <optional>
+
+class QAbstractItemView;
 class QComboBox;
 class QDateTimeEdit;
 class QKeyEvent;
@@ -22,11 +25,13 @@ class TSellOrderDetailFrm : public FrmBase {
 public:
     explicit TSellOrderDetailFrm(QWidget* parent = nullptr);
 
-    // Opens the editor in `mode` (0: new order) and returns when it closes; then Saved
-    // tells whether the order was written.
-    void ShowOrder(int mode);
+    // Opens the editor in `mode` and returns when it closes; then Saved tells whether the
+    // order was written. Mode 0 (new order) needs no grid; modes 1 (modify) and 3 (view)
+    // open the order of `grid`'s current row, a row of the sales order list
+    // (SellOrderListCol), reading the stored order by its Id.
+    void ShowOrder(int mode, const QAbstractItemView* grid = nullptr);
     // The preparation of ShowOrder without the modal showing (FormShow runs on show).
-    void PrepareOrder(int mode);
+    void PrepareOrder(int mode, const QAbstractItemView* grid = nullptr);
     void FormShow() override;
 
     int Mode = 0;
@@ -56,6 +61,7 @@ public:
     void Button10Click(); // take the VIP list's current client
     void RefreshVipList();
     QString VipClientName;
+    float RowPreIncome = 0;
 
     QLineEdit* Edit1 = nullptr;  // order number
     QDateTimeEdit* DateTimePicker1 = nullptr;
@@ -99,6 +105,10 @@ private:
     QWidget* BuildLines();
     QWidget* BuildVipPanel();
     QSqlQueryModel* m_vip = nullptr;
+    void ShowNewOrder();
+    void ShowOpenOrder();
+    bool SaveOpenOrder();
+    std::optional<SellOrderInfo> m_open; // modes 1 and 3: the order as read when opened
     void MarkChanged();
     // The keys of the window (application-wide hook, never consuming): Enter in the
     // quick-add fields adds, Delete deletes the current line, numpad +/- step the quantity.

@@ -2,6 +2,10 @@
 // add, the line editor, discount, and the close path with its question, the save-option
 // dialog, the whole-order save and the order number given back.
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/SqlFragments.h"
+#include "sales/OrderDao.h"
+#include "sales/SellOrderListColumns.h"
 #include "core/SysDao.h"
 #include "core/SysRecords.h"
 #include "core/Utils.h"
@@ -24,6 +28,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTest>
 
@@ -400,4 +406,116 @@ TEST_F(SellOrderDetailTest, VipClientAddedOnceAndTakenFromTheList)
     EXPECT_EQ(frm.Edit9->text(), QStringLiteral("old_ww"));
     EXPECT_EQ(frm.OrderClientId, Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '老客户'")).toInt());
     frm.Button5Click();
+}
+
+namespace {
+// The sales order list as the list window shows it, with the row of `orderId` current.
+struct ListView {
+    QSqlQueryModel model;
+    QTableView view;
+    ListView(const QString& orderId)
+    {
+        const QDateTime today = QDateTime::currentDateTime();
+        const SqlFragment f = OrderDao().GetSellOrderListSql(QString(), QString(), QString(), QString(), -1, -1, -1,
+                                                             -1, -1, today.addDays(-1), today.addDays(1));
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        q.prepare(f.sql);
+        for (const QVariant& v : f.params)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        model.setQuery(std::move(q));
+        view.setModel(&model);
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.index(r, SellOrderListCol::OrderId).data().toString() == orderId)
+                view.setCurrentIndex(model.index(r, 0));
+    }
+};
+} // namespace
+
+TEST_F(SellOrderDetailTest, ModifyAndViewAnOrderFromTheList)
+{
+    // A stored order in 88 with two lines.
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    frm.Edit8->setText(QStringLiteral("张三"));
+    frm.Edit13->setText(QStringLiteral("1"));
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.QuickAddItem();
+    ModalScript script;
+    script.Then(Option(0));
+    frm.Button4Click();
+    const QString id = frm.Edit1->text();
+    ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 88);
+    const int version = Order(QStringLiteral("RowVersion"), id).toInt();
+
+    struct Case {
+        const char* name;
+        MessageService::Answer answer; // to the close question
+        bool deleteLine;
+        int lines;   // stored afterwards
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no keeps the stored lines", MessageService::No, true, 2, false},
+        {"abandon keeps the stored lines", MessageService::Ok, true, 2, false},
+        {"yes stores the edit", MessageService::Yes, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListView list(id);
+        frm.PrepareOrder(1, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), QStringLiteral("销售订单修改"));
+        EXPECT_EQ(frm.Edit8->text(), QStringLiteral("张三"));
+        EXPECT_EQ(GetComboId(frm.ComboBox3), m_wh);
+        EXPECT_EQ(frm.Lines()->Count(), Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}));
+        const int counter = Counter();
+        if (c.deleteLine) {
+            frm.DBGrid1->setCurrentIndex(frm.Lines()->index(0, 0));
+            frm.Button3Click();
+        }
+        if (c.answer == MessageService::Ok) {
+            frm.Button5Click();
+        } else {
+            msgs.Script({c.answer});
+            frm.close();
+        }
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(frm.Saved, c.saved);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), c.lines);
+        EXPECT_EQ(Counter(), counter) << "an existing order gives no number back";
+    }
+    EXPECT_GT(Order(QStringLiteral("RowVersion"), id).toInt(), version);
+
+    // A copy made stale by another window is refused and the window keeps the edit.
+    ListView list(id);
+    frm.PrepareOrder(1, &list.view);
+    frm.show();
+    Exec(QStringLiteral("UPDATE SellOrders SET RowVersion = RowVersion + 1 WHERE OrderId = ?"), {id});
+    frm.Edit3->setText(QStringLiteral("7"));
+    msgs.Clear();
+    frm.Button4Click();
+    EXPECT_TRUE(frm.isVisible());
+    ASSERT_FALSE(msgs.Texts().isEmpty());
+    EXPECT_TRUE(msgs.Last().contains(OrderDao::StaleCopyMessage())) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Texts().contains(QStringLiteral("保存成功!")));
+    EXPECT_EQ(frm.Edit3->text(), QStringLiteral("7"));
+    frm.Button5Click();
+
+    // Viewing: nothing editable, keys change nothing, closing asks nothing.
+    ListView view(id);
+    frm.PrepareOrder(3, &view.view);
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("查看订单详情"));
+    EXPECT_TRUE(frm.Edit8->isReadOnly());
+    EXPECT_FALSE(frm.ComboBox3->isEnabled());
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.DBGrid1->setFocus();
+    QTest::keyClick(frm.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+    msgs.Clear();
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(msgs.Texts().isEmpty());
 }
