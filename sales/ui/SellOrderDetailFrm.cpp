@@ -105,6 +105,7 @@ TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
             }));
     connect(Edit13, &QLineEdit::textChanged, this,
             [this] { QuickCount = float(TextToNumber(Edit13->text(), 0)); });
+    connect(ComboBox1, &QComboBox::activated, this, Guarded(this, [this] { StatePick(); }));
     new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
     connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this](int i) {
         Label21->setText(i == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
@@ -337,7 +338,7 @@ QWidget* TSellOrderDetailFrm::BuildLines()
 
 void TSellOrderDetailFrm::PrepareOrder(int mode, const QAbstractItemView* grid)
 {
-    if (mode != 0 && mode != 1 && mode != 3)
+    if (mode < 0 || mode > 5 || mode == 4)
         throw AppError(QStringLiteral("此订单操作尚未提供。"));
     m_open.reset();
     if (mode != 0) {
@@ -373,7 +374,7 @@ void TSellOrderDetailFrm::ShowOrder(int mode, const QAbstractItemView* grid)
 void TSellOrderDetailFrm::FormShow()
 {
     m_loading = true;
-    const bool editable = Mode != 3;
+    const bool editable = Mode == 0 || Mode == 1 || Mode == 4;
     for (QLineEdit* e : {Edit3, Edit4, Edit6, Edit8, Edit9, Edit10, Edit11, Edit15}) {
         e->setReadOnly(!editable);
         Theme::SetReadOnlyLook(e, !editable);
@@ -386,8 +387,9 @@ void TSellOrderDetailFrm::FormShow()
             b->setEnabled(editable);
     Edit12->setEnabled(editable);
     Edit13->setEnabled(editable);
-    Button4->setVisible(editable);
-    ComboBox1->setEnabled(false);
+    Button4->setVisible(Mode != 3);
+    Button4->setText(Mode == 2 ? QStringLiteral("保存状态") : Mode == 5 ? QStringLiteral("整单退货") : QStringLiteral("保存订单"));
+    ComboBox1->setEnabled(Mode == 2);
     OrderClientId = -1;
     RowPreIncome = 0;
     if (Mode == 0)
@@ -410,7 +412,9 @@ void TSellOrderDetailFrm::FormShow()
 void TSellOrderDetailFrm::ShowOpenOrder()
 {
     const SellOrderInfo& o = *m_open;
-    setWindowTitle(Mode == 1 ? QStringLiteral("销售订单修改") : QStringLiteral("查看订单详情"));
+    setWindowTitle(Mode == 1 ? QStringLiteral("销售订单修改")
+                   : Mode == 2 ? QStringLiteral("设置订单状态")
+                               : QStringLiteral("查看订单详情"));
     CurOrderId = o.OrderId;
     OrderKey = o.Id;
     CurState = o.SellState;
@@ -708,6 +712,69 @@ bool TSellOrderDetailFrm::SaveOpenOrder()
     return true;
 }
 
+bool TSellOrderDetailFrm::MayChangeState(int from, int to)
+{
+    const CommonInfo* ci = GetCommonInfo();
+    if (ci->HasRight(34))
+        return true;
+    const auto goods = [](int s) { return s == 90 || s == 91 || s == 92 || s == 110; };
+    if ((to == 88 || to == 89) && !goods(from))
+        return ci->HasRight(3);
+    if ((from == 88 || from == 89) && goods(to))
+        return ci->HasRight(4);
+    return false;
+}
+
+void TSellOrderDetailFrm::StatePick()
+{
+    CurState = int(GetComboId(ComboBox1));
+    if (CurState != m_open->SellState)
+        Changed = true;
+    const SellOrderMoney::Pick p = SellOrderMoney::ForPickedState(CurState, Edit5->text(), RowPreIncome);
+    Label10->setText(p.label);
+    Edit7->setText(p.income.receivable);
+    Edit6->setText(p.income.received);
+}
+
+bool TSellOrderDetailFrm::SaveState()
+{
+    const int old = m_open->SellState;
+    const int picked = int(GetComboId(ComboBox1));
+    if (Mode == 2 && picked == old) {
+        Say(this, QStringLiteral("订单状态未改变!"));
+        return true;
+    }
+    const int target = Mode == 5 ? 92 : picked;
+    if (!MayChangeState(old, target)) {
+        Say(this, QStringLiteral("您没有权限设置订单状态为此状态!"));
+        return true;
+    }
+    const auto goods = [](int s) { return s == 90 || s == 91 || s == 92 || s == 110; };
+    bool moved = true;
+    const bool written = Guard(
+        [&] {
+            OrderDao dao;
+            if ((target == 88 || target == 89) && !goods(old)) {
+                dao.SetOrderState(CurOrderId, target, true);
+                return;
+            }
+            // The move decides by the stored order: the record carries the stored state.
+            SellOrderInfo order = FillOrderInfo();
+            order.SellState = old;
+            moved = dao.SaveSellOrder(order, target);
+        },
+        QStringLiteral("设置订单状态失败: "));
+    if (!written)
+        return false;
+    if (!moved) {
+        Say(this, QStringLiteral("此销售订单所售商品量超出当前库存最大数,状态未能设置成功！"));
+        return true;
+    }
+    Saved = true;
+    Say(this, Mode == 5 ? QStringLiteral("整单退货成功!") : QStringLiteral("设置状态成功!"));
+    return true;
+}
+
 bool TSellOrderDetailFrm::ClosePath()
 {
     if (!Changed) {
@@ -724,6 +791,12 @@ bool TSellOrderDetailFrm::ClosePath()
         const QString missing = MissingBox();
         if (!missing.isEmpty()) {
             Say(this, QStringLiteral("请选择%1!").arg(missing));
+            CloseAnswer = 7;
+            return false;
+        }
+        if (Mode == 2 || Mode == 5) {
+            if (SaveState())
+                return true;
             CloseAnswer = 7;
             return false;
         }
@@ -757,6 +830,8 @@ void TSellOrderDetailFrm::Button4Click()
 {
     if (Mode == 3)
         return; // viewing saves nothing
+    if (Mode == 5)
+        Changed = true;
     if (!Changed) {
         Say(this, QStringLiteral("无信息可保存！"));
         return;

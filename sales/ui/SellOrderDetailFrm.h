@@ -26,7 +26,8 @@ public:
     explicit TSellOrderDetailFrm(QWidget* parent = nullptr);
 
     // Opens the editor in `mode` and returns when it closes; then Saved tells whether the
-    // order was written. Mode 0 (new order) needs no grid; modes 1 (modify) and 3 (view)
+    // order was written. Mode 0 (new order) needs no grid; modes 1 (modify), 2 (set state),
+    // 3 (view) and 5 (whole return)
     // open the order of `grid`'s current row, a row of the sales order list
     // (SellOrderListCol), reading the stored order by its Id.
     void ShowOrder(int mode, const QAbstractItemView* grid = nullptr);
@@ -96,6 +97,9 @@ public:
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
 
+    // Whether the logged-in user may move a sales order from `from` to `to`.
+    static bool MayChangeState(int from, int to);
+
 public slots:
     void done(int r) override;
 
@@ -108,6 +112,9 @@ private:
     void ShowNewOrder();
     void ShowOpenOrder();
     bool SaveOpenOrder();
+    // Modes 2 and 5: the state change with its rights; false only when the write failed.
+    bool SaveState();
+    void StatePick();
     std::optional<SellOrderInfo> m_open; // modes 1 and 3: the order as read when opened
     void MarkChanged();
     // The keys of the window (application-wide hook, never consuming): Enter in the

@@ -519,3 +519,69 @@ TEST_F(SellOrderDetailTest, ModifyAndViewAnOrderFromTheList)
     EXPECT_FALSE(frm.isVisible());
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
+
+TEST_F(SellOrderDetailTest, StateChangesAndWholeReturnFollowTheRights)
+{
+    struct Case {
+        const char* name;
+        int from;      // the state the order is saved in (radio of the save-option dialog)
+        int mode;      // 2 or 5
+        int pick;      // mode 2: the state picked
+        QList<int> rights;
+        int after;     // stored state afterwards
+        QString message;
+    };
+    const int radio[] = {88, 89, 90, 91, 92, 110};
+    const QString refused = QStringLiteral("您没有权限设置订单状态为此状态!");
+    const Case cases[] = {
+        {"88 to 90 without rights", 88, 2, 90, {}, 88, refused},
+        {"88 to 90 with 4", 88, 2, 90, {4}, 90, QStringLiteral("设置状态成功!")},
+        {"88 to 89 with 3", 88, 2, 89, {3}, 89, QStringLiteral("设置状态成功!")},
+        {"88 to 89 with 4 only", 88, 2, 89, {4}, 88, refused},
+        {"90 back to 88 with 4", 90, 2, 88, {4}, 90, refused},
+        {"90 back to 88 with 34", 90, 2, 88, {34}, 88, QStringLiteral("设置状态成功!")},
+        // Picking the stored state again changes no field: nothing to save.
+        {"unchanged", 88, 2, 88, {34}, 88, QStringLiteral("无信息可保存！")},
+        {"whole return from 88 with 4", 88, 5, 0, {4}, 92, QStringLiteral("整单退货成功!")},
+        {"whole return from 90 with 4", 90, 5, 0, {4}, 90, refused},
+        {"whole return from 90 with 34", 90, 5, 0, {34}, 92, QStringLiteral("整单退货成功!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginInfo all;
+        all.UserId = m_user;
+        all.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(all);
+        Exec(QStringLiteral("UPDATE PdtCount SET PdtCount = 5"));
+        TSellOrderDetailFrm frm;
+        Enter(frm, 2);
+        {
+            ModalScript script;
+            script.Then(Option(int(std::find(std::begin(radio), std::end(radio), c.from) - std::begin(radio))));
+            frm.Button4Click();
+        }
+        const QString id = frm.Edit1->text();
+        ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), c.from);
+
+        LoginInfo limited;
+        limited.UserId = m_user;
+        for (int k : c.rights)
+            limited.Rights[size_t(k)] = true;
+        GetCommonInfo()->SetLoginInfo(limited);
+        ListView list(id);
+        frm.PrepareOrder(c.mode, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.ComboBox1->isEnabled(), c.mode == 2);
+        if (c.mode == 2) {
+            SelectComboId(frm.ComboBox1, c.pick);
+            emit frm.ComboBox1->activated(frm.ComboBox1->currentIndex());
+        }
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_TRUE(msgs.Texts().contains(c.message)) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), c.after);
+        EXPECT_DOUBLE_EQ(StockCount(), c.after == 90 ? 3 : 5);
+        if (frm.isVisible())
+            frm.Button5Click();
+    }
+}
