@@ -338,7 +338,7 @@ QWidget* TSellOrderDetailFrm::BuildLines()
 
 void TSellOrderDetailFrm::PrepareOrder(int mode, const QAbstractItemView* grid)
 {
-    if (mode < 0 || mode > 5 || mode == 4)
+    if (mode < 0 || mode > 5)
         throw AppError(QStringLiteral("此订单操作尚未提供。"));
     m_open.reset();
     if (mode != 0) {
@@ -388,7 +388,10 @@ void TSellOrderDetailFrm::FormShow()
     Edit12->setEnabled(editable);
     Edit13->setEnabled(editable);
     Button4->setVisible(Mode != 3);
-    Button4->setText(Mode == 2 ? QStringLiteral("保存状态") : Mode == 5 ? QStringLiteral("整单退货") : QStringLiteral("保存订单"));
+    Button4->setText(Mode == 2   ? QStringLiteral("保存状态")
+                     : Mode == 5 ? QStringLiteral("整单退货")
+                     : Mode == 4 ? QStringLiteral("商品退换保存")
+                                 : QStringLiteral("保存订单"));
     ComboBox1->setEnabled(Mode == 2);
     OrderClientId = -1;
     RowPreIncome = 0;
@@ -412,7 +415,8 @@ void TSellOrderDetailFrm::FormShow()
 void TSellOrderDetailFrm::ShowOpenOrder()
 {
     const SellOrderInfo& o = *m_open;
-    setWindowTitle(Mode == 1 ? QStringLiteral("销售订单修改")
+    setWindowTitle(Mode == 1   ? QStringLiteral("销售订单修改")
+                   : Mode == 4 ? QStringLiteral("保存退换货订单")
                    : Mode == 2 ? QStringLiteral("设置订单状态")
                                : QStringLiteral("查看订单详情"));
     CurOrderId = o.OrderId;
@@ -704,6 +708,23 @@ void TSellOrderDetailFrm::GiveBackNumber()
 
 bool TSellOrderDetailFrm::SaveOpenOrder()
 {
+    if (Mode == 4) {
+        // The exchange gets the order as opened and as it is to be; it changes row, lines
+        // and goods together or not at all. A refusal drops the edits held here.
+        SellOrderInfo opened = *m_open;
+        SellOrderInfo changed = FillOrderInfo();
+        bool exchanged = false;
+        if (!Guard([&] { exchanged = OrderDao().ChangeDeliveredSellOrder(opened, changed); },
+                   QStringLiteral("商品退换失败: ")))
+            return false;
+        if (!exchanged) {
+            Say(this, QStringLiteral("此销售订单所换商品量超出当前库存最大数,商品退换未能成功！"));
+            return true;
+        }
+        Saved = true;
+        Say(this, QStringLiteral("商品退换货成功!"));
+        return true;
+    }
     SellOrderInfo order = FillOrderInfo();
     if (!Guard([&] { OrderDao().SaveSellOrder(order, m_open->SellState); }, QStringLiteral("保存订单失败: ")))
         return false;

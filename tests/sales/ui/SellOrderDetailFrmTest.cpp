@@ -585,3 +585,55 @@ TEST_F(SellOrderDetailTest, StateChangesAndWholeReturnFollowTheRights)
             frm.Button5Click();
     }
 }
+
+TEST_F(SellOrderDetailTest, ExchangeOfADeliveredOrderChangesGoodsTogetherOrNotAtAll)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    {
+        ModalScript script;
+        script.Then(Option(2)); // 90
+        frm.Button4Click();
+    }
+    const QString id = frm.Edit1->text();
+    ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+    ASSERT_DOUBLE_EQ(StockCount(), 3);
+
+    // More than the stock: refused, old lines and stock stay.
+    {
+        ListView list(id);
+        frm.PrepareOrder(4, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), QStringLiteral("保存退换货订单"));
+        EXPECT_FALSE(frm.ComboBox1->isEnabled());
+        frm.Edit13->setText(QStringLiteral("9"));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此销售订单所换商品量超出当前库存最大数,商品退换未能成功！")});
+        EXPECT_FALSE(frm.Saved);
+        EXPECT_DOUBLE_EQ(StockCount(), 3);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), 1);
+    }
+    // Two towels become one: one comes back.
+    {
+        ListView list(id);
+        frm.PrepareOrder(4, &list.view);
+        frm.show();
+        ASSERT_EQ(frm.Lines()->Count(), 1);
+        frm.DBGrid1->setCurrentIndex(frm.Lines()->index(0, 0));
+        frm.Button3Click();
+        frm.Edit13->setText(QStringLiteral("1"));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("商品退换货成功!")});
+        EXPECT_TRUE(frm.Saved);
+        EXPECT_DOUBLE_EQ(StockCount(), 4);
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SUM(ItemCount) FROM SellOrderItem WHERE OrderId = ?"), {id}).toDouble(), 1);
+    }
+}
