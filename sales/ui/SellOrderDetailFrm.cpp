@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonInfo.h"
+#include "core/IniFile.h"
 #include "core/BaseDao.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
@@ -42,6 +43,7 @@
 namespace {
 constexpr int kSalesCounter = 1;
 constexpr int kNewOrderState = 88;
+constexpr int kSellInput = 1; // input kind of the quick add in the settings file
 
 QLineEdit* Field(QWidget* parent, const QString& name, bool readOnly = false)
 {
@@ -332,7 +334,14 @@ QWidget* TSellOrderDetailFrm::BuildLines()
         if (c < 9)
             DBGrid1->setColumnWidth(c, widths[c]);
     }
-    v->addWidget(DBGrid1);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(DBGrid1, 1);
+    auto* help = Caption(panel, QStringLiteral("快速添加快捷键\n\n回车：快速添加\n小键盘+:增加数量\n小键盘-:减少数量\nDelete:删除项目"),
+                         QStringLiteral("Panel9"));
+    help->setFixedWidth(122);
+    help->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    gridRow->addWidget(help);
+    v->addLayout(gridRow);
     return panel;
 }
 
@@ -405,6 +414,8 @@ void TSellOrderDetailFrm::FormShow()
     QuickCount = 1;
     VipClientName.clear();
     Panel20->hide();
+    ComboBox7->setCurrentIndex(GetInputMode(kSellInput) != 0 ? 1 : 0);
+    Label21->setText(ComboBox7->currentIndex() == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
     Changed = ItemsChanged = Saved = false;
     CloseAnswer = 7;
     m_loading = false;
@@ -843,8 +854,11 @@ void TSellOrderDetailFrm::done(int r)
     bool close = false;
     if (!Guard([&] { close = ClosePath(); }, QStringLiteral("关闭订单失败: ")))
         return;
-    if (close)
-        FrmBase::done(r);
+    if (!close)
+        return;
+    // The quick-add kind is remembered for the next order.
+    Guard([this] { SetInputMode(ComboBox7->currentIndex(), kSellInput); }, QStringLiteral("保存输入方式失败: "));
+    FrmBase::done(r);
 }
 
 void TSellOrderDetailFrm::Button4Click()

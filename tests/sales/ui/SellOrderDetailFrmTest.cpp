@@ -3,6 +3,7 @@
 // dialog, the whole-order save and the order number given back.
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/IniFile.h"
 #include "core/SqlFragments.h"
 #include "sales/OrderDao.h"
 #include "sales/SellOrderListColumns.h"
@@ -20,6 +21,7 @@
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -636,4 +638,23 @@ TEST_F(SellOrderDetailTest, ExchangeOfADeliveredOrderChangesGoodsTogetherOrNotAt
         EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
         EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SUM(ItemCount) FROM SellOrderItem WHERE OrderId = ?"), {id}).toDouble(), 1);
     }
+}
+
+TEST_F(SellOrderDetailTest, QuickAddKindIsRememberedForTheNextOrder)
+{
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.ComboBox7->setCurrentIndex(1);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("商品条形码"));
+    frm.Button5Click();
+    EXPECT_EQ(GetInputMode(1), 1);
+    frm.PrepareOrder(0);
+    frm.show();
+    EXPECT_EQ(frm.ComboBox7->currentIndex(), 1);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("商品条形码"));
+    frm.ComboBox7->setCurrentIndex(0);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("   商品编号"));
+    frm.Button5Click();
+    EXPECT_EQ(GetInputMode(1), 0);
 }
