@@ -10,7 +10,7 @@ class QTableView;
 class TPdtTreeFrm;
 class TQryFrm;
 
-// The line editor of both order editors: a product from the tree, its specification,
+// The line editor of both order editors: a product from the tree, its style values,
 // the stock and unit cost in the order's warehouse, quantity, price and remark. It works
 // on the order's lines held in memory by the editor (OrderLinesModel); nothing is
 // written to the data file here — the editor stores the lines with its whole-order save.
