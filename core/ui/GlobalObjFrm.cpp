@@ -17,6 +17,7 @@
 #include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
 #include "partners/ui/StaffForms.h"
+#include "sales/ui/OrderForms.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ void RegisterAllForms()
     RegisterMarketForms();
     RegisterPartnerForms();
     RegisterStaffForms();
+    RegisterOrderForms();
 }
 
 void StoreButtonImages()

@@ -5,6 +5,7 @@
 namespace {
 MessageService g_default;
 MessageService* g_current = nullptr;
+int g_guardedDepth = 0; // boxes shown by ShowMessageGuarded that are still up (nested ones count)
 
 QString TitleOr(const QString& title, const QString& fallback) { return title.isEmpty() ? fallback : title; }
 } // namespace
@@ -42,6 +43,17 @@ MessageService::Answer MessageService::YesNoCancel(QWidget* parent, const QStrin
         return No;
     return Cancel;
 }
+
+void MessageService::ShowMessageGuarded(QWidget* parent, const QString& text, const QString& title)
+{
+    struct Up {
+        Up() { ++g_guardedDepth; }
+        ~Up() { --g_guardedDepth; }
+    } up;
+    Information(parent, text, title);
+}
+
+int ModalMessageFlag() { return g_guardedDepth > 0 ? 1 : 0; }
 
 MessageService& Msg() { return g_current ? *g_current : g_default; }
 void SetMessageService(MessageService* service) { g_current = service; }

@@ -14,7 +14,15 @@ public:
     virtual void Error(QWidget* parent, const QString& text, const QString& title = QString());
     virtual Answer YesNo(QWidget* parent, const QString& text, const QString& title = QString());
     virtual Answer YesNoCancel(QWidget* parent, const QString& text, const QString& title = QString());
+
+    // The information box with the modal-message flag held at 1 while it is up (also
+    // when the box ends in an exception). The till and the order editors show all their
+    // messages this way, so their key hooks can leave alone the key that closes the box.
+    void ShowMessageGuarded(QWidget* parent, const QString& text, const QString& title = QString());
 };
+
+// The process-wide modal-message flag: 1 while a ShowMessageGuarded box is up, else 0.
+int ModalMessageFlag();
 
 // The service in use (a real message box one by default).
 MessageService& Msg();

@@ -1,0 +1,660 @@
+// The sales order editor on a new order, as a user of "商品日常销售" would use it: quick
+// add, the line editor, discount, and the close path with its question, the save-option
+// dialog, the whole-order save and the order number given back.
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/IniFile.h"
+#include "core/SqlFragments.h"
+#include "sales/OrderDao.h"
+#include "sales/SellOrderListColumns.h"
+#include "core/SysDao.h"
+#include "core/SysRecords.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "platform/report/ui/ReportOutput.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "core/ui/kit/QryFrm.h"
+#include "sales/ui/OrderLinesModel.h"
+#include "sales/ui/SellOrderDetailFrm.h"
+#include "sales/ui/SellOrderSaveOptionFrm.h"
+#include "support/WindowTest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class SellOrderDetailTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                            "QryCode, DefaultPrice, BarCode) VALUES ('毛巾', '毛巾', 'P', '10001', 0, '条', 'P-1', 20, '6901')"));
+        Exec(QStringLiteral("INSERT INTO Warehouse (Name) VALUES ('一号仓')"));
+        m_wh = Value(QStringLiteral("SELECT MAX(Id) FROM Warehouse")).toInt();
+        Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                            "VALUES ('10001', '', ?, 5, 8)"),
+             {m_wh});
+        m_user = Value(QStringLiteral("SELECT MIN(Id) FROM SysUser")).toInt();
+        LoginInfo info;
+        info.UserId = m_user;
+        info.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(info);
+        GetCommonInfo()->LoadCommonLists();
+    }
+    int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
+    QVariant Order(const QString& column, const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT %1 FROM SellOrders WHERE OrderId = ?").arg(column), {orderId});
+    }
+    double StockCount() { return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = ?"), {m_wh}).toDouble(); }
+
+    // A new order with `count` towels quick-added, warehouse chosen, discount 5.
+    void Enter(TSellOrderDetailFrm& frm, int count)
+    {
+        frm.PrepareOrder(0);
+        frm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        SelectComboId(frm.ComboBox3, m_wh);
+        frm.Edit13->setText(QString::number(count));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        frm.Edit3->setText(QStringLiteral("5"));
+    }
+    // The save-option dialog answered with the button of `state` (or left with "返回修改").
+    static ModalScript::Step Option(int radio, bool confirm = true)
+    {
+        return [radio, confirm](QDialog* d) {
+            auto* f = static_cast<TSellOrderSaveOptionFrm*>(d);
+            f->RadioButton(radio)->setChecked(true);
+            (confirm ? f->Button1 : f->Button2)->click();
+            return f->result();
+        };
+    }
+    int m_wh = 0;
+    int m_user = 0;
+};
+
+} // namespace
+
+TEST_F(SellOrderDetailTest, NewOrderDeliveredThroughTheCloseQuestionTakesItsGoods)
+{
+    const int before = Counter();
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    EXPECT_EQ(frm.OrderKey, before + 1);
+    EXPECT_EQ(frm.Edit1->text(), CreateOrderNo(before + 1, 1));
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("增加销售订单"));
+    ASSERT_EQ(frm.Lines()->Count(), 1);
+    EXPECT_TRUE(frm.Edit12->text().isEmpty());
+    EXPECT_EQ(frm.Edit2->text(), QStringLiteral("40"));
+    EXPECT_EQ(frm.Edit5->text(), QStringLiteral("35"));
+    EXPECT_TRUE(frm.Changed);
+
+    // By barcode, quantity 1.
+    frm.ComboBox7->setCurrentIndex(1);
+    frm.Edit13->setText(QStringLiteral("1"));
+    frm.Edit12->setText(QStringLiteral("6901"));
+    frm.QuickAddItem();
+    ASSERT_EQ(frm.Lines()->Count(), 2);
+    EXPECT_EQ(frm.Lines()->Line(1).Idd, 2);
+    // An unknown code keeps its text.
+    frm.Edit12->setText(QStringLiteral("nope"));
+    frm.QuickAddItem();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"));
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+    EXPECT_EQ(frm.Edit12->text(), QStringLiteral("nope"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0) << "lines stay in memory";
+
+    ModalScript script;
+    script.Then(Option(2)); // "卖家已发货"
+    msgs.Script({MessageService::Yes});
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(frm.Saved);
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("Discount"), id).toDouble(), 5);
+    EXPECT_EQ(Order(QStringLiteral("WarehouseId"), id).toInt(), m_wh);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), 2);
+    EXPECT_DOUBLE_EQ(StockCount(), 2);
+    EXPECT_EQ(Counter(), before + 1) << "a saved number is kept";
+    EXPECT_TRUE(msgs.Texts().contains(QStringLiteral("保存成功!")));
+}
+
+TEST_F(SellOrderDetailTest, ShortStockKeepsTheNewOrderIn88AfterItsSuccessText)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 9);
+    ModalScript script;
+    script.Then(Option(3)); // "交易成功"
+    msgs.Script({MessageService::Yes});
+    frm.close();
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 88);
+    EXPECT_DOUBLE_EQ(StockCount(), 5);
+    const QStringList texts = msgs.Texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.at(texts.size() - 2), QStringLiteral("保存成功!"));
+    EXPECT_EQ(texts.last(), QStringLiteral("此销售订单所售商品量超出当前库存最大数,状态未能设置成功！"));
+}
+
+TEST_F(SellOrderDetailTest, ClosePathCases)
+{
+    struct Case {
+        const char* name;
+        QList<MessageService::Answer> answers;
+        bool confirmOption;
+        bool open;     // the window is still open afterwards
+        bool stored;   // an order row exists
+        bool givenBack;
+    };
+    const Case cases[] = {
+        {"no", {MessageService::No}, true, false, false, true},
+        {"cancel", {MessageService::Cancel}, true, true, false, false},
+        {"back to editing", {MessageService::Yes}, false, true, false, false},
+        {"yes in 88", {MessageService::Yes}, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Counter();
+        TSellOrderDetailFrm frm;
+        Enter(frm, 1);
+        ModalScript script;
+        script.Then(Option(0, c.confirmOption));
+        for (auto a : c.answers)
+            msgs.Script({a});
+        frm.close();
+        const QString id = frm.Edit1->text();
+        EXPECT_EQ(frm.isVisible(), c.open);
+        EXPECT_EQ(Order(QStringLiteral("COUNT(*)"), id).toInt() > 0, c.stored);
+        EXPECT_EQ(Counter(), c.givenBack ? before : before + 1);
+        if (c.open) {
+            // "放弃保存返回" closes without a question and gives the number back.
+            const int questions = int(msgs.Entries().size());
+            frm.Button5Click();
+            EXPECT_FALSE(frm.isVisible());
+            EXPECT_EQ(int(msgs.Entries().size()), questions);
+            EXPECT_EQ(Counter(), before);
+            EXPECT_EQ(Order(QStringLiteral("COUNT(*)"), id).toInt(), 0);
+        }
+        msgs.Clear();
+    }
+
+    // Unchanged: no question, the number goes back.
+    const int before = Counter();
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.Button4Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("无信息可保存！"));
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(Counter(), before);
+}
+
+TEST_F(SellOrderDetailTest, SaveWithAnEmptyBoxNamesItAndWritesNothing)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 1);
+    frm.ComboBox2->setCurrentIndex(-1);
+    msgs.Script({MessageService::Yes});
+    frm.Button4Click();
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(msgs.Last(), QStringLiteral("请选择来源!"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    frm.Button5Click();
+}
+
+TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsInFront)
+{
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    SelectComboId(frm.ComboBox3, m_wh);
+
+    frm.Edit12->setFocus();
+    frm.Edit12->setText(QStringLiteral("10001"));
+    QTest::keyClick(frm.Edit12, Qt::Key_Return);
+    ASSERT_EQ(frm.Lines()->Count(), 1) << "Enter adds once";
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.Edit13->setFocus();
+    QTest::keyClick(frm.Edit13, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(frm.Lines()->Count(), 2);
+
+    // numpad + and - step the quantity, never below 1; they are not typed into the field.
+    QTest::keyClick(frm.Edit13, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Edit13->text(), QStringLiteral("1"));
+    frm.Edit13->setText(QStringLiteral("1.5"));
+    QTest::keyClick(frm.Edit13, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Edit13->text(), QStringLiteral("2.5"));
+    EXPECT_FLOAT_EQ(frm.QuickCount, 2.5f);
+
+    // Delete acts from another field of the window too.
+    frm.Edit8->setFocus();
+    QTest::keyClick(frm.Edit8, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+
+    // The Enter that closes a guarded message adds nothing.
+    class EnterInBox : public MessageRecorder {
+    public:
+        QLineEdit* edit = nullptr;
+        void Information(QWidget* w, const QString& text, const QString& title) override
+        {
+            MessageRecorder::Information(w, text, title);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+    } box;
+    box.edit = frm.Edit12;
+    frm.Edit12->setFocus();
+    frm.Edit12->setText(QStringLiteral("nope"));
+    QTest::keyClick(frm.Edit12, Qt::Key_Return);
+    EXPECT_EQ(box.Texts(), QStringList{QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!")});
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+
+    frm.Button5Click();
+    // Hidden: the keys change nothing.
+    frm.Lines()->Add(SellOrderItemInfo{});
+    QTest::keyClick(frm.Edit8, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+}
+
+TEST_F(SellOrderDetailTest, PrepaidOf110BecomesReceivedAndTheRestReceivable)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 5);
+    frm.Edit3->setText(QStringLiteral("0"));
+    ASSERT_EQ(frm.Edit5->text(), QStringLiteral("100"));
+    ModalScript script;
+    script.Then([](QDialog* d) {
+        auto* f = static_cast<TSellOrderSaveOptionFrm*>(d);
+        f->RadioButton(5)->setChecked(true);
+        f->Edit2->setText(QStringLiteral("30"));
+        f->Button1->click();
+        return f->result();
+    });
+    frm.Button4Click();
+    const QString id = frm.Edit1->text();
+    EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 110);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), id).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ShouldIncome"), id).toDouble(), 70);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("PreIncome"), id).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(StockCount(), 0);
+}
+
+TEST_F(SellOrderDetailTest, ANewOrderPrintsBeforeItIsSaved)
+{
+    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
+    QFile::remove(ProgramDir() + QStringLiteral("/rave/SellOrder.rav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/SellOrder.rav"),
+                            ProgramDir() + QStringLiteral("/rave/SellOrder.rav")));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sell.pdf"));
+    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
+    TSellOrderDetailFrm frm;
+    Enter(frm, 3);
+    frm.Edit4->setText(QStringLiteral("1"));
+    ModalScript dialogs;
+    dialogs.Then([](QDialog* d) {
+        auto* preview = qobject_cast<TReportPreviewFrm*>(d);
+        EXPECT_NE(preview, nullptr);
+        if (preview)
+            preview->SaveClicked();
+        return int(QDialog::Accepted);
+    });
+    frm.Button6Click();
+    FileDialogs::SetChooser({});
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString date = frm.DateTimePicker1->date().toString(QStringLiteral("yyyy年MM月dd日"));
+    // 3 x 20 = 60, less 5 discount and 1 other payment: 54.
+    for (const QString& want : {frm.Edit1->text(), date, QStringLiteral("一号仓"), QStringLiteral("毛巾"),
+                                QStringLiteral("10001"), QStringLiteral("60"), QStringLiteral("54"),
+                                QStringLiteral("伍拾肆元整")})
+        EXPECT_TRUE(printed.contains(want)) << want.toStdString() << "\n" << printed.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    frm.Button5Click();
+}
+
+TEST_F(SellOrderDetailTest, QuickAddAsksForTheStyleOfAProductWithStyleGroups)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES ('颜色')"));
+    const int colour = Value(QStringLiteral("SELECT Id FROM StyleDefine")).toInt();
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (?, '红'), (?, '蓝')"), {colour, colour});
+    const int blue = Value(QStringLiteral("SELECT Id FROM AllStyle WHERE ItemName = '蓝'")).toInt();
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('10001', ?)"), {colour});
+
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    ModalScript pickers;
+    pickers.Then([](QDialog* d) { // cancelled: nothing added
+        static_cast<TPdtStyleSelFrm*>(d)->Button2Click();
+        return int(QDialog::Rejected);
+    });
+    pickers.Then([](QDialog* d) {
+        auto* picker = static_cast<TPdtStyleSelFrm*>(d);
+        picker->FormShow();
+        QComboBox* c = picker->QryFrm->StyleCombo(0);
+        c->setCurrentIndex(c->findText(QStringLiteral("蓝")));
+        picker->Button1Click();
+        return int(QDialog::Accepted);
+    });
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.QuickAddItem();
+    EXPECT_EQ(frm.Lines()->Count(), 0);
+    EXPECT_EQ(frm.Edit12->text(), QStringLiteral("10001"));
+    frm.QuickAddItem();
+    ASSERT_EQ(frm.Lines()->Count(), 1);
+    EXPECT_EQ(frm.Lines()->Line(0).PdtStyleString, QStringLiteral("%1:%2").arg(colour).arg(blue));
+    EXPECT_TRUE(frm.Lines()->Line(0).PdtStyleStringName.contains(QStringLiteral("蓝")));
+    EXPECT_EQ(pickers.Shown().size(), 2);
+    frm.Button5Click();
+}
+
+TEST_F(SellOrderDetailTest, VipClientAddedOnceAndTakenFromTheList)
+{
+    Exec(QStringLiteral("INSERT INTO ClientInfo (ClientName, ClientType, ClientLevel, WangWang) VALUES ('老客户', 1, 13, 'old_ww')"));
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("客户名称为空!"));
+
+    frm.Edit8->setText(QStringLiteral(" 新客户 "));
+    frm.Edit9->setText(QStringLiteral("ww1"));
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("添加成功"));
+    const int id = Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '新客户'")).toInt();
+    EXPECT_EQ(frm.OrderClientId, id) << "the new client's own Id";
+    EXPECT_EQ(Value(QStringLiteral("SELECT WangWang FROM ClientInfo WHERE Id = ?"), {id}).toString(), QStringLiteral("ww1"));
+    // The same name again: refused.
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此客户已经是本订单的客户,无需再次加入!"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE ClientName = '新客户'")), 1);
+
+    // Taking a client from the list.
+    frm.Button8Click();
+    EXPECT_TRUE(frm.Panel20->isVisible());
+    frm.Edit14->setText(QStringLiteral("老"));
+    frm.RefreshVipList();
+    ASSERT_GE(frm.DBGrid2->model()->rowCount(), 1);
+    frm.DBGrid2->setCurrentIndex(frm.DBGrid2->model()->index(0, 0));
+    frm.Button10Click();
+    EXPECT_FALSE(frm.Panel20->isVisible());
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("老客户"));
+    EXPECT_EQ(frm.Edit9->text(), QStringLiteral("old_ww"));
+    EXPECT_EQ(frm.OrderClientId, Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '老客户'")).toInt());
+    frm.Button5Click();
+}
+
+namespace {
+// The sales order list as the list window shows it, with the row of `orderId` current.
+struct ListView {
+    QSqlQueryModel model;
+    QTableView view;
+    ListView(const QString& orderId)
+    {
+        const QDateTime today = QDateTime::currentDateTime();
+        const SqlFragment f = OrderDao().GetSellOrderListSql(QString(), QString(), QString(), QString(), -1, -1, -1,
+                                                             -1, -1, today.addDays(-1), today.addDays(1));
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        q.prepare(f.sql);
+        for (const QVariant& v : f.params)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec());
+        model.setQuery(std::move(q));
+        view.setModel(&model);
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.index(r, SellOrderListCol::OrderId).data().toString() == orderId)
+                view.setCurrentIndex(model.index(r, 0));
+    }
+};
+} // namespace
+
+TEST_F(SellOrderDetailTest, ModifyAndViewAnOrderFromTheList)
+{
+    // A stored order in 88 with two lines.
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    frm.Edit8->setText(QStringLiteral("张三"));
+    frm.Edit13->setText(QStringLiteral("1"));
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.QuickAddItem();
+    ModalScript script;
+    script.Then(Option(0));
+    frm.Button4Click();
+    const QString id = frm.Edit1->text();
+    ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 88);
+    const int version = Order(QStringLiteral("RowVersion"), id).toInt();
+
+    struct Case {
+        const char* name;
+        MessageService::Answer answer; // to the close question
+        bool deleteLine;
+        int lines;   // stored afterwards
+        bool saved;
+    };
+    const Case cases[] = {
+        {"no keeps the stored lines", MessageService::No, true, 2, false},
+        {"abandon keeps the stored lines", MessageService::Ok, true, 2, false},
+        {"yes stores the edit", MessageService::Yes, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListView list(id);
+        frm.PrepareOrder(1, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), QStringLiteral("销售订单修改"));
+        EXPECT_EQ(frm.Edit8->text(), QStringLiteral("张三"));
+        EXPECT_EQ(GetComboId(frm.ComboBox3), m_wh);
+        EXPECT_EQ(frm.Lines()->Count(), Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}));
+        const int counter = Counter();
+        if (c.deleteLine) {
+            frm.DBGrid1->setCurrentIndex(frm.Lines()->index(0, 0));
+            frm.Button3Click();
+        }
+        if (c.answer == MessageService::Ok) {
+            frm.Button5Click();
+        } else {
+            msgs.Script({c.answer});
+            frm.close();
+        }
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(frm.Saved, c.saved);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), c.lines);
+        EXPECT_EQ(Counter(), counter) << "an existing order gives no number back";
+    }
+    EXPECT_GT(Order(QStringLiteral("RowVersion"), id).toInt(), version);
+
+    // A copy made stale by another window is refused and the window keeps the edit.
+    ListView list(id);
+    frm.PrepareOrder(1, &list.view);
+    frm.show();
+    Exec(QStringLiteral("UPDATE SellOrders SET RowVersion = RowVersion + 1 WHERE OrderId = ?"), {id});
+    frm.Edit3->setText(QStringLiteral("7"));
+    msgs.Clear();
+    frm.Button4Click();
+    EXPECT_TRUE(frm.isVisible());
+    ASSERT_FALSE(msgs.Texts().isEmpty());
+    EXPECT_TRUE(msgs.Last().contains(OrderDao::StaleCopyMessage())) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Texts().contains(QStringLiteral("保存成功!")));
+    EXPECT_EQ(frm.Edit3->text(), QStringLiteral("7"));
+    frm.Button5Click();
+
+    // Viewing: nothing editable, keys change nothing, closing asks nothing.
+    ListView view(id);
+    frm.PrepareOrder(3, &view.view);
+    frm.show();
+    EXPECT_EQ(frm.windowTitle(), QStringLiteral("查看订单详情"));
+    EXPECT_TRUE(frm.Edit8->isReadOnly());
+    EXPECT_FALSE(frm.ComboBox3->isEnabled());
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.DBGrid1->setFocus();
+    QTest::keyClick(frm.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(frm.Lines()->Count(), 1);
+    msgs.Clear();
+    frm.close();
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
+TEST_F(SellOrderDetailTest, StateChangesAndWholeReturnFollowTheRights)
+{
+    struct Case {
+        const char* name;
+        int from;      // the state the order is saved in (radio of the save-option dialog)
+        int mode;      // 2 or 5
+        int pick;      // mode 2: the state picked
+        QList<int> rights;
+        int after;     // stored state afterwards
+        QString message;
+    };
+    const int radio[] = {88, 89, 90, 91, 92, 110};
+    const QString refused = QStringLiteral("您没有权限设置订单状态为此状态!");
+    const Case cases[] = {
+        {"88 to 90 without rights", 88, 2, 90, {}, 88, refused},
+        {"88 to 90 with 4", 88, 2, 90, {4}, 90, QStringLiteral("设置状态成功!")},
+        {"88 to 89 with 3", 88, 2, 89, {3}, 89, QStringLiteral("设置状态成功!")},
+        {"88 to 89 with 4 only", 88, 2, 89, {4}, 88, refused},
+        {"90 back to 88 with 4", 90, 2, 88, {4}, 90, refused},
+        {"90 back to 88 with 34", 90, 2, 88, {34}, 88, QStringLiteral("设置状态成功!")},
+        // Picking the stored state again changes no field: nothing to save.
+        {"unchanged", 88, 2, 88, {34}, 88, QStringLiteral("无信息可保存！")},
+        {"whole return from 88 with 4", 88, 5, 0, {4}, 92, QStringLiteral("整单退货成功!")},
+        {"whole return from 90 with 4", 90, 5, 0, {4}, 90, refused},
+        {"whole return from 90 with 34", 90, 5, 0, {34}, 92, QStringLiteral("整单退货成功!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginInfo all;
+        all.UserId = m_user;
+        all.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(all);
+        Exec(QStringLiteral("UPDATE PdtCount SET PdtCount = 5"));
+        TSellOrderDetailFrm frm;
+        Enter(frm, 2);
+        {
+            ModalScript script;
+            script.Then(Option(int(std::find(std::begin(radio), std::end(radio), c.from) - std::begin(radio))));
+            frm.Button4Click();
+        }
+        const QString id = frm.Edit1->text();
+        ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), c.from);
+
+        LoginInfo limited;
+        limited.UserId = m_user;
+        for (int k : c.rights)
+            limited.Rights[size_t(k)] = true;
+        GetCommonInfo()->SetLoginInfo(limited);
+        ListView list(id);
+        frm.PrepareOrder(c.mode, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.ComboBox1->isEnabled(), c.mode == 2);
+        if (c.mode == 2) {
+            SelectComboId(frm.ComboBox1, c.pick);
+            emit frm.ComboBox1->activated(frm.ComboBox1->currentIndex());
+        }
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_TRUE(msgs.Texts().contains(c.message)) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), c.after);
+        EXPECT_DOUBLE_EQ(StockCount(), c.after == 90 ? 3 : 5);
+        if (frm.isVisible())
+            frm.Button5Click();
+    }
+}
+
+TEST_F(SellOrderDetailTest, ExchangeOfADeliveredOrderChangesGoodsTogetherOrNotAtAll)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    {
+        ModalScript script;
+        script.Then(Option(2)); // 90
+        frm.Button4Click();
+    }
+    const QString id = frm.Edit1->text();
+    ASSERT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+    ASSERT_DOUBLE_EQ(StockCount(), 3);
+
+    // More than the stock: refused, old lines and stock stay.
+    {
+        ListView list(id);
+        frm.PrepareOrder(4, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.windowTitle(), QStringLiteral("保存退换货订单"));
+        EXPECT_FALSE(frm.ComboBox1->isEnabled());
+        frm.Edit13->setText(QStringLiteral("9"));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此销售订单所换商品量超出当前库存最大数,商品退换未能成功！")});
+        EXPECT_FALSE(frm.Saved);
+        EXPECT_DOUBLE_EQ(StockCount(), 3);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), 1);
+    }
+    // Two towels become one: one comes back.
+    {
+        ListView list(id);
+        frm.PrepareOrder(4, &list.view);
+        frm.show();
+        ASSERT_EQ(frm.Lines()->Count(), 1);
+        frm.DBGrid1->setCurrentIndex(frm.Lines()->index(0, 0));
+        frm.Button3Click();
+        frm.Edit13->setText(QStringLiteral("1"));
+        frm.Edit12->setText(QStringLiteral("10001"));
+        frm.QuickAddItem();
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("商品退换货成功!")});
+        EXPECT_TRUE(frm.Saved);
+        EXPECT_DOUBLE_EQ(StockCount(), 4);
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), 90);
+        EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SUM(ItemCount) FROM SellOrderItem WHERE OrderId = ?"), {id}).toDouble(), 1);
+    }
+}
+
+TEST_F(SellOrderDetailTest, QuickAddKindIsRememberedForTheNextOrder)
+{
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.ComboBox7->setCurrentIndex(1);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("商品条形码"));
+    frm.Button5Click();
+    EXPECT_EQ(GetInputMode(1), 1);
+    frm.PrepareOrder(0);
+    frm.show();
+    EXPECT_EQ(frm.ComboBox7->currentIndex(), 1);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("商品条形码"));
+    frm.ComboBox7->setCurrentIndex(0);
+    EXPECT_EQ(frm.Label21->text(), QStringLiteral("   商品编号"));
+    frm.Button5Click();
+    EXPECT_EQ(GetInputMode(1), 0);
+}
