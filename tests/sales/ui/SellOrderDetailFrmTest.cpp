@@ -20,6 +20,7 @@
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "support/WindowTest.h"
 
+#include <QDate>
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTimeEdit>
@@ -132,6 +133,11 @@ TEST_F(SellOrderDetailTest, NewOrderDeliveredThroughTheCloseQuestionTakesItsGood
     EXPECT_EQ(Order(QStringLiteral("WarehouseId"), id).toInt(), m_wh);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {id}), 2);
     EXPECT_DOUBLE_EQ(StockCount(), 2);
+    // The month's stock value fell with the goods: the 2 towels left at 8 each.
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT Cost FROM PdtCost WHERE CostYear = ? AND CostMonth = ?"),
+                           {QDate::currentDate().year(), QDate::currentDate().month()})
+                         .toDouble(),
+                     16);
     EXPECT_EQ(Counter(), before + 1) << "a saved number is kept";
     EXPECT_TRUE(msgs.Texts().contains(QStringLiteral("保存成功!")));
 }
