@@ -14,6 +14,7 @@
 #include "partners/ui/PartnerForms.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "finance/ui/FinanceForms.h"
 #include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
 #include "partners/ui/StaffForms.h"
@@ -30,6 +31,7 @@ void RegisterAllForms()
     RegisterMarketForms();
     RegisterPartnerForms();
     RegisterStaffForms();
+    RegisterFinanceForms();
 }
 
 void StoreButtonImages()
