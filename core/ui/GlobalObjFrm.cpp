@@ -14,6 +14,7 @@
 #include "partners/ui/PartnerForms.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "finance/ui/FinanceForms.h"
 #include "products/ui/ProductForms.h"
 #include "sales/ui/MarketForms.h"
 #include "partners/ui/StaffForms.h"
@@ -32,6 +33,7 @@ void RegisterAllForms()
     RegisterPartnerForms();
     RegisterStaffForms();
     RegisterOrderForms();
+    RegisterFinanceForms();
 }
 
 void StoreButtonImages()
