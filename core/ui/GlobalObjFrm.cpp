@@ -15,6 +15,7 @@
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "products/ui/ProductForms.h"
+#include "sales/ui/EntryForms.h"
 #include "sales/ui/MarketForms.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ void RegisterAllForms()
     RegisterCoreForms();
     RegisterProductForms();
     RegisterMarketForms();
+    RegisterEntryForms();
     RegisterPartnerForms();
 }
 

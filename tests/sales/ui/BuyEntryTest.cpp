@@ -5,6 +5,7 @@
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
+#include "sales/ui/EntryFuncsFrm.h"
 #include "sales/ui/SingleEntryFrm.h"
 
 #include <QComboBox>
@@ -242,6 +243,27 @@ TEST_F(BuyEntryTest, RightsHideTheCostAndGuardTheSupplierList)
     EXPECT_TRUE(w->Edit2->isVisible());
     auto r = Open<TPdtBuyReturnFrm>();
     EXPECT_EQ(r->Button2, nullptr) << "the return window has no supplier-list button";
+}
+
+TEST_F(BuyEntryTest, LauncherShowsBothWindowsModeless)
+{
+    TPdtBuyFuncsFrm launcher;
+    EXPECT_EQ(launcher.windowTitle(), QStringLiteral("PdtBuyFuncsFrm"));
+    EXPECT_EQ(launcher.size(), QSize(447, 202));
+    EXPECT_EQ(launcher.Button1->text(), QStringLiteral("商品采购"));
+    EXPECT_EQ(launcher.Button2->text(), QStringLiteral("采购退货"));
+    launcher.Button1Click();
+    launcher.Button2Click();
+    auto* buy = launcher.findChild<TPdtBuyFrm*>();
+    auto* ret = launcher.findChild<TPdtBuyReturnFrm*>();
+    ASSERT_NE(buy, nullptr);
+    ASSERT_NE(ret, nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(buy), static_cast<QWidget*>(ret)}) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->isModal());
+    }
+    EXPECT_EQ(buy->windowTitle(), QStringLiteral("采购数据录入"));
+    EXPECT_EQ(ret->windowTitle(), QStringLiteral("采购退货数据录入"));
 }
 
 } // namespace

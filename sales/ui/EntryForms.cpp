@@ -1,0 +1,12 @@
+#include "sales/ui/EntryForms.h"
+
+#include "core/ui/kit/FormRegistry.h"
+#include "sales/ui/EntryFuncsFrm.h"
+#include "sales/ui/SingleEntryFrm.h"
+
+void RegisterEntryForms()
+{
+    FormRegistry::Register(QStringLiteral("TPdtBuyFrm"), [] { return new TPdtBuyFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtBuyReturnFrm"), [] { return new TPdtBuyReturnFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtBuyFuncsFrm"), [] { return new TPdtBuyFuncsFrm; });
+}

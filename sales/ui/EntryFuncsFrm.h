@@ -1,0 +1,17 @@
+#pragma once
+#include "core/ui/kit/FrmBase.h"
+
+class QPushButton;
+
+// The small launcher of the single purchase entries: "商品采购" and "采购退货" show the
+// purchase and the purchase-return window, both modeless. No menu item opens it.
+class TPdtBuyFuncsFrm : public FrmBase {
+    Q_OBJECT
+public:
+    explicit TPdtBuyFuncsFrm(QWidget* parent = nullptr);
+    void Button1Click();
+    void Button2Click();
+
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};
