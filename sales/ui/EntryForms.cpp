@@ -9,4 +9,7 @@ void RegisterEntryForms()
     FormRegistry::Register(QStringLiteral("TPdtBuyFrm"), [] { return new TPdtBuyFrm; });
     FormRegistry::Register(QStringLiteral("TPdtBuyReturnFrm"), [] { return new TPdtBuyReturnFrm; });
     FormRegistry::Register(QStringLiteral("TPdtBuyFuncsFrm"), [] { return new TPdtBuyFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellFrm"), [] { return new TPdtSellFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellReturnFrm"), [] { return new TPdtSellReturnFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellFuncsFrm"), [] { return new TPdtSellFuncsFrm; });
 }

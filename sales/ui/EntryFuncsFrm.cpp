@@ -37,3 +37,25 @@ void TPdtBuyFuncsFrm::Button2Click()
 {
     ShowModeless(Sub<TPdtBuyReturnFrm>(QStringLiteral("TPdtBuyReturnFrm")));
 }
+
+TPdtSellFuncsFrm::TPdtSellFuncsFrm(QWidget* parent)
+    : FrmBase(QStringLiteral("PdtSellFuncsFrm"), QStringLiteral("PdtSellFuncsFrm"), parent)
+{
+    setFixedSize(447, 202);
+    QVBoxLayout* outer = PaddedOuter();
+    outer->addStretch();
+    QHBoxLayout* row = AddButtonRow(outer);
+    Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("商品销售"), [this] { Button1Click(); }, 120, 40);
+    Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("顾客退货"), [this] { Button2Click(); }, 120, 40);
+    outer->addStretch();
+}
+
+void TPdtSellFuncsFrm::Button1Click()
+{
+    ShowModeless(Sub<TPdtSellFrm>(QStringLiteral("TPdtSellFrm")));
+}
+
+void TPdtSellFuncsFrm::Button2Click()
+{
+    ShowModeless(Sub<TPdtSellReturnFrm>(QStringLiteral("TPdtSellReturnFrm")));
+}

@@ -15,3 +15,16 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 };
+
+// The launcher of the single sales entries: "商品销售" and "顾客退货" show the sale and the
+// customer-return window, both modeless. No menu item opens it.
+class TPdtSellFuncsFrm : public FrmBase {
+    Q_OBJECT
+public:
+    explicit TPdtSellFuncsFrm(QWidget* parent = nullptr);
+    void Button1Click();
+    void Button2Click();
+
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};

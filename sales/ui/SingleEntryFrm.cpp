@@ -8,6 +8,7 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
 #include "core/ui/kit/Theme.h"
+#include "partners/ui/ClientEditFrm.h"
 #include "partners/ui/SupplierEditFrm.h"
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtTreeFrm.h"
@@ -19,12 +20,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kCostRight = 32;
 constexpr int kSupplierListRight = 23;
+constexpr int kClientListRight = 21;
+constexpr int kProfitRight = 31;
+constexpr int kClientSourceCodes = 0;
 
 const QString kWriteDenied =
     QStringLiteral("您没有对数据库进行写的权限,所以不能保存修改信息!如果希望获得该权限,请联系管理员!");
@@ -71,10 +76,13 @@ TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
     v->addWidget(SectionTitle(content, QStringLiteral("Panel3"), QStringLiteral("库存信息")));
     auto* stock = new QFormLayout;
     v->addLayout(stock);
-    Edit1 = AddEdit(stock, QStringLiteral("Edit1"), QStringLiteral("单前库存："));
+    Edit1 = AddEdit(nullptr, QStringLiteral("Edit1"), QString());
+    auto* stockLabel = new QLabel(QStringLiteral("单前库存："), content);
+    stockLabel->setObjectName(texts.stockLabelName);
+    stock->addRow(stockLabel, Edit1);
     Edit2 = AddEdit(nullptr, QStringLiteral("Edit2"), QString());
     Label8 = new QLabel(QStringLiteral("当前成本："), content);
-    Label8->setObjectName(QStringLiteral("Label8"));
+    Label8->setObjectName(texts.costLabelName);
     stock->addRow(Label8, Edit2);
 
     v->addWidget(SectionTitle(content, QStringLiteral("Panel9"), texts.section));
@@ -82,8 +90,17 @@ TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
     v->addLayout(entry);
     Edit4 = AddEdit(entry, QStringLiteral("Edit4"), texts.countLabel, KeyFilterKind::Decimal);
     Edit3 = AddEdit(entry, QStringLiteral("Edit3"), texts.priceLabel, KeyFilterKind::Decimal);
-    Edit11 = AddEdit(entry, QStringLiteral("Edit11"), QStringLiteral("额外费用:"), KeyFilterKind::Decimal);
+    QLineEdit* extra = AddEdit(entry, texts.extraName, QStringLiteral("额外费用:"), KeyFilterKind::Decimal);
+    (texts.extraName == QLatin1String("Edit12") ? Edit12 : Edit11) = extra;
     Edit5 = AddEdit(entry, QStringLiteral("Edit5"), texts.totalLabel);
+    if (texts.sale && !texts.returns) {
+        Edit10 = AddEdit(nullptr, QStringLiteral("Edit10"), QString());
+        Label10 = new QLabel(QStringLiteral("单件利润："), content);
+        Label10->setObjectName(QStringLiteral("Label10"));
+        entry->addRow(Label10, Edit10);
+        Edit10->setReadOnly(true);
+        Theme::SetReadOnlyLook(Edit10);
+    }
     Edit7 = AddEdit(entry, QStringLiteral("Edit7"), texts.paidLabel, KeyFilterKind::Decimal);
     Edit6 = AddEdit(entry, QStringLiteral("Edit6"), texts.owingLabel);
     Memo1 = AddMemo(entry, QStringLiteral("Memo1"), QStringLiteral("备注："));
@@ -95,22 +112,46 @@ TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
     v->addWidget(SectionTitle(content, QStringLiteral("Panel10"), QStringLiteral("客户信息")));
     auto* partner = new QFormLayout;
     v->addLayout(partner);
-    ComboBox1 = AddCombo(partner, QStringLiteral("ComboBox1"), QStringLiteral("供应商:"));
-    if (!texts.returns) {
-        auto* row = AddButtonRow(v);
-        Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("供应商不在列表中?点此编辑"),
-                            [this] { EditSuppliers(); }, 220);
+    QComboBox* operators = nullptr;
+    if (texts.sale) {
+        if (!texts.returns) {
+            auto* row = AddButtonRow(v);
+            Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("若客户不在列表中，点此编辑"),
+                                [this] { EditClients(); }, 220);
+        }
+        RadioButton1 = new QRadioButton(QStringLiteral("普通客户"), content);
+        RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+        RadioButton2 = new QRadioButton(QStringLiteral("Vip客户"), content);
+        RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+        RadioButton1->setChecked(true);
+        auto* kinds = new QHBoxLayout;
+        kinds->addWidget(RadioButton1);
+        kinds->addWidget(RadioButton2);
+        partner->addRow(kinds);
+        ComboBox3 = AddCombo(partner, QStringLiteral("ComboBox3"), QString());
+        ComboBox3->setEnabled(false);
+        connect(RadioButton2, &QRadioButton::toggled, ComboBox3, &QWidget::setEnabled);
+        // A plain drop-down list: a source code is always chosen.
+        ComboBox2 = AddCombo(partner, QStringLiteral("ComboBox2"), QStringLiteral("顾客来源:"));
+    } else {
+        ComboBox1 = AddCombo(partner, QStringLiteral("ComboBox1"), QStringLiteral("供应商:"));
+        if (!texts.returns) {
+            auto* row = AddButtonRow(v);
+            Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("供应商不在列表中?点此编辑"),
+                                [this] { EditSuppliers(); }, 220);
+        }
     }
 
     v->addWidget(SectionTitle(content, QStringLiteral("Panel11"), QStringLiteral("操作员")));
     auto* op = new QFormLayout;
     v->addLayout(op);
-    ComboBox2 = AddCombo(op, QStringLiteral("ComboBox2"), QStringLiteral("采购员:"));
+    operators = AddCombo(op, texts.sale ? QStringLiteral("ComboBox1") : QStringLiteral("ComboBox2"), texts.operatorLabel);
+    (texts.sale ? ComboBox1 : ComboBox2) = operators;
     DateTimePicker1 = new QDateEdit(QDate::currentDate(), content);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    op->addRow(QStringLiteral("采购日期:"), DateTimePicker1);
+    op->addRow(texts.dateLabel, DateTimePicker1);
 
     auto* buttons = AddButtonRow(v);
     Button1 = AddButton(buttons, QStringLiteral("Button1"), QStringLiteral("确定"), [this] { Save(); });
@@ -124,7 +165,7 @@ TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
 
     connect(Edit3, &QLineEdit::textChanged, this, Guarded(this, [this] { RecomputeTotal(); }));
     connect(Edit4, &QLineEdit::textChanged, this, Guarded(this, [this] { RecomputeTotal(); }));
-    connect(Edit11, &QLineEdit::textChanged, this, Guarded(this, [this] { RecomputeTotal(); }));
+    connect(extra, &QLineEdit::textChanged, this, Guarded(this, [this] { RecomputeTotal(); }));
     connect(Edit7, &QLineEdit::textChanged, this, Guarded(this, [this] { RecomputeOwing(); }));
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { m_saved = false; });
 }
@@ -142,12 +183,21 @@ void TBuyEntryFrmBase::FormShow()
     const bool cost = ci->HasRight(kCostRight);
     Label8->setVisible(cost);
     Edit2->setVisible(cost);
-    if (ComboBox2->count() == 0)
-        FillSysUserCombo(ComboBox2, ci->GetInfoList<SysUserInfo>(), false, LoggedInUserId());
+    if (Operators()->count() == 0)
+        FillSysUserCombo(Operators(), ci->GetInfoList<SysUserInfo>(), false, LoggedInUserId());
+    if (m_texts.sale) {
+        if (ComboBox2->count() == 0)
+            FillCodeCombo(ComboBox2, ci->GetCodeList(kClientSourceCodes), false);
+        if (Edit10) {
+            Edit10->setVisible(ci->HasRight(kProfitRight));
+            Label10->setVisible(ci->HasRight(kProfitRight));
+        }
+        DateTimePicker1->setDate(QDate::currentDate());
+    }
 
     for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
-    Edit11->setText(QStringLiteral("0"));
+    Extra()->setText(QStringLiteral("0"));
     Memo1->clear();
     m_saved = false;
 
@@ -160,7 +210,17 @@ void TBuyEntryFrmBase::FormShow()
         ShowStock();
     }
     m_saved = false;
-    FillSuppliers();
+    if (m_texts.sale)
+        FillClients();
+    else
+        FillSuppliers();
+}
+
+void TBuyEntryFrmBase::FillClients()
+{
+    ComboBox3->clear();
+    AddClientsToComboBox(ComboBox3, GetCommonInfo()->GetInfoList<ClientInfo>());
+    ComboBox3->setCurrentIndex(ComboBox3->count() > 0 ? 0 : -1);
 }
 
 void TBuyEntryFrmBase::FillSuppliers()
@@ -191,7 +251,7 @@ void TBuyEntryFrmBase::ClearAmounts(bool price)
     for (QLineEdit* e : {Edit4, Edit5, Edit6, Edit7})
         e->clear();
     Memo1->clear();
-    Edit11->setText(QStringLiteral("0"));
+    Extra()->setText(QStringLiteral("0"));
     RecomputeTotal();
     m_saved = false;
 }
@@ -211,9 +271,11 @@ void TBuyEntryFrmBase::RecomputeTotal()
 {
     const float q = float(TextToNumber(Edit4->text()));
     const float p = float(TextToNumber(Edit3->text()));
-    const float e = float(TextToNumber(Edit11->text()));
-    const float total = m_texts.returns ? q * p - e : q * p + e;
+    const float e = float(TextToNumber(Extra()->text()));
+    const float total = m_texts.extraAdds ? q * p + e : q * p - e;
     Edit5->setText(FormatNumberBlankZero(total));
+    if (Edit10) // unit profit against the cost as shown (the extra cost does not enter it)
+        Edit10->setText(FormatNumberBlankZero(p - float(TextToNumber(Edit2->text()))));
     Edit7->setText(FormatNumberBlankZero(total)); // recomputes the owing amount
     Edit6->setText(FormatNumberBlankZero(0));
     m_saved = false;
@@ -255,7 +317,10 @@ void TBuyEntryFrmBase::Save()
         Msg().Warning(this, m_texts.paidEmpty);
         return;
     }
-    if (ComboBox1->currentIndex() < 0 || GetComboId(ComboBox1) < 0) {
+    if (m_texts.sale) {
+        if (!ClientChecks())
+            return;
+    } else if (ComboBox1->currentIndex() < 0 || GetComboId(ComboBox1) < 0) {
         Msg().Warning(this, QStringLiteral("供应商不能为空!"));
         return;
     }
@@ -264,15 +329,25 @@ void TBuyEntryFrmBase::Save()
         Msg().Warning(this, QStringLiteral("不能对商品类别进行操作!"));
         return;
     }
-    double q = 0, p = 0, e = 0, a = 0;
-    if (!Number(Edit4, m_texts.countLabel.chopped(1), q) || !Number(Edit3, m_texts.priceLabel.chopped(1), p) ||
-        !Number(Edit11, QStringLiteral("额外费用"), e) || !Number(Edit7, m_texts.paidLabel.chopped(1), a))
+    EntryValues v;
+    if (!Number(Edit4, m_texts.countLabel.chopped(1), v.q) || !Number(Edit3, m_texts.priceLabel.chopped(1), v.p))
         return;
-    const int supplierId = int(GetComboId(ComboBox1));
-    const int operatorId = ComboBox2->currentIndex() >= 0 ? int(GetComboId(ComboBox2)) : LoggedInUserId();
+    if (m_texts.sale) { // extra cost and amount are read leniently on the sale side
+        v.e = TextToNumber(Extra()->text());
+        v.a = TextToNumber(Edit7->text());
+        v.partnerId = RadioButton2->isChecked() ? int(GetComboId(ComboBox3)) : -1;
+        v.sourceId = int(GetComboId(ComboBox2));
+    } else {
+        if (!Number(Extra(), QStringLiteral("额外费用"), v.e) || !Number(Edit7, m_texts.paidLabel.chopped(1), v.a))
+            return;
+        v.partnerId = int(GetComboId(ComboBox1));
+    }
+    v.operatorId = Operators()->currentIndex() >= 0 ? int(GetComboId(Operators())) : LoggedInUserId();
+    v.code = node->PdtCode;
+    v.style = QryFrm->GetStyleString();
+    v.styleName = QryFrm->GetStyleStringName();
     try {
-        Book(node->PdtCode, QryFrm->GetStyleString(), QryFrm->GetStyleStringName(), q, p, e, a, supplierId,
-             operatorId);
+        Book(v);
     } catch (const StockError& err) {
         Msg().Warning(this, err.Message());
         return;
@@ -284,6 +359,34 @@ void TBuyEntryFrmBase::Save()
     ShowStock();
     m_saved = true;
     Msg().Information(this, m_texts.successText);
+}
+
+bool TBuyEntryFrmBase::ClientChecks()
+{
+    if (RadioButton2->isChecked() && (ComboBox3->currentIndex() < 0 || GetComboId(ComboBox3) < 0)) {
+        Msg().Warning(this, QStringLiteral("VIP客户不能为空,请先添加! 若无账务往来,客户类型可以选择为普通用户!"));
+        return false;
+    }
+    const QString owing = Edit6->text().trimmed();
+    if (RadioButton1->isChecked() && !owing.isEmpty() && owing != QLatin1String("0")) {
+        Msg().Warning(this, m_texts.owingRefused);
+        return false;
+    }
+    if (ComboBox2->currentIndex() < 0 || GetComboId(ComboBox2) < 0) {
+        Msg().Warning(this, QStringLiteral("顾客来源不能为空,请先添加顾客来源!"));
+        return false;
+    }
+    return true;
+}
+
+void TBuyEntryFrmBase::EditClients()
+{
+    if (!GetCommonInfo()->HasRight(kClientListRight)) {
+        Msg().Warning(this, QStringLiteral("您所在的用户组没有权限访问该模块!"));
+        return;
+    }
+    Sub<TClientEditFrm>(QStringLiteral("TClientEditFrm"))->ShowForSelect(false);
+    FillClients();
 }
 
 void TBuyEntryFrmBase::EditSuppliers()
@@ -340,25 +443,97 @@ BuyEntryTexts BuyReturnTexts()
     t.paidEmpty = QStringLiteral("实收不能为空!");
     t.successText = QStringLiteral("采购退货成功！");
     t.returns = true;
+    t.extraAdds = false;
     return t;
+}
+
+BuyEntryTexts SaleSide(BuyEntryTexts t)
+{
+    t.sale = true;
+    t.extraName = QStringLiteral("Edit12");
+    t.stockLabelName = QStringLiteral("Label1");
+    t.costLabelName = QStringLiteral("Label7");
+    t.operatorLabel = QStringLiteral("销售员:");
+    t.dateLabel = QStringLiteral("销售日期:");
+    return t;
+}
+
+BuyEntryTexts SellTexts()
+{
+    BuyEntryTexts t;
+    t.caption = QStringLiteral("销售数据录入");
+    t.objectName = QStringLiteral("PdtSellFrm");
+    t.section = QStringLiteral("销售信息");
+    t.countLabel = QStringLiteral("销售数量：");
+    t.priceLabel = QStringLiteral("销售价格：");
+    t.totalLabel = QStringLiteral("销售收入:");
+    t.paidLabel = QStringLiteral("实收:");
+    t.owingLabel = QStringLiteral("应收:");
+    t.hint1 = QStringLiteral("额外费用为我方承担的运费部分和其他非销售费用总和。");
+    t.hint2 = QStringLiteral("销售收入= 销售数量 x 销售价格 - 额外费用。");
+    t.hint3 = QStringLiteral("应收 = 销售收入 - 实收。");
+    t.priceEmpty = QStringLiteral("销售价格不能为空!");
+    t.countEmpty = QStringLiteral("销售数量不能为空!");
+    t.paidEmpty = QStringLiteral("实收不能为空!");
+    t.successText = QStringLiteral("保存成功！");
+    t.owingRefused = QStringLiteral("应收金额不为0,此客户有账务往来,请把客户类型更改为vip用户,若用户不在列表中，请先添加用户!");
+    t.extraAdds = false;
+    return SaleSide(t);
+}
+
+BuyEntryTexts SellReturnTexts()
+{
+    BuyEntryTexts t;
+    t.caption = QStringLiteral("顾客退货数据录入");
+    t.objectName = QStringLiteral("PdtSellReturnFrm");
+    t.section = QStringLiteral("销售退货信息");
+    t.countLabel = QStringLiteral("退货数量：");
+    t.priceLabel = QStringLiteral("退货价格：");
+    t.totalLabel = QStringLiteral("总退货金额:");
+    t.paidLabel = QStringLiteral("实付:");
+    t.owingLabel = QStringLiteral("应付:");
+    t.hint1 = QStringLiteral("额外费用为我方承担的运费部分和其他非销售退货费用总和。");
+    t.hint2 = QStringLiteral("总退货金额 = 退货数量 x 退货价格 + 额外费用。");
+    t.hint3 = QStringLiteral("应付 = 总退货金额 - 实付。");
+    t.priceEmpty = QStringLiteral("退货价格不能为空!");
+    t.countEmpty = QStringLiteral("退货数量不能为空!");
+    t.paidEmpty = QStringLiteral("实付不能为空!");
+    t.successText = QStringLiteral("顾客退货成功！");
+    t.owingRefused = QStringLiteral("应付金额不为0,此客户有账务往来,请把客户类型更改为vip用户,若用户不在列表中，请先添加用户!");
+    t.returns = true;
+    return SaleSide(t);
 }
 
 } // namespace
 
 TPdtBuyFrm::TPdtBuyFrm(QWidget* parent) : TBuyEntryFrmBase(BuyTexts(), parent) {}
 
-void TPdtBuyFrm::Book(const QString& code, const QString& style, const QString& styleName, double q, double p,
-                      double e, double a, int supplierId, int operatorId)
+void TPdtBuyFrm::Book(const EntryValues& v)
 {
-    Dao().PdtBuyIn(code, style, q, p, e, a, styleName, supplierId, operatorId, DateTimePicker1->date(),
-                   Memo1->toPlainText());
+    Dao().PdtBuyIn(v.code, v.style, v.q, v.p, v.e, v.a, v.styleName, v.partnerId, v.operatorId,
+                   DateTimePicker1->date(), Memo1->toPlainText());
 }
 
 TPdtBuyReturnFrm::TPdtBuyReturnFrm(QWidget* parent) : TBuyEntryFrmBase(BuyReturnTexts(), parent) {}
 
-void TPdtBuyReturnFrm::Book(const QString& code, const QString& style, const QString&, double q, double p, double e,
-                            double a, int supplierId, int operatorId)
+void TPdtBuyReturnFrm::Book(const EntryValues& v)
 {
-    Dao().PdtBuyReturn(code, style, q, p, e, a, supplierId, operatorId, DateTimePicker1->date(),
+    Dao().PdtBuyReturn(v.code, v.style, v.q, v.p, v.e, v.a, v.partnerId, v.operatorId, DateTimePicker1->date(),
                        Memo1->toPlainText());
+}
+
+TPdtSellFrm::TPdtSellFrm(QWidget* parent) : TBuyEntryFrmBase(SellTexts(), parent) {}
+
+void TPdtSellFrm::Book(const EntryValues& v)
+{
+    Dao().PdtSellOut(v.code, v.style, v.q, v.p, v.e, v.a, v.styleName, v.operatorId, DateTimePicker1->date(),
+                     v.sourceId, v.partnerId, Memo1->toPlainText());
+}
+
+TPdtSellReturnFrm::TPdtSellReturnFrm(QWidget* parent) : TBuyEntryFrmBase(SellReturnTexts(), parent) {}
+
+void TPdtSellReturnFrm::Book(const EntryValues& v)
+{
+    Dao().PdtSellReturn(v.code, v.style, v.q, v.p, v.e, v.a, v.operatorId, DateTimePicker1->date(), v.sourceId,
+                        v.partnerId, Memo1->toPlainText());
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ protected:
         TreeWindowTest::SetUp();
         GetCommonInfo()->LoadCommonLists();
         Exec(QStringLiteral("INSERT INTO SupplierInfo (Id, SupplierName) VALUES (5, '供货甲'), (6, '供货乙')"));
+        Exec(QStringLiteral("INSERT INTO ClientInfo (Id, ClientName) VALUES (7, '客户甲')"));
         LogIn(true);
     }
     void LogIn(bool all, std::initializer_list<int> rights = {})
@@ -264,6 +266,172 @@ TEST_F(BuyEntryTest, LauncherShowsBothWindowsModeless)
     }
     EXPECT_EQ(buy->windowTitle(), QStringLiteral("采购数据录入"));
     EXPECT_EQ(ret->windowTitle(), QStringLiteral("采购退货数据录入"));
+}
+
+TEST_F(BuyEntryTest, SaleAmountsAndUnitProfit)
+{
+    Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                        "VALUES ('10001', '', -1, 10, 2)"));
+    for (bool returns : {false, true}) {
+        SCOPED_TRACE(returns ? "return" : "sale");
+        std::unique_ptr<TBuyEntryFrmBase> w;
+        if (returns)
+            w = Open<TPdtSellReturnFrm>();
+        else
+            w = Open<TPdtSellFrm>();
+        EXPECT_EQ(w->Edit11, nullptr);
+        ASSERT_NE(w->Edit12, nullptr);
+        EXPECT_EQ(w->Edit2->text(), QStringLiteral("2"));
+        w->Edit4->setText(QStringLiteral("3"));
+        w->Edit3->setText(QStringLiteral("2.5"));
+        w->Edit12->setText(QStringLiteral("1"));
+        EXPECT_EQ(w->Edit5->text(), returns ? QStringLiteral("8.5") : QStringLiteral("6.5"));
+        EXPECT_EQ(w->Edit7->text(), w->Edit5->text());
+        w->Edit7->setText(QStringLiteral("5"));
+        EXPECT_EQ(w->Edit6->text(), returns ? QStringLiteral("3.5") : QStringLiteral("1.5"));
+        if (!returns)
+            EXPECT_EQ(w->Edit10->text(), QStringLiteral(".5"));
+        else
+            EXPECT_EQ(w->Edit10, nullptr);
+    }
+}
+
+// The sale pair's checks in order: fields, VIP client before the amount owing, the
+// category after the client checks.
+TEST_F(BuyEntryTest, SaleChecksRunInOrderAndWriteNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TBuyEntryFrmBase&)> setUp;
+        QString sell, ret;
+    };
+    auto fill = [](TBuyEntryFrmBase& w, const char* q, const char* p, const char* e) {
+        w.Edit4->setText(QString::fromLatin1(q));
+        w.Edit3->setText(QString::fromLatin1(p));
+        w.Edit12->setText(QString::fromLatin1(e));
+    };
+    const QList<Case> cases{
+        {"no price", [&](TBuyEntryFrmBase& w) { fill(w, "3", "", "0"); }, QStringLiteral("销售价格不能为空!"),
+         QStringLiteral("退货价格不能为空!")},
+        {"no count", [&](TBuyEntryFrmBase& w) { fill(w, "", "2", "0"); }, QStringLiteral("销售数量不能为空!"),
+         QStringLiteral("退货数量不能为空!")},
+        {"zero total", [&](TBuyEntryFrmBase& w) { fill(w, "0", "2", "0"); }, QStringLiteral("实收不能为空!"),
+         QStringLiteral("实付不能为空!")},
+        {"vip without a client before the owing check",
+         [&](TBuyEntryFrmBase& w) {
+             fill(w, "3", "2", "0");
+             w.Edit7->setText(QStringLiteral("1"));
+             w.RadioButton2->setChecked(true);
+             w.ComboBox3->setCurrentIndex(-1);
+         },
+         QStringLiteral("VIP客户不能为空"), QStringLiteral("VIP客户不能为空")},
+        {"walk-in client with an amount owing",
+         [&](TBuyEntryFrmBase& w) {
+             fill(w, "3", "2", "0");
+             w.Edit7->setText(QStringLiteral("1"));
+         },
+         QStringLiteral("应收金额不为0"), QStringLiteral("应付金额不为0")},
+        {"category after the client checks",
+         [&](TBuyEntryFrmBase& w) {
+             Choose(w, "20002");
+             fill(w, "x", "-", "0");
+             w.Edit7->setText(QStringLiteral("0"));
+         },
+         QStringLiteral("不能对商品类别进行操作!"), QStringLiteral("不能对商品类别进行操作!")},
+        {"lone minus as count", [&](TBuyEntryFrmBase& w) { fill(w, "-", "2", "0"); w.Edit7->setText(QStringLiteral("0")); },
+         QStringLiteral("销售数量不是有效的数字!"), QStringLiteral("退货数量不是有效的数字!")},
+    };
+    for (bool returns : {false, true}) {
+        std::unique_ptr<TBuyEntryFrmBase> w;
+        if (returns)
+            w = Open<TPdtSellReturnFrm>();
+        else
+            w = Open<TPdtSellFrm>();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(returns ? "return / " : "sale / ") + c.what);
+            w->show();
+            Choose(*w, "10001");
+            w->RadioButton1->setChecked(true);
+            w->ComboBox3->setCurrentIndex(0);
+            c.setUp(*w);
+            msgs.Clear();
+            w->Save();
+            ASSERT_EQ(msgs.Texts().size(), 1) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(msgs.Last().contains(returns ? c.ret : c.sell)) << msgs.Last().toStdString();
+            EXPECT_FALSE(w->Saved());
+            EXPECT_EQ(Count(returns ? QStringLiteral("SELECT COUNT(*) FROM ClientPdtReturn")
+                                    : QStringLiteral("SELECT COUNT(*) FROM PdtDecRecord")),
+                      0);
+        }
+    }
+}
+
+TEST_F(BuyEntryTest, SaleSavesWalkInAndVipClients)
+{
+    for (bool returns : {false, true}) {
+        SCOPED_TRACE(returns ? "return" : "sale");
+        const QString table = returns ? QStringLiteral("ClientPdtReturn") : QStringLiteral("PdtDecRecord");
+        std::unique_ptr<TBuyEntryFrmBase> w;
+        if (returns)
+            w = Open<TPdtSellReturnFrm>();
+        else
+            w = Open<TPdtSellFrm>();
+        const double before = StockCount("10001");
+        w->Edit4->setText(QStringLiteral("3"));
+        w->Edit3->setText(QStringLiteral("2.5"));
+        w->Edit12->setText(QStringLiteral("1"));
+        msgs.Clear();
+        w->Save(); // walk-in, settled in full
+        EXPECT_EQ(msgs.Last(), returns ? QStringLiteral("顾客退货成功！") : QStringLiteral("保存成功！"));
+        EXPECT_EQ(Value(QStringLiteral("SELECT ClientId FROM ") + table).toInt(), -1);
+        EXPECT_NEAR(StockCount("10001"), before + (returns ? 3 : -3), 1e-6) << "the count may go below 0";
+        // Client kind and source do not clear the flag.
+        w->RadioButton2->setChecked(true);
+        w->Save();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("信息已保存!"));
+        w->Edit7->setText(QStringLiteral("5"));
+        w->Save();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), 2);
+        EXPECT_EQ(Value(QStringLiteral("SELECT ClientId FROM ") + table + QStringLiteral(" ORDER BY Id DESC")).toInt(), 7);
+        EXPECT_NEAR(Value(QStringLiteral("SELECT ") + (returns ? QStringLiteral("ShouldPay") : QStringLiteral("ShouldIncome")) +
+                          QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY Id DESC"))
+                        .toDouble(),
+                    returns ? 3.5 : 1.5, 1e-4);
+        w->hide();
+    }
+}
+
+TEST_F(BuyEntryTest, SaleRightsHideTheProfitAndGuardTheClientList)
+{
+    LogIn(false, {1});
+    auto w = Open<TPdtSellFrm>();
+    EXPECT_FALSE(w->Edit10->isVisible());
+    EXPECT_FALSE(w->Edit2->isVisible());
+    msgs.Clear();
+    w->EditClients();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("您所在的用户组没有权限访问该模块!"));
+    LogIn(false, {31});
+    w->hide();
+    w->show();
+    EXPECT_TRUE(w->Edit10->isVisible());
+}
+
+TEST_F(BuyEntryTest, SaleLauncherShowsBothWindowsModeless)
+{
+    TPdtSellFuncsFrm launcher;
+    EXPECT_EQ(launcher.windowTitle(), QStringLiteral("PdtSellFuncsFrm"));
+    EXPECT_EQ(launcher.Button1->text(), QStringLiteral("商品销售"));
+    EXPECT_EQ(launcher.Button2->text(), QStringLiteral("顾客退货"));
+    launcher.Button1Click();
+    launcher.Button2Click();
+    auto* sell = launcher.findChild<TPdtSellFrm*>();
+    auto* ret = launcher.findChild<TPdtSellReturnFrm*>();
+    ASSERT_NE(sell, nullptr);
+    ASSERT_NE(ret, nullptr);
+    EXPECT_TRUE(sell->isVisible() && !sell->isModal());
+    EXPECT_TRUE(ret->isVisible() && !ret->isModal());
+    EXPECT_EQ(sell->windowTitle(), QStringLiteral("销售数据录入"));
+    EXPECT_EQ(ret->windowTitle(), QStringLiteral("顾客退货数据录入"));
 }
 
 } // namespace
