@@ -51,7 +51,7 @@ int LoggedInUserId()
 
 } // namespace
 
-TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
+TSingleEntryFrmBase::TSingleEntryFrmBase(const EntryTexts& texts, QWidget* parent)
     : FrmBase(texts.objectName, texts.caption, parent), m_texts(texts), m_dao(std::make_unique<PdtStockDao>())
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -170,14 +170,14 @@ TBuyEntryFrmBase::TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent)
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { m_saved = false; });
 }
 
-TBuyEntryFrmBase::~TBuyEntryFrmBase()
+TSingleEntryFrmBase::~TSingleEntryFrmBase()
 {
     // The tree announces its last selection while it is taken down: nothing here listens
     // any more.
     disconnect(PdtTreeFrm, nullptr, this, nullptr);
 }
 
-void TBuyEntryFrmBase::FormShow()
+void TSingleEntryFrmBase::FormShow()
 {
     CommonInfo* ci = GetCommonInfo();
     const bool cost = ci->HasRight(kCostRight);
@@ -216,21 +216,21 @@ void TBuyEntryFrmBase::FormShow()
         FillSuppliers();
 }
 
-void TBuyEntryFrmBase::FillClients()
+void TSingleEntryFrmBase::FillClients()
 {
     ComboBox3->clear();
     AddClientsToComboBox(ComboBox3, GetCommonInfo()->GetInfoList<ClientInfo>());
     ComboBox3->setCurrentIndex(ComboBox3->count() > 0 ? 0 : -1);
 }
 
-void TBuyEntryFrmBase::FillSuppliers()
+void TSingleEntryFrmBase::FillSuppliers()
 {
     ComboBox1->clear();
     AddSuppliersToComboBox(ComboBox1, GetCommonInfo()->GetInfoList<SupplierInfo>());
     ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
 }
 
-void TBuyEntryFrmBase::ProductChanged()
+void TSingleEntryFrmBase::ProductChanged()
 {
     const PdtDefineInfo* node = PdtTreeFrm->GetSelectedPdt();
     QryFrm->SetProduct(node, false);
@@ -238,13 +238,13 @@ void TBuyEntryFrmBase::ProductChanged()
     ClearAmounts(true);
 }
 
-void TBuyEntryFrmBase::StyleChanged()
+void TSingleEntryFrmBase::StyleChanged()
 {
     ShowStock();
     ClearAmounts(false);
 }
 
-void TBuyEntryFrmBase::ClearAmounts(bool price)
+void TSingleEntryFrmBase::ClearAmounts(bool price)
 {
     if (price)
         Edit3->clear();
@@ -256,7 +256,7 @@ void TBuyEntryFrmBase::ClearAmounts(bool price)
     m_saved = false;
 }
 
-void TBuyEntryFrmBase::ShowStock()
+void TSingleEntryFrmBase::ShowStock()
 {
     double count = 0;
     double cost = 0;
@@ -267,7 +267,7 @@ void TBuyEntryFrmBase::ShowStock()
     Edit2->setText(FormatNumberBlankZero(cost));
 }
 
-void TBuyEntryFrmBase::RecomputeTotal()
+void TSingleEntryFrmBase::RecomputeTotal()
 {
     const float q = float(TextToNumber(Edit4->text()));
     const float p = float(TextToNumber(Edit3->text()));
@@ -281,14 +281,14 @@ void TBuyEntryFrmBase::RecomputeTotal()
     m_saved = false;
 }
 
-void TBuyEntryFrmBase::RecomputeOwing()
+void TSingleEntryFrmBase::RecomputeOwing()
 {
     const float owing = float(TextToNumber(Edit5->text())) - float(TextToNumber(Edit7->text()));
     Edit6->setText(FormatNumberBlankZero(owing));
     m_saved = false;
 }
 
-bool TBuyEntryFrmBase::Number(QLineEdit* edit, const QString& field, double& out)
+bool TSingleEntryFrmBase::Number(QLineEdit* edit, const QString& field, double& out)
 {
     bool ok = false;
     out = edit->text().trimmed().toDouble(&ok);
@@ -299,7 +299,7 @@ bool TBuyEntryFrmBase::Number(QLineEdit* edit, const QString& field, double& out
     return ok;
 }
 
-void TBuyEntryFrmBase::Save()
+void TSingleEntryFrmBase::Save()
 {
     if (m_saved) {
         Msg().Information(this, QStringLiteral("信息已保存!"));
@@ -361,7 +361,7 @@ void TBuyEntryFrmBase::Save()
     Msg().Information(this, m_texts.successText);
 }
 
-bool TBuyEntryFrmBase::ClientChecks()
+bool TSingleEntryFrmBase::ClientChecks()
 {
     if (RadioButton2->isChecked() && (ComboBox3->currentIndex() < 0 || GetComboId(ComboBox3) < 0)) {
         Msg().Warning(this, QStringLiteral("VIP客户不能为空,请先添加! 若无账务往来,客户类型可以选择为普通用户!"));
@@ -379,7 +379,7 @@ bool TBuyEntryFrmBase::ClientChecks()
     return true;
 }
 
-void TBuyEntryFrmBase::EditClients()
+void TSingleEntryFrmBase::EditClients()
 {
     if (!GetCommonInfo()->HasRight(kClientListRight)) {
         Msg().Warning(this, QStringLiteral("您所在的用户组没有权限访问该模块!"));
@@ -389,7 +389,7 @@ void TBuyEntryFrmBase::EditClients()
     FillClients();
 }
 
-void TBuyEntryFrmBase::EditSuppliers()
+void TSingleEntryFrmBase::EditSuppliers()
 {
     if (!GetCommonInfo()->HasRight(kSupplierListRight)) {
         Msg().Warning(this, QStringLiteral("您所在的用户组没有权限访问该模块!"));
@@ -403,9 +403,9 @@ void TBuyEntryFrmBase::EditSuppliers()
 
 namespace {
 
-BuyEntryTexts BuyTexts()
+EntryTexts BuyTexts()
 {
-    BuyEntryTexts t;
+    EntryTexts t;
     t.caption = QStringLiteral("采购数据录入");
     t.objectName = QStringLiteral("PdtBuyFrm");
     t.section = QStringLiteral("采购信息");
@@ -424,9 +424,9 @@ BuyEntryTexts BuyTexts()
     return t;
 }
 
-BuyEntryTexts BuyReturnTexts()
+EntryTexts BuyReturnTexts()
 {
-    BuyEntryTexts t;
+    EntryTexts t;
     t.caption = QStringLiteral("采购退货数据录入");
     t.objectName = QStringLiteral("PdtBuyReturnFrm");
     t.section = QStringLiteral("采购退货信息");
@@ -447,7 +447,7 @@ BuyEntryTexts BuyReturnTexts()
     return t;
 }
 
-BuyEntryTexts SaleSide(BuyEntryTexts t)
+EntryTexts SaleSide(EntryTexts t)
 {
     t.sale = true;
     t.extraName = QStringLiteral("Edit12");
@@ -458,9 +458,9 @@ BuyEntryTexts SaleSide(BuyEntryTexts t)
     return t;
 }
 
-BuyEntryTexts SellTexts()
+EntryTexts SellTexts()
 {
-    BuyEntryTexts t;
+    EntryTexts t;
     t.caption = QStringLiteral("销售数据录入");
     t.objectName = QStringLiteral("PdtSellFrm");
     t.section = QStringLiteral("销售信息");
@@ -481,9 +481,9 @@ BuyEntryTexts SellTexts()
     return SaleSide(t);
 }
 
-BuyEntryTexts SellReturnTexts()
+EntryTexts SellReturnTexts()
 {
-    BuyEntryTexts t;
+    EntryTexts t;
     t.caption = QStringLiteral("顾客退货数据录入");
     t.objectName = QStringLiteral("PdtSellReturnFrm");
     t.section = QStringLiteral("销售退货信息");
@@ -506,7 +506,7 @@ BuyEntryTexts SellReturnTexts()
 
 } // namespace
 
-TPdtBuyFrm::TPdtBuyFrm(QWidget* parent) : TBuyEntryFrmBase(BuyTexts(), parent) {}
+TPdtBuyFrm::TPdtBuyFrm(QWidget* parent) : TSingleEntryFrmBase(BuyTexts(), parent) {}
 
 void TPdtBuyFrm::Book(const EntryValues& v)
 {
@@ -514,7 +514,7 @@ void TPdtBuyFrm::Book(const EntryValues& v)
                    DateTimePicker1->date(), Memo1->toPlainText());
 }
 
-TPdtBuyReturnFrm::TPdtBuyReturnFrm(QWidget* parent) : TBuyEntryFrmBase(BuyReturnTexts(), parent) {}
+TPdtBuyReturnFrm::TPdtBuyReturnFrm(QWidget* parent) : TSingleEntryFrmBase(BuyReturnTexts(), parent) {}
 
 void TPdtBuyReturnFrm::Book(const EntryValues& v)
 {
@@ -522,7 +522,7 @@ void TPdtBuyReturnFrm::Book(const EntryValues& v)
                        Memo1->toPlainText());
 }
 
-TPdtSellFrm::TPdtSellFrm(QWidget* parent) : TBuyEntryFrmBase(SellTexts(), parent) {}
+TPdtSellFrm::TPdtSellFrm(QWidget* parent) : TSingleEntryFrmBase(SellTexts(), parent) {}
 
 void TPdtSellFrm::Book(const EntryValues& v)
 {
@@ -530,7 +530,7 @@ void TPdtSellFrm::Book(const EntryValues& v)
                      v.sourceId, v.partnerId, Memo1->toPlainText());
 }
 
-TPdtSellReturnFrm::TPdtSellReturnFrm(QWidget* parent) : TBuyEntryFrmBase(SellReturnTexts(), parent) {}
+TPdtSellReturnFrm::TPdtSellReturnFrm(QWidget* parent) : TSingleEntryFrmBase(SellReturnTexts(), parent) {}
 
 void TPdtSellReturnFrm::Book(const EntryValues& v)
 {

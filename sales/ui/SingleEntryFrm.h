@@ -17,7 +17,7 @@ class TPdtTreeFrm;
 class TQryFrm;
 
 // The texts and switches in which the four single entries differ.
-struct BuyEntryTexts {
+struct EntryTexts {
     QString caption, objectName, section, countLabel, priceLabel, totalLabel, paidLabel, owingLabel;
     QString hint1, hint2, hint3;
     QString priceEmpty, countEmpty, paidEmpty, successText;
@@ -53,11 +53,11 @@ struct EntryValues {
 // A refusal of the engine (StockError) shows its own text; a database failure the
 // write-permission text with the reason. Either way nothing is written and the flag
 // stays clear.
-class TBuyEntryFrmBase : public FrmBase {
+class TSingleEntryFrmBase : public FrmBase {
     Q_OBJECT
 public:
-    TBuyEntryFrmBase(const BuyEntryTexts& texts, QWidget* parent);
-    ~TBuyEntryFrmBase() override;
+    TSingleEntryFrmBase(const EntryTexts& texts, QWidget* parent);
+    ~TSingleEntryFrmBase() override;
 
     void FormShow() override;
     bool Saved() const { return m_saved; }
@@ -112,14 +112,14 @@ private:
     // Client checks of the sale side; false after a message.
     bool ClientChecks();
 
-    BuyEntryTexts m_texts;
+    EntryTexts m_texts;
     std::unique_ptr<PdtStockDao> m_dao;
     bool m_saved = false;
     bool m_filling = false;
 };
 
 // "采购数据录入": goods bought, booked with PdtStockDao::PdtBuyIn.
-class TPdtBuyFrm : public TBuyEntryFrmBase {
+class TPdtBuyFrm : public TSingleEntryFrmBase {
     Q_OBJECT
 public:
     explicit TPdtBuyFrm(QWidget* parent = nullptr);
@@ -129,7 +129,7 @@ protected:
 };
 
 // "采购退货数据录入": goods sent back to the supplier, booked with PdtStockDao::PdtBuyReturn.
-class TPdtBuyReturnFrm : public TBuyEntryFrmBase {
+class TPdtBuyReturnFrm : public TSingleEntryFrmBase {
     Q_OBJECT
 public:
     explicit TPdtBuyReturnFrm(QWidget* parent = nullptr);
@@ -139,7 +139,7 @@ protected:
 };
 
 // "销售数据录入": goods sold, booked with PdtStockDao::PdtSellOut.
-class TPdtSellFrm : public TBuyEntryFrmBase {
+class TPdtSellFrm : public TSingleEntryFrmBase {
     Q_OBJECT
 public:
     explicit TPdtSellFrm(QWidget* parent = nullptr);
@@ -149,7 +149,7 @@ protected:
 };
 
 // "顾客退货数据录入": goods a client brings back, booked with PdtStockDao::PdtSellReturn.
-class TPdtSellReturnFrm : public TBuyEntryFrmBase {
+class TPdtSellReturnFrm : public TSingleEntryFrmBase {
     Q_OBJECT
 public:
     explicit TPdtSellReturnFrm(QWidget* parent = nullptr);

@@ -53,13 +53,13 @@ protected:
         Choose(*w, code);
         return w;
     }
-    static void Choose(TBuyEntryFrmBase& w, const char* code)
+    static void Choose(TSingleEntryFrmBase& w, const char* code)
     {
         w.PdtTreeFrm->SelectByPdtCode(QString::fromLatin1(code));
         if (w.QryFrm->SelectedPdtCode() != QString::fromLatin1(code))
             w.ProductChanged();
     }
-    static void Fill(TBuyEntryFrmBase& w, const char* q, const char* p, const char* e)
+    static void Fill(TSingleEntryFrmBase& w, const char* q, const char* p, const char* e)
     {
         w.Edit4->setText(QString::fromLatin1(q));
         w.Edit3->setText(QString::fromLatin1(p));
@@ -81,7 +81,7 @@ protected:
 struct Window {
     const char* name;
     bool returns;
-    std::function<std::unique_ptr<TBuyEntryFrmBase>(BuyEntryTest&)> open;
+    std::function<std::unique_ptr<TSingleEntryFrmBase>(BuyEntryTest&)> open;
     const char* total;
     const char* owingAfterFive;
 };
@@ -91,7 +91,7 @@ TEST_F(BuyEntryTest, AmountsFollowTheFieldsAndResetThePaidAmount)
 {
     for (bool returns : {false, true}) {
         SCOPED_TRACE(returns ? "return" : "purchase");
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtBuyReturnFrm>();
         else
@@ -118,34 +118,34 @@ TEST_F(BuyEntryTest, ChecksRunInOrderAndWriteNothing)
 {
     struct Case {
         const char* what;
-        std::function<void(TBuyEntryFrmBase&)> setUp;
+        std::function<void(TSingleEntryFrmBase&)> setUp;
         QString buy, ret;
     };
     const QList<Case> cases{
-        {"no price", [](TBuyEntryFrmBase& w) { Fill(w, "3", "", "0"); w.ComboBox1->setCurrentIndex(-1); },
+        {"no price", [](TSingleEntryFrmBase& w) { Fill(w, "3", "", "0"); w.ComboBox1->setCurrentIndex(-1); },
          QStringLiteral("采购价格不能为空!"), QStringLiteral("退货价格不能为空!")},
-        {"no count", [](TBuyEntryFrmBase& w) { Fill(w, " ", "2", "0"); }, QStringLiteral("采购数量不能为空!"),
+        {"no count", [](TSingleEntryFrmBase& w) { Fill(w, " ", "2", "0"); }, QStringLiteral("采购数量不能为空!"),
          QStringLiteral("退货数量不能为空!")},
-        {"zero total leaves paid empty", [](TBuyEntryFrmBase& w) { Fill(w, "0", "0", "0"); },
+        {"zero total leaves paid empty", [](TSingleEntryFrmBase& w) { Fill(w, "0", "0", "0"); },
          QStringLiteral("实付不能为空!"), QStringLiteral("实收不能为空!")},
-        {"no supplier", [](TBuyEntryFrmBase& w) { Fill(w, "3", "2", "0"); w.ComboBox1->setCurrentIndex(-1); },
+        {"no supplier", [](TSingleEntryFrmBase& w) { Fill(w, "3", "2", "0"); w.ComboBox1->setCurrentIndex(-1); },
          QStringLiteral("供应商不能为空!"), QStringLiteral("供应商不能为空!")},
         {"category after the other checks",
-         [](TBuyEntryFrmBase& w) {
+         [](TSingleEntryFrmBase& w) {
              Choose(w, "20002");
              Fill(w, "-", "x", "");
              w.Edit7->setText(QStringLiteral("1"));
          },
          QStringLiteral("不能对商品类别进行操作!"), QStringLiteral("不能对商品类别进行操作!")},
-        {"lone minus as count", [](TBuyEntryFrmBase& w) { Fill(w, "-", "2", "0"); w.Edit7->setText(QStringLiteral("1")); },
+        {"lone minus as count", [](TSingleEntryFrmBase& w) { Fill(w, "-", "2", "0"); w.Edit7->setText(QStringLiteral("1")); },
          QStringLiteral("采购数量不是有效的数字!"), QStringLiteral("退货数量不是有效的数字!")},
-        {"emptied extra cost", [](TBuyEntryFrmBase& w) { Fill(w, "3", "2", ""); },
+        {"emptied extra cost", [](TSingleEntryFrmBase& w) { Fill(w, "3", "2", ""); },
          QStringLiteral("额外费用不是有效的数字!"), QStringLiteral("额外费用不是有效的数字!")},
-        {"negative count refused by the engine", [](TBuyEntryFrmBase& w) { Fill(w, "-3", "2", "0"); },
+        {"negative count refused by the engine", [](TSingleEntryFrmBase& w) { Fill(w, "-3", "2", "0"); },
          QStringLiteral("负数"), QStringLiteral("负数")},
     };
     for (bool returns : {false, true}) {
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtBuyReturnFrm>();
         else
@@ -173,7 +173,7 @@ TEST_F(BuyEntryTest, SaveBooksOnceUntilAWatchedFieldChanges)
 {
     for (bool returns : {false, true}) {
         SCOPED_TRACE(returns ? "return" : "purchase");
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtBuyReturnFrm>();
         else
@@ -274,7 +274,7 @@ TEST_F(BuyEntryTest, SaleAmountsAndUnitProfit)
                         "VALUES ('10001', '', -1, 10, 2)"));
     for (bool returns : {false, true}) {
         SCOPED_TRACE(returns ? "return" : "sale");
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtSellReturnFrm>();
         else
@@ -302,23 +302,23 @@ TEST_F(BuyEntryTest, SaleChecksRunInOrderAndWriteNothing)
 {
     struct Case {
         const char* what;
-        std::function<void(TBuyEntryFrmBase&)> setUp;
+        std::function<void(TSingleEntryFrmBase&)> setUp;
         QString sell, ret;
     };
-    auto fill = [](TBuyEntryFrmBase& w, const char* q, const char* p, const char* e) {
+    auto fill = [](TSingleEntryFrmBase& w, const char* q, const char* p, const char* e) {
         w.Edit4->setText(QString::fromLatin1(q));
         w.Edit3->setText(QString::fromLatin1(p));
         w.Edit12->setText(QString::fromLatin1(e));
     };
     const QList<Case> cases{
-        {"no price", [&](TBuyEntryFrmBase& w) { fill(w, "3", "", "0"); }, QStringLiteral("销售价格不能为空!"),
+        {"no price", [&](TSingleEntryFrmBase& w) { fill(w, "3", "", "0"); }, QStringLiteral("销售价格不能为空!"),
          QStringLiteral("退货价格不能为空!")},
-        {"no count", [&](TBuyEntryFrmBase& w) { fill(w, "", "2", "0"); }, QStringLiteral("销售数量不能为空!"),
+        {"no count", [&](TSingleEntryFrmBase& w) { fill(w, "", "2", "0"); }, QStringLiteral("销售数量不能为空!"),
          QStringLiteral("退货数量不能为空!")},
-        {"zero total", [&](TBuyEntryFrmBase& w) { fill(w, "0", "2", "0"); }, QStringLiteral("实收不能为空!"),
+        {"zero total", [&](TSingleEntryFrmBase& w) { fill(w, "0", "2", "0"); }, QStringLiteral("实收不能为空!"),
          QStringLiteral("实付不能为空!")},
         {"vip without a client before the owing check",
-         [&](TBuyEntryFrmBase& w) {
+         [&](TSingleEntryFrmBase& w) {
              fill(w, "3", "2", "0");
              w.Edit7->setText(QStringLiteral("1"));
              w.RadioButton2->setChecked(true);
@@ -326,23 +326,23 @@ TEST_F(BuyEntryTest, SaleChecksRunInOrderAndWriteNothing)
          },
          QStringLiteral("VIP客户不能为空"), QStringLiteral("VIP客户不能为空")},
         {"walk-in client with an amount owing",
-         [&](TBuyEntryFrmBase& w) {
+         [&](TSingleEntryFrmBase& w) {
              fill(w, "3", "2", "0");
              w.Edit7->setText(QStringLiteral("1"));
          },
          QStringLiteral("应收金额不为0"), QStringLiteral("应付金额不为0")},
         {"category after the client checks",
-         [&](TBuyEntryFrmBase& w) {
+         [&](TSingleEntryFrmBase& w) {
              Choose(w, "20002");
              fill(w, "x", "-", "0");
              w.Edit7->setText(QStringLiteral("0"));
          },
          QStringLiteral("不能对商品类别进行操作!"), QStringLiteral("不能对商品类别进行操作!")},
-        {"lone minus as count", [&](TBuyEntryFrmBase& w) { fill(w, "-", "2", "0"); w.Edit7->setText(QStringLiteral("0")); },
+        {"lone minus as count", [&](TSingleEntryFrmBase& w) { fill(w, "-", "2", "0"); w.Edit7->setText(QStringLiteral("0")); },
          QStringLiteral("销售数量不是有效的数字!"), QStringLiteral("退货数量不是有效的数字!")},
     };
     for (bool returns : {false, true}) {
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtSellReturnFrm>();
         else
@@ -371,7 +371,7 @@ TEST_F(BuyEntryTest, SaleSavesWalkInAndVipClients)
     for (bool returns : {false, true}) {
         SCOPED_TRACE(returns ? "return" : "sale");
         const QString table = returns ? QStringLiteral("ClientPdtReturn") : QStringLiteral("PdtDecRecord");
-        std::unique_ptr<TBuyEntryFrmBase> w;
+        std::unique_ptr<TSingleEntryFrmBase> w;
         if (returns)
             w = Open<TPdtSellReturnFrm>();
         else
@@ -399,6 +399,19 @@ TEST_F(BuyEntryTest, SaleSavesWalkInAndVipClients)
                     returns ? 3.5 : 1.5, 1e-4);
         w->hide();
     }
+}
+
+TEST_F(BuyEntryTest, SaleWithoutAClientSourceIsRefused)
+{
+    auto w = Open<TPdtSellFrm>();
+    w->ComboBox2->clear(); // no client-source codes
+    w->Edit4->setText(QStringLiteral("1"));
+    w->Edit3->setText(QStringLiteral("2"));
+    msgs.Clear();
+    w->Save();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("顾客来源不能为空,请先添加顾客来源!"));
+    EXPECT_FALSE(w->Saved());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtDecRecord")), 0);
 }
 
 TEST_F(BuyEntryTest, SaleRightsHideTheProfitAndGuardTheClientList)
