@@ -268,6 +268,67 @@ SqlFragment History(const QString& table, const QString& partnerColumn, int part
     return WithTotals(h, cols, {QStringLiteral("OrderCode")});
 }
 
+// A stock-movement list: the data rows (with their lookups) and the totals row from the
+// record table alone, both under the same condition, newest first and the totals last.
+SqlFragment MovementList(const QString& table, const QString& dateColumn, const PdtFilterNode& node,
+                         const QStringList& styleIds, const QDate& from, const QDate& to,
+                         const QString& partnerColumn, int partnerId, const QString& rowColumns,
+                         const QString& joins, const QString& totalColumns)
+{
+    // The plain range in front lets the date index serve a short period; the day filter
+    // of the shared helper follows with the product condition.
+    SqlFragment where = FinanceDao::PeriodCondition(from, to, QStringLiteral("a.") + dateColumn, StatMode::Entry) +
+                        SqlFragment{QStringLiteral(" and"), {}} +
+                        BuildDateRangePdtFilterSql(node, styleIds, from, to, QStringLiteral("a.") + dateColumn);
+    if (!partnerColumn.isEmpty() && partnerId != -1) {
+        where.sql += QStringLiteral(" and a.%1 = ?").arg(partnerColumn);
+        where.params << partnerId;
+    }
+    SqlFragment rows{QStringLiteral("SELECT %1 FROM %2 a %3 WHERE ").arg(rowColumns, table, joins), {}};
+    SqlFragment sums{QStringLiteral(" UNION ALL SELECT %1 FROM %2 a WHERE ").arg(totalColumns, table), {}};
+    return rows + where + sums + where + SqlFragment{QStringLiteral(" ORDER BY Id DESC"), {}};
+}
+
+QString Sums(std::initializer_list<const char*> expressions)
+{
+    QStringList out;
+    for (const char* e : expressions)
+        out << BaseDao::GetNullSafeSum(QString::fromUtf8(e));
+    return out.join(QStringLiteral(", "));
+}
+
+const char* const PurchaseJoins =
+    "LEFT JOIN ProductDefine b ON a.PdtCode = b.PdtCode "
+    "LEFT JOIN PdtStyleStringMap c ON a.PdtStyleString = c.PdtStyleString "
+    "LEFT JOIN SupplierInfo d ON a.SupplierId = d.Id "
+    "LEFT JOIN SysUser e ON a.OperatorId = e.Id";
+const char* const SalesJoins =
+    "LEFT JOIN ProductDefine b ON a.PdtCode = b.PdtCode "
+    "LEFT JOIN PdtStyleStringMap c ON a.PdtStyleString = c.PdtStyleString "
+    "LEFT JOIN ClientInfo d ON a.ClientId = d.Id "
+    "LEFT JOIN SysUser e ON a.SaleId = e.Id "
+    "LEFT JOIN Codes f ON a.ClientFromType = f.Id";
+
+// The sales-side list of a table whose money columns are `actual` and `should`.
+SqlFragment SalesList(const QString& table, const QString& dateColumn, const QString& actual, const QString& should,
+                      const PdtFilterNode& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                      int clientId)
+{
+    const QString rowCols =
+        QStringLiteral("a.%1 AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.PdtCount, a.PdtPrice, "
+                       "( a.PdtCount * a.PdtPrice) AS SumPrice, a.ExtraPay, a.PdtProfit, a.%2, a.%3, "
+                       "d.ClientName, f.FullName AS ClientFromName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id")
+            .arg(dateColumn, actual, should);
+    const QString totalCols =
+        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '', '1', 0")
+            .arg(Sums({"a.PdtCount"}),
+                 Sums({"a.PdtCount * a.PdtPrice", "a.ExtraPay", "a.PdtProfit"}) + QStringLiteral(", ") +
+                     BaseDao::GetNullSafeSum(QStringLiteral("a.") + actual) + QStringLiteral(", ") +
+                     BaseDao::GetNullSafeSum(QStringLiteral("a.") + should));
+    return MovementList(table, dateColumn, node, styleIds, from, to, QStringLiteral("ClientId"), clientId, rowCols,
+                        QString::fromLatin1(SalesJoins), totalCols);
+}
+
 } // namespace
 
 QString FinanceDao::SellDoneCondition(const QString& alias)
@@ -548,4 +609,47 @@ SqlFragment FinanceDao::GetSupplierHistorySql(int supplierId)
                    QStringLiteral("采购支出"),
                    {QStringLiteral("AllPay - OtherPay"), QStringLiteral("ActuallyPay - OtherPay"), QStringLiteral("ShouldPay")},
                    {QStringLiteral("fAmount"), QStringLiteral("fActuallyPay"), QStringLiteral("fShouldPay")});
+}
+
+SqlFragment FinanceDao::GetPdtIncListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                         const QDate& to, int supplierId)
+{
+    return MovementList(
+        QStringLiteral("PdtIncRecord"), QStringLiteral("IncDate"), node, styleIds, from, to,
+        QStringLiteral("SupplierId"), supplierId,
+        QStringLiteral("a.IncDate AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.IncCount, a.IncPrice, "
+                       "a.ExtraPay, (a.IncCount*a.IncPrice + a.ExtraPay) AS SumPay, a.ActuallyPay, a.ShouldPay, "
+                       "d.SupplierName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id"),
+        QString::fromLatin1(PurchaseJoins),
+        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '1', 0")
+            .arg(Sums({"a.IncCount"}),
+                 Sums({"a.ExtraPay", "(a.IncCount*a.IncPrice + a.ExtraPay)", "a.ActuallyPay", "a.ShouldPay"})));
+}
+
+SqlFragment FinanceDao::GetSupplierReturnListSql(const PdtFilterNode& node, const QStringList& styleIds,
+                                                 const QDate& from, const QDate& to)
+{
+    return MovementList(
+        QStringLiteral("SupplierPdtReturn"), QStringLiteral("ReturnDate"), node, styleIds, from, to, QString(), -1,
+        QStringLiteral("a.ReturnDate AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.ReturnCount, "
+                       "a.ReturnPrice, a.ExtraPay, (a.ReturnCount*a.ReturnPrice - a.ExtraPay) AS SumIncome, "
+                       "a.ActuallyIncome, a.ShouldIncome, d.SupplierName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id"),
+        QString::fromLatin1(PurchaseJoins),
+        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '1', 0")
+            .arg(Sums({"a.ReturnCount"}), Sums({"a.ExtraPay", "(a.ReturnCount*a.ReturnPrice - a.ExtraPay)",
+                                                 "a.ActuallyIncome", "a.ShouldIncome"})));
+}
+
+SqlFragment FinanceDao::GetPdtDecListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                         const QDate& to, int clientId)
+{
+    return SalesList(QStringLiteral("PdtDecRecord"), QStringLiteral("DecDate"), QStringLiteral("ActuallyIncome"),
+                     QStringLiteral("ShouldIncome"), node, styleIds, from, to, clientId);
+}
+
+SqlFragment FinanceDao::GetClientReturnListSql(const PdtFilterNode& node, const QStringList& styleIds,
+                                               const QDate& from, const QDate& to)
+{
+    return SalesList(QStringLiteral("ClientPdtReturn"), QStringLiteral("ReturnDate"), QStringLiteral("ActuallyPay"),
+                     QStringLiteral("ShouldPay"), node, styleIds, from, to, -1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/SqlFragments.h"
 
 #include <QDate>
 #include <QString>
@@ -97,6 +98,62 @@ public:
     // Rem, IsSum. The totals row sums columns 5-7.
     SqlFragment GetClientHistorySql(int clientId);
     SqlFragment GetSupplierHistorySql(int supplierId);
+
+    // ---- Stock-movement record lists ---------------------------------------------------
+    // The single stock movements (direct purchases, returns to suppliers, direct sales,
+    // returns from clients) of the days `from` to `to` (both included) and of the products
+    // the tree node selects (for a product with style groups, the chosen style value ids,
+    // "-1" for a group left open). One row per record, newest first (by Id), then the
+    // totals row (IsSum '1', '合计' first, Id 0) summed from the record table alone with
+    // the same condition. Names come from left joins: a record whose product, style,
+    // partner or user is gone is listed with an empty name. Windows address the columns
+    // by position:
+    //   purchase side (15): date, PdtCode, Pdt_Name, PdtStyleStringName, count, price,
+    //     ExtraPay, amount (stock in: count*price + ExtraPay; return: count*price -
+    //     ExtraPay), ActuallyPay/ActuallyIncome, ShouldPay/ShouldIncome, SupplierName,
+    //     UserName (operator), Rem, IsSum, Id. Totals: the price column 0.
+    //   sales side (17): date, PdtCode, Pdt_Name, PdtStyleStringName, PdtCount, PdtPrice,
+    //     PdtCount*PdtPrice, ExtraPay, PdtProfit, ActuallyIncome/ActuallyPay,
+    //     ShouldIncome/ShouldPay, ClientName, client source (Codes.FullName), UserName
+    //     (salesperson), Rem, IsSum, Id.
+    // A partner id of -1 lists every partner. Nothing is run here.
+    SqlFragment GetPdtIncListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                 const QDate& to, int supplierId = -1);
+    SqlFragment GetSupplierReturnListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                         const QDate& to);
+    SqlFragment GetPdtDecListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                 const QDate& to, int clientId = -1);
+    SqlFragment GetClientReturnListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                       const QDate& to);
+    // The same for a tree node record (PdtDefineInfo or a pointer to one; null = any).
+    template <class Node>
+        requires(!std::is_same_v<Node, PdtFilterNode>)
+    SqlFragment GetPdtIncListSql(const Node& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                                 int supplierId = -1)
+    {
+        return GetPdtIncListSql(ToPdtFilterNode(node), styleIds, from, to, supplierId);
+    }
+    template <class Node>
+        requires(!std::is_same_v<Node, PdtFilterNode>)
+    SqlFragment GetSupplierReturnListSql(const Node& node, const QStringList& styleIds, const QDate& from,
+                                         const QDate& to)
+    {
+        return GetSupplierReturnListSql(ToPdtFilterNode(node), styleIds, from, to);
+    }
+    template <class Node>
+        requires(!std::is_same_v<Node, PdtFilterNode>)
+    SqlFragment GetPdtDecListSql(const Node& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                                 int clientId = -1)
+    {
+        return GetPdtDecListSql(ToPdtFilterNode(node), styleIds, from, to, clientId);
+    }
+    template <class Node>
+        requires(!std::is_same_v<Node, PdtFilterNode>)
+    SqlFragment GetClientReturnListSql(const Node& node, const QStringList& styleIds, const QDate& from,
+                                       const QDate& to)
+    {
+        return GetClientReturnListSql(ToPdtFilterNode(node), styleIds, from, to);
+    }
 
     // True when nothing of the books names the client: no sales order (any state, held
     // till sales included), no single sale or client return, no open-balance row.

@@ -16,6 +16,7 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "finance/ui/FinanceForms.h"
 #include "products/ui/ProductForms.h"
+#include "sales/ui/EntryForms.h"
 #include "sales/ui/MarketForms.h"
 #include "partners/ui/StaffForms.h"
 #include "sales/ui/OrderForms.h"
@@ -30,6 +31,7 @@ void RegisterAllForms()
     RegisterCoreForms();
     RegisterProductForms();
     RegisterMarketForms();
+    RegisterEntryForms();
     RegisterPartnerForms();
     RegisterStaffForms();
     RegisterOrderForms();

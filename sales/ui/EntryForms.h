@@ -1,0 +1,3 @@
+#pragma once
+// Registers the single-entry windows and their launchers. No menu item opens them.
+void RegisterEntryForms();
