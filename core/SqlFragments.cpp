@@ -89,8 +89,11 @@ QString SqlLimit(int n) { return QStringLiteral(" LIMIT %1").arg(std::max(n, 0))
 SqlFragment BuildDateRangeSql(const QDate& start, const QDate& end, const QString& column)
 {
     CheckColumn(column);
-    return SqlFragment{QStringLiteral(" date(%1) >= date(?) and date(%1) <= date(?) ").arg(column),
-                       {ToDbDate(start), ToDbDate(end)}};
+    if (!start.isValid() || !end.isValid())
+        return SqlFragment{QStringLiteral(" 1=0 "), {}};
+    // The stored text itself is compared (ISO text sorts as its time does), so an index on
+    // the column serves the range; the end is the start of the day after.
+    return SqlFragment{QStringLiteral(" %1 >= ? and %1 < ? ").arg(column), {ToDbDate(start), ToDbDate(end.addDays(1))}};
 }
 
 SqlFragment BuildDateRangeSql(const QDateTime& start, const QDateTime& end, const QString& column)

@@ -61,7 +61,9 @@ QString SqlLimit(int n);
 
 // ---------------------------------------------------------------------------------------
 // Date ranges: rows whose `column` (a stored date-time) falls on a day from `start` to
-// `end`, both days included; the time of day of the bounds is ignored. The column is a
+// `end`, both days included; the time of day of the bounds is ignored, and an invalid
+// bound matches nothing. The stored text is compared as it is, so the column's index
+// serves the range. The column is a
 // plain name, optionally with a table alias ("a.OrderDate"); anything else throws DbError.
 SqlFragment BuildDateRangeSql(const QDate& start, const QDate& end, const QString& column);
 SqlFragment BuildDateRangeSql(const QDateTime& start, const QDateTime& end, const QString& column);

@@ -275,11 +275,7 @@ SqlFragment MovementList(const QString& table, const QString& dateColumn, const 
                          const QString& partnerColumn, int partnerId, const QString& rowColumns,
                          const QString& joins, const QString& totalColumns)
 {
-    // The plain range in front lets the date index serve a short period; the day filter
-    // of the shared helper follows with the product condition.
-    SqlFragment where = FinanceDao::PeriodCondition(from, to, QStringLiteral("a.") + dateColumn, StatMode::Entry) +
-                        SqlFragment{QStringLiteral(" and"), {}} +
-                        BuildDateRangePdtFilterSql(node, styleIds, from, to, QStringLiteral("a.") + dateColumn);
+    SqlFragment where = BuildDateRangePdtFilterSql(node, styleIds, from, to, QStringLiteral("a.") + dateColumn);
     if (!partnerColumn.isEmpty() && partnerId != -1) {
         where.sql += QStringLiteral(" and a.%1 = ?").arg(partnerColumn);
         where.params << partnerId;

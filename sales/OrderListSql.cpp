@@ -30,14 +30,12 @@ void AddEquals(SqlFragment& cond, const QString& column, int value)
     cond.params << value;
 }
 
-// Rows whose date-time column falls on a day from `from` to `to`, both included; the
-// times of day of the two bounds play no part. Unlike the shared BuildDateRangeSql it
-// compares the stored date-time text itself (every order date carries its time), so the
-// order date indexes serve the lists of large books.
+// Rows whose date-time column falls on a day from `from` to `to`, both included.
 void AddDayRange(SqlFragment& cond, const QString& column, const QDateTime& from, const QDateTime& to)
 {
-    cond.sql += QStringLiteral(" %1 >= ? AND %1 < ?").arg(column);
-    cond.params << ToDbDayStart(from.date()) << ToDbDayStart(to.date().addDays(1));
+    const SqlFragment range = BuildDateRangeSql(from, to, column);
+    cond.sql += QStringLiteral(" ") + range.sql.trimmed();
+    cond.params << range.params;
 }
 
 } // namespace

@@ -170,12 +170,7 @@ TSingleEntryFrmBase::TSingleEntryFrmBase(const EntryTexts& texts, QWidget* paren
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { m_saved = false; });
 }
 
-TSingleEntryFrmBase::~TSingleEntryFrmBase()
-{
-    // The tree announces its last selection while it is taken down: nothing here listens
-    // any more.
-    disconnect(PdtTreeFrm, nullptr, this, nullptr);
-}
+TSingleEntryFrmBase::~TSingleEntryFrmBase() = default;
 
 void TSingleEntryFrmBase::FormShow()
 {
