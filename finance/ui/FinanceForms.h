@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the finance and statistics windows.
+void RegisterFinanceForms();
