@@ -58,6 +58,7 @@ TPdtCountChartFrm::TPdtCountChartFrm(QWidget* parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(110);
     row->addWidget(ComboBox1);
+    row->addStretch(); // the button goes before it
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("生成图表"), [this] { DrawCharts(); }, 90, 26);
     top->addWidget(Panel1, 0, Qt::AlignTop);
 

@@ -123,7 +123,8 @@ void StatChart::ShowPie(const ChartData& data)
         s->setBrush(g);
     }
     chart()->addSeries(series);
-    chart()->legend()->setVisible(true);
+    // Labels outside name every slice; a legend only while it stays readable.
+    chart()->legend()->setVisible(pie.points.size() <= 12);
     // The legend names the products; the summed rest needs no entry.
     const QList<QLegendMarker*> markers = chart()->legend()->markers(series);
     for (int i = 0; i < markers.size() && i < pie.points.size(); ++i) {
@@ -162,7 +163,10 @@ void StatChart::ShowBars(const ChartData& data, const QString& unit)
     chart()->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.0f ") + unit);
+    // The label format goes through printf, which does not take the unit's characters;
+    // the unit stands as the axis title.
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setTitleText(unit);
     double lo = 0, hi = 0;
     for (const ChartPoint& p : data) {
         lo = std::min(lo, p.value);

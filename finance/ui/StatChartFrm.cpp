@@ -34,8 +34,8 @@ StatChartFrm::StatChartFrm(const QString& objectName, const QString& caption, co
             ComboBox2->addItem(QString::number(m) + QStringLiteral("月"), m);
         row->addWidget(ComboBox2);
     }
+    row->addStretch(); // the button goes before it
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("重新生成"), [this] { Button1Click(); }, 90, 26);
-    row->addStretch();
     outer->addWidget(Panel1);
     Chart = new StatChart(QStringLiteral("DBChart1"), chartTitle, titlePixels, this);
     Chart->setMinimumSize(640, 460);

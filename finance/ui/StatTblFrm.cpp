@@ -27,8 +27,8 @@ StatTblFrm::StatTblFrm(const QString& objectName, const QString& title, const QS
 
 void StatTblFrm::FinishPanel()
 {
+    m_row->addStretch(); // the button goes before it
     Button1 = AddButton(m_row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); }, 70, 26);
-    m_row->addStretch();
     SetDefaultButton(Button1);
     ArrangeQueryList(Panel1);
 }

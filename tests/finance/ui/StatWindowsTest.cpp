@@ -14,7 +14,9 @@
 #include "finance/ui/StatChartFrm.h"
 #include "finance/ui/StatisticsFuncFrm.h"
 
+#include <QBarCategoryAxis>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -138,6 +140,11 @@ TEST_F(StatWindowsTest, ChartWindowsDrawTheStatementsOfThisYear)
     EXPECT_EQ(profit.Chart->Shown(), dao.ProfitByMonth(Year()));
     EXPECT_FALSE(byProduct.Chart->Shown().isEmpty());
     ASSERT_EQ(byMonth.Chart->Shown().size(), 12);
+    const auto bottom = byMonth.Chart->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(bottom.size(), 1);
+    EXPECT_TRUE(bottom[0]->isVisible());
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(bottom[0])->categories().first(), QStringLiteral("1月"));
+    EXPECT_EQ(byMonth.Chart->chart()->axes(Qt::Vertical).size(), 1);
 
     // The month bars add up to the profit table's sales; the source pie of a month to
     // that month's bar.
@@ -267,6 +274,7 @@ TEST_F(StatWindowsTest, ChartWindowsRenderTheirTitleAndSlices)
     for (auto& w : windows) {
         w->show(); // runs FormShow
         ASSERT_FALSE(w->Chart->Shown().isEmpty()) << w->objectName().toStdString();
+        QCoreApplication::processEvents(); // lets the chart lay out its axes and labels
         const QImage img = w->grab().toImage();
         img.save(dir + u'/' + w->objectName() + QStringLiteral(".png"));
         // The chart background is light yellow and the title red.
