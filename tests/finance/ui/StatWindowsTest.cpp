@@ -9,6 +9,7 @@
 #include "finance/StatisticsDao.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/FinanceForms.h"
+#include "finance/ui/PdtCountChartFrm.h"
 #include "finance/ui/ProfitTblFrm.h"
 #include "finance/ui/StatChart.h"
 #include "finance/ui/StatChartFrm.h"
@@ -22,6 +23,9 @@
 #include <QImage>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTreeView>
+#include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 
 #include <memory>
 
@@ -290,6 +294,45 @@ TEST_F(StatWindowsTest, ChartWindowsRenderTheirTitleAndSlices)
         EXPECT_TRUE(red) << w->objectName().toStdString();
         w->close();
     }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatWindowsTest, StockChartDrawsTheChosenNodeAndWarehouse)
+{
+    StatisticsDao dao;
+    TPdtCountChartFrm w;
+    w.show(); // runs FormShow: the first product of the tree, every warehouse
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+    const PdtDefineInfo* node = w.PdtTreeFrm1->GetSelectedPdt();
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->SortFlg) << "the first leaf is a product";
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("所有的"));
+    ASSERT_GE(w.ComboBox1->count(), 2);
+    EXPECT_EQ(w.DBChart1->Shown(), Pie(dao.StockByNode(true, *node, w.QryFrm1->GetStyleIds(), -1)));
+    EXPECT_EQ(w.DBChart2->Shown(), Pie(dao.StockByNode(false, *node, w.QryFrm1->GetStyleIds(), -1)));
+    EXPECT_FALSE(w.DBChart1->Shown().isEmpty());
+
+    // The first warehouse of the list, then the root: one slice per product.
+    w.ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(w.DrawCharts());
+    EXPECT_GE(w.SelectedWarehouse(), 0);
+    EXPECT_EQ(w.DBChart1->Shown(), Pie(dao.StockByNode(true, *node, w.QryFrm1->GetStyleIds(), w.SelectedWarehouse())));
+    w.ComboBox1->setCurrentIndex(0);
+    w.PdtTreeFrm1->TreeView->setCurrentIndex(w.PdtTreeFrm1->Model()->index(0, 0));
+    const PdtDefineInfo* root = w.PdtTreeFrm1->GetSelectedPdt();
+    ASSERT_TRUE(w.DrawCharts());
+    EXPECT_EQ(w.DBChart2->Shown(), Pie(dao.StockByNode(false, *root, QStringList(), -1)));
+    EXPECT_GT(w.DBChart2->Shown().size(), 1);
+
+    QCoreApplication::processEvents();
+    const QString dir = QDir::temp().filePath(QStringLiteral("vendrel_charts"));
+    QDir().mkpath(dir);
+    w.grab().save(dir + QStringLiteral("/PdtCountChartFrm.png"));
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
 }
 
