@@ -6,6 +6,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace {
+// Amounts as "0.##": at most two decimals, no trailing zeros.
+class AmountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.typeId() != QMetaType::Double)
+            return QStyledItemDelegate::displayText(value, locale);
+        QString t = QString::number(value.toDouble(), 'f', 2);
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+        return t == QStringLiteral("-0") ? QStringLiteral("0") : t;
+    }
+};
+} // namespace
 
 StatTblFrm::StatTblFrm(const QString& objectName, const QString& title, const QString& yearLabel, QWidget* parent)
     : ListFrm(objectName, title, parent)
@@ -13,6 +34,7 @@ StatTblFrm::StatTblFrm(const QString& objectName, const QString& title, const QS
     resize(700, 420);
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    DBGrid1->setItemDelegate(new AmountDelegate(DBGrid1));
     m_row = new QHBoxLayout(Panel1);
     m_row->setContentsMargins(9, 4, 9, 4);
     m_row->addWidget(new QLabel(yearLabel, Panel1));

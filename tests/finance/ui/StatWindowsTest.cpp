@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSqlQueryModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTreeView>
 #include "products/ui/PdtTreeFrm.h"
@@ -206,6 +207,13 @@ TEST_F(StatWindowsTest, ProfitTableAndBalanceSheetShowTheStatements)
     EXPECT_EQ(GridRows(profit.Model()), FetchAll(dao.GetProfitTblQry(Year())));
     EXPECT_EQ(profit.Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("销售额(+)"));
     EXPECT_EQ(profit.Model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("总利润"));
+    // Amounts show as "0.##".
+    const QAbstractItemModel* m = profit.DBGrid1->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 1; c < m->columnCount(); ++c) {
+            const QString shown = static_cast<QStyledItemDelegate*>(profit.DBGrid1->itemDelegate())->displayText(m->index(r, c).data(), QLocale());
+            EXPECT_LE(shown.section(u'.', 1).size(), 2) << shown.toStdString();
+        }
 
     TAssetsLiabilitiesTblFrm sheet;
     sheet.FormShow();
@@ -241,6 +249,10 @@ TEST_F(StatWindowsTest, ProfitTableAndBalanceSheetShowTheStatements)
 TEST_F(StatWindowsTest, LauncherOpensTheWindowsOnlyWithTheStatisticsRight)
 {
     RegisterFinanceForms();
+    // Every statistics entry of the module finds its window.
+    for (const char* name : {"TPdtSellByPdtCodeFrm", "TPdtSellByDateFrm", "TPdtSellByClientTypeFrm", "TProfitByDateFrm",
+                             "TPdtCountChartFrm", "TProfitTblFrm", "TAssetsLiabilitiesTblFrm"})
+        EXPECT_TRUE(FormRegistry::IsRegistered(QString::fromLatin1(name))) << name;
     FormRegistry::CreateAllForms();
     auto* launcher = FormRegistry::Get<TStatisticsFuncFrm>(QStringLiteral("TStatisticsFuncFrm"));
     ASSERT_NE(launcher, nullptr);
