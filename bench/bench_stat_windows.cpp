@@ -7,6 +7,7 @@
 #include "BenchTiming.h"
 #include "BusyShop.h"
 #include "core/BaseDao.h"
+#include "core/CommonInfo.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
 #include "finance/ui/ProfitTblFrm.h"
@@ -61,43 +62,47 @@ int main(int argc, char** argv)
                 qPrintable(opt.first.toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)), made.sellOrders,
                 made.buyOrders, t.nsecsElapsed() / 1e9);
 
-    TPdtSellByPdtCodeFrm byProduct;
-    TPdtSellByPdtCodeFrm byProductYear;
-    TPdtSellByDateFrm byMonth;
-    TPdtSellByClientTypeFrm bySource;
-    TProfitByDateFrm profit;
-    TPdtCountChartFrm stock;
-    TProfitTblFrm profitTbl;
-    TAssetsLiabilitiesTblFrm sheet;
-    const std::vector<Case> cases = {
-        {"sales per product, this month", &byProduct, [&] { byProduct.Button1Click(); }},
-        {"sales per product, whole year", &byProductYear,
-         [&] {
-             byProductYear.ComboBox2->setCurrentIndex(0);
-             byProductYear.Button1Click();
-         }},
-        {"sales per month", &byMonth, [&] { byMonth.Button1Click(); }},
-        {"sales per client source", &bySource, [&] { bySource.Button1Click(); }},
-        {"profit per month", &profit, [&] { profit.Button1Click(); }},
-        {"stock count and value", &stock, [&] { stock.DrawCharts(); }},
-        {"profit table", &profitTbl, [&] { profitTbl.Button1Click(); }},
-        {"balance sheet", &sheet, [&] { sheet.Button1Click(); }},
-    };
-    std::printf("%-34s %12s %12s\n", "window", "open ms", "redraw ms");
-    for (const Case& c : cases) {
-        std::vector<double> open, redraw;
-        for (int r = 0; r < runs; ++r) {
-            open.push_back(ElapsedMs([&] {
-                c.window->show();
-                Render(c.window);
-            }));
-            redraw.push_back(ElapsedMs([&] {
-                c.redraw();
-                Render(c.window);
-            }));
-            c.window->hide();
+    {
+        TPdtSellByPdtCodeFrm byProduct;
+        TPdtSellByPdtCodeFrm byProductYear;
+        TPdtSellByDateFrm byMonth;
+        TPdtSellByClientTypeFrm bySource;
+        TProfitByDateFrm profit;
+        TPdtCountChartFrm stock;
+        TProfitTblFrm profitTbl;
+        TAssetsLiabilitiesTblFrm sheet;
+        const std::vector<Case> cases = {
+            {"sales per product, this month", &byProduct, [&] { byProduct.Button1Click(); }},
+            {"sales per product, whole year", &byProductYear,
+             [&] {
+                 byProductYear.ComboBox2->setCurrentIndex(0);
+                 byProductYear.Button1Click();
+             }},
+            {"sales per month", &byMonth, [&] { byMonth.Button1Click(); }},
+            {"sales per client source", &bySource, [&] { bySource.Button1Click(); }},
+            {"profit per month", &profit, [&] { profit.Button1Click(); }},
+            {"stock count and value", &stock, [&] { stock.DrawCharts(); }},
+            {"profit table", &profitTbl, [&] { profitTbl.Button1Click(); }},
+            {"balance sheet", &sheet, [&] { sheet.Button1Click(); }},
+        };
+        std::printf("%-34s %12s %12s\n", "window", "open ms", "redraw ms");
+        for (const Case& c : cases) {
+            std::vector<double> open, redraw;
+            for (int r = 0; r < runs; ++r) {
+                open.push_back(ElapsedMs([&] {
+                    c.window->show();
+                    Render(c.window);
+                }));
+                redraw.push_back(ElapsedMs([&] {
+                    c.redraw();
+                    Render(c.window);
+                }));
+                c.window->hide();
+            }
+            std::printf("%-34s %12.1f %12.1f\n", c.name, MedianMs(open), MedianMs(redraw));
         }
-        std::printf("%-34s %12.1f %12.1f\n", c.name, MedianMs(open), MedianMs(redraw));
-    }
+    } // the windows go before the connection
+    FreeCommonInfo();
+    FreeDBMgr();
     return 0;
 }
