@@ -84,6 +84,17 @@ TPdtSellByPdtCodeFrm::TPdtSellByPdtCodeFrm(QWidget* parent)
 {
 }
 
+void TPdtSellByPdtCodeFrm::FormShow()
+{
+    Chart->setMinimumWidth(640);
+    StatChartFrm::FormShow();
+    const int wanted = Chart->WidestLabel() + 610;
+    if (wanted > Chart->width()) {
+        Chart->setMinimumWidth(wanted);
+        resize(width() + wanted - Chart->width(), height());
+    }
+}
+
 TPdtSellByDateFrm::TPdtSellByDateFrm(QWidget* parent)
     : StatChartFrm(QStringLiteral("PdtSellByDateFrm"), QStringLiteral("销售量统计图"),
                    QStringLiteral("商品销售金额统计图"), 16, Months::None, parent)

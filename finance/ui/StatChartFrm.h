@@ -49,6 +49,9 @@ class TPdtSellByPdtCodeFrm : public StatChartFrm {
     Q_OBJECT
 public:
     explicit TPdtSellByPdtCodeFrm(QWidget* parent = nullptr);
+    // Draws, then makes the chart wide enough for its longest product name (the widest
+    // label + 610 pixels); "重新生成" keeps the width.
+    void FormShow() override;
 
 protected:
     ChartData Data(StatisticsDao& dao, int year, int month) const override { return dao.SellByProduct(year, month); }

@@ -179,6 +179,20 @@ TEST_F(StatWindowsTest, ChartWindowsDrawTheStatementsOfThisYear)
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
 
+TEST_F(StatWindowsTest, ALongProductNameWidensTheProductChart)
+{
+    TPdtSellByPdtCodeFrm w;
+    w.show();
+    const int plain = w.Chart->width();
+    w.close();
+    Exec(QStringLiteral("UPDATE ProductDefine SET Pdt_Name = Pdt_Name || ? WHERE SortFlg = 0"),
+         {QStringLiteral("（加长的商品名称用来检查图表宽度是否随名称变宽）")});
+    w.show();
+    EXPECT_GE(w.Chart->width(), w.Chart->WidestLabel() + 610);
+    EXPECT_GT(w.Chart->width(), plain);
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
 TEST_F(StatWindowsTest, AFailingStatementIsReportedAndLeavesNoStaleChart)
 {
     TPdtSellByPdtCodeFrm profit;
