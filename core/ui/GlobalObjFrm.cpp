@@ -11,6 +11,7 @@
 #include "core/ui/FindDatabaseFrm.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/LoginFrm.h"
+#include "finance/ui/FinanceForms.h"
 #include "partners/ui/PartnerForms.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"

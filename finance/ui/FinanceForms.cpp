@@ -3,11 +3,25 @@
 #include "core/ModuleSlots.h"
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
+#include "finance/ui/PdtCountChartFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
+#include "finance/ui/ProfitTblFrm.h"
+#include "finance/ui/StatChartFrm.h"
+#include "finance/ui/StatisticsFuncFrm.h"
 
 void RegisterFinanceForms()
 {
+    FormRegistry::Register(QStringLiteral("TStatisticsFuncFrm"), [] { return new TStatisticsFuncFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellByPdtCodeFrm"), [] { return new TPdtSellByPdtCodeFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellByDateFrm"), [] { return new TPdtSellByDateFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellByClientTypeFrm"), [] { return new TPdtSellByClientTypeFrm; });
+    FormRegistry::Register(QStringLiteral("TProfitByDateFrm"), [] { return new TProfitByDateFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtCountChartFrm"), [] { return new TPdtCountChartFrm; });
+    FormRegistry::Register(QStringLiteral("TProfitTblFrm"), [] { return new TProfitTblFrm; });
+    FormRegistry::Register(QStringLiteral("TAssetsLiabilitiesTblFrm"), [] { return new TAssetsLiabilitiesTblFrm; });
+
     FormRegistry::Register(QStringLiteral("TExpensesQryFrm"),
                            [] { return new TPeriodStatementFrm(PeriodStatement::Expense); });
     FormRegistry::Register(QStringLiteral("TIncomeQryFrm"), [] { return new TPeriodStatementFrm(PeriodStatement::Income); });

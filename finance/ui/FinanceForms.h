@@ -1,3 +1,4 @@
 #pragma once
-// Registers the finance statement windows with the window registry.
+
+// Registers the finance statement and statistics windows with the window registry.
 void RegisterFinanceForms();

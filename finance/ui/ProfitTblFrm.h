@@ -1,0 +1,13 @@
+#pragma once
+#include "finance/ui/StatTblFrm.h"
+
+// "财务利润表": the profit table of the chosen year, one row per month.
+class TProfitTblFrm : public StatTblFrm {
+    Q_OBJECT
+public:
+    explicit TProfitTblFrm(QWidget* parent = nullptr);
+
+protected:
+    SqlFragment ListSql() const override;
+    QList<ListColumn> Columns() const override;
+};

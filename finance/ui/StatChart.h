@@ -1,0 +1,45 @@
+#pragma once
+#include "finance/StatisticsDao.h"
+
+#include <QChartView>
+
+// The most slices a pie shows; the rest are summed into one "其他" slice.
+inline constexpr int kMaxPieSlices = 30;
+
+// What a pie shows of chart data: values <= 0 are left out (counted in leftOut), and
+// beyond maxSlices the biggest maxSlices - 1 are kept in their order and the rest summed
+// as one last "其他" slice.
+struct PieSlices {
+    ChartData points;
+    int leftOut = 0;
+    bool summed = false; // the last point is the summed "其他"
+};
+PieSlices LimitPieSlices(const ChartData& data, int maxSlices = kMaxPieSlices);
+
+// The statistics chart: a red bold title on the light yellow chart background, either a
+// pie (labels outside with their values, a radial gradient per slice, no legend entry
+// for "其他") or bars (value labels, a top-to-bottom gradient, one category per point
+// and a value axis in `unit`).
+class StatChart : public QChartView {
+    Q_OBJECT
+public:
+    StatChart(const QString& objectName, const QString& title, int titlePixels = 13, QWidget* parent = nullptr);
+
+    void ShowPie(const ChartData& data);
+    void ShowBars(const ChartData& data, const QString& unit);
+    // Removes what is drawn (a failed statement leaves no stale chart behind).
+    void Clear();
+
+    // What is drawn: the slices or bars, in order.
+    const ChartData& Shown() const { return m_shown; }
+    // The title as drawn, with the note on left-out values when there are any.
+    QString TitleText() const;
+    // The widest label of the drawn points, in pixels of the chart's label font.
+    int WidestLabel() const;
+
+private:
+    void Reset();
+
+    QString m_title;
+    ChartData m_shown;
+};

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/ui/kit/ListFrm.h"
+
+class QComboBox;
+class QHBoxLayout;
+class QPushButton;
+
+// Base of the two finance report tables: a header with the run, export and close
+// pictures, a choice panel with the year combo (and what a subclass adds) and "查询",
+// and a grid over one statement. Each showing starts at this year; a failing statement
+// shows "查询失败: " with the reason.
+class StatTblFrm : public ListFrm {
+    Q_OBJECT
+public:
+    StatTblFrm(const QString& objectName, const QString& title, const QString& yearLabel, QWidget* parent = nullptr);
+
+    QWidget* Panel1 = nullptr;
+    QComboBox* ComboBox1 = nullptr; // year
+    QPushButton* Button1 = nullptr; // "查询"
+    QLabel* Image3 = nullptr;       // run
+    QLabel* Image1 = nullptr;       // export
+    QLabel* Image4 = nullptr;       // close
+
+    void FormShow() override;
+    void Button1Click() { RefreshList(); }
+
+protected:
+    // The panel's row, for a subclass's own choices (added before "查询").
+    QHBoxLayout* ChoiceRow() const { return m_row; }
+    // Sets the subclass's own choices to today (the year combo is set by the base).
+    virtual void ResetChoices() {}
+    // Finishes the layout; a subclass calls it at the end of its constructor.
+    void FinishPanel();
+    QString RefreshFailText() const override { return QStringLiteral("查询失败: "); }
+
+private:
+    QHBoxLayout* m_row = nullptr;
+};

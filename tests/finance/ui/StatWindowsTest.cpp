@@ -1,0 +1,365 @@
+#include "support/WindowTest.h"
+
+#include "bench/BusyShop.h"
+#include "core/CommonInfo.h"
+#include "core/SysRecords.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/YearList.h"
+#include "finance/StatementRows.h"
+#include "finance/StatisticsDao.h"
+#include "finance/ui/AssetsLiabilitiesTblFrm.h"
+#include "finance/ui/FinanceForms.h"
+#include "finance/ui/PdtCountChartFrm.h"
+#include "finance/ui/ProfitTblFrm.h"
+#include "finance/ui/StatChart.h"
+#include "finance/ui/StatChartFrm.h"
+#include "finance/ui/StatisticsFuncFrm.h"
+
+#include <QBarCategoryAxis>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QSqlQueryModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTreeView>
+#include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
+
+#include <memory>
+
+namespace {
+
+// A year of a small busy shop, ending today, so that the windows open on data.
+class StatWindowsTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        BusyShopOptions opt;
+        opt.first = QDate(Year() - 1, 1, 1);
+        opt.days = opt.first.daysTo(QDate::currentDate()) + 1;
+        opt.sellOrdersPerDay = 4;
+        FillBusyShop(opt);
+    }
+    static int Year() { return QDate::currentDate().year(); }
+    static int Month() { return QDate::currentDate().month(); }
+    static double Sum(const ChartData& d)
+    {
+        double s = 0;
+        for (const ChartPoint& p : d)
+            s += p.value;
+        return s;
+    }
+    // The grid's cells, row by row, as the statement gave them.
+    static Table GridRows(const QSqlQueryModel* m)
+    {
+        Table t;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < m->columnCount(); ++c)
+                row << m->index(r, c).data();
+            t << row;
+        }
+        return t;
+    }
+    static void GrantStatistics(bool granted)
+    {
+        LoginInfo li;
+        li.Rights.fill(false);
+        li.Rights[TStatisticsFuncFrm::kRight] = granted;
+        GetCommonInfo()->SetLoginInfo(li);
+    }
+};
+
+ChartData Pie(const ChartData& d) { return LimitPieSlices(d).points; }
+
+TEST(PieSlicesTest, LimitsSlicesAndLeavesOutValuesNotAboveZero)
+{
+    ChartData many;
+    for (int i = 0; i < 35; ++i)
+        many << ChartPoint{QStringLiteral("P%1").arg(i), double(i % 7 == 3 ? 1000 + i : 10 + i)};
+    const PieSlices limited = LimitPieSlices(many);
+    ASSERT_EQ(limited.points.size(), kMaxPieSlices);
+    EXPECT_TRUE(limited.summed);
+    EXPECT_EQ(limited.points.last().label, QStringLiteral("其他"));
+    // Nothing is lost: the slices add up to the whole.
+    double total = 0, shown = 0;
+    for (const ChartPoint& p : many)
+        total += p.value;
+    for (const ChartPoint& p : limited.points)
+        shown += p.value;
+    EXPECT_DOUBLE_EQ(shown, total);
+    // The big ones are kept, in their order; the smallest go into "其他".
+    EXPECT_EQ(limited.points[0].label, QStringLiteral("P3"));
+    EXPECT_EQ(limited.points[1].label, QStringLiteral("P7"));
+    EXPECT_EQ(limited.points.last().value, 10 + 11 + 12 + 14 + 15 + 16);
+
+    struct Case {
+        const char* what;
+        ChartData data;
+        int slices, leftOut;
+        bool summed;
+    };
+    ChartData thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty << ChartPoint{QString::number(i), 1};
+    const Case cases[] = {
+        {"empty", {}, 0, 0, false},
+        {"thirty stay as they are", thirty, 30, 0, false},
+        {"zero and negative left out",
+         {{QStringLiteral("a"), 5}, {QStringLiteral("b"), 0}, {QStringLiteral("c"), -3}},
+         1,
+         2,
+         false},
+        {"only negatives", {{QStringLiteral("a"), -1}}, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        const PieSlices p = LimitPieSlices(c.data);
+        EXPECT_EQ(p.points.size(), c.slices) << c.what;
+        EXPECT_EQ(p.leftOut, c.leftOut) << c.what;
+        EXPECT_EQ(p.summed, c.summed) << c.what;
+    }
+}
+
+TEST_F(StatWindowsTest, ChartWindowsDrawTheStatementsOfThisYear)
+{
+    StatisticsDao dao;
+    TPdtSellByPdtCodeFrm byProduct;
+    TPdtSellByDateFrm byMonth;
+    TPdtSellByClientTypeFrm bySource;
+    TProfitByDateFrm profit;
+    for (StatChartFrm* f : std::initializer_list<StatChartFrm*>{&byProduct, &byMonth, &bySource, &profit}) {
+        f->FormShow();
+        EXPECT_EQ(SelectedYear(f->ComboBox1), Year()) << f->objectName().toStdString();
+    }
+    EXPECT_EQ(byProduct.ComboBox2->currentText(), QString::number(Month()) + QStringLiteral("月"));
+    EXPECT_EQ(bySource.ComboBox2->currentText(), QString::number(Month()) + QStringLiteral("月"));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+
+    EXPECT_EQ(byProduct.Chart->Shown(), Pie(dao.SellByProduct(Year(), Month())));
+    EXPECT_EQ(byMonth.Chart->Shown(), dao.SellByMonth(Year()));
+    EXPECT_EQ(bySource.Chart->Shown(), Pie(dao.SellByClientSource(Year(), Month())));
+    EXPECT_EQ(profit.Chart->Shown(), dao.ProfitByMonth(Year()));
+    EXPECT_FALSE(byProduct.Chart->Shown().isEmpty());
+    ASSERT_EQ(byMonth.Chart->Shown().size(), 12);
+    const auto bottom = byMonth.Chart->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(bottom.size(), 1);
+    EXPECT_TRUE(bottom[0]->isVisible());
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(bottom[0])->categories().first(), QStringLiteral("1月"));
+    EXPECT_EQ(byMonth.Chart->chart()->axes(Qt::Vertical).size(), 1);
+
+    // The month bars add up to the profit table's sales; the source pie of a month to
+    // that month's bar.
+    const Table profitTbl = FetchAll(dao.GetProfitTblQry(Year()));
+    double tableSales = 0;
+    for (const QVariantList& r : profitTbl)
+        tableSales += r[1].toDouble();
+    EXPECT_NEAR(Sum(byMonth.Chart->Shown()), tableSales, 0.005);
+    EXPECT_NEAR(Sum(bySource.Chart->Shown()), byMonth.Chart->Shown()[Month() - 1].value, 0.005);
+
+    // "所有月份" charts the whole year; another year is drawn on "重新生成".
+    byProduct.ComboBox2->setCurrentIndex(0);
+    ASSERT_TRUE(byProduct.Button1Click());
+    EXPECT_EQ(byProduct.Chart->Shown(), Pie(dao.SellByProduct(Year(), 0)));
+    EXPECT_NEAR(Sum(byProduct.Chart->Shown()), tableSales, 0.005);
+    byMonth.ComboBox1->setCurrentIndex(byMonth.ComboBox1->findData(Year() - 1));
+    ASSERT_TRUE(byMonth.Button1Click());
+    EXPECT_EQ(byMonth.Chart->Shown(), dao.SellByMonth(Year() - 1));
+    // Next year, without sales: twelve empty bars, and an empty pie.
+    byMonth.ComboBox1->setCurrentIndex(byMonth.ComboBox1->findData(Year() + 1));
+    ASSERT_TRUE(byMonth.Button1Click());
+    ASSERT_EQ(byMonth.Chart->Shown().size(), 12);
+    EXPECT_EQ(Sum(byMonth.Chart->Shown()), 0);
+    bySource.ComboBox1->setCurrentIndex(bySource.ComboBox1->findData(Year() + 1));
+    ASSERT_TRUE(bySource.Button1Click());
+    EXPECT_TRUE(bySource.Chart->Shown().isEmpty());
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
+TEST_F(StatWindowsTest, ALongProductNameWidensTheProductChart)
+{
+    TPdtSellByPdtCodeFrm w;
+    w.show();
+    const int plain = w.Chart->width();
+    w.close();
+    Exec(QStringLiteral("UPDATE ProductDefine SET Pdt_Name = Pdt_Name || ? WHERE SortFlg = 0"),
+         {QStringLiteral("（加长的商品名称用来检查图表宽度是否随名称变宽）")});
+    w.show();
+    EXPECT_GE(w.Chart->width(), w.Chart->WidestLabel() + 610);
+    EXPECT_GT(w.Chart->width(), plain);
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+TEST_F(StatWindowsTest, AFailingStatementIsReportedAndLeavesNoStaleChart)
+{
+    TPdtSellByPdtCodeFrm profit;
+    TProfitTblFrm table;
+    profit.FormShow();
+    ASSERT_FALSE(profit.Chart->Shown().isEmpty());
+    Exec(QStringLiteral("DROP TABLE SellOrderItem"));
+    Exec(QStringLiteral("DROP TABLE OtherIncome"));
+    EXPECT_FALSE(profit.Button1Click());
+    EXPECT_TRUE(profit.Chart->Shown().isEmpty());
+    ASSERT_EQ(msgs.Texts().size(), 1);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
+    msgs.Clear();
+    table.FormShow();
+    ASSERT_EQ(msgs.Texts().size(), 1);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
+}
+
+TEST_F(StatWindowsTest, ProfitTableAndBalanceSheetShowTheStatements)
+{
+    StatisticsDao dao;
+    TProfitTblFrm profit;
+    profit.FormShow();
+    EXPECT_EQ(SelectedYear(profit.ComboBox1), Year());
+    ASSERT_EQ(profit.Model()->rowCount(), 12);
+    EXPECT_EQ(GridRows(profit.Model()), FetchAll(dao.GetProfitTblQry(Year())));
+    EXPECT_EQ(profit.Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("销售额(+)"));
+    EXPECT_EQ(profit.Model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("总利润"));
+    // Amounts show as "0.##".
+    const QAbstractItemModel* m = profit.DBGrid1->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 1; c < m->columnCount(); ++c) {
+            const QString shown = static_cast<QStyledItemDelegate*>(profit.DBGrid1->itemDelegate())->displayText(m->index(r, c).data(), QLocale());
+            EXPECT_LE(shown.section(u'.', 1).size(), 2) << shown.toStdString();
+        }
+
+    TAssetsLiabilitiesTblFrm sheet;
+    sheet.FormShow();
+    EXPECT_EQ(SelectedYear(sheet.ComboBox1), Year());
+    EXPECT_EQ(sheet.ComboBox2->currentIndex(), Month() - 1);
+    EXPECT_EQ(GridRows(sheet.Model()), FetchAll(dao.GetAssetsLiabilitiesTblQry(Year(), Month())));
+
+    // January opens with December of the year before.
+    sheet.ComboBox1->setCurrentIndex(sheet.ComboBox1->findData(Year()));
+    sheet.ComboBox2->setCurrentIndex(0);
+    sheet.Button1Click();
+    const Table jan = GridRows(sheet.Model());
+    ASSERT_EQ(jan.size(), 2);
+    EXPECT_EQ(jan[0][0].toString(), QStringLiteral("期初"));
+    EXPECT_EQ(jan, FetchAll(dao.GetAssetsLiabilitiesTblQry(Year() - 1, 12, Year(), 1)));
+
+    // A month without stock movement carries the last recorded stock value.
+    Exec(QStringLiteral("DELETE FROM PdtCost WHERE CostYear = ? AND CostMonth = 1"), {Year()});
+    const QVariant december =
+        Value(QStringLiteral("SELECT Cost FROM PdtCost WHERE CostYear = ? AND CostMonth = 12"), {Year() - 1});
+    sheet.Button1Click();
+    const Table carried = GridRows(sheet.Model());
+    ASSERT_EQ(carried.size(), 2);
+    EXPECT_NEAR(carried[1][3].toDouble(), december.toDouble(), 0.005);
+    for (const QVariantList& r : carried) {
+        EXPECT_NEAR(r[4].toDouble(), r[1].toDouble() + r[2].toDouble() + r[3].toDouble(), 0.005);
+        EXPECT_NEAR(r[6].toDouble(), r[4].toDouble() - r[5].toDouble(), 0.005);
+        EXPECT_EQ(r[7].toDouble(), r[4].toDouble());
+    }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+TEST_F(StatWindowsTest, LauncherOpensTheWindowsOnlyWithTheStatisticsRight)
+{
+    RegisterFinanceForms();
+    // Every statistics entry of the module finds its window.
+    for (const char* name : {"TPdtSellByPdtCodeFrm", "TPdtSellByDateFrm", "TPdtSellByClientTypeFrm", "TProfitByDateFrm",
+                             "TPdtCountChartFrm", "TProfitTblFrm", "TAssetsLiabilitiesTblFrm"})
+        EXPECT_TRUE(FormRegistry::IsRegistered(QString::fromLatin1(name))) << name;
+    FormRegistry::CreateAllForms();
+    auto* launcher = FormRegistry::Get<TStatisticsFuncFrm>(QStringLiteral("TStatisticsFuncFrm"));
+    ASSERT_NE(launcher, nullptr);
+    const QStringList windows = {QStringLiteral("TPdtSellByPdtCodeFrm"), QStringLiteral("TPdtSellByDateFrm"),
+                                 QStringLiteral("TProfitByDateFrm"),     QStringLiteral("TPdtCountChartFrm"),
+                                 QStringLiteral("TProfitTblFrm"),        QStringLiteral("TAssetsLiabilitiesTblFrm")};
+    GrantStatistics(false);
+    launcher->Button1->click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("您所在的用户组没有权限访问该模块!"));
+    EXPECT_FALSE(FormRegistry::Find(windows[0])->isVisible());
+    msgs.Clear();
+
+    GrantStatistics(true);
+    QPushButton* buttons[] = {launcher->Button1, launcher->Button2, launcher->Button3,
+                              launcher->Button4, launcher->Button5, launcher->Button6};
+    for (int i = 0; i < 6; ++i) {
+        QWidget* w = FormRegistry::Find(windows[i]);
+        if (!w)
+            continue; // not built in this program yet
+        buttons[i]->click();
+        EXPECT_TRUE(w->isVisible()) << windows[i].toStdString();
+        w->close();
+    }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+    FormRegistry::DestroyAllForms();
+}
+
+TEST_F(StatWindowsTest, ChartWindowsRenderTheirTitleAndSlices)
+{
+    const QString dir = QDir::temp().filePath(QStringLiteral("vendrel_charts"));
+    QDir().mkpath(dir);
+    std::unique_ptr<StatChartFrm> windows[] = {
+        std::make_unique<TPdtSellByPdtCodeFrm>(), std::make_unique<TPdtSellByDateFrm>(),
+        std::make_unique<TPdtSellByClientTypeFrm>(), std::make_unique<TProfitByDateFrm>()};
+    for (auto& w : windows) {
+        w->show(); // runs FormShow
+        ASSERT_FALSE(w->Chart->Shown().isEmpty()) << w->objectName().toStdString();
+        QCoreApplication::processEvents(); // lets the chart lay out its axes and labels
+        const QImage img = w->grab().toImage();
+        img.save(dir + u'/' + w->objectName() + QStringLiteral(".png"));
+        // The chart background is light yellow and the title red.
+        const QImage chart = w->Chart->grab().toImage();
+        EXPECT_EQ(chart.pixelColor(3, chart.height() / 2), QColor(0xFD, 0xE3, 0x9F)) << w->objectName().toStdString();
+        bool red = false;
+        for (int y = 0; y < 40 && !red; ++y)
+            for (int x = 0; x < chart.width() && !red; ++x)
+            {
+                const QColor c = chart.pixelColor(x, y);
+                red = c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        EXPECT_TRUE(red) << w->objectName().toStdString();
+        w->close();
+    }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StatWindowsTest, StockChartDrawsTheChosenNodeAndWarehouse)
+{
+    StatisticsDao dao;
+    TPdtCountChartFrm w;
+    w.show(); // runs FormShow: the first product of the tree, every warehouse
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+    const PdtDefineInfo* node = w.PdtTreeFrm1->GetSelectedPdt();
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->SortFlg) << "the first leaf is a product";
+    EXPECT_EQ(w.ComboBox1->currentText(), QStringLiteral("所有的"));
+    ASSERT_GE(w.ComboBox1->count(), 2);
+    EXPECT_EQ(w.DBChart1->Shown(), Pie(dao.StockByNode(true, *node, w.QryFrm1->GetStyleIds(), -1)));
+    EXPECT_EQ(w.DBChart2->Shown(), Pie(dao.StockByNode(false, *node, w.QryFrm1->GetStyleIds(), -1)));
+    EXPECT_FALSE(w.DBChart1->Shown().isEmpty());
+
+    // The first warehouse of the list, then the root: one slice per product.
+    w.ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(w.DrawCharts());
+    EXPECT_GE(w.SelectedWarehouse(), 0);
+    EXPECT_EQ(w.DBChart1->Shown(), Pie(dao.StockByNode(true, *node, w.QryFrm1->GetStyleIds(), w.SelectedWarehouse())));
+    w.ComboBox1->setCurrentIndex(0);
+    w.PdtTreeFrm1->TreeView->setCurrentIndex(w.PdtTreeFrm1->Model()->index(0, 0));
+    const PdtDefineInfo* root = w.PdtTreeFrm1->GetSelectedPdt();
+    ASSERT_TRUE(w.DrawCharts());
+    EXPECT_EQ(w.DBChart2->Shown(), Pie(dao.StockByNode(false, *root, QStringList(), -1)));
+    EXPECT_GT(w.DBChart2->Shown().size(), 1);
+
+    QCoreApplication::processEvents();
+    const QString dir = QDir::temp().filePath(QStringLiteral("vendrel_charts"));
+    QDir().mkpath(dir);
+    w.grab().save(dir + QStringLiteral("/PdtCountChartFrm.png"));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+} // namespace
