@@ -40,8 +40,10 @@ int FirstDataYear(const QString& table, const QString& dateColumn)
     BaseDao::CheckName(table);
     BaseDao::CheckName(dateColumn);
     BaseDao dao;
-    const QVariant v = dao.Scalar(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %3 IS NOT NULL")
-                                      .arg(SqlYear(dateColumn), table, dateColumn));
+    // The earliest stored date first (an index on the column answers it at once), then
+    // its year.
+    const QVariant v = dao.Scalar(QStringLiteral("SELECT %1 FROM (SELECT MIN(%2) AS FirstDate FROM %3 WHERE %2 > '')")
+                                      .arg(SqlYear(QStringLiteral("FirstDate")), dateColumn, table));
     bool ok = false;
     const int y = v.toInt(&ok);
     return ok ? y : 0;
