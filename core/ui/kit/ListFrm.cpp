@@ -137,6 +137,15 @@ void ListFrm::ApplyColumns(QTableView* grid)
     if (!KeyField().isEmpty())
         hidden << KeyField();
     QStringList shown;
+    // A query model keeps the header data of an earlier statement; names and captions
+    // start again from this statement's fields.
+    if (auto* sql = qobject_cast<QSqlQueryModel*>(model)) {
+        const QSqlRecord fields = sql->record();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            model->setHeaderData(c, Qt::Horizontal, fields.fieldName(c), FieldNameRole);
+            model->setHeaderData(c, Qt::Horizontal, fields.fieldName(c));
+        }
+    }
     // Number formats of an earlier statement (another column order) are dropped first.
     for (int c = 0; c < model->columnCount(); ++c) {
         if (auto* old = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(c))) {

@@ -356,6 +356,27 @@ TEST_F(ListFrmTest, SelectionIsKeptByKeyAcrossARefreshAndAFailedQueryKeepsTheRow
     EXPECT_EQ(frm.CurrentKey().toInt(), 30);
 }
 
+// A window whose statement changes its columns (another mode, another kind of partner)
+// hides and captions by the new statement's fields, not the earlier one's.
+TEST_F(ListFrmTest, ColumnsFollowAStatementWhoseColumnsMoved)
+{
+    ItemListFrm frm;
+    frm.FormShow();
+    frm.Sql = QStringLiteral("SELECT Cost, Qty, Name, Id, '0' AS IsSum FROM Items ORDER BY Name");
+    ASSERT_TRUE(frm.RefreshList());
+    const QAbstractItemModel* m = frm.Model();
+    const QStringList fields = {QStringLiteral("Cost"), QStringLiteral("Qty"), QStringLiteral("Name"), QStringLiteral("Id"),
+                                QStringLiteral("IsSum")};
+    for (int c = 0; c < fields.size(); ++c) {
+        SCOPED_TRACE(fields.at(c).toStdString());
+        EXPECT_EQ(ColumnFieldName(m, c), fields.at(c));
+        const bool shown = fields.at(c) == QStringLiteral("Qty") || fields.at(c) == QStringLiteral("Name");
+        EXPECT_EQ(frm.DBGrid1->isColumnHidden(c), !shown);
+    }
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QStringLiteral("商品名称"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("数量"));
+}
+
 TEST_F(ListFrmTest, ExportWritesTheShownColumnsOnly)
 {
     if (!HaveOpenpyxl())
