@@ -5,6 +5,7 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
+#include "finance/ui/OtherIncomeEditFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
 #include "finance/ui/ProfitTblFrm.h"
@@ -30,6 +31,7 @@ void RegisterFinanceForms()
     FormRegistry::Register(QStringLiteral("TShouldIncomeQryFrm"),
                            [] { return new TPeriodStatementFrm(PeriodStatement::Receivable); });
     FormRegistry::Register(QStringLiteral("TFinanceHistoryFrm"), [] { return new TFinanceHistoryFrm; });
+    FormRegistry::Register(QStringLiteral("TOtherIncomeEditFrm"), [] { return new TOtherIncomeEditFrm; });
 
     // Every account-history slot opens the window for its kind of partner.
     for (int module = 0; module < ModuleSlots::kModuleCount; ++module) {
