@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/FormRegistry.h"
 #include "sales/ui/EntryFuncsFrm.h"
+#include "sales/ui/ReturnQryFrm.h"
 #include "sales/ui/SingleEntryFrm.h"
 
 void RegisterEntryForms()
@@ -12,4 +13,6 @@ void RegisterEntryForms()
     FormRegistry::Register(QStringLiteral("TPdtSellFrm"), [] { return new TPdtSellFrm; });
     FormRegistry::Register(QStringLiteral("TPdtSellReturnFrm"), [] { return new TPdtSellReturnFrm; });
     FormRegistry::Register(QStringLiteral("TPdtSellFuncsFrm"), [] { return new TPdtSellFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TClientReturnQryFrm"), [] { return new TClientReturnQryFrm; });
+    FormRegistry::Register(QStringLiteral("TSupplierReturnQryFrm"), [] { return new TSupplierReturnQryFrm; });
 }

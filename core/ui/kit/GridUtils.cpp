@@ -125,7 +125,7 @@ QString NumberColumnDelegate::displayText(const QVariant& value, const QLocale& 
     const double number = value.toDouble(&ok);
     if (!ok || value.isNull())
         return SumRowDelegate::displayText(value, locale);
-    return FormatNumber(number, m_decimals);
+    return m_blankZero ? FormatNumberBlankZero(number, m_decimals) : FormatNumber(number, m_decimals);
 }
 
 void InstallSumRowPainter(QTableView* grid)

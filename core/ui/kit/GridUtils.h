@@ -57,15 +57,21 @@ protected:
 
 // A numeric column shown with at most `decimals` decimals, trailing zeros dropped
 // ("0.##" with 2); text that is no number is shown as it is. Paints the totals row as
-// SumRowDelegate does.
+// SumRowDelegate does. With `blankZero` the lone integer zero is dropped (".##": 0.5 shows
+// ".5", 0 shows empty).
 class NumberColumnDelegate : public SumRowDelegate {
 public:
-    NumberColumnDelegate(int decimals, QObject* parent) : SumRowDelegate(parent), m_decimals(decimals) {}
+    NumberColumnDelegate(int decimals, QObject* parent, bool blankZero = false)
+        : SumRowDelegate(parent), m_decimals(decimals), m_blankZero(blankZero)
+    {
+    }
     QString displayText(const QVariant& value, const QLocale& locale) const override;
     int Decimals() const { return m_decimals; }
+    bool BlankZero() const { return m_blankZero; }
 
 private:
     int m_decimals;
+    bool m_blankZero;
 };
 
 // Sets a SumRowDelegate (owned by the grid) on the grid.

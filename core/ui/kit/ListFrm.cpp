@@ -163,8 +163,8 @@ void ListFrm::ApplyColumns(QTableView* grid)
         if (c.decimals >= 0) {
             // One delegate per column, kept across refreshes.
             auto* current = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(column));
-            if (!current || current->Decimals() != c.decimals)
-                grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid));
+            if (!current || current->Decimals() != c.decimals || current->BlankZero() != c.blankZero)
+                grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid, c.blankZero));
         }
         shown << c.field;
     }

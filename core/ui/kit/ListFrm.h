@@ -11,12 +11,15 @@ class QSqlQueryModel;
 class QTableView;
 
 // One shown column of a list: its field (query column), caption and width in pixels;
-// `decimals` >= 0 shows a number with at most that many decimals ("0.##" with 2).
+// `decimals` >= 0 shows a number with at most that many decimals ("0.##" with 2);
+// `blankZero` drops the lone integer zero (".##": ".5", zero empty). Only the grid's
+// display changes: the export writes the numbers as numbers.
 struct ListColumn {
     QString field;
     QString caption;
     int width = 100;
     int decimals = -1;
+    bool blankZero = false;
 };
 
 // Base of the list windows: a header panel over a grid fed by one bound statement run

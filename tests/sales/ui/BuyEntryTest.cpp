@@ -1,6 +1,7 @@
 // The purchase and purchase-return entry windows driven through their handlers.
 #include "core/CommonInfo.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtTreeFrm.h"
@@ -9,6 +10,7 @@
 #include "sales/ui/SingleEntryFrm.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -445,6 +447,41 @@ TEST_F(BuyEntryTest, SaleLauncherShowsBothWindowsModeless)
     EXPECT_TRUE(ret->isVisible() && !ret->isModal());
     EXPECT_EQ(sell->windowTitle(), QStringLiteral("销售数据录入"));
     EXPECT_EQ(ret->windowTitle(), QStringLiteral("顾客退货数据录入"));
+}
+
+} // namespace
+
+namespace {
+
+// With its right the partner list opens modally, without a refusal.
+TEST_F(BuyEntryTest, PartnerListsOpenWithTheirRights)
+{
+    struct Case {
+        int right;
+        const char* dialog;
+    } cases[] = {{23, "SupplierEditFrm"}, {21, "ClientEditFrm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        LogIn(false, {c.right});
+        std::unique_ptr<TSingleEntryFrmBase> w;
+        if (c.right == 23)
+            w = Open<TPdtBuyFrm>();
+        else
+            w = Open<TPdtSellFrm>();
+        QStringList opened;
+        SetModalRunner([&](QDialog* d) {
+            opened << d->objectName();
+            return int(QDialog::Rejected);
+        });
+        msgs.Clear();
+        if (c.right == 23)
+            w->EditSuppliers();
+        else
+            w->EditClients();
+        SetModalRunner({});
+        EXPECT_EQ(opened, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    }
 }
 
 } // namespace
