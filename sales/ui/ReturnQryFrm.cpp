@@ -43,12 +43,7 @@ TReturnQryFrmBase::TReturnQryFrmBase(const QString& objectName, const QString& t
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));
 }
 
-TReturnQryFrmBase::~TReturnQryFrmBase()
-{
-    // The tree announces a last selection while it is taken down.
-    disconnect(PdtTreeFrm, nullptr, this, nullptr);
-    PdtTreeFrm->Done();
-}
+TReturnQryFrmBase::~TReturnQryFrmBase() = default;
 
 void TReturnQryFrmBase::FormShow()
 {
