@@ -272,14 +272,13 @@ void TOrderItemFrm::ShowStockInfo()
 {
     double count = 0, cost = 0;
     const QString code = QryFrm->SelectedPdtCode();
-    if (!code.isEmpty()) {
-        PdtStockDao dao;
-        try {
-            dao.GetPdtCountAndCost(code, QryFrm->GetStyleString(), m_warehouseId, count, cost);
-        } catch (...) {
-            count = cost = 0; // a failed look-up shows no stock
-        }
-    }
+    // A failed look-up is reported and leaves the fields empty: it never reads as no stock.
+    Edit1->clear();
+    Edit2->clear();
+    if (!code.isEmpty()
+        && !Guard([&] { PdtStockDao().GetPdtCountAndCost(code, QryFrm->GetStyleString(), m_warehouseId, count, cost); },
+                  QStringLiteral("读取库存失败: ")))
+        return;
     Edit1->setText(FormatNumber(count));
     Edit2->setText(FormatNumber(cost));
 }
