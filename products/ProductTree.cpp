@@ -5,6 +5,7 @@
 #include "core/Transaction.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
@@ -242,16 +243,20 @@ QString ProductTree::GetNodeText(const PdtDefineInfo& record)
     return QStringLiteral("[") + record.PdtCode + QStringLiteral("]") + record.Pdt_Name;
 }
 
-QString ProductTree::GetNodeFolderName(const PdtDefineInfo& record)
+QString ProductTree::SafeFileName(QString name)
 {
-    QString name = GetNodeText(record);
     for (QChar& c : name) {
         if (IsUnsafeFolderChar(c))
             c = QLatin1Char('_');
     }
+    return name;
+}
+
+QString ProductTree::GetNodeFolderName(const PdtDefineInfo& record)
+{
     // The name starts with "[", so it is never "." or ".."; dots inside one folder name
     // cannot climb out of it once the separators are gone.
-    return name;
+    return SafeFileName(GetNodeText(record));
 }
 
 QString ProductTree::GetNodePath(const PdtTreeNode* node)
@@ -269,29 +274,44 @@ QString ProductTree::GetSelectedPath() const
     return GetNodePath(View ? View->Selected() : nullptr);
 }
 
-void ProductTree::CreateNodeFolders(const PdtTreeNode* node, const QString& baseFolder)
+namespace {
+// Makes one folder; true when it is a folder afterwards (made now or already there).
+bool MakeFolder(const QString& path)
 {
+    return QDir().mkdir(path) || QFileInfo(path).isDir();
+}
+} // namespace
+
+QStringList ProductTree::CreateNodeFolders(const PdtTreeNode* node, const QString& baseFolder)
+{
+    QStringList failed;
     if (!node || baseFolder.isEmpty())
-        return;
-    QDir base(baseFolder);
-    if (!base.exists())
-        QDir().mkdir(baseFolder);
-    std::vector<std::pair<const PdtTreeNode*, QString>> pending{{node, QDir::cleanPath(baseFolder)}};
+        return failed;
+    const QString base = QDir::cleanPath(baseFolder);
+    if (!MakeFolder(base)) {
+        failed << base;
+        return failed;
+    }
+    std::vector<std::pair<const PdtTreeNode*, QString>> pending{{node, base}};
     while (!pending.empty()) {
         auto [n, folder] = pending.back();
         pending.pop_back();
         if (!n->Data)
             continue;
         const QString path = folder + QLatin1Char('/') + GetNodeFolderName(*n->Data);
-        QDir().mkdir(path); // an existing folder is left as it is; failures are ignored
+        if (!MakeFolder(path)) { // an existing folder is left as it is
+            failed << path;
+            continue;
+        }
         for (int i = n->Count() - 1; i >= 0; --i)
             pending.emplace_back(n->Child(i), path);
     }
+    return failed;
 }
 
-void ProductTree::CreateFolderTree(const QString& baseFolder)
+QStringList ProductTree::CreateFolderTree(const QString& baseFolder)
 {
-    CreateNodeFolders(View ? View->GetFirstNode() : nullptr, baseFolder);
+    return CreateNodeFolders(View ? View->GetFirstNode() : nullptr, baseFolder);
 }
 
 bool ProductTree::IsPdtCodeTaken(const QString& code, const PdtDefineInfo& record)

@@ -5,6 +5,7 @@
 #include "products/PdtTreeNode.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -67,6 +68,10 @@ public:
     // names may not hold and control characters become "_", so the name never leaves the
     // folder it is made in.
     static QString GetNodeFolderName(const PdtDefineInfo& record);
+    // `name` with path separators, characters that file names may not hold and control
+    // characters turned into "_": one name that stays in the folder it is used in (the
+    // caller refuses "." and "..", which this leaves alone).
+    static QString SafeFileName(QString name);
     // The folder names (GetNodeFolderName) of the root, every ancestor and the node, from
     // the root down, joined with "/"; "0" for null.
     static QString GetNodePath(const PdtTreeNode* node);
@@ -75,10 +80,11 @@ public:
 
     // Makes the picture folder of `node` and of every node below it under `baseFolder`
     // (the base folder itself is made when missing, one level). Existing folders are left
-    // alone; failures are ignored.
-    void CreateNodeFolders(const PdtTreeNode* node, const QString& baseFolder);
+    // alone. Returns the folders that could not be made (the nodes below such a folder are
+    // not tried); empty when every folder exists afterwards.
+    QStringList CreateNodeFolders(const PdtTreeNode* node, const QString& baseFolder);
     // CreateNodeFolders of the root under `baseFolder`.
-    void CreateFolderTree(const QString& baseFolder);
+    QStringList CreateFolderTree(const QString& baseFolder);
 
     // True when `code` is used by another node: by a node of this tree other than the
     // record's own (codes added in this editing run included) or by a stored row other

@@ -5,13 +5,16 @@
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtDirFrm.h"
 #include "products/ui/PdtEditFrm.h"
 #include "products/ui/PdtExportFrm.h"
 #include "products/ui/PdtExportQryFrm.h"
+#include "products/ui/PdtImage.h"
 #include "products/ui/PdtImportFrm.h"
 #include "products/ui/PdtImportQryFrm.h"
 #include "products/ui/PdtLossFrm.h"
 #include "products/ui/PdtLossQryFrm.h"
+#include "products/ui/PdtRootDirEditFrm.h"
 #include "products/ui/PdtStyleSelFrm.h"
 #include "products/ui/PdtTransferFrm.h"
 #include "products/ui/PdtTransferQryFrm.h"
@@ -36,4 +39,8 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TPdtImportQryFrm"), [] { return new TPdtImportQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtExportQryFrm"), [] { return new TPdtExportQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtTransferQryFrm"), [] { return new TPdtTransferQryFrm; });
+    // Product pictures: the manager (slot 2), its viewer and its root dialog.
+    FormRegistry::Register(QStringLiteral("TPdtDirFrm"), [] { return new TPdtDirFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtImage"), [] { return new TPdtImage; });
+    FormRegistry::Register(QStringLiteral("TPdtRootDirEditFrm"), [] { return new TPdtRootDirEditFrm; });
 }

@@ -123,5 +123,39 @@ int main(int argc, char** argv)
              p.drawPolyline(QPolygonF({QPointF(28, 9), QPointF(28, 15), QPointF(22, 15)}));
          }),
          QStringLiteral("toolbar/refresh.png"));
+    // Picture viewer: previous, next, zoom in, zoom out, actual size.
+    Save(Tile(teal.darker(110), [](QPainter& p) {
+             p.drawPolyline(QPolygonF({QPointF(24, 11), QPointF(15, 20), QPointF(24, 29)}));
+         }),
+         QStringLiteral("toolbar/previous.png"));
+    Save(Tile(teal.darker(110), [](QPainter& p) {
+             p.drawPolyline(QPolygonF({QPointF(16, 11), QPointF(25, 20), QPointF(16, 29)}));
+         }),
+         QStringLiteral("toolbar/next.png"));
+    Save(Tile(purple.darker(110), [](QPainter& p) {
+             p.drawEllipse(QRectF(9, 9, 16, 16));
+             p.drawLine(QPointF(23, 23), QPointF(30, 30));
+             p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(17, 13), QPointF(17, 21));
+             p.drawLine(QPointF(13, 17), QPointF(21, 17));
+         }),
+         QStringLiteral("toolbar/zoomin.png"));
+    Save(Tile(purple.darker(110), [](QPainter& p) {
+             p.drawEllipse(QRectF(9, 9, 16, 16));
+             p.drawLine(QPointF(23, 23), QPointF(30, 30));
+             p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+             p.drawLine(QPointF(13, 17), QPointF(21, 17));
+         }),
+         QStringLiteral("toolbar/zoomout.png"));
+    Save(Tile(purple.darker(110), [](QPainter& p) {
+             p.setPen(QPen(Qt::white, 2));
+             p.drawRect(QRectF(10, 12, 20, 16));
+             QFont f;
+             f.setPixelSize(9);
+             f.setBold(true);
+             p.setFont(f);
+             p.drawText(QRectF(10, 12, 20, 16), Qt::AlignCenter, QStringLiteral("1:1"));
+         }),
+         QStringLiteral("toolbar/zoom100.png"));
     return 0;
 }

@@ -486,7 +486,7 @@ TEST_F(ProductTreeTest, PictureFoldersStayInsideTheRoot)
     PdtTreeNode* bad = AddCategory(*t, nullptr, QStringLiteral(".."), QStringLiteral("/../"));
     AddProduct(*t, bad, QStringLiteral("in"), QStringLiteral("in"));
 
-    t->CreateFolderTree(root);
+    EXPECT_TRUE(t->CreateFolderTree(root).isEmpty()) << "every folder made";
     int folders = 0;
     QDirIterator it(outer.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -511,6 +511,15 @@ TEST_F(ProductTreeTest, PictureFoldersStayInsideTheRoot)
     t->CreateNodeFolders(late, rootDir + QLatin1Char('/') + ProductTree::GetNodePath(c));
     t->CreateFolderTree(root);
     EXPECT_TRUE(f.exists());
+    // A file where a folder belongs: that folder is reported and nothing below it tried;
+    // the others are made.
+    ASSERT_TRUE(QDir(rootDir + QStringLiteral("/[000]所有类别/[..]_.._")).removeRecursively());
+    QFile blocker(rootDir + QStringLiteral("/[000]所有类别/[..]_.._"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(QDir(rootDir + QStringLiteral("/[000]所有类别/[C]上衣/[L]late")).removeRecursively());
+    EXPECT_EQ(t->CreateFolderTree(root), QStringList{rootDir + QStringLiteral("/[000]所有类别/[..]_.._")});
+    EXPECT_TRUE(QDir(rootDir + QStringLiteral("/[000]所有类别/[C]上衣/[L]late")).exists());
     EXPECT_TRUE(QDir(rootDir + QStringLiteral("/[000]所有类别/[C]上衣/[L]late")).exists());
 }
 

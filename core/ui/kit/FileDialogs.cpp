@@ -6,6 +6,7 @@
 namespace FileDialogs {
 namespace {
 Chooser g_chooser;
+FilesChooser g_filesChooser;
 }
 
 QString OpenFile(QWidget* parent, const QString& caption, const QString& filter)
@@ -29,5 +30,14 @@ QString Folder(QWidget* parent, const QString& caption)
     return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(parent, caption));
 }
 
+QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& filter, const QString& selectedFilter)
+{
+    if (g_filesChooser)
+        return g_filesChooser(caption, filter);
+    QString selected = selectedFilter;
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter, selected.isEmpty() ? nullptr : &selected);
+}
+
 void SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
+void SetFilesChooser(FilesChooser chooser) { g_filesChooser = std::move(chooser); }
 } // namespace FileDialogs

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -12,6 +13,12 @@ using Chooser = std::function<QString(Kind kind, const QString& caption, const Q
 QString OpenFile(QWidget* parent, const QString& caption = QString(), const QString& filter = QString());
 QString SaveFile(QWidget* parent, const QString& caption = QString(), const QString& filter = QString());
 QString Folder(QWidget* parent, const QString& caption = QString());
+// Several files at once (an empty list when the user cancels); `selectedFilter` is the
+// filter shown first.
+QStringList OpenFiles(QWidget* parent, const QString& caption = QString(), const QString& filter = QString(),
+                      const QString& selectedFilter = QString());
 // An empty function restores the real dialogs.
 void SetChooser(Chooser chooser);
+using FilesChooser = std::function<QStringList(const QString& caption, const QString& filter)>;
+void SetFilesChooser(FilesChooser chooser);
 }

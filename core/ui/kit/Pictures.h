@@ -17,5 +17,5 @@ QPixmap ButtonPicture(int style);
 QPixmap ButtonHotPicture(int style);
 
 // A toolbar picture by name: "add", "modify", "delete", "export", "close", "query",
-// "print", "save", "refresh".
+// "print", "save", "refresh", "setting", "previous", "next", "zoomin", "zoomout", "zoom100".
 QPixmap ToolbarPicture(const QString& name);
