@@ -4,10 +4,13 @@
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
+#include "products/ui/ListContainer.h"
 #include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtDownLoadFrm.h"
 #include "products/ui/PdtEditFrm.h"
 #include "products/ui/PdtExportFrm.h"
 #include "products/ui/PdtExportQryFrm.h"
+#include "products/ui/PdtFuncsFrm.h"
 #include "products/ui/PdtImportFrm.h"
 #include "products/ui/PdtImportQryFrm.h"
 #include "products/ui/PdtLossFrm.h"
@@ -36,4 +39,10 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TPdtImportQryFrm"), [] { return new TPdtImportQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtExportQryFrm"), [] { return new TPdtExportQryFrm; });
     FormRegistry::Register(QStringLiteral("TPdtTransferQryFrm"), [] { return new TPdtTransferQryFrm; });
+    // The launchers, the list container and the category download: made, opened by nothing.
+    FormRegistry::Register(QStringLiteral("TPdtFuncsFrm"), [] { return new TPdtFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtStockFuncsFrm"), [] { return new TPdtStockFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TListContainer"), [] { return new TListContainer; });
+    FormRegistry::Register(QStringLiteral("TSupplierListFrm"), [] { return new TSupplierListFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtDownLoadFrm"), [] { return new TPdtDownLoadFrm; });
 }
