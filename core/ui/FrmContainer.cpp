@@ -41,6 +41,22 @@ bool CurrentUserHasRight(int right)
     return info->Rights[right] != 0;
 }
 
+bool ShowSlotWindowModeless(int slotId, QWidget* owner)
+{
+    const ModuleSlots::Slot& s = ModuleSlots::SlotAt(slotId);
+    if (!CurrentUserHasRight(s.right)) {
+        Msg().Information(owner ? owner->window() : nullptr, QStringLiteral("您所在的用户组没有权限访问该模块!"));
+        return false;
+    }
+    QWidget* w = s.window.isEmpty() ? nullptr : FormRegistry::Find(s.window);
+    if (!w)
+        return false;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
+
 TFrmContainer::TFrmContainer(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("FrmContainer"));

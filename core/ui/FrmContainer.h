@@ -53,3 +53,8 @@ private:
 
 // True when the logged-in user may use right `right` (0 is open to everybody).
 bool CurrentUserHasRight(int right);
+
+// Shows the window of function `slotId` without blocking, after the same rights check as
+// the module container ("您所在的用户组没有权限访问该模块!" over `owner` when the right is
+// missing). False when refused or when the window is not part of this build.
+bool ShowSlotWindowModeless(int slotId, QWidget* owner);

@@ -103,6 +103,17 @@ bool PdtTreeModel::setData(const QModelIndex& index, const QVariant& value, int 
     return true;
 }
 
+void PdtTreeModel::SetNodeChecked(PdtTreeNode* node, bool checked)
+{
+    if (!node)
+        return;
+    node->Checked = checked;
+    if (m_checkable) {
+        const QModelIndex i = IndexOf(node);
+        emit dataChanged(i, i, {Qt::CheckStateRole});
+    }
+}
+
 void PdtTreeModel::SetChecked(PdtTreeNode* node, bool checked)
 {
     if (!node)

@@ -27,7 +27,10 @@ public:
 
     QModelIndex IndexOf(const PdtTreeNode* node) const;
     static PdtTreeNode* NodeOf(const QModelIndex& index);
-    // Sets the check box of `node` and of every node below it.
+    // Sets the check box of `node` alone.
+    void SetNodeChecked(PdtTreeNode* node, bool checked);
+    // Sets the check box of `node` and of every node below it (what a click on a box
+    // does).
     void SetChecked(PdtTreeNode* node, bool checked);
 
     // Called after the view's selection moved (the frame follows it).

@@ -1,14 +1,17 @@
 #include "products/ui/ProductForms.h"
 
 #include "core/ui/kit/FormRegistry.h"
+#include "products/ui/ListContainer.h"
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
 #include "products/ui/PdtDirFrm.h"
+#include "products/ui/PdtDownLoadFrm.h"
 #include "products/ui/PdtEditFrm.h"
 #include "products/ui/PdtExportFrm.h"
 #include "products/ui/PdtExportQryFrm.h"
+#include "products/ui/PdtFuncsFrm.h"
 #include "products/ui/PdtImage.h"
 #include "products/ui/PdtImportFrm.h"
 #include "products/ui/PdtImportQryFrm.h"
@@ -43,4 +46,10 @@ void RegisterProductForms()
     FormRegistry::Register(QStringLiteral("TPdtDirFrm"), [] { return new TPdtDirFrm; });
     FormRegistry::Register(QStringLiteral("TPdtImage"), [] { return new TPdtImage; });
     FormRegistry::Register(QStringLiteral("TPdtRootDirEditFrm"), [] { return new TPdtRootDirEditFrm; });
+    // The launchers, the list container and the category download: made, opened by nothing.
+    FormRegistry::Register(QStringLiteral("TPdtFuncsFrm"), [] { return new TPdtFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtStockFuncsFrm"), [] { return new TPdtStockFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TListContainer"), [] { return new TListContainer; });
+    FormRegistry::Register(QStringLiteral("TSupplierListFrm"), [] { return new TSupplierListFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtDownLoadFrm"), [] { return new TPdtDownLoadFrm; });
 }
