@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -16,7 +17,9 @@ class QRadioButton;
 //
 // The window gets the orders' ids; each order is read again by its id and treated in a
 // transaction of its own, so an order that fails (goods short, an error) is named in the
-// closing message and the others go on.
+// closing message and the others go on. A state move decides from the order as stored,
+// so an order moved elsewhere since the list was read never has its goods moved twice,
+// and a remark is put before or after the remark as stored.
 class TOrderBatFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -33,10 +36,13 @@ public:
     // "确定": runs the chosen operation.
     void Button1Click();
 
+    // The rights of a batch state change: sales, purchases.
+    static constexpr int kSellStateRight = 34;
+    static constexpr int kBuyStateRight = 35;
+
     bool Done = false;
     int Operation = 0; // 0 state, 1 replace remark, 2 text before, 3 text after
-    // Order numbers (or ids when the number is unknown) of the orders the last run
-    // could not treat.
+    // The orders the last run could not treat, by number ("Id n" when the order is gone).
     QStringList FailedOrders;
 
     QRadioButton* RadioButton1 = nullptr; // 批量设置订单状态
@@ -52,10 +58,24 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
+    // An order that could not be treated: its name and, for an error, the reason (empty
+    // for a sale whose goods are short).
+    struct Failure {
+        QString name;
+        QString reason;
+    };
     void BatchSetState();
     void BatchRemark(int operation);
+    // Runs `treat` for every order (one transaction each inside), collecting failures;
+    // `treat` returns false for goods that are short.
+    void Walk(const std::function<bool(qint64 id, const QString& number)>& treat);
+    void Finish();
     void SetStatus(const QString& text);
+    bool Sales() const { return m_kind == 1; }
 
     QVector<qint64> m_orderIds;
     int m_kind = 1;
+    QButtonGroup* m_choice = nullptr;
+    QList<Failure> m_short;
+    QList<Failure> m_errors;
 };
