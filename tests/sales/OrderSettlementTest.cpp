@@ -21,22 +21,8 @@ protected:
         SyncMonthCost();
     }
 
-    // A sales order of 100 delivered with 30 received: 110, received 30, receivable 70;
-    // an advance of 5 written by hand, to see that the settlement leaves it alone.
-    SellOrderInfo Receivable(const QString& number)
-    {
-        SellOrderInfo o = MakeSellOrder(number, wh, 88, {{QStringLiteral("A1"), 10, 10}}, 30);
-        EXPECT_TRUE(OrderDao().SetSellState110(o));
-        BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET PreIncome=5 WHERE Id=?"), {o.Id});
-        return *OrderDao().GetSellOrder(o.Id);
-    }
-    // A purchase of 100 received, nothing paid: 100, payable 100.
-    BuyOrderInfo Payable(const QString& number)
-    {
-        BuyOrderInfo o = MakeBuyOrder(number, wh, 93, {{QStringLiteral("A1"), 10, 10}});
-        OrderDao().SetBuyState100(o);
-        return *OrderDao().GetBuyOrder(o.Id);
-    }
+    SellOrderInfo Receivable(const QString& number) { return MakeReceivable(number, wh, QStringLiteral("A1")); }
+    BuyOrderInfo Payable(const QString& number) { return MakePayable(number, wh, QStringLiteral("A1")); }
     int wh = 0;
 };
 
@@ -160,7 +146,6 @@ TEST_F(OrderSettlementTest, AnAmountThatIsNoNumberIsRefused)
 TEST_F(OrderSettlementTest, SettlementViewReadsTheOrderByItsId)
 {
     const SellOrderInfo sale = Receivable(QStringLiteral("XS1"));
-    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET UserName='张三' WHERE Id=?"), {sale.Id});
     const std::optional<OrderSettlementInfo> s = OrderDao().GetOrderSettlement(sale.Id, true);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->OrderId, QStringLiteral("XS1"));

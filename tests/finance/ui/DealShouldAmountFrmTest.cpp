@@ -2,14 +2,11 @@
 // amount does to the stored order, the refusals (bad amount, order moved on, no right)
 // and that nothing is reported saved that was not.
 #include "core/BaseDao.h"
-#include "core/CommonInfo.h"
-#include "core/SysRecords.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/DealShouldAmountFrm.h"
 #include "finance/ui/FinanceForms.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
-#include "support/MessageRecorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,48 +14,25 @@
 
 namespace {
 
-class DealShouldAmountTest : public OrderTest {
+class DealShouldAmountTest : public OrderWindowTest {
 protected:
     void SetUp() override
     {
-        OrderTest::SetUp();
-        FreeCommonInfo();
-        FormRegistry::Clear();
-        Login(true);
-        GetCommonInfo()->LoadCommonLists();
+        OrderWindowTest::SetUp();
         wh = AddWarehouse(QStringLiteral("一号仓"));
         AddProduct(QStringLiteral("A1"));
         SetStock(QStringLiteral("A1"), QString(), wh, 100, 4);
         SyncMonthCost();
     }
-    void TearDown() override
-    {
-        FormRegistry::Clear();
-        FreeCommonInfo();
-        OrderTest::TearDown();
-    }
-    static void Login(bool payRight)
-    {
-        LoginInfo info;
-        info.UserId = 1;
-        info.Rights.fill(true);
-        info.Rights[TDealShouldAmountFrm::kPayRight] = payRight;
-        GetCommonInfo()->SetLoginInfo(info);
-    }
-    // Total 100, received 30, receivable 70, in 110; buyer 张三; an advance of 5 by hand.
+    // Total 100, received 30, receivable 70, in 110; buyer 张三; an advance of 5.
     SellOrderInfo Receivable(const QString& number = QStringLiteral("XS1"))
     {
-        SellOrderInfo o = MakeSellOrder(number, wh, 88, {{QStringLiteral("A1"), 10, 10}}, 30);
-        EXPECT_TRUE(OrderDao().SetSellState110(o));
-        BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET PreIncome=5, UserName='张三' WHERE Id=?"), {o.Id});
-        return *OrderDao().GetSellOrder(o.Id);
+        return MakeReceivable(number, wh, QStringLiteral("A1"));
     }
     // Total 100 received, nothing paid: payable 100, in 100.
     BuyOrderInfo Payable(const QString& number = QStringLiteral("CG1"))
     {
-        BuyOrderInfo o = MakeBuyOrder(number, wh, 93, {{QStringLiteral("A1"), 10, 10}});
-        OrderDao().SetBuyState100(o);
-        return *OrderDao().GetBuyOrder(o.Id);
+        return MakePayable(number, wh, QStringLiteral("A1"));
     }
     // The window answered with `amount` and "确定".
     static ModalScript::Step Enter(const QString& amount)
@@ -72,7 +46,6 @@ protected:
     }
 
     TDealShouldAmountFrm frm;
-    MessageRecorder msgs;
     int wh = 0;
 };
 
@@ -257,7 +230,7 @@ TEST_F(DealShouldAmountTest, AnOrderThatLeftTheStateIsRefusedWithNothingWritten)
 
 TEST_F(DealShouldAmountTest, PayingNeedsTheRightToSeePurchaseMoney)
 {
-    Login(false);
+    Login({TDealShouldAmountFrm::kPayRight});
     const BuyOrderInfo buy = Payable();
     ModalScript dialogs;
     EXPECT_FALSE(frm.ShowDeal(buy.Id, 0));

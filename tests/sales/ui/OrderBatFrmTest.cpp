@@ -1,55 +1,30 @@
 // The batch window over the orders of a list: state moves through the state machine with
 // their rights, one order short of stock or gone named while the others go on, orders
 // moved elsewhere since the list was read, and the remark operations.
-#include "core/CommonInfo.h"
 #include "core/BaseDao.h"
-#include "core/SysRecords.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderForms.h"
-#include "support/MessageRecorder.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
-#include <initializer_list>
-
 namespace {
 
-class OrderBatTest : public OrderTest {
+class OrderBatTest : public OrderWindowTest {
 protected:
     void SetUp() override
     {
-        OrderTest::SetUp();
-        FreeCommonInfo();
-        FormRegistry::Clear();
-        Login({});
-        GetCommonInfo()->LoadCommonLists();
+        OrderWindowTest::SetUp();
         wh = AddWarehouse(QStringLiteral("一号仓"));
         AddProduct(QStringLiteral("A1"));
         SetStock(QStringLiteral("A1"), QString(), wh, 5, 4);
         SyncMonthCost();
-    }
-    void TearDown() override
-    {
-        FormRegistry::Clear();
-        FreeCommonInfo();
-        OrderTest::TearDown();
-    }
-    // Logs in a user with every right but `missing`.
-    static void Login(std::initializer_list<int> missing)
-    {
-        LoginInfo info;
-        info.UserId = 1;
-        info.Rights.fill(true);
-        for (int k : missing)
-            info.Rights[size_t(k)] = false;
-        GetCommonInfo()->SetLoginInfo(info);
     }
     static int SellState(int id) { return OrderDao().GetSellOrder(id)->SellState; }
     static int BuyState(int id) { return OrderDao().GetBuyOrder(id)->BuyState; }
@@ -74,7 +49,6 @@ protected:
     }
 
     TOrderBatFrm frm;
-    MessageRecorder msgs;
     int wh = 0;
 };
 
@@ -107,6 +81,31 @@ TEST_F(OrderBatTest, MovingOrdersTo90NamesTheOneShortOfStockAndMovesTheOthers)
     EXPECT_TRUE(msgs.Last().contains(QStringLiteral("XS2")));
     EXPECT_FALSE(msgs.Last().contains(QStringLiteral("XS1")));
     EXPECT_EQ(dialogs.Shown().size(), 1);
+}
+
+TEST_F(OrderBatTest, AnOrderWhoseWriteFailsKeepsItsGoodsAndTheOthersGoOn)
+{
+    const SellOrderInfo a = MakeSellOrder(QStringLiteral("XS1"), wh, 88, {{QStringLiteral("A1"), 1, 10}});
+    const SellOrderInfo b = MakeSellOrder(QStringLiteral("XS2"), wh, 88, {{QStringLiteral("A1"), 2, 10}});
+    const SellOrderInfo c = MakeSellOrder(QStringLiteral("XS3"), wh, 88, {{QStringLiteral("A1"), 1, 10}});
+    // The order row of XS2 cannot be written: its goods have already been taken out by
+    // then, so only a transaction of its own gives them back.
+    BaseDao().ExecSql(QStringLiteral("CREATE TRIGGER fail_xs2 BEFORE UPDATE ON SellOrders WHEN OLD.OrderId = 'XS2' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    const double monthCost = MonthCost();
+
+    ModalScript dialogs;
+    dialogs.Then(ChooseState(90));
+    EXPECT_TRUE(frm.ShowOrderBatch({a.Id, b.Id, c.Id}, 1));
+    EXPECT_EQ(SellState(a.Id), 90);
+    EXPECT_EQ(SellState(b.Id), 88);
+    EXPECT_EQ(SellState(c.Id), 90);
+    EXPECT_DOUBLE_EQ(StockHere(), 3);
+    EXPECT_DOUBLE_EQ(MonthCost(), monthCost - 2 * 4);
+    EXPECT_DOUBLE_EQ(OrderDao().GetSellOrder(b.Id)->Items.at(0).ItemCost, 0);
+    EXPECT_EQ(frm.FailedOrders, QStringList{QStringLiteral("XS2")});
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("处理失败的订单: XS2("))) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Last().startsWith(kShortText));
 }
 
 TEST_F(OrderBatTest, OrdersMovedOrDeletedSinceTheListWasReadAreMovedFromWhatIsStored)
@@ -175,7 +174,7 @@ TEST_F(OrderBatTest, StateRightsAreCheckedPerKindAndRemarksNeedNone)
 {
     struct Case {
         int kind;
-        std::initializer_list<int> missing;
+        QList<int> missing;
         bool allowed;
     };
     const Case cases[] = {
