@@ -575,6 +575,77 @@ int OrderDao::SetOrderRem(int id, const QString& rem, bool sales)
                    {T(rem), id});
 }
 
+int OrderDao::AddToOrderRem(qint64 id, const QString& before, const QString& after, bool sales)
+{
+    return ExecSql(sales ? QStringLiteral("UPDATE SellOrders SET Rem=? || IFNULL(Rem, '') || ?, "
+                                          "RowVersion=RowVersion+1 WHERE Id=?")
+                         : QStringLiteral("UPDATE BuyOrders SET Rem=? || IFNULL(Rem, '') || ?, "
+                                          "RowVersion=RowVersion+1 WHERE Id=?"),
+                   {T(before), T(after), id});
+}
+
+namespace {
+void CheckSettlementAmount(double amount)
+{
+    if (!std::isfinite(amount))
+        throw DbError(QStringLiteral("金额不是有效的数字。"));
+}
+} // namespace
+
+bool OrderDao::CollectSellOrderIncome(qint64 id, double amount)
+{
+    CheckSettlementAmount(amount);
+    return ExecSql(QStringLiteral("UPDATE SellOrders SET ActuallyIncome=ActuallyIncome+?, ShouldIncome=ShouldIncome-?, "
+                                  "RowVersion=RowVersion+1 WHERE Id=? AND State=? AND SellState=?"),
+                   {amount, amount, id, OrderKind::Normal, SellStateCode::ReceivedOwing})
+        == 1;
+}
+
+bool OrderDao::PayBuyOrderPayable(qint64 id, double amount)
+{
+    CheckSettlementAmount(amount);
+    return ExecSql(QStringLiteral("UPDATE BuyOrders SET ActuallyPay=ActuallyPay+?, ShouldPay=ShouldPay-?, "
+                                  "RowVersion=RowVersion+1 WHERE Id=? AND State=? AND BuyState=?"),
+                   {amount, amount, id, OrderKind::Normal, BuyStateCode::ReceivedOwing})
+        == 1;
+}
+
+std::optional<OrderSettlementInfo> OrderDao::GetOrderSettlement(qint64 id, bool sales)
+{
+    static const QString sellSql = QStringLiteral(
+        "SELECT a.OrderId, a.UserName, a.State, a.SellState, g.FullName, a.AllIncome, a.PreIncome, "
+        "a.ActuallyIncome, a.ShouldIncome FROM SellOrders a LEFT JOIN Codes g ON a.SellState = g.Id WHERE a.Id=?");
+    static const QString buySql = QStringLiteral(
+        "SELECT a.OrderId, b.SupplierName, a.State, a.BuyState, g.FullName, a.AllPay, a.PrePay, "
+        "a.ActuallyPay, a.ShouldPay FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id "
+        "LEFT JOIN Codes g ON a.BuyState = g.Id WHERE a.Id=?");
+    CachedQuery q(Connection, sales ? sellSql : buySql, {id});
+    if (!q.next())
+        return std::nullopt;
+    OrderSettlementInfo r;
+    r.Id = id;
+    r.OrderId = q.value(0).toString();
+    r.PartnerName = q.value(1).toString();
+    r.State = q.value(2).toInt();
+    r.OrderState = q.value(3).toInt();
+    r.StateName = q.value(4).toString();
+    r.Total = q.value(5).toDouble();
+    r.Pre = q.value(6).toDouble();
+    r.Actual = q.value(7).toDouble();
+    r.Due = q.value(8).toDouble();
+    return r;
+}
+
+std::optional<QString> OrderDao::GetOrderNumber(qint64 id, bool sales)
+{
+    const QVariant v = Scalar(sales ? QStringLiteral("SELECT OrderId FROM SellOrders WHERE Id=?")
+                                    : QStringLiteral("SELECT OrderId FROM BuyOrders WHERE Id=?"),
+                              {id});
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)
 {
     Transaction tx;

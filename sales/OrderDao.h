@@ -30,6 +30,21 @@
 // stored one: another window or workstation changed the order since the copy was read.
 // Every multi-row write runs in one Transaction (a savepoint inside the caller's).
 // Failures throw DbError; nothing of a refused or failed write remains.
+// One order as a settlement shows it (sales: the buyer and the income columns; purchases:
+// the supplier and the pay columns).
+struct OrderSettlementInfo {
+    qint64 Id = 0;
+    QString OrderId;
+    QString PartnerName;
+    int State = 0;      // 98 a normal order
+    int OrderState = 0; // SellState / BuyState
+    QString StateName;  // FullName of the state code
+    double Total = 0;   // AllIncome / AllPay
+    double Pre = 0;     // PreIncome / PrePay
+    double Actual = 0;  // ActuallyIncome / ActuallyPay
+    double Due = 0;     // ShouldIncome / ShouldPay
+};
+
 class OrderDao : public BaseDao {
 public:
     // The refusal of a write from a stale copy: "订单已被修改，请重新打开订单后再操作。"
@@ -88,6 +103,23 @@ public:
     int SetSellOrderIncome(int id, double preIncome, double shouldIncome, double actuallyIncome);
     int SetBuyOrderPay(int id, double prePay, double shouldPay, double actuallyPay);
     int SetOrderRem(int id, const QString& rem, bool sales);
+    // Puts `before` in front of and `after` behind the stored remark, in one statement
+    // (a missing remark counts as empty); every character is kept. Returns the number of
+    // rows changed (0: no order with that Id).
+    int AddToOrderRem(qint64 id, const QString& before, const QString& after, bool sales);
+    // Collecting a receivable / paying a payable: adds `amount` to the stored received
+    // (paid) amount and takes it from the stored outstanding amount, in one statement,
+    // only while the stored order is a normal order (State 98) in 110 (purchases: 100).
+    // The advance (PreIncome, PrePay), the state and the total stay. RowVersion rises.
+    // True when the order was changed; false, with nothing written, when there is no
+    // order with that Id in that state. Any finite amount is booked, also one above the
+    // outstanding amount or a negative one; a non-finite one throws DbError.
+    bool CollectSellOrderIncome(qint64 id, double amount);
+    bool PayBuyOrderPayable(qint64 id, double amount);
+    // What the settlement window shows of one order, read by its Id; nullopt when none.
+    std::optional<OrderSettlementInfo> GetOrderSettlement(qint64 id, bool sales);
+    // The order number of the order with that Id; nullopt when none.
+    std::optional<QString> GetOrderNumber(qint64 id, bool sales);
     // Changes the state code alone (no stock, money, cost or profit): for moves that stay
     // on one side of the goods line, e.g. 88 <-> 89 or 93 <-> 95.
     int SetOrderState(const QString& orderId, int state, bool sales);

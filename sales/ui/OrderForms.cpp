@@ -3,6 +3,7 @@
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
+#include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderItemFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
@@ -13,6 +14,7 @@ void RegisterOrderForms()
     FormRegistry::Register(QStringLiteral("TBuyOrderSaveOptionFrm"), [] { return new TBuyOrderSaveOptionFrm; });
     FormRegistry::Register(QStringLiteral("TOrderItemFrm"), [] { return new TOrderItemFrm; });
     FormRegistry::Register(QStringLiteral("TSellOrderDetailFrm"), [] { return new TSellOrderDetailFrm; });
+    FormRegistry::Register(QStringLiteral("TOrderBatFrm"), [] { return new TOrderBatFrm; });
     // "商品日常销售" opens the sales order editor on a new order.
     SlotOpeners::Register(11, [](QWidget* w) {
         if (auto* editor = qobject_cast<TSellOrderDetailFrm*>(w))

@@ -1,6 +1,9 @@
 #include "sales/OrderTestSupport.h"
 
 #include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/SysRecords.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "sales/OrderDao.h"
 
 #include <QDate>
@@ -149,6 +152,21 @@ BuyOrderInfo OrderTest::MakeBuyOrder(const QString& orderId, int warehouseId, in
     return o;
 }
 
+SellOrderInfo OrderTest::MakeReceivable(const QString& orderId, int warehouseId, const QString& code)
+{
+    SellOrderInfo o = MakeSellOrder(orderId, warehouseId, 88, {{code, 10, 10}}, 30);
+    EXPECT_TRUE(OrderDao().SetSellState110(o));
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET PreIncome=5, UserName='张三' WHERE Id=?"), {o.Id});
+    return *OrderDao().GetSellOrder(o.Id);
+}
+
+BuyOrderInfo OrderTest::MakePayable(const QString& orderId, int warehouseId, const QString& code)
+{
+    BuyOrderInfo o = MakeBuyOrder(orderId, warehouseId, 93, {{code, 10, 10}});
+    OrderDao().SetBuyState100(o);
+    return *OrderDao().GetBuyOrder(o.Id);
+}
+
 QList<QVariantList> OrderTest::Rows(const SqlFragment& f)
 {
     BaseDao dao;
@@ -168,4 +186,30 @@ int OrderTest::ColumnCount(const SqlFragment& f)
     BaseDao dao;
     QSqlQuery q = dao.SelectNew(f.sql, f.params);
     return q.record().count();
+}
+
+void OrderWindowTest::SetUp()
+{
+    OrderTest::SetUp();
+    FreeCommonInfo();
+    FormRegistry::Clear();
+    Login();
+    GetCommonInfo()->LoadCommonLists();
+}
+
+void OrderWindowTest::TearDown()
+{
+    FormRegistry::Clear();
+    FreeCommonInfo();
+    OrderTest::TearDown();
+}
+
+void OrderWindowTest::Login(const QList<int>& missing)
+{
+    LoginInfo info;
+    info.UserId = 1;
+    info.Rights.fill(true);
+    for (int k : missing)
+        info.Rights[size_t(k)] = false;
+    GetCommonInfo()->SetLoginInfo(info);
 }

@@ -2,6 +2,7 @@
 #include "core/DbTypes.h"
 #include "sales/BuyOrderInfo.h"
 #include "sales/SellOrderInfo.h"
+#include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
 #include <QList>
@@ -42,7 +43,25 @@ protected:
     static BuyOrderInfo MakeBuyOrder(const QString& orderId, int warehouseId, int buyState, const QList<Line>& lines,
                                      double prePay = 0, double discount = 0, double otherPay = 0);
 
+    // A sales order of 10 x `code` at 10 (total 100) taken to 110 with 30 received and 70
+    // receivable; then, by hand, an advance of 5 and the buyer 张三. Needs 10 in stock.
+    static SellOrderInfo MakeReceivable(const QString& orderId, int warehouseId, const QString& code);
+    // A purchase of 10 x `code` at 10 (total 100) received in 100, nothing paid.
+    static BuyOrderInfo MakePayable(const QString& orderId, int warehouseId, const QString& code);
+
     // Runs a list query and returns its rows.
     static QList<QVariantList> Rows(const SqlFragment& f);
     static int ColumnCount(const SqlFragment& f);
+};
+
+// Order tests that drive windows: no cached lists and no registered windows, a user with
+// every right logged in, every message recorded (questions answered from a script).
+class OrderWindowTest : public OrderTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Logs in a user with every right but those in `missing`.
+    static void Login(const QList<int>& missing = {});
+
+    MessageRecorder msgs;
 };

@@ -1,0 +1,81 @@
+#pragma once
+#include "core/ui/kit/FrmBase.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// "订单批量操作": one operation over every order of a sales or purchase list — move them
+// all to one state, replace their remark, or put a text before or after it.
+//
+// The window gets the orders' ids; each order is read again by its id and treated in a
+// transaction of its own, so an order that fails (goods short, an error) is named in the
+// closing message and the others go on. A state move decides from the order as stored,
+// so an order moved elsewhere since the list was read never has its goods moved twice,
+// and a remark is put before or after the remark as stored.
+class TOrderBatFrm : public FrmBase {
+    Q_OBJECT
+public:
+    explicit TOrderBatFrm(QWidget* parent = nullptr);
+
+    // Prepares the window for `orderIds` (kind 1 sales, 0 purchases) and shows it
+    // modally. Returns the done flag: true once an operation ran to its end (the list
+    // then queries again).
+    Q_INVOKABLE bool ShowOrderBatch(const QVector<qint64>& orderIds, int kind);
+    // The preparation alone (tests show the window through the modal runner).
+    void PrepareOrderBatch(const QVector<qint64>& orderIds, int kind);
+
+    void FormShow() override;
+    // "确定": runs the chosen operation.
+    void Button1Click();
+
+    // The rights of a batch state change: sales, purchases.
+    static constexpr int kSellStateRight = 34;
+    static constexpr int kBuyStateRight = 35;
+
+    bool Done = false;
+    int Operation = 0; // 0 state, 1 replace remark, 2 text before, 3 text after
+    // The orders the last run could not treat, by number ("Id n" when the order is gone).
+    QStringList FailedOrders;
+
+    QRadioButton* RadioButton1 = nullptr; // 批量设置订单状态
+    QRadioButton* RadioButton2 = nullptr; // 批量更换备注信息
+    QRadioButton* RadioButton3 = nullptr; // 批量增加字符串于备注前
+    QRadioButton* RadioButton4 = nullptr; // 批量增加字符串于备注后
+    QComboBox* ComboBox1 = nullptr;       // target state (code ids)
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QPlainTextEdit* Memo3 = nullptr;
+    QLabel* Panel3 = nullptr; // status line
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+private:
+    // An order that could not be treated: its name and, for an error, the reason (empty
+    // for a sale whose goods are short).
+    struct Failure {
+        QString name;
+        QString reason;
+    };
+    void BatchSetState();
+    void BatchRemark(int operation);
+    // Runs `treat` for every order (one transaction each inside), collecting failures;
+    // `treat` returns false for goods that are short.
+    void Walk(const std::function<bool(qint64 id, const QString& number)>& treat);
+    void Finish();
+    void SetStatus(const QString& text);
+    bool Sales() const { return m_kind == 1; }
+
+    QVector<qint64> m_orderIds;
+    int m_kind = 1;
+    QButtonGroup* m_choice = nullptr;
+    QList<Failure> m_short;
+    QList<Failure> m_errors;
+};
