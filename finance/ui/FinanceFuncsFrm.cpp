@@ -48,13 +48,15 @@ TFinanceFuncsFrm::TFinanceFuncsFrm(QWidget* parent)
     // Left 1-4, middle 5-7, right 8, 10, 9, 11; rows at the same heights in each column.
     const QList<QList<int>> layout = {{1, 2, 3, 4}, {5, 6, 7}, {8, 10, 9, 11}};
     for (const QList<int>& numbers : layout) {
+        // In the window's layout before the buttons, so their pictures take their places;
+        // the buttons go above the closing stretch.
         auto* column = new QVBoxLayout;
         column->setSpacing(12);
-        for (int n : numbers)
-            *fields[n - 1] = AddButton(column, QStringLiteral("Button%1").arg(n), QString::fromUtf8(kButtons[n - 1].caption),
-                                       [this, n] { Open(n); }, 130, 36);
-        column->addStretch();
         columns->addLayout(column);
+        column->addStretch();
+        for (int n : numbers)
+            *fields[n - 1] = AddButton(column, QStringLiteral("Button%1").arg(n),
+                                       QString::fromUtf8(kButtons[n - 1].caption), [this, n] { Open(n); }, 130, 36);
     }
 }
 

@@ -15,7 +15,7 @@ TSumIncomeExpenseQryFrm::TSumIncomeExpenseQryFrm(QWidget* parent)
     : StatTblFrm(QStringLiteral("SumIncomeExpenseQryFrm"), QStringLiteral("收入支出总查询"), QStringLiteral("年份："),
                  parent)
 {
-    resize(520, 420);
+    resize(520, 500);
     ChoiceRow()->addSpacing(12);
     ChoiceRow()->addWidget(new QLabel(QStringLiteral("统计店铺："), Panel1));
     ComboBox2 = new QComboBox(Panel1);

@@ -8,6 +8,7 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/YearList.h"
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/FinanceFuncsFrm.h"
@@ -418,6 +419,26 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
                 shown << w;
         return shown;
     };
+    // Three columns: 1-4, 5-7, and 8, 10, 9, 11, rows at the same heights.
+    launcher->show();
+    const auto at = [&](int n) {
+        TMyButton1* picture = launcher->PictureOf(launcher->ButtonAt(n));
+        return picture && picture->Host() && picture->Host()->isVisible() ? picture->Host()->pos() : QPoint(-1, -1);
+    };
+    const QList<QList<int>> columns = {{1, 2, 3, 4}, {5, 6, 7}, {8, 10, 9, 11}};
+    for (int col = 0; col < columns.size(); ++col)
+        for (int row = 0; row < columns[col].size(); ++row) {
+            SCOPED_TRACE(columns[col][row]);
+            const QPoint p = at(columns[col][row]);
+            EXPECT_EQ(p.x(), at(columns[col][0]).x());
+            EXPECT_EQ(p.y(), at(columns[0][row]).y());
+            if (row > 0)
+                EXPECT_GT(p.y(), at(columns[col][row - 1]).y());
+            if (col > 0)
+                EXPECT_GT(p.x(), at(columns[col - 1][0]).x() + launcher->ButtonAt(1)->width() - 1);
+        }
+    launcher->hide();
+
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         QPushButton* button = launcher->ButtonAt(c.button);
