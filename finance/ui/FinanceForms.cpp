@@ -5,13 +5,16 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/DealShouldAmountFrm.h"
+#include "finance/ui/FinanceFuncsFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
+#include "finance/ui/PdtDetailFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
 #include "finance/ui/ProfitTblFrm.h"
 #include "finance/ui/StatChartFrm.h"
 #include "finance/ui/StatisticsFuncFrm.h"
+#include "finance/ui/SumIncomeExpenseQryFrm.h"
 
 void RegisterFinanceForms()
 {
@@ -34,6 +37,10 @@ void RegisterFinanceForms()
     FormRegistry::Register(QStringLiteral("TFinanceHistoryFrm"), [] { return new TFinanceHistoryFrm; });
     FormRegistry::Register(QStringLiteral("TOtherIncomeEditFrm"), [] { return new TOtherIncomeEditFrm; });
     FormRegistry::Register(QStringLiteral("TDealShouldAmountFrm"), [] { return new TDealShouldAmountFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtBuyDetailFrm"), [] { return new TPdtBuyDetailFrm; });
+    FormRegistry::Register(QStringLiteral("TPdtSellDetailFrm"), [] { return new TPdtSellDetailFrm; });
+    FormRegistry::Register(QStringLiteral("TSumIncomeExpenseQryFrm"), [] { return new TSumIncomeExpenseQryFrm; });
+    FormRegistry::Register(QStringLiteral("TFinanceFuncsFrm"), [] { return new TFinanceFuncsFrm; });
 
     // Every account-history slot opens the window for its kind of partner.
     for (int module = 0; module < ModuleSlots::kModuleCount; ++module) {

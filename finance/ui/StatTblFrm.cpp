@@ -55,9 +55,11 @@ void StatTblFrm::FinishPanel()
     ArrangeQueryList(Panel1);
 }
 
+int StatTblFrm::FirstYear() const { return FirstDataYear(QStringLiteral("SellOrders"), QStringLiteral("OrderDate")); }
+
 void StatTblFrm::FormShow()
 {
-    FillYearCombo(ComboBox1, FirstDataYear(QStringLiteral("SellOrders"), QStringLiteral("OrderDate")));
+    FillYearCombo(ComboBox1, FirstYear());
     ResetChoices();
-    RefreshList();
+    Button1Click();
 }

@@ -22,13 +22,16 @@ public:
     QLabel* Image4 = nullptr;       // close
 
     void FormShow() override;
-    void Button1Click() { RefreshList(); }
+    // Runs the statement of the choices (also the first toolbar picture and each showing).
+    virtual void Button1Click() { RefreshList(); }
 
 protected:
     // The panel's row, for a subclass's own choices (added before "查询").
     QHBoxLayout* ChoiceRow() const { return m_row; }
     // Sets the subclass's own choices to today (the year combo is set by the base).
     virtual void ResetChoices() {}
+    // The first year the year combo offers (0: none with data).
+    virtual int FirstYear() const;
     // Finishes the layout; a subclass calls it at the end of its constructor.
     void FinishPanel();
     QString RefreshFailText() const override { return QStringLiteral("查询失败: "); }
