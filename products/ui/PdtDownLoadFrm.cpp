@@ -7,6 +7,7 @@
 
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,15 +16,35 @@
 
 #include <tuple>
 
+namespace {
+// A toolbar picture drawn grey, for a picture that has nothing to do.
+QPixmap Greyed(const QPixmap& pm)
+{
+    QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = (qGray(line[x]) + 255) / 2;
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(img);
+}
+} // namespace
+
 TPdtDownLoadFrm::TPdtDownLoadFrm(QWidget* parent)
     : FrmBase(QStringLiteral("PdtDownLoadFrm"), QStringLiteral("商品类别信息下载"), parent)
 {
     AddHeader(QStringLiteral("Panel4"));
-    // The download has no steps, so its pictures stand for nothing yet: shown, not active.
+    // The download has no steps, so these pictures stand for nothing yet: drawn grey, and
+    // the mouse passes through them.
     for (const auto& [name, image, tip] : {std::tuple{"Image3", "refresh", "下载"}, std::tuple{"Image4", "save", "保存"},
-                                           std::tuple{"Image2", "setting", "设置"}})
-        AddToolPicture(QString::fromLatin1(name), QString::fromLatin1(image), QString::fromUtf8(tip), {})
-            ->setEnabled(false);
+                                           std::tuple{"Image2", "setting", "设置"}}) {
+        QLabel* picture = AddToolPicture(QString::fromLatin1(name), QString::fromLatin1(image), QString::fromUtf8(tip), {});
+        picture->setPixmap(Greyed(picture->pixmap()));
+        picture->setCursor(Qt::ArrowCursor);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     AddToolPicture(QStringLiteral("Image1"), QStringLiteral("close"), QStringLiteral("关闭"), [this] { close(); });
     Hint = new QLabel(QStringLiteral("提示1：下载地址一般为店铺在淘宝上的首页地址，或者店铺中任何一个列有宝贝分类的页面地址，"
                                      "可在系统设置的下载设置中设置。"),
@@ -52,6 +73,7 @@ TPdtDownLoadFrm::TPdtDownLoadFrm(QWidget* parent)
 
     auto* page = new QWidget(split);
     page->setObjectName(QStringLiteral("WebBrowser1"));
+    page->setMinimumWidth(240);
     m_pageArea = new QVBoxLayout(page);
     m_pageArea->setContentsMargins(0, 0, 0, 0);
     split->addWidget(page);
@@ -83,10 +105,9 @@ TPdtDownLoadFrm::TPdtDownLoadFrm(QWidget* parent)
     info->addWidget(Memo1, 1);
     split->addWidget(Panel1);
 
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 5);
-    split->setStretchFactor(2, 2);
-    split->setStretchFactor(3, 2);
+    split->setChildrenCollapsible(false);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 420, 180, 180});
     Outer()->addWidget(split, 1);
     resize(1000, 680);
 }
