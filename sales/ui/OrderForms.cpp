@@ -2,6 +2,7 @@
 
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderItemFrm.h"
@@ -18,6 +19,12 @@ void RegisterOrderForms()
     // "商品日常销售" opens the sales order editor on a new order.
     SlotOpeners::Register(11, [](QWidget* w) {
         if (auto* editor = qobject_cast<TSellOrderDetailFrm*>(w))
+            editor->ShowOrder(0);
+    });
+    FormRegistry::Register(QStringLiteral("TBuyOrderDetailFrm"), [] { return new TBuyOrderDetailFrm; });
+    // "商品采购" opens the purchase order editor on a new order.
+    SlotOpeners::Register(22, [](QWidget* w) {
+        if (auto* editor = qobject_cast<TBuyOrderDetailFrm*>(w))
             editor->ShowOrder(0);
     });
 }
