@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QHideEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -592,6 +593,12 @@ void TPdtDirFrm::ViewClick()
 void TPdtDirFrm::FileListBox1DblClick() { ViewSelected(); }
 
 void TPdtDirFrm::Image1DblClick() { ViewSelected(); }
+
+void TPdtDirFrm::hideEvent(QHideEvent* event)
+{
+    Timer1->stop();
+    FrmBase::hideEvent(event);
+}
 
 bool TPdtDirFrm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -286,7 +286,18 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     dialogs.Then([&](QDialog*) { return 0; });
     frm.FileListBox1DblClick();
     EXPECT_EQ(dialogs.Shown().size(), 3);
+    // A real double click on the preview opens the viewer too.
+    dialogs.Then([&](QDialog*) { return 0; });
+    QTest::mouseDClick(frm.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(dialogs.Shown().size(), 4);
     EXPECT_TRUE(msgs.Entries().isEmpty());
+
+    // Closed before the offer came: no offer from a hidden window.
+    frm.FormShow();
+    frm.show();
+    EXPECT_TRUE(frm.Timer1->isActive());
+    frm.hide();
+    EXPECT_FALSE(frm.Timer1->isActive());
 }
 
 // Without a root nothing is built; a node picked before the build asks again; a node
