@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QHideEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -111,38 +112,41 @@ TPdtDirFrm::TPdtDirFrm(QWidget* parent) : FrmBase(QStringLiteral("PdtDirFrm"), Q
     previewColumn->addStretch();
     columns->addLayout(previewColumn);
 
+    // The column is placed first, so each button sits in the content panel when its
+    // picture is drawn over it.
     auto* ops = new QVBoxLayout;
     ops->setSpacing(4);
+    columns->addLayout(ops);
     ops->addWidget(Heading(QStringLiteral("基本操作"), content));
     const int bw = 200, bh = 28;
-    Button1 = AddButton(ops, QStringLiteral("Button1"), QStringLiteral("按商品树结构生成图片目录"),
-                        [this] { Button1Click(); }, bw, bh);
-    Button7 = AddButton(ops, QStringLiteral("Button7"), QStringLiteral("重新设定商品目录根目录"),
-                        [this] { Button7Click(); }, bw, bh);
-    Button6 = AddButton(ops, QStringLiteral("Button6"), QStringLiteral("打开当前节点目录"),
-                        [this] { Button6Click(); }, bw, bh);
-    Button2 = AddButton(ops, QStringLiteral("Button2"), QStringLiteral("向此目录添加商品图片"),
-                        [this] { Button2Click(); }, bw, bh);
-    Button3 = AddButton(ops, QStringLiteral("Button3"), QStringLiteral("删除选定文件"), [this] { Button3Click(); },
-                        bw, bh);
+    auto button = [&](const QString& name, const QString& caption, std::function<void()> handler) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch();
+        ops->addLayout(row);
+        return AddButton(row, name, caption, std::move(handler), bw, bh);
+    };
+    Button1 = button(QStringLiteral("Button1"), QStringLiteral("按商品树结构生成图片目录"), [this] { Button1Click(); });
+    Button7 = button(QStringLiteral("Button7"), QStringLiteral("重新设定商品目录根目录"), [this] { Button7Click(); });
+    Button6 = button(QStringLiteral("Button6"), QStringLiteral("打开当前节点目录"), [this] { Button6Click(); });
+    Button2 = button(QStringLiteral("Button2"), QStringLiteral("向此目录添加商品图片"), [this] { Button2Click(); });
+    Button3 = button(QStringLiteral("Button3"), QStringLiteral("删除选定文件"), [this] { Button3Click(); });
+    ops->addSpacing(6);
     ops->addWidget(new QLabel(QStringLiteral("自定义名称："), content));
     Edit2 = new QLineEdit(QStringLiteral("自定义商品名称"), content);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setFixedWidth(bw);
     ops->addWidget(Edit2);
-    Button5 = AddButton(ops, QStringLiteral("Button5"), QStringLiteral("自定义命名图片文件"),
-                        [this] { Button5Click(); }, bw, bh);
+    Button5 = button(QStringLiteral("Button5"), QStringLiteral("自定义命名图片文件"), [this] { Button5Click(); });
+    ops->addSpacing(6);
     ops->addWidget(new QLabel(QStringLiteral("命名序号："), content));
     Edit1 = new QLineEdit(QStringLiteral("1"), content);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFixedWidth(bw);
     ops->addWidget(Edit1);
-    auto* seqHint = new QLabel(QStringLiteral("命名序号为一个商品有多张图片\n的序号(单张默认为1)"), content);
-    ops->addWidget(seqHint);
-    Button4 = AddButton(ops, QStringLiteral("Button4"), QStringLiteral("按当前规格重命名图片文件"),
-                        [this] { Button4Click(); }, bw, bh);
+    ops->addWidget(new QLabel(QStringLiteral("命名序号为一个商品有多张图片\n的序号(单张默认为1)"), content));
+    Button4 = button(QStringLiteral("Button4"), QStringLiteral("按当前规格重命名图片文件"), [this] { Button4Click(); });
     ops->addStretch();
-    columns->addLayout(ops);
     // Enter in the name fields must not start a build: no default button here.
     SetDefaultButton(nullptr);
     content->setFixedWidth(200 + 300 + bw + 2 * columns->spacing() + 12);
@@ -589,6 +593,12 @@ void TPdtDirFrm::ViewClick()
 void TPdtDirFrm::FileListBox1DblClick() { ViewSelected(); }
 
 void TPdtDirFrm::Image1DblClick() { ViewSelected(); }
+
+void TPdtDirFrm::hideEvent(QHideEvent* event)
+{
+    Timer1->stop();
+    FrmBase::hideEvent(event);
+}
 
 bool TPdtDirFrm::eventFilter(QObject* watched, QEvent* event)
 {

@@ -93,6 +93,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A window closed before its offer came makes no offer.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Builds the whole folder tree under the root; true when every folder exists.

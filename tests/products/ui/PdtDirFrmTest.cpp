@@ -6,6 +6,7 @@
 #include "core/ui/FrmContainer.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/ProductLists.h"
 #include "products/ui/PdtDirFrm.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -209,6 +211,17 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     msgs.Script({A::Yes, A::Yes});
     frm.show();
     EXPECT_TRUE(frm.Timer1->isActive()) << "the offer waits for the timer";
+    // The seven picture buttons stand in the operation column, top to bottom.
+    int lastY = -1;
+    for (QPushButton* b : {frm.Button1, frm.Button7, frm.Button6, frm.Button2, frm.Button3, frm.Button5, frm.Button4}) {
+        ASSERT_NE(frm.PictureOf(b), nullptr);
+        QWidget* host = frm.PictureOf(b)->Host();
+        ASSERT_NE(host, nullptr);
+        EXPECT_TRUE(host->isVisible()) << b->objectName().toStdString();
+        EXPECT_EQ(host->parentWidget()->objectName(), QStringLiteral("Panel1")) << b->objectName().toStdString();
+        EXPECT_GT(host->y(), lastY) << b->objectName().toStdString();
+        lastY = host->y();
+    }
     EXPECT_TRUE(msgs.Entries().isEmpty());
     // The real timer (no time asserted: wait until it has run).
     ASSERT_TRUE(QTest::qWaitFor([&] { return msgs.Entries().size() >= 3; }, 60000));
@@ -273,7 +286,18 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     dialogs.Then([&](QDialog*) { return 0; });
     frm.FileListBox1DblClick();
     EXPECT_EQ(dialogs.Shown().size(), 3);
+    // A real double click on the preview opens the viewer too.
+    dialogs.Then([&](QDialog*) { return 0; });
+    QTest::mouseDClick(frm.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(dialogs.Shown().size(), 4);
     EXPECT_TRUE(msgs.Entries().isEmpty());
+
+    // Closed before the offer came: no offer from a hidden window.
+    frm.FormShow();
+    frm.show();
+    EXPECT_TRUE(frm.Timer1->isActive());
+    frm.hide();
+    EXPECT_FALSE(frm.Timer1->isActive());
 }
 
 // Without a root nothing is built; a node picked before the build asks again; a node
