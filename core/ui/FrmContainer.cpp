@@ -41,20 +41,25 @@ bool CurrentUserHasRight(int right)
     return info->Rights[right] != 0;
 }
 
-bool ShowSlotWindowModeless(int slotId, QWidget* owner)
+bool ShowWindowModeless(const QString& className, int right, QWidget* owner)
 {
-    const ModuleSlots::Slot& s = ModuleSlots::SlotAt(slotId);
-    if (!CurrentUserHasRight(s.right)) {
+    if (!CurrentUserHasRight(right)) {
         Msg().Information(owner ? owner->window() : nullptr, QStringLiteral("您所在的用户组没有权限访问该模块!"));
         return false;
     }
-    QWidget* w = s.window.isEmpty() ? nullptr : FormRegistry::Find(s.window);
+    QWidget* w = className.isEmpty() ? nullptr : FormRegistry::Find(className);
     if (!w)
         return false;
     w->show();
     w->raise();
     w->activateWindow();
     return true;
+}
+
+bool ShowSlotWindowModeless(int slotId, QWidget* owner)
+{
+    const ModuleSlots::Slot& s = ModuleSlots::SlotAt(slotId);
+    return ShowWindowModeless(s.window, s.right, owner);
 }
 
 TFrmContainer::TFrmContainer(QWidget* parent) : QFrame(parent)

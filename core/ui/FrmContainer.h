@@ -58,3 +58,7 @@ bool CurrentUserHasRight(int right);
 // the module container ("您所在的用户组没有权限访问该模块!" over `owner` when the right is
 // missing). False when refused or when the window is not part of this build.
 bool ShowSlotWindowModeless(int slotId, QWidget* owner);
+
+// The same for a launcher whose window has no slot of its own: registered window
+// `className`, shown without blocking when the user has right `right`.
+bool ShowWindowModeless(const QString& className, int right, QWidget* owner);

@@ -1,7 +1,6 @@
 #include "finance/ui/StatisticsFuncFrm.h"
 
 #include "core/ui/FrmContainer.h"
-#include "core/ui/kit/MessageService.h"
 
 #include <QHBoxLayout>
 
@@ -26,15 +25,5 @@ TStatisticsFuncFrm::TStatisticsFuncFrm(QWidget* parent)
 
 bool TStatisticsFuncFrm::ShowWindow(const QString& className)
 {
-    if (!CurrentUserHasRight(kRight)) {
-        Msg().Information(this, QStringLiteral("您所在的用户组没有权限访问该模块!"));
-        return false;
-    }
-    QWidget* w = FormRegistry::Find(className);
-    if (!w)
-        return false;
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return true;
+    return ShowWindowModeless(className, kRight, this);
 }
