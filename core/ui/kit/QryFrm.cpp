@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 constexpr int kMargin = 5;
 constexpr int kMinLabel = 50;
@@ -250,9 +252,12 @@ void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool 
         Label4->move(289, Label4->y());
         DateTimePicker3->setGeometry(304, DateTimePicker3->y(), 94, DateTimePicker3->height());
         Label7->setText(client ? QStringLiteral("客户:") : QStringLiteral("供应商:"));
+        Label7->adjustSize();
         Label7->move(12, Label7->y());
-        ComboBox1->move(50, ComboBox1->y());
-        ComboBox1->resize(85, ComboBox1->height());
+        // "供应商:" is wider than "客户:": the box starts after the caption and still ends
+        // before the period.
+        const int comboX = std::max(50, Label7->x() + Label7->width() + 2);
+        ComboBox1->setGeometry(comboX, ComboBox1->y(), 135 - comboX, ComboBox1->height());
     } else {
         Label3->setText(QStringLiteral("时间起始段:"));
         Label4->setText(QStringLiteral("时间结束段:"));

@@ -557,6 +557,10 @@ TEST_F(QryFrmTest, GettersForPartnersWarehouseStylesAndScope)
     TQryFrm suppliers;
     suppliers.Init({}, {}, true, true, false, -1, QColor(), false, true, false);
     EXPECT_EQ(suppliers.Label7->text(), QStringLiteral("供应商:"));
+    // The longer caption is shown whole and the box does not cover it or the period.
+    EXPECT_GE(suppliers.Label7->width(), suppliers.Label7->sizeHint().width());
+    EXPECT_LE(suppliers.Label7->geometry().right(), suppliers.ComboBox1->x());
+    EXPECT_LT(suppliers.ComboBox1->geometry().right(), suppliers.Label3->x());
     EXPECT_EQ(suppliers.GetSelWarehouseId(), -1);
     suppliers.ComboBox1->setCurrentIndex(1);
     EXPECT_EQ(suppliers.GetSelSupplierId(), Value(QStringLiteral("SELECT Id FROM SupplierInfo")).toInt());
