@@ -4,6 +4,7 @@
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
+#include "finance/ui/ExpensesEditFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
@@ -32,6 +33,7 @@ void RegisterFinanceForms()
                            [] { return new TPeriodStatementFrm(PeriodStatement::Receivable); });
     FormRegistry::Register(QStringLiteral("TFinanceHistoryFrm"), [] { return new TFinanceHistoryFrm; });
     FormRegistry::Register(QStringLiteral("TOtherIncomeEditFrm"), [] { return new TOtherIncomeEditFrm; });
+    FormRegistry::Register(QStringLiteral("TExpensesEditFrm"), [] { return new TExpensesEditFrm; });
 
     // Every account-history slot opens the window for its kind of partner.
     for (int module = 0; module < ModuleSlots::kModuleCount; ++module) {
