@@ -136,7 +136,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open the file bare\n");
         return 1;
     }
-    FinanceDao dao;
+    std::optional<FinanceDao> daoHolder(std::in_place);
+    FinanceDao& dao = *daoHolder;
     const QDate yearFirst(today.year(), 1, 1);
     std::printf("Today %s; medians of %d runs; open = show, query, fill, render once\n\n",
                 qPrintable(today.toString(Qt::ISODate)), runs);
@@ -195,13 +196,18 @@ int main(int argc, char** argv)
 
     // Account histories: opened for the kind (first partner), then the busiest partner.
     if (auto* h = FormRegistry::Get<TFinanceHistoryFrm>(QStringLiteral("TFinanceHistoryFrm"))) {
+        // The busiest partner among those the window lists.
         const int client = BaseDao()
-                               .Scalar(QStringLiteral("SELECT ClientId FROM SellOrders GROUP BY ClientId "
-                                                      "ORDER BY COUNT(*) DESC LIMIT 1"))
+                               .Scalar(QStringLiteral("SELECT o.ClientId FROM SellOrders o JOIN ClientInfo c "
+                                                      "ON c.Id = o.ClientId GROUP BY o.ClientId "
+                                                      "ORDER BY COUNT(*) DESC LIMIT 1"),
+                                       {}, -1)
                                .toInt();
         const int supplier = BaseDao()
-                                 .Scalar(QStringLiteral("SELECT SupplierId FROM BuyOrders GROUP BY SupplierId "
-                                                        "ORDER BY COUNT(*) DESC LIMIT 1"))
+                                 .Scalar(QStringLiteral("SELECT o.SupplierId FROM BuyOrders o JOIN SupplierInfo s "
+                                                        "ON s.Id = o.SupplierId GROUP BY o.SupplierId "
+                                                        "ORDER BY COUNT(*) DESC LIMIT 1"),
+                                         {}, -1)
                                  .toInt();
         for (const auto& [kind, busiest, name] :
              {std::tuple{0, client, "client history"}, std::tuple{1, supplier, "supplier history"}}) {
@@ -220,6 +226,11 @@ int main(int argc, char** argv)
                                                                    bare, [&] { return history(first); },
                                                                    [&] { h->hide(); }));
             h->show();
+            if (!SelectComboId(h->ComboBox1, busiest)) {
+                std::printf("  %-46s skipped (no listed partner with orders)\n", (std::string(name) + " busiest").c_str());
+                h->hide();
+                continue;
+            }
             Print(std::string(name) + " busiest partner", Time(
                                                               runs,
                                                               [&, busiest = busiest] {
@@ -293,6 +304,7 @@ int main(int argc, char** argv)
     }
 
     sqlite3_close(bare);
+    daoHolder.reset();
     FormRegistry::DestroyAllForms();
     FormRegistry::Clear();
     FreeCommonInfo();
