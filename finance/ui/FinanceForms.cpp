@@ -6,6 +6,7 @@
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/DealShouldAmountFrm.h"
 #include "finance/ui/FinanceFuncsFrm.h"
+#include "finance/ui/ExpensesEditFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
@@ -41,6 +42,7 @@ void RegisterFinanceForms()
     FormRegistry::Register(QStringLiteral("TPdtSellDetailFrm"), [] { return new TPdtSellDetailFrm; });
     FormRegistry::Register(QStringLiteral("TSumIncomeExpenseQryFrm"), [] { return new TSumIncomeExpenseQryFrm; });
     FormRegistry::Register(QStringLiteral("TFinanceFuncsFrm"), [] { return new TFinanceFuncsFrm; });
+    FormRegistry::Register(QStringLiteral("TExpensesEditFrm"), [] { return new TExpensesEditFrm; });
 
     // Every account-history slot opens the window for its kind of partner.
     for (int module = 0; module < ModuleSlots::kModuleCount; ++module) {

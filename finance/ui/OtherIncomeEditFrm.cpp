@@ -3,8 +3,7 @@
 #include "core/CommonInfo.h"
 #include "core/SysRecords.h"
 #include "core/ui/kit/ComboFill.h"
-#include "partners/ShopDao.h"
-#include "products/PdtStockDao.h"
+#include "finance/OtherIncomeBooking.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,8 +12,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-#include <cmath>
 
 TOtherIncomeEditFrm::TOtherIncomeEditFrm(QWidget* parent)
     : RecordDlg(QStringLiteral("OtherIncomeEditFrm"), QStringLiteral("其他非营业收入数据录入"), parent)
@@ -67,9 +64,7 @@ OtherIncomeEntry TOtherIncomeEditFrm::ReadFields(const OtherIncomeEntry& held) c
     e.AmountText = Edit1->text().trimmed();
     e.OperatorId = static_cast<int>(GetComboId(ComboBox2));
     e.Rem = Memo1->toPlainText();
-    bool ok = false;
-    const double amount = e.AmountText.toDouble(&ok);
-    e.Amount = ok && std::isfinite(amount) ? amount : 0;
+    e.Amount = ParseAmount(e.AmountText).value_or(0);
     return e;
 }
 
@@ -79,21 +74,12 @@ void TOtherIncomeEditFrm::Checks(CheckList& checks, const OtherIncomeEntry& e)
                 ComboBox1)
         .Need([&] { return !e.AmountText.isEmpty(); }, QStringLiteral("您还未输入收入金额"), Edit1)
         // The key filter lets a lone "-" or "." through, and a pasted text may be anything.
-        .Need(
-            [&] {
-                bool ok = false;
-                const double amount = e.AmountText.toDouble(&ok);
-                return ok && std::isfinite(amount);
-            },
-            QStringLiteral("收入金额格式有误,请输入数字!"), Edit1)
+        .Need([&] { return ParseAmount(e.AmountText).has_value(); }, QStringLiteral("收入金额格式有误,请输入数字!"),
+              Edit1)
         .Need([&] { return e.OperatorId >= 0; }, QStringLiteral("请选择经手人"), ComboBox2);
 }
 
 void TOtherIncomeEditFrm::WriteRecord(OtherIncomeEntry& e)
 {
-    const std::optional<SysUserInfo> user = GetCommonInfo()->FindSysUser(e.OperatorId);
-    const int shopId = user ? ShopDao().GetUserShopId(*user) : -1;
-    PdtStockDao dao;
-    e.Id = dao.AddOtherIncome(QDateTime(e.Date, QTime(0, 0)), e.IncomeType, e.Amount, shopId, -1, -1, -1, e.OperatorId,
-                              e.Rem);
+    e.Id = BookOtherIncome({e.Date, e.IncomeType, e.Amount, -1, e.OperatorId, e.Rem});
 }
