@@ -4,6 +4,7 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/OrderItemFrm.h"
+#include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 
@@ -13,6 +14,16 @@ void RegisterOrderForms()
     FormRegistry::Register(QStringLiteral("TBuyOrderSaveOptionFrm"), [] { return new TBuyOrderSaveOptionFrm; });
     FormRegistry::Register(QStringLiteral("TOrderItemFrm"), [] { return new TOrderItemFrm; });
     FormRegistry::Register(QStringLiteral("TSellOrderDetailFrm"), [] { return new TSellOrderDetailFrm; });
+    FormRegistry::Register(QStringLiteral("TSellOrdersFrm"), [] { return new TSellOrdersFrm; });
+    FormRegistry::Register(QStringLiteral("TBuyOrdersFrm"), [] { return new TBuyOrdersFrm; });
+    OrderListCalls::RegisterEditor(QStringLiteral("TSellOrderDetailFrm"),
+                                   [](QWidget* w, int mode, const QAbstractItemView* grid) {
+                                       auto* editor = qobject_cast<TSellOrderDetailFrm*>(w);
+                                       if (!editor)
+                                           return false;
+                                       editor->ShowOrder(mode, grid);
+                                       return editor->Saved;
+                                   });
     // "商品日常销售" opens the sales order editor on a new order.
     SlotOpeners::Register(11, [](QWidget* w) {
         if (auto* editor = qobject_cast<TSellOrderDetailFrm*>(w))
