@@ -2,7 +2,8 @@
 // about 275,000 sales and purchase orders with about 550,000 lines, its clients,
 // suppliers, staff and users). For each list and scope (today, one month, one year,
 // everything, a name filter, and a few more filters) it prints:
-//   first   the window's "查询": the first screen of rows and the totals row shown;
+//   first   the window's "查询": the first screen of rows and the totals row shown
+//           (wall time, and the thread's CPU time beside it: the machine may be shared);
 //   full    the same plus reading every further row into the grid (scrolled to the end);
 //   bare    the same two statements (rows, totals) stepped through the SQLite C
 //           interface reading every column of every row: the floor of "full";
@@ -10,7 +11,8 @@
 //           process start included;
 //   ratio   full / bare.
 // Medians of `runs` runs; in each run the window and the bare runs take turns.
-// Usage: bench_order_lists [sellOrdersPerDay=148] [runs=5] [keep=<file to keep the shop in>]
+// Usage: bench_order_lists [sellOrdersPerDay=148] [runs=5] [shop file]
+// With a shop file the shop is kept there, or read from there when the file exists.
 #include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "BusyShop.h"
@@ -31,6 +33,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +80,23 @@ double RunShell(const QString& shell, const QString& file, const QByteArray& scr
     });
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+bool OpenShippedCopyAt(const QString& file)
+{
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
 struct Scope {
     std::string name;
     std::function<void(OrderListFrm&)> set;
@@ -100,17 +120,25 @@ int main(int argc, char** argv)
         return 1;
     QElapsedTimer t;
     t.start();
-    const BusyShopResult shop = FillBusyShop(opt);
+    BusyShopResult shop;
+    if (!keep.isEmpty() && QFile::exists(keep)) {
+        FreeDBMgr();
+        QFile::remove(file);
+        if (!QFile::copy(keep, file) || !OpenShippedCopyAt(file))
+            return 1;
+        shop.sellOrders = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrders")).toInt();
+        shop.buyOrders = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")).toInt();
+    } else {
+        shop = FillBusyShop(opt);
+    }
     BaseDao dao;
     const int sellLines = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")).toInt();
     const int buyLines = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem")).toInt();
     std::printf("busy shop: %d sales orders (held ones included), %d purchase orders, %d order lines, "
                 "2000 clients (%.1f s)\n",
                 shop.sellOrders, shop.buyOrders, sellLines + buyLines, t.nsecsElapsed() / 1e9);
-    if (!keep.isEmpty()) {
-        QFile::remove(keep);
+    if (!keep.isEmpty() && !QFile::exists(keep))
         QFile::copy(file, keep);
-    }
 
     LoginInfo admin;
     admin.UserId = 1;
@@ -171,13 +199,13 @@ int main(int argc, char** argv)
 
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
-    std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %7s\n", runs, "list, scope", "rows", "first",
-                "full", "bare", "shell", "ratio");
+    std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %9s %7s\n", runs, "list, scope", "rows", "first",
+                "first cpu", "full", "bare", "shell", "ratio");
     double sink = 0;
     auto benchList = [&](const char* listName, OrderListFrm& frm, const std::vector<Scope>& scopes) {
         frm.FormShow();
         for (const Scope& sc : scopes) {
-            std::vector<double> first, full, floor, viaShell;
+            std::vector<double> first, firstCpu, full, floor, viaShell;
             int rows = 0;
             for (int r = 0; r < runs; ++r) {
                 // A fresh filter bar, then the scope's filters and "查询".
@@ -190,9 +218,11 @@ int main(int argc, char** argv)
                 frm.ComboBox5->setCurrentIndex(0);
                 sc.set(frm);
                 QElapsedTimer w;
+                const double cpu0 = ThreadCpuMs();
                 w.start();
                 frm.QueryOrders(false);
                 first.push_back(w.nsecsElapsed() / 1e6);
+                firstCpu.push_back(ThreadCpuMs() - cpu0);
                 QSqlQueryModel* m = frm.Model();
                 while (m->canFetchMore())
                     m->fetchMore();
@@ -224,7 +254,8 @@ int main(int argc, char** argv)
             }
             const double fl = MedianMs(floor), fu = MedianMs(full);
             const std::string name = std::string(listName) + ", " + sc.name;
-            std::printf("  %-36s %8d %9.1f %9.1f %9.1f %9.1f %6.2fx\n", name.c_str(), rows, MedianMs(first), fu, fl,
+            std::printf("  %-36s %8d %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx\n", name.c_str(), rows, MedianMs(first),
+                        MedianMs(firstCpu), fu, fl,
                         viaShell.empty() ? 0.0 : MedianMs(viaShell), fu / std::max(1e-9, fl));
             std::fflush(stdout);
         }

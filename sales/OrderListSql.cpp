@@ -233,22 +233,53 @@ void AddListEquals(SqlFragment& cond, const QString& column, int value)
     cond.params << value;
 }
 
-// A "contains" filter on a column of the sales order text index: the candidates come
-// from the trigram index when the text has three characters or more and no LIKE
-// wildcard; the LIKE itself stays the judge of what matches.
-void AddListLike(SqlFragment& cond, const QString& column, const QString& value)
+// At most this many candidates from the text index make it drive the sales list: the
+// orders are then read by Id and sorted, which beats walking the list index only while
+// the candidates are few.
+constexpr int kTextIndexCandidates = 5000;
+
+// A "contains" filter of the sales list. A text of three characters or more without
+// LIKE wildcards can be looked up in the trigram index SellOrderText (its candidates
+// are a superset: the LIKE stays the judge of what matches).
+struct ListLike {
+    QString column;
+    QString text;
+    bool indexed = false;
+};
+
+void AddListLike(QList<ListLike>& likes, const QString& column, const QString& value)
 {
     if (!TextFilterApplies(value))
         return;
     const QString text = value.trimmed();
     const bool plain = !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_')) &&
                        !text.contains(QLatin1Char('\\'));
-    if (plain && text.size() >= 3) {
-        cond.sql += QStringLiteral(" AND a.Id IN (SELECT rowid FROM SellOrderText WHERE %1 LIKE ?)").arg(column);
-        cond.params << QStringLiteral("%") + text + QStringLiteral("%");
+    likes << ListLike{column, text, plain && text.size() >= 3};
+}
+
+QString IndexPattern(const ListLike& l) { return QStringLiteral("%") + l.text + QStringLiteral("%"); }
+
+// The indexed filter with the fewest candidates, when that is few enough to drive the
+// list; -1 otherwise.
+int DrivingTextFilter(const QList<ListLike>& likes)
+{
+    int best = -1;
+    int bestCount = kTextIndexCandidates + 1;
+    BaseDao dao;
+    for (int i = 0; i < likes.size(); ++i) {
+        if (!likes[i].indexed)
+            continue;
+        const int n = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SellOrderText WHERE %1 LIKE ? "
+                                                "LIMIT ?)")
+                                     .arg(likes[i].column),
+                                 {IndexPattern(likes[i]), kTextIndexCandidates + 1}, 0)
+                          .toInt();
+        if (n < bestCount) {
+            best = i;
+            bestCount = n;
+        }
     }
-    cond.sql += QStringLiteral(" AND ");
-    cond += LikeContains(QStringLiteral("a.") + column, text);
+    return best;
 }
 
 } // namespace
@@ -286,14 +317,23 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
                                                     int warehouseId, int shopId, int chargeId, int operatorId,
                                                     const QDateTime& from, const QDateTime& to) const
 {
-    // The day range on the day key of the list index (IX_SellOrders_List): the same days
-    // as the stored text range of the plain list.
+    QList<ListLike> likes;
+    AddListLike(likes, QStringLiteral("OrderId"), orderId);
+    AddListLike(likes, QStringLiteral("InitOrderId"), initOrderId);
+    AddListLike(likes, QStringLiteral("UserName"), userName);
+    AddListLike(likes, QStringLiteral("NickName"), nickName);
+    const int driving = DrivingTextFilter(likes);
+    // Without a driving text filter the list index (IX_SellOrders_List) is walked in list
+    // order over the day range; with one, its candidates are read by Id (the unary plus
+    // keeps the planner off the list index) and the few rows sorted.
+    const QString plus = driving >= 0 ? QStringLiteral("+") : QString();
     const QString day = SqlDayKey(QStringLiteral("a.OrderDate"));
     SqlFragment cond;
-    cond.sql = QStringLiteral(" a.State = ?");
+    cond.sql = QStringLiteral(" %1a.State = ?").arg(plus);
     cond.params << OrderKind::Normal;
     if (from.isValid() && to.isValid()) {
-        cond.sql += QStringLiteral(" AND %1 BETWEEN ? AND ?").arg(day);
+        // The same days as the stored-text range of the plain list.
+        cond.sql += QStringLiteral(" AND %1%2 BETWEEN ? AND ?").arg(plus, day);
         cond.params << ToDbDate(from.date()) << ToDbDate(to.date());
     } else {
         cond.sql += QStringLiteral(" AND 1=0");
@@ -303,10 +343,15 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
     AddListEquals(cond, QStringLiteral("a.ChargeId"), chargeId);
     AddListEquals(cond, QStringLiteral("a.OperatorId"), operatorId);
     AddListEquals(cond, QStringLiteral("a.ShopId"), shopId);
-    AddListLike(cond, QStringLiteral("OrderId"), orderId);
-    AddListLike(cond, QStringLiteral("InitOrderId"), initOrderId);
-    AddListLike(cond, QStringLiteral("UserName"), userName);
-    AddListLike(cond, QStringLiteral("NickName"), nickName);
+    if (driving >= 0) {
+        cond.sql += QStringLiteral(" AND a.Id IN (SELECT rowid FROM SellOrderText WHERE %1 LIKE ?)")
+                        .arg(likes[driving].column);
+        cond.params << IndexPattern(likes[driving]);
+    }
+    for (const ListLike& l : likes) {
+        cond.sql += QStringLiteral(" AND ");
+        cond += LikeContains(QStringLiteral("a.") + l.column, l.text);
+    }
 
     PagedList r;
     r.rows.sql = SellRowsSelect();

@@ -247,8 +247,28 @@ void OrderListFrm::FormShow()
     QueryOrders(false);
 }
 
+const OrderDao::PagedList& OrderListFrm::Statements() const
+{
+    // The rows and the totals of one query (and a batch or export after it) share the
+    // statements, and so the text-index look-up they were built with.
+    QStringList key;
+    for (const QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
+        key << (e ? e->text() : QString());
+    for (const QComboBox* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+        key << QString::number(ComboFilter(c));
+    key << QString::number(ShopFilter()) << DateTimePicker1->date().toString(Qt::ISODate)
+        << DateTimePicker2->date().toString(Qt::ISODate);
+    const QString joined = key.join(QChar(0x1f));
+    if (!m_statements || joined != m_statementsKey) {
+        m_statements = BuildStatements();
+        m_statementsKey = joined;
+    }
+    return *m_statements;
+}
+
 bool OrderListFrm::QueryOrders(bool keepSelection)
 {
+    m_statements.reset();
     if (!keepSelection)
         DBGrid1->setCurrentIndex(QModelIndex());
     const bool ok = RefreshList();
@@ -306,22 +326,12 @@ TSellOrdersFrm::TSellOrdersFrm(QWidget* parent) : OrderListFrm(QStringLiteral("S
     AddFilterBar(true);
 }
 
-SqlFragment TSellOrdersFrm::ListSql() const
+OrderDao::PagedList TSellOrdersFrm::BuildStatements() const
 {
-    return OrderDao()
-        .GetSellOrderListPaged(Edit1->text(), Edit4->text(), Edit2->text(), Edit3->text(), ComboFilter(ComboBox3),
-                               ComboFilter(ComboBox1), ShopFilter(), ComboFilter(ComboBox2), ComboFilter(ComboBox4),
-                               DayOf(DateTimePicker1), DayOf(DateTimePicker2))
-        .rows;
-}
-
-SqlFragment TSellOrdersFrm::TotalsSql() const
-{
-    return OrderDao()
-        .GetSellOrderListPaged(Edit1->text(), Edit4->text(), Edit2->text(), Edit3->text(), ComboFilter(ComboBox3),
-                               ComboFilter(ComboBox1), ShopFilter(), ComboFilter(ComboBox2), ComboFilter(ComboBox4),
-                               DayOf(DateTimePicker1), DayOf(DateTimePicker2))
-        .totals;
+    return OrderDao().GetSellOrderListPaged(Edit1->text(), Edit4->text(), Edit2->text(), Edit3->text(),
+                                            ComboFilter(ComboBox3), ComboFilter(ComboBox1), ShopFilter(),
+                                            ComboFilter(ComboBox2), ComboFilter(ComboBox4), DayOf(DateTimePicker1),
+                                            DayOf(DateTimePicker2));
 }
 
 QList<ListColumn> TSellOrdersFrm::Columns() const
@@ -467,22 +477,11 @@ TBuyOrdersFrm::TBuyOrdersFrm(QWidget* parent) : OrderListFrm(QStringLiteral("Buy
     AddFilterBar(false);
 }
 
-SqlFragment TBuyOrdersFrm::ListSql() const
+OrderDao::PagedList TBuyOrdersFrm::BuildStatements() const
 {
-    return OrderDao()
-        .GetBuyOrderListPaged(Edit1->text(), Edit3->text(), Edit2->text(), ComboFilter(ComboBox1), ShopFilter(),
-                              ComboFilter(ComboBox2), ComboFilter(ComboBox4), ComboFilter(ComboBox3),
-                              DayOf(DateTimePicker1), DayOf(DateTimePicker2))
-        .rows;
-}
-
-SqlFragment TBuyOrdersFrm::TotalsSql() const
-{
-    return OrderDao()
-        .GetBuyOrderListPaged(Edit1->text(), Edit3->text(), Edit2->text(), ComboFilter(ComboBox1), ShopFilter(),
-                              ComboFilter(ComboBox2), ComboFilter(ComboBox4), ComboFilter(ComboBox3),
-                              DayOf(DateTimePicker1), DayOf(DateTimePicker2))
-        .totals;
+    return OrderDao().GetBuyOrderListPaged(Edit1->text(), Edit3->text(), Edit2->text(), ComboFilter(ComboBox1),
+                                           ShopFilter(), ComboFilter(ComboBox2), ComboFilter(ComboBox4),
+                                           ComboFilter(ComboBox3), DayOf(DateTimePicker1), DayOf(DateTimePicker2));
 }
 
 QList<ListColumn> TBuyOrdersFrm::Columns() const

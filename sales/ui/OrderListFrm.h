@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/kit/ListFrm.h"
+#include "sales/OrderDao.h"
 
 #include <QDate>
 #include <QVector>
@@ -78,10 +79,17 @@ protected:
     // The Ids of every order of the filtered list (no totals row).
     QVector<qint64> AllOrderIds();
     void AddFilterBar(bool sales);
+    // The list's two statements for the filters as they stand; built once per query.
+    virtual OrderDao::PagedList BuildStatements() const = 0;
+    SqlFragment ListSql() const override { return Statements().rows; }
+    SqlFragment TotalsSql() const override { return Statements().totals; }
 
 private:
+    const OrderDao::PagedList& Statements() const;
     bool m_sales;
     int m_fixedShop = -1;
+    mutable std::optional<OrderDao::PagedList> m_statements;
+    mutable QString m_statementsKey;
 };
 
 // "销售订单管理": saved sales orders with their actions.
@@ -101,8 +109,7 @@ public:
     void BatchClick();
 
 protected:
-    SqlFragment ListSql() const override;
-    SqlFragment TotalsSql() const override;
+    OrderDao::PagedList BuildStatements() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 
@@ -126,8 +133,7 @@ public:
     void BatchClick();
 
 protected:
-    SqlFragment ListSql() const override;
-    SqlFragment TotalsSql() const override;
+    OrderDao::PagedList BuildStatements() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 
