@@ -9,7 +9,7 @@
 //           interface reading every column of every row: the floor of "full";
 //   shell   the same two statements run by the sqlite3 shell (output to /dev/null),
 //           process start included;
-//   ratio   full / bare.
+//   ratio   full / bare, and full / shell.
 // Medians of `runs` runs; in each run the window and the bare runs take turns.
 // Usage: bench_order_lists [sellOrdersPerDay=148] [runs=5] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
@@ -199,8 +199,8 @@ int main(int argc, char** argv)
 
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
-    std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %9s %7s\n", runs, "list, scope", "rows", "first",
-                "first cpu", "full", "bare", "shell", "ratio");
+    std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %9s %7s %7s\n", runs, "list, scope", "rows",
+                "first", "first cpu", "full", "bare", "shell", "/bare", "/shell");
     double sink = 0;
     auto benchList = [&](const char* listName, OrderListFrm& frm, const std::vector<Scope>& scopes) {
         frm.FormShow();
@@ -254,9 +254,9 @@ int main(int argc, char** argv)
             }
             const double fl = MedianMs(floor), fu = MedianMs(full);
             const std::string name = std::string(listName) + ", " + sc.name;
-            std::printf("  %-36s %8d %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx\n", name.c_str(), rows, MedianMs(first),
-                        MedianMs(firstCpu), fu, fl,
-                        viaShell.empty() ? 0.0 : MedianMs(viaShell), fu / std::max(1e-9, fl));
+            const double sh = viaShell.empty() ? 0.0 : MedianMs(viaShell);
+            std::printf("  %-36s %8d %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx %6.2fx\n", name.c_str(), rows, MedianMs(first),
+                        MedianMs(firstCpu), fu, fl, sh, fu / std::max(1e-9, fl), fu / std::max(1e-9, sh));
             std::fflush(stdout);
         }
     };
