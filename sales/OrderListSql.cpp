@@ -134,12 +134,10 @@ QString SellTotalsSelect(bool named)
     return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM SellOrders a WHERE");
 }
 
-} // namespace
-
-SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& initOrderId,
-                                         const QString& supplierName, int warehouseId, int shopId,
-                                         int chargeId, int operatorId, int buyState,
-                                         const QDateTime& from, const QDateTime& to) const
+// The condition of the purchase order list (after its WHERE).
+SqlFragment BuyListCondition(const QString& orderId, const QString& initOrderId, const QString& supplierName,
+                             int warehouseId, int shopId, int chargeId, int operatorId, int buyState,
+                             const QDateTime& from, const QDateTime& to)
 {
     SqlFragment cond;
     AddLike(cond, QStringLiteral("a.OrderId"), orderId);
@@ -153,6 +151,18 @@ SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& 
     AddDayRange(cond, QStringLiteral("a.OrderDate"), from, to);
     cond.sql += QStringLiteral(" AND a.State = ?");
     cond.params << OrderKind::Normal;
+    return cond;
+}
+
+} // namespace
+
+SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& initOrderId,
+                                         const QString& supplierName, int warehouseId, int shopId,
+                                         int chargeId, int operatorId, int buyState,
+                                         const QDateTime& from, const QDateTime& to) const
+{
+    const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
+                                              operatorId, buyState, from, to);
 
     SqlFragment r;
     r.sql = BuyRowsSelect();
@@ -289,19 +299,9 @@ OrderDao::PagedList OrderDao::GetBuyOrderListPaged(const QString& orderId, const
                                                    int chargeId, int operatorId, int buyState, const QDateTime& from,
                                                    const QDateTime& to) const
 {
-    // Purchases are few (a few a day): the plain condition serves.
-    SqlFragment cond;
-    AddLike(cond, QStringLiteral("a.OrderId"), orderId);
-    AddLike(cond, QStringLiteral("a.InitOrderId"), initOrderId);
-    AddLike(cond, QStringLiteral("b.SupplierName"), supplierName);
-    AddEquals(cond, QStringLiteral("a.WarehouseId"), warehouseId);
-    AddEquals(cond, QStringLiteral("a.ChargeId"), chargeId);
-    AddEquals(cond, QStringLiteral("a.OperatorId"), operatorId);
-    AddEquals(cond, QStringLiteral("a.BuyState"), buyState);
-    AddEquals(cond, QStringLiteral("a.ShopId"), shopId);
-    AddDayRange(cond, QStringLiteral("a.OrderDate"), from, to);
-    cond.sql += QStringLiteral(" AND a.State = ?");
-    cond.params << OrderKind::Normal;
+    // Purchases are few (a few a day): the plain list's condition serves.
+    const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
+                                              operatorId, buyState, from, to);
 
     PagedList r;
     r.rows.sql = BuyRowsSelect();
