@@ -38,6 +38,9 @@ struct BusyShopOptions {
     int sellOrdersPerDay = 137; // about 250,000 sales orders over five years
     std::uint32_t seed = 20210101;
     bool keepMoves = false;
+    // ClientInfo rows 1..clients for the ClientId of the sales orders (1..2000); none by
+    // default.
+    int clients = 0;
 };
 
 struct BusyShopMove {
@@ -113,6 +116,8 @@ inline BusyShopResult FillBusyShop(const BusyShopOptions& opt = {})
                  .arg(e)
                  .arg(3000 + e * 200)
                  .arg((e - 1) % kShops + 1));
+    for (int c = 1; c <= opt.clients; ++c)
+        exec(QStringLiteral("INSERT INTO ClientInfo (Id, ClientName, WangWang) VALUES (%1, '客户%1', 'nick%1')").arg(c));
     for (int u = 2; u <= 4; ++u)
         exec(QStringLiteral("INSERT INTO SysUser (Id, UserName, AuthGroupId, UserIdInGroup) VALUES (%1, '用户%1', 1, %1)")
                  .arg(u));

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <csignal>
 #include <memory>
 #include <mutex>
@@ -82,11 +83,49 @@ constexpr AddedColumn kAddedColumns[] = {
     {"BuyOrders", "RowVersion", "INTEGER NOT NULL DEFAULT 0"},
 };
 
-// Adds the missing columns in one transaction; returns the driver's error, or an invalid one.
+// Indexes and their helpers added to the shipped schema later: a data file without the
+// named object gets the statements, in order (the last fills what the object indexes).
+struct AddedObject {
+    const char* name;
+    std::initializer_list<const char*> statements;
+};
+const AddedObject kAddedObjects[] = {
+    {"IX_SellOrders_List",
+     {"CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, SellState, "
+      "WarehouseId, ShopId, ChargeId, OperatorId, OrderPrice, OrderProfit, Discount, OtherPay, AllIncome, "
+      "PreIncome, ActuallyIncome, ShouldIncome, PostFee)"}},
+    {"SellOrderText",
+     {"CREATE VIRTUAL TABLE SellOrderText USING fts5(OrderId, InitOrderId, UserName, NickName, "
+      "content='SellOrders', content_rowid='Id', tokenize='trigram case_sensitive 0')",
+      "CREATE TRIGGER SellOrderText_Insert AFTER INSERT ON SellOrders BEGIN "
+      "INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName) "
+      "VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName); END",
+      "CREATE TRIGGER SellOrderText_Delete AFTER DELETE ON SellOrders BEGIN "
+      "INSERT INTO SellOrderText (SellOrderText, rowid, OrderId, InitOrderId, UserName, NickName) "
+      "VALUES ('delete', old.Id, old.OrderId, old.InitOrderId, old.UserName, old.NickName); END",
+      "CREATE TRIGGER SellOrderText_Update AFTER UPDATE OF Id, OrderId, InitOrderId, UserName, NickName "
+      "ON SellOrders BEGIN "
+      "INSERT INTO SellOrderText (SellOrderText, rowid, OrderId, InitOrderId, UserName, NickName) "
+      "VALUES ('delete', old.Id, old.OrderId, old.InitOrderId, old.UserName, old.NickName); "
+      "INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName) "
+      "VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName); END",
+      "INSERT INTO SellOrderText (SellOrderText) VALUES ('rebuild')"}},
+};
+
+// Adds the missing columns and objects in one transaction; returns the driver's error,
+// or an invalid one.
 QSqlError AddMissingColumns(QSqlDatabase& db)
 {
     QSqlQuery q(db);
     QStringList statements;
+    for (const AddedObject& o : kAddedObjects) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(o.name)))
+            || !q.next())
+            return q.lastError();
+        if (q.value(0).toInt() == 0)
+            for (const char* statement : o.statements)
+                statements << QString::fromUtf8(statement);
+    }
     for (const AddedColumn& c : kAddedColumns) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
                         .arg(QLatin1String(c.table), QLatin1String(c.column)))

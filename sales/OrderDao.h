@@ -170,6 +170,21 @@ public:
                                     const QString& userName, const QString& nickName, int sellState,
                                     int warehouseId, int shopId, int chargeId, int operatorId,
                                     const QDateTime& from, const QDateTime& to) const;
+    // The same lists for a grid that loads in pages: `rows` lists the orders alone (the
+    // columns and order of the lists above without their totals row) and `totals` is the
+    // totals row alone, with the same columns. The sales rows come in the order of an
+    // index, so the first screen is read without sorting the whole range; a name or
+    // number filter of three or more characters is looked up in a text index first.
+    struct PagedList {
+        SqlFragment rows;
+        SqlFragment totals;
+    };
+    PagedList GetBuyOrderListPaged(const QString& orderId, const QString& initOrderId, const QString& supplierName,
+                                   int warehouseId, int shopId, int chargeId, int operatorId, int buyState,
+                                   const QDateTime& from, const QDateTime& to) const;
+    PagedList GetSellOrderListPaged(const QString& orderId, const QString& initOrderId, const QString& userName,
+                                    const QString& nickName, int sellState, int warehouseId, int shopId,
+                                    int chargeId, int operatorId, const QDateTime& from, const QDateTime& to) const;
     // The lines of one order in line-number order (15 columns for sales, 13 for purchases).
     SqlFragment GetOrderItemListSql(bool sales, const QString& orderId) const;
     // The held till sales: order number, "挂单时刻:" + date and time, Id.

@@ -38,12 +38,106 @@ void AddDayRange(SqlFragment& cond, const QString& column, const QDateTime& from
     cond.params << range.params;
 }
 
-} // namespace
+// The order rows of the purchase order list up to its WHERE.
+QString BuyRowsSelect()
+{
+    return QStringLiteral(
+               "SELECT a.OrderId AS OrderId, %1 AS OrderDate, b.SupplierName AS SupplierName, "
+               "c.FullName AS SupplierFrom, d.Name AS WarehouseName, a.OrderPrice AS OrderPrice, "
+               "a.Discount AS Discount, a.OtherPay AS OtherPay, a.AllPay AS AllPay, a.PrePay AS PrePay, "
+               "a.ActuallyPay AS ActuallyPay, a.ShouldPay AS ShouldPay, g.FullName AS StateName, "
+               "e.UserName AS ChargeName, f.UserName AS OperatorName, a.InitOrderId AS InitOrderId, "
+               "h.ShortName AS ShopName, a.Rem AS Rem, '0' AS IsSum, a.Id AS Id, a.BuyState AS BuyState, "
+               "a.WarehouseId AS WarehouseId "
+               "FROM BuyOrders a "
+               "LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id "
+               "LEFT JOIN Codes c ON a.SupplierFromType = c.Id "
+               "LEFT JOIN Warehouse d ON a.WarehouseId = d.Id "
+               "LEFT JOIN SysUser e ON a.ChargeId = e.Id "
+               "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
+               "LEFT JOIN Codes g ON a.BuyState = g.Id "
+               "LEFT JOIN Shop h ON a.ShopId = h.Id "
+               "WHERE")
+        .arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+}
 
-SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& initOrderId,
-                                         const QString& supplierName, int warehouseId, int shopId,
-                                         int chargeId, int operatorId, int buyState,
-                                         const QDateTime& from, const QDateTime& to) const
+// The totals row of the purchase order list up to its WHERE; `named` gives every column
+// the name of the order rows' column (a totals row read on its own).
+QString BuyTotalsSelect(bool named)
+{
+    const QStringList sums = {QStringLiteral("OrderPrice"), QStringLiteral("Discount"),   QStringLiteral("OtherPay"),
+                              QStringLiteral("AllPay"),     QStringLiteral("PrePay"),     QStringLiteral("ActuallyPay"),
+                              QStringLiteral("ShouldPay")};
+    auto as = [named](const QString& value, const char* name) {
+        return named ? value + QStringLiteral(" AS ") + QLatin1String(name) : value;
+    };
+    QStringList cols;
+    cols << as(QStringLiteral("'合计'"), "OrderId") << as(QStringLiteral("''"), "OrderDate")
+         << as(QStringLiteral("''"), "SupplierName") << as(QStringLiteral("''"), "SupplierFrom")
+         << as(QStringLiteral("''"), "WarehouseName");
+    for (const QString& s : sums)
+        cols << (named ? SqlNullSafeSum(QStringLiteral("a.") + s) + QStringLiteral(" AS ") + s
+                       : SqlNullSafeSum(QStringLiteral("a.") + s));
+    cols << as(QStringLiteral("''"), "StateName") << as(QStringLiteral("''"), "ChargeName")
+         << as(QStringLiteral("''"), "OperatorName") << as(QStringLiteral("''"), "InitOrderId")
+         << as(QStringLiteral("''"), "ShopName") << as(QStringLiteral("''"), "Rem") << as(QStringLiteral("'1'"), "IsSum")
+         << as(QStringLiteral("0"), "Id") << as(QStringLiteral("0"), "BuyState") << as(QStringLiteral("0"), "WarehouseId");
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id WHERE");
+}
+
+// The order rows of the sales order list up to its WHERE.
+QString SellRowsSelect()
+{
+    return QStringLiteral(
+               "SELECT a.OrderId AS OrderId, %1 AS OrderDate, a.UserName AS UserName, "
+               "a.NickName AS NickName, c.FullName AS ClientFrom, d.Name AS WarehouseName, "
+               "a.OrderPrice AS OrderPrice, a.OrderProfit AS OrderProfit, a.Discount AS Discount, "
+               "a.OtherPay AS OtherPay, a.AllIncome AS AllIncome, a.PreIncome AS PreIncome, "
+               "a.ActuallyIncome AS ActuallyIncome, a.ShouldIncome AS ShouldIncome, g.FullName AS StateName, "
+               "a.PostType AS PostType, a.PostFee AS PostFee, a.RemarkState AS RemarkState, "
+               "e.UserName AS ChargeName, f.UserName AS OperatorName, a.InitOrderId AS InitOrderId, "
+               "h.ShortName AS ShopName, a.Rem AS Rem, '0' AS IsSum, a.Id AS Id, a.SellState AS SellState, "
+               "a.OrderCost AS OrderCost, a.ClientId AS ClientId, a.WarehouseId AS WarehouseId "
+               "FROM SellOrders a "
+               "LEFT JOIN Codes c ON a.ClientFromType = c.Id "
+               "LEFT JOIN Warehouse d ON a.WarehouseId = d.Id "
+               "LEFT JOIN SysUser e ON a.ChargeId = e.Id "
+               "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
+               "LEFT JOIN Codes g ON a.SellState = g.Id "
+               "LEFT JOIN Shop h ON a.ShopId = h.Id "
+               "WHERE")
+        .arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+}
+
+QString SellTotalsSelect(bool named)
+{
+    auto as = [named](const QString& value, const char* name) {
+        return named ? value + QStringLiteral(" AS ") + QLatin1String(name) : value;
+    };
+    auto sum = [&](const char* column) {
+        return as(SqlNullSafeSum(QStringLiteral("a.") + QLatin1String(column)), column);
+    };
+    QStringList cols;
+    cols << as(QStringLiteral("'合计'"), "OrderId") << as(QStringLiteral("''"), "OrderDate")
+         << as(QStringLiteral("''"), "UserName") << as(QStringLiteral("''"), "NickName")
+         << as(QStringLiteral("''"), "ClientFrom") << as(QStringLiteral("''"), "WarehouseName");
+    for (const char* s : {"OrderPrice", "OrderProfit", "Discount", "OtherPay", "AllIncome", "PreIncome",
+                          "ActuallyIncome", "ShouldIncome"})
+        cols << sum(s);
+    cols << as(QStringLiteral("''"), "StateName") << as(QStringLiteral("''"), "PostType") << sum("PostFee")
+         << as(QStringLiteral("''"), "RemarkState") << as(QStringLiteral("''"), "ChargeName")
+         << as(QStringLiteral("''"), "OperatorName") << as(QStringLiteral("''"), "InitOrderId")
+         << as(QStringLiteral("''"), "ShopName") << as(QStringLiteral("''"), "Rem") << as(QStringLiteral("'1'"), "IsSum")
+         << as(QStringLiteral("0"), "Id") << as(QStringLiteral("0"), "SellState") << as(QStringLiteral("0"), "OrderCost")
+         << as(QStringLiteral("0"), "ClientId") << as(QStringLiteral("0"), "WarehouseId");
+    return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM SellOrders a WHERE");
+}
+
+// The condition of the purchase order list (after its WHERE).
+SqlFragment BuyListCondition(const QString& orderId, const QString& initOrderId, const QString& supplierName,
+                             int warehouseId, int shopId, int chargeId, int operatorId, int buyState,
+                             const QDateTime& from, const QDateTime& to)
 {
     SqlFragment cond;
     AddLike(cond, QStringLiteral("a.OrderId"), orderId);
@@ -57,36 +151,23 @@ SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& 
     AddDayRange(cond, QStringLiteral("a.OrderDate"), from, to);
     cond.sql += QStringLiteral(" AND a.State = ?");
     cond.params << OrderKind::Normal;
+    return cond;
+}
+
+} // namespace
+
+SqlFragment OrderDao::GetBuyOrderListSql(const QString& orderId, const QString& initOrderId,
+                                         const QString& supplierName, int warehouseId, int shopId,
+                                         int chargeId, int operatorId, int buyState,
+                                         const QDateTime& from, const QDateTime& to) const
+{
+    const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
+                                              operatorId, buyState, from, to);
 
     SqlFragment r;
-    r.sql = QStringLiteral(
-        "SELECT a.OrderId AS OrderId, %1 AS OrderDate, b.SupplierName AS SupplierName, "
-        "c.FullName AS SupplierFrom, d.Name AS WarehouseName, a.OrderPrice AS OrderPrice, "
-        "a.Discount AS Discount, a.OtherPay AS OtherPay, a.AllPay AS AllPay, a.PrePay AS PrePay, "
-        "a.ActuallyPay AS ActuallyPay, a.ShouldPay AS ShouldPay, g.FullName AS StateName, "
-        "e.UserName AS ChargeName, f.UserName AS OperatorName, a.InitOrderId AS InitOrderId, "
-        "h.ShortName AS ShopName, a.Rem AS Rem, '0' AS IsSum, a.Id AS Id, a.BuyState AS BuyState, "
-        "a.WarehouseId AS WarehouseId "
-        "FROM BuyOrders a "
-        "LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id "
-        "LEFT JOIN Codes c ON a.SupplierFromType = c.Id "
-        "LEFT JOIN Warehouse d ON a.WarehouseId = d.Id "
-        "LEFT JOIN SysUser e ON a.ChargeId = e.Id "
-        "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
-        "LEFT JOIN Codes g ON a.BuyState = g.Id "
-        "LEFT JOIN Shop h ON a.ShopId = h.Id "
-        "WHERE").arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+    r.sql = BuyRowsSelect();
     r += cond;
-    r.sql += QStringLiteral(" UNION ALL SELECT '合计', '', '', '', '', ");
-    const QStringList sums = {QStringLiteral("a.OrderPrice"), QStringLiteral("a.Discount"), QStringLiteral("a.OtherPay"),
-                              QStringLiteral("a.AllPay"),     QStringLiteral("a.PrePay"),   QStringLiteral("a.ActuallyPay"),
-                              QStringLiteral("a.ShouldPay")};
-    QStringList sumSql;
-    for (const QString& s : sums)
-        sumSql << GetNullSafeSum(s);
-    r.sql += sumSql.join(QStringLiteral(", "));
-    r.sql += QStringLiteral(", '', '', '', '', '', '', '1', 0, 0, 0 "
-                            "FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id WHERE");
+    r.sql += QStringLiteral(" UNION ALL ") + BuyTotalsSelect(false);
     r += cond;
     r.sql += QStringLiteral(" ORDER BY IsSum, Id DESC");
     return r;
@@ -112,36 +193,9 @@ SqlFragment OrderDao::GetSellOrderListSql(const QString& orderId, const QString&
     cond.params << OrderKind::Normal;
 
     SqlFragment r;
-    r.sql = QStringLiteral(
-        "SELECT a.OrderId AS OrderId, %1 AS OrderDate, a.UserName AS UserName, "
-        "a.NickName AS NickName, c.FullName AS ClientFrom, d.Name AS WarehouseName, "
-        "a.OrderPrice AS OrderPrice, a.OrderProfit AS OrderProfit, a.Discount AS Discount, "
-        "a.OtherPay AS OtherPay, a.AllIncome AS AllIncome, a.PreIncome AS PreIncome, "
-        "a.ActuallyIncome AS ActuallyIncome, a.ShouldIncome AS ShouldIncome, g.FullName AS StateName, "
-        "a.PostType AS PostType, a.PostFee AS PostFee, a.RemarkState AS RemarkState, "
-        "e.UserName AS ChargeName, f.UserName AS OperatorName, a.InitOrderId AS InitOrderId, "
-        "h.ShortName AS ShopName, a.Rem AS Rem, '0' AS IsSum, a.Id AS Id, a.SellState AS SellState, "
-        "a.OrderCost AS OrderCost, a.ClientId AS ClientId, a.WarehouseId AS WarehouseId "
-        "FROM SellOrders a "
-        "LEFT JOIN Codes c ON a.ClientFromType = c.Id "
-        "LEFT JOIN Warehouse d ON a.WarehouseId = d.Id "
-        "LEFT JOIN SysUser e ON a.ChargeId = e.Id "
-        "LEFT JOIN SysUser f ON a.OperatorId = f.Id "
-        "LEFT JOIN Codes g ON a.SellState = g.Id "
-        "LEFT JOIN Shop h ON a.ShopId = h.Id "
-        "WHERE").arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+    r.sql = SellRowsSelect();
     r += cond;
-    r.sql += QStringLiteral(" UNION ALL SELECT '合计', '', '', '', '', '', ");
-    const QStringList sums = {QStringLiteral("a.OrderPrice"), QStringLiteral("a.OrderProfit"),
-                              QStringLiteral("a.Discount"),   QStringLiteral("a.OtherPay"),
-                              QStringLiteral("a.AllIncome"),  QStringLiteral("a.PreIncome"),
-                              QStringLiteral("a.ActuallyIncome"), QStringLiteral("a.ShouldIncome")};
-    QStringList sumSql;
-    for (const QString& s : sums)
-        sumSql << GetNullSafeSum(s);
-    r.sql += sumSql.join(QStringLiteral(", "));
-    r.sql += QStringLiteral(", '', '', ") + GetNullSafeSum(QStringLiteral("a.PostFee")) +
-             QStringLiteral(", '', '', '', '', '', '', '1', 0, 0, 0, 0, 0 FROM SellOrders a WHERE");
+    r.sql += QStringLiteral(" UNION ALL ") + SellTotalsSelect(false);
     r += cond;
     // Totals last; orders of one day newest-entered first.
     r.sql += QStringLiteral(" ORDER BY IsSum, OrderDate DESC, Id DESC");
@@ -173,5 +227,138 @@ SqlFragment OrderDao::GetSuspendedSellOrderListSql() const
     r.sql = QStringLiteral("SELECT OrderId, '挂单时刻:' || OrderDate AS HoldTime, Id FROM SellOrders "
                            "WHERE State = ? ORDER BY Id");
     r.params << OrderKind::Held;
+    return r;
+}
+
+namespace {
+
+// Equality filters of the paged lists: the unary plus keeps the planner on the list
+// index (date order), whose columns carry these values, instead of a one-column index
+// that would make it sort the whole range before the first row.
+void AddListEquals(SqlFragment& cond, const QString& column, int value)
+{
+    if (value == -1)
+        return;
+    cond.sql += QStringLiteral(" AND +%1 = ?").arg(column);
+    cond.params << value;
+}
+
+// At most this many candidates from the text index make it drive the sales list: the
+// orders are then read by Id and sorted, which beats walking the list index only while
+// the candidates are few.
+constexpr int kTextIndexCandidates = 5000;
+
+// A "contains" filter of the sales list. A text of three characters or more without
+// LIKE wildcards can be looked up in the trigram index SellOrderText (its candidates
+// are a superset: the LIKE stays the judge of what matches).
+struct ListLike {
+    QString column;
+    QString text;
+    bool indexed = false;
+};
+
+void AddListLike(QList<ListLike>& likes, const QString& column, const QString& value)
+{
+    if (!TextFilterApplies(value))
+        return;
+    const QString text = value.trimmed();
+    const bool plain = !text.contains(QLatin1Char('%')) && !text.contains(QLatin1Char('_')) &&
+                       !text.contains(QLatin1Char('\\'));
+    likes << ListLike{column, text, plain && text.size() >= 3};
+}
+
+QString IndexPattern(const ListLike& l) { return QStringLiteral("%") + l.text + QStringLiteral("%"); }
+
+// The indexed filter with the fewest candidates, when that is few enough to drive the
+// list; -1 otherwise.
+int DrivingTextFilter(const QList<ListLike>& likes)
+{
+    int best = -1;
+    int bestCount = kTextIndexCandidates + 1;
+    BaseDao dao;
+    for (int i = 0; i < likes.size(); ++i) {
+        if (!likes[i].indexed)
+            continue;
+        const int n = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM SellOrderText WHERE %1 LIKE ? "
+                                                "LIMIT ?)")
+                                     .arg(likes[i].column),
+                                 {IndexPattern(likes[i]), kTextIndexCandidates + 1}, 0)
+                          .toInt();
+        if (n < bestCount) {
+            best = i;
+            bestCount = n;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+OrderDao::PagedList OrderDao::GetBuyOrderListPaged(const QString& orderId, const QString& initOrderId,
+                                                   const QString& supplierName, int warehouseId, int shopId,
+                                                   int chargeId, int operatorId, int buyState, const QDateTime& from,
+                                                   const QDateTime& to) const
+{
+    // Purchases are few (a few a day): the plain list's condition serves.
+    const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
+                                              operatorId, buyState, from, to);
+
+    PagedList r;
+    r.rows.sql = BuyRowsSelect();
+    r.rows += cond;
+    r.rows.sql += QStringLiteral(" ORDER BY a.Id DESC");
+    r.totals.sql = BuyTotalsSelect(true);
+    r.totals += cond;
+    return r;
+}
+
+OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, const QString& initOrderId,
+                                                    const QString& userName, const QString& nickName, int sellState,
+                                                    int warehouseId, int shopId, int chargeId, int operatorId,
+                                                    const QDateTime& from, const QDateTime& to) const
+{
+    QList<ListLike> likes;
+    AddListLike(likes, QStringLiteral("OrderId"), orderId);
+    AddListLike(likes, QStringLiteral("InitOrderId"), initOrderId);
+    AddListLike(likes, QStringLiteral("UserName"), userName);
+    AddListLike(likes, QStringLiteral("NickName"), nickName);
+    const int driving = DrivingTextFilter(likes);
+    // Without a driving text filter the list index (IX_SellOrders_List) is walked in list
+    // order over the day range; with one, its candidates are read by Id (the unary plus
+    // keeps the planner off the list index) and the few rows sorted.
+    const QString plus = driving >= 0 ? QStringLiteral("+") : QString();
+    const QString day = SqlDayKey(QStringLiteral("a.OrderDate"));
+    SqlFragment cond;
+    cond.sql = QStringLiteral(" %1a.State = ?").arg(plus);
+    cond.params << OrderKind::Normal;
+    if (from.isValid() && to.isValid()) {
+        // The same days as the stored-text range of the plain list.
+        cond.sql += QStringLiteral(" AND %1%2 BETWEEN ? AND ?").arg(plus, day);
+        cond.params << ToDbDate(from.date()) << ToDbDate(to.date());
+    } else {
+        cond.sql += QStringLiteral(" AND 1=0");
+    }
+    AddListEquals(cond, QStringLiteral("a.SellState"), sellState);
+    AddListEquals(cond, QStringLiteral("a.WarehouseId"), warehouseId);
+    AddListEquals(cond, QStringLiteral("a.ChargeId"), chargeId);
+    AddListEquals(cond, QStringLiteral("a.OperatorId"), operatorId);
+    AddListEquals(cond, QStringLiteral("a.ShopId"), shopId);
+    if (driving >= 0) {
+        cond.sql += QStringLiteral(" AND a.Id IN (SELECT rowid FROM SellOrderText WHERE %1 LIKE ?)")
+                        .arg(likes[driving].column);
+        cond.params << IndexPattern(likes[driving]);
+    }
+    for (const ListLike& l : likes) {
+        cond.sql += QStringLiteral(" AND ");
+        cond += LikeContains(QStringLiteral("a.") + l.column, l.text);
+    }
+
+    PagedList r;
+    r.rows.sql = SellRowsSelect();
+    r.rows += cond;
+    // Orders of one day newest-entered first; the index holds this order.
+    r.rows.sql += QStringLiteral(" ORDER BY %1 DESC, a.Id DESC").arg(day);
+    r.totals.sql = SellTotalsSelect(true);
+    r.totals += cond;
     return r;
 }

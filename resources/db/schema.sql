@@ -438,6 +438,28 @@ CREATE INDEX IX_SellOrders_ChargeSold
     ON SellOrders (ChargeId, State, SellState, OrderDate, ActuallyIncome, ShouldIncome, OrderId);
 CREATE INDEX IX_SellOrders_ShopId ON SellOrders (ShopId);
 CREATE INDEX IX_SellOrders_InitOrderId ON SellOrders (InitOrderId);
+-- The sales order list: saved orders by day, newest entered first, with the filter and
+-- money columns, so a page is read in index order and the totals from the index alone.
+CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, SellState,
+    WarehouseId, ShopId, ChargeId, OperatorId, OrderPrice, OrderProfit, Discount, OtherPay, AllIncome,
+    PreIncome, ActuallyIncome, ShouldIncome, PostFee);
+-- Trigram index of the texts the sales order list searches by "contains"; kept by triggers.
+CREATE VIRTUAL TABLE SellOrderText USING fts5(OrderId, InitOrderId, UserName, NickName,
+    content='SellOrders', content_rowid='Id', tokenize='trigram case_sensitive 0');
+CREATE TRIGGER SellOrderText_Insert AFTER INSERT ON SellOrders BEGIN
+    INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName)
+        VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName);
+END;
+CREATE TRIGGER SellOrderText_Delete AFTER DELETE ON SellOrders BEGIN
+    INSERT INTO SellOrderText (SellOrderText, rowid, OrderId, InitOrderId, UserName, NickName)
+        VALUES ('delete', old.Id, old.OrderId, old.InitOrderId, old.UserName, old.NickName);
+END;
+CREATE TRIGGER SellOrderText_Update AFTER UPDATE OF Id, OrderId, InitOrderId, UserName, NickName ON SellOrders BEGIN
+    INSERT INTO SellOrderText (SellOrderText, rowid, OrderId, InitOrderId, UserName, NickName)
+        VALUES ('delete', old.Id, old.OrderId, old.InitOrderId, old.UserName, old.NickName);
+    INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName)
+        VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName);
+END;
 
 -- Sales order lines, linked to their order by the order number.
 CREATE TABLE SellOrderItem (

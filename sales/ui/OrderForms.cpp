@@ -6,6 +6,7 @@
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderItemFrm.h"
+#include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 
@@ -16,6 +17,18 @@ void RegisterOrderForms()
     FormRegistry::Register(QStringLiteral("TOrderItemFrm"), [] { return new TOrderItemFrm; });
     FormRegistry::Register(QStringLiteral("TSellOrderDetailFrm"), [] { return new TSellOrderDetailFrm; });
     FormRegistry::Register(QStringLiteral("TOrderBatFrm"), [] { return new TOrderBatFrm; });
+    FormRegistry::Register(QStringLiteral("TSellOrdersFrm"), [] { return new TSellOrdersFrm; });
+    FormRegistry::Register(QStringLiteral("TBuyOrdersFrm"), [] { return new TBuyOrdersFrm; });
+    // The lists open both editors through their shared base.
+    const auto openEditor = [](QWidget* w, int mode, const QAbstractItemView* grid) {
+        auto* editor = qobject_cast<TOrderEditFrmBase*>(w);
+        if (!editor)
+            return false;
+        editor->ShowOrder(mode, grid);
+        return editor->Saved;
+    };
+    OrderListCalls::RegisterEditor(QStringLiteral("TSellOrderDetailFrm"), openEditor);
+    OrderListCalls::RegisterEditor(QStringLiteral("TBuyOrderDetailFrm"), openEditor);
     // "商品日常销售" opens the sales order editor on a new order.
     SlotOpeners::Register(11, [](QWidget* w) {
         if (auto* editor = qobject_cast<TSellOrderDetailFrm*>(w))

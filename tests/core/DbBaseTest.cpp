@@ -223,6 +223,11 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
         for (const char* table : {"SellOrders", "BuyOrders"})
             ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(QLatin1String(table))))
                 << q.lastError().text().toStdString();
+        // Nor had it the order list's index and text index.
+        for (const char* drop : {"DROP INDEX IX_SellOrders_List", "DROP TRIGGER SellOrderText_Insert",
+                                 "DROP TRIGGER SellOrderText_Update", "DROP TRIGGER SellOrderText_Delete",
+                                 "DROP TABLE SellOrderText"})
+            ASSERT_TRUE(q.exec(QLatin1String(drop))) << q.lastError().text().toStdString();
         q = QSqlQuery();
         db.close();
     }
@@ -240,6 +245,24 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT RowVersion FROM SellOrders WHERE OrderId = 'S-OLD'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('IX_SellOrders_List', "
+                                      "'SellOrderText', 'SellOrderText_Insert', 'SellOrderText_Update', "
+                                      "'SellOrderText_Delete')")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 5);
+    // The text index holds the orders stored before, and follows later writes.
+    auto found = [&](const QString& pattern) {
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM SellOrderText WHERE OrderId LIKE '%1'").arg(pattern)));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(found(QStringLiteral("%s-ol%")), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SellOrders SET OrderId = 'S-NEW' WHERE OrderId = 'S-OLD'")));
+    EXPECT_EQ(found(QStringLiteral("%S-OL%")), 0);
+    EXPECT_EQ(found(QStringLiteral("%S-NE%")), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM SellOrders WHERE OrderId = 'S-NEW'")));
+    EXPECT_EQ(found(QStringLiteral("%S-NE%")), 0);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO SellOrderText (SellOrderText) VALUES ('integrity-check')")))
+        << q.lastError().text().toStdString();
     q = QSqlQuery();
     const QString name = db.connectionName();
     db.close();

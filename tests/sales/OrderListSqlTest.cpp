@@ -240,6 +240,107 @@ TEST_F(OrderListTest, PurchaseListFiltersAndTotals)
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("CG-3"));
 }
 
+// The lists a paged grid reads (order rows, then the totals row alone) hold exactly the
+// rows and totals of the plain lists, in the same order, for every kind of filter,
+// including the text-index lookups of names of three characters or more.
+TEST_F(OrderListTest, PagedListsHoldThePlainListsRowsAndTotals)
+{
+    const int w2 = AddWarehouse(QStringLiteral("二号仓"));
+    AddSell({"XS-0012", "TB-9", "张三丰", "a_b", 88, 1, 1, 1, 1, QDateTime(QDate(2024, 5, 10), QTime(18, 0)), 10, 5});
+    AddSell({"XS-0034", "TB-12", "李四", "a%b", 90, w2, 2, 1, 1, QDateTime(QDate(2024, 5, 10), QTime(8, 0)), 20});
+    AddSell({"XS-0120", "", "王五张三", "Nick", 91, 1, 1, 5, 6, QDateTime(QDate(2024, 5, 9), QTime(12, 0)), 30});
+    AddSell({"XS-0999", "x", "O'Neil", "", 92, 1, 1, 1, 1, QDateTime(QDate(2024, 5, 11), QTime(23, 59, 59)), 40, 10});
+    AddSell({"XS-HELD", "", "张三丰", "", 88, 1, 1, 1, 1, {}, 999, 0, 99});
+    // A name changed after it was stored is found by its new text only.
+    const int renamed = AddSell({"XS-0777", "", "旧名字", "", 89, 1, 1, 1, 1, {}, 7});
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET UserName = '张三丰收' WHERE Id = ?"), {renamed});
+
+    struct Case {
+        const char* name;
+        QString no, init, user, nick;
+        int state, wh, shop, charge, op;
+        QDateTime from, to;
+    };
+    const QDateTime d10(QDate(2024, 5, 10), QTime(23, 0));
+    const QList<Case> cases = {
+        {"no filter", "0", "0", "0", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"number ' 012 '", " 012 ", "0", "0", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"number of two characters", "12", "0", "0", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"source number", "0", "TB-1", "0", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"name of three characters", "0", "0", "张三丰", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"old name", "0", "0", "旧名字", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"name with quote", "0", "0", "o'n", "0", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"nickname case", "0", "0", "0", "NICK", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"nickname '_' literal", "0", "0", "0", "a_b", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"nickname '%' literal", "0", "0", "0", "a%b", -1, -1, -1, -1, -1, kFrom, kTo},
+        {"state", "0", "0", "0", "0", 90, -1, -1, -1, -1, kFrom, kTo},
+        {"warehouse", "0", "0", "0", "0", -1, w2, -1, -1, -1, kFrom, kTo},
+        {"shop", "0", "0", "0", "0", -1, -1, 2, -1, -1, kFrom, kTo},
+        {"shop none", "0", "0", "0", "0", -1, -1, 0, -1, -1, kFrom, kTo},
+        {"charge and operator", "0", "0", "0", "0", -1, -1, -1, 5, 6, kFrom, kTo},
+        {"one day", "0", "0", "0", "0", -1, -1, -1, -1, -1, d10, d10},
+        {"range backwards", "0", "0", "0", "0", -1, -1, -1, -1, -1, kTo, kFrom},
+        {"no dates", "0", "0", "0", "0", -1, -1, -1, -1, -1, QDateTime(), QDateTime()},
+        {"combined", "XS", "0", "张三", "0", 88, -1, -1, -1, -1, kFrom, kTo},
+    };
+    OrderDao dao;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QVariantList> plain =
+            Rows(dao.GetSellOrderListSql(c.no, c.init, c.user, c.nick, c.state, c.wh, c.shop, c.charge, c.op, c.from, c.to));
+        const OrderDao::PagedList paged =
+            dao.GetSellOrderListPaged(c.no, c.init, c.user, c.nick, c.state, c.wh, c.shop, c.charge, c.op, c.from, c.to);
+        ASSERT_FALSE(plain.isEmpty());
+        const QVariantList totals = plain.takeLast();
+        EXPECT_EQ(Rows(paged.rows), plain);
+        const QList<QVariantList> pagedTotals = Rows(paged.totals);
+        ASSERT_EQ(pagedTotals.size(), 1);
+        EXPECT_EQ(pagedTotals[0], totals);
+    }
+
+    // Purchases.
+    BaseDao base;
+    const int s1 = static_cast<int>(base.InsertRecord(QStringLiteral("SupplierInfo"), {QStringLiteral("SupplierName")},
+                                                      {QStringLiteral("华南纺织")}));
+    for (int i = 0; i < 4; ++i) {
+        BuyOrderInfo o;
+        o.OrderId = QStringLiteral("CG-%1").arg(i);
+        o.InitOrderId = QStringLiteral("SUP-%1").arg(i);
+        o.OrderDate = QDateTime(QDate(2024, 3, 1 + i), QTime(12, 0));
+        o.SupplierId = i % 2 ? s1 : -1;
+        o.WarehouseId = i % 2 ? w2 : 1;
+        o.ShopId = 1 + i % 2;
+        o.State = 98;
+        o.BuyState = i == 3 ? 97 : 93 + i; // no goods-in state: these are written directly
+        o.OrderPrice = o.AllPay = 10 * (i + 1);
+        dao.AddBuyOrder(o);
+    }
+    struct BuyCase {
+        const char* name;
+        QString no, init, supplier;
+        int wh, shop, state;
+    };
+    const QList<BuyCase> buyCases = {
+        {"no filter", "0", "0", "0", -1, -1, -1},       {"number", "CG-1", "0", "0", -1, -1, -1},
+        {"source", "0", "SUP-2", "0", -1, -1, -1},      {"supplier", "0", "0", " 华南 ", -1, -1, -1},
+        {"warehouse", "0", "0", "0", w2, -1, -1},       {"shop", "0", "0", "0", -1, 2, -1},
+        {"state", "0", "0", "0", -1, -1, 95},
+    };
+    for (const BuyCase& c : buyCases) {
+        SCOPED_TRACE(c.name);
+        QList<QVariantList> plain =
+            Rows(dao.GetBuyOrderListSql(c.no, c.init, c.supplier, c.wh, c.shop, -1, -1, c.state, kFrom, kTo));
+        const OrderDao::PagedList paged =
+            dao.GetBuyOrderListPaged(c.no, c.init, c.supplier, c.wh, c.shop, -1, -1, c.state, kFrom, kTo);
+        ASSERT_FALSE(plain.isEmpty());
+        const QVariantList totals = plain.takeLast();
+        EXPECT_EQ(Rows(paged.rows), plain);
+        const QList<QVariantList> pagedTotals = Rows(paged.totals);
+        ASSERT_EQ(pagedTotals.size(), 1);
+        EXPECT_EQ(pagedTotals[0], totals);
+    }
+}
+
 TEST_F(OrderListTest, LineListsAndHeldSales)
 {
     AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"), QStringLiteral("件"));

@@ -5,10 +5,12 @@
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/PagedSqlModel.h"
 
 #include <QConcatenateTablesProxyModel>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -93,10 +95,13 @@ bool ListFrm::RefreshList()
     const int keepRow = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : -1;
     return Guard(
         [&] {
-            QSqlQuery q = RunSelect(ListSql());
-            m_model->setQuery(std::move(q));
-            if (!Paged())
+            if (Paged()) {
+                PagedModel()->SetStatement(ListSql());
+            } else {
+                QSqlQuery q = RunSelect(ListSql());
+                m_model->setQuery(std::move(q));
                 FetchAllRows(m_model);
+            }
             ApplyColumns(DBGrid1);
             if (Paged())
                 LoadTotals();
@@ -106,6 +111,19 @@ bool ListFrm::RefreshList()
                 SetCurrentRow(qBound(0, keepRow, m_model->rowCount() - 1));
         },
         RefreshFailText());
+}
+
+PagedSqlModel* ListFrm::PagedModel()
+{
+    if (!m_paged) {
+        // The grid of a paged list reads its rows through a paged model from its first query on.
+        m_paged = new PagedSqlModel(this);
+        QItemSelectionModel* old = DBGrid1->selectionModel();
+        DBGrid1->setModel(m_paged);
+        delete old;
+        m_model = m_paged;
+    }
+    return m_paged;
 }
 
 void ListFrm::LoadTotals()
@@ -242,8 +260,8 @@ bool ListFrm::ExportClick()
     bool done = false;
     Guard(
         [&] {
-            QSqlQueryModel all;
-            all.setQuery(RunSelect(ListSql()));
+            PagedSqlModel all;
+            all.SetStatement(ListSql());
             FetchAllRows(&all);
             QSqlQueryModel totals;
             QConcatenateTablesProxyModel joined;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class PagedSqlModel;
 class QSqlQueryModel;
 class QTableView;
 
@@ -33,8 +34,9 @@ struct ListColumn {
 // - ExportClick() writes the shown columns of every row to a workbook;
 // - AskDelete() asks the standard delete question.
 // A list that can reach tens of thousands of rows sets Paged(): its grid loads the first
-// rows at once and more as the user scrolls, its totals come from TotalsSql() into a
-// one-row grid under it, and export and AllKeys() run over the whole statement.
+// rows at once and more as the user scrolls (PagedSqlModel: raw rows, values made only
+// for the cells shown), its totals come from TotalsSql() into a one-row grid under it,
+// and export and AllKeys() run over the whole statement.
 class ListFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -97,8 +99,10 @@ protected:
 private:
     void ApplyColumns(QTableView* grid);
     void LoadTotals();
+    PagedSqlModel* PagedModel();
 
     QSqlQueryModel* m_model = nullptr;
     QSqlQueryModel* m_sumModel = nullptr;
+    PagedSqlModel* m_paged = nullptr;
     QWidget* m_gridArea = nullptr;
 };

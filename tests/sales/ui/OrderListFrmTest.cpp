@@ -1,0 +1,543 @@
+// The sales and purchase order lists as a user meets them: the shop box of staff, the
+// columns each right shows, the guard of every toolbar action per order state, the
+// delete question, the quick date ranges, the windows each action opens and the query
+// that follows, and the export of a filtered list.
+#include "core/CommonInfo.h"
+#include "core/SysRecords.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/GridExport.h"
+#include "core/ui/kit/GridUtils.h"
+#include "sales/ui/OrderListFrm.h"
+#include "support/WindowTest.h"
+#include "support/WorkbookReadBack.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Stand-in for the batch and settlement windows: records the call, answers `Done`.
+class FakeOrderCallee : public QWidget {
+    Q_OBJECT
+public:
+    QVector<qint64> Ids;
+    int Kind = -1;
+    int Calls = 0;
+    bool Done = false;
+    Q_INVOKABLE bool ShowOrderBatch(const QVector<qint64>& ids, int kind)
+    {
+        ++Calls;
+        Ids = ids;
+        Kind = kind;
+        return Done;
+    }
+    Q_INVOKABLE bool ShowDeal(qint64 orderId, int kind)
+    {
+        ++Calls;
+        Ids = {orderId};
+        Kind = kind;
+        return Done;
+    }
+};
+
+namespace {
+
+const QString kSellEditor = QStringLiteral("TSellOrderDetailFrm");
+const QString kBuyEditor = QStringLiteral("TBuyOrderDetailFrm");
+const QString kNoOrder = QStringLiteral("无订单可操作！");
+
+class OrderListFrmTest : public WindowTest {
+protected:
+    struct Opened {
+        QString editor;
+        int mode = -1;
+        int id = -1;
+    };
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (2, '二店', '二店', 1)"));
+        Exec(QStringLiteral("INSERT INTO EmployeeInfo (Id, EmployeeName, Salary, Shop) VALUES (7, '小王', 3000, 2)"));
+        Exec(QStringLiteral("INSERT INTO EmployeeInfo (Id, EmployeeName, Salary, Shop) VALUES (8, '小赵', 3000, 99)"));
+        Exec(QStringLiteral("INSERT INTO SysUser (Id, UserName, AuthGroupId, UserIdInGroup) VALUES (5, '小王', 2, 7)"));
+        Exec(QStringLiteral("INSERT INTO SysUser (Id, UserName, AuthGroupId, UserIdInGroup) VALUES (6, '小赵', 2, 8)"));
+        LoginAs(1, 1, true);
+        GetCommonInfo()->LoadCommonLists();
+        for (const QString& editor : {kSellEditor, kBuyEditor}) {
+            FormRegistry::Register(editor, [] { return new QWidget; });
+            OrderListCalls::RegisterEditor(editor, [this, editor](QWidget*, int mode, const QAbstractItemView* grid) {
+                Opened o{editor, mode, -1};
+                if (grid && grid->currentIndex().isValid())
+                    o.id = grid->currentIndex().sibling(grid->currentIndex().row(),
+                                                        FindColumn(grid->model(), QStringLiteral("Id")))
+                               .data()
+                               .toInt();
+                opened << o;
+                if (EditorWrites)
+                    EditorWrites();
+                return EditorSaves;
+            });
+        }
+        FormRegistry::Register(QStringLiteral("TOrderBatFrm"), [] { return new FakeOrderCallee; });
+        FormRegistry::Register(QStringLiteral("TDealShouldAmountFrm"), [] { return new FakeOrderCallee; });
+        FormRegistry::CreateAllForms();
+    }
+    void TearDown() override
+    {
+        OrderListCalls::RegisterEditor(kSellEditor, {});
+        OrderListCalls::RegisterEditor(kBuyEditor, {});
+        SetExportFileDialog({});
+        WindowTest::TearDown();
+    }
+
+    static void LoginAs(int userId, int group, bool allRights, std::initializer_list<int> without = {})
+    {
+        LoginInfo info;
+        info.UserId = userId;
+        info.AuthGroupId = group;
+        info.UserIdInGroup = userId == 5 ? 7 : userId == 6 ? 8 : 1;
+        info.Rights.fill(allRights);
+        for (int r : without)
+            info.Rights[size_t(r)] = false;
+        GetCommonInfo()->SetLoginInfo(info);
+    }
+    static FakeOrderCallee* Batch() { return FormRegistry::Get<FakeOrderCallee>(QStringLiteral("TOrderBatFrm")); }
+    static FakeOrderCallee* Deal() { return FormRegistry::Get<FakeOrderCallee>(QStringLiteral("TDealShouldAmountFrm")); }
+
+    int AddSell(const QString& no, int state, int shop = 1, const QDate& day = QDate::currentDate(),
+                const QString& name = QStringLiteral("张三"), double price = 100, double profit = 30)
+    {
+        Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                            "AllIncome, OrderProfit) VALUES (?, ?, ?, ?, 98, ?, ?, ?, ?)"),
+             {no, day.toString(Qt::ISODate) + QStringLiteral(" 10:00:00"), shop, state, name, price, price, profit});
+        Exec(QStringLiteral("INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, ItemCount) VALUES (1, ?, 'A', 1)"), {no});
+        return Value(QStringLiteral("SELECT Id FROM SellOrders WHERE OrderId = ?"), {no}).toInt();
+    }
+    int AddBuy(const QString& no, int state, int shop = 1, const QDate& day = QDate::currentDate(), double price = 50)
+    {
+        Exec(QStringLiteral("INSERT INTO BuyOrders (OrderId, OrderDate, ShopId, BuyState, State, OrderPrice, AllPay) "
+                            "VALUES (?, ?, ?, ?, 98, ?, ?)"),
+             {no, day.toString(Qt::ISODate) + QStringLiteral(" 09:00:00"), shop, state, price, price});
+        Exec(QStringLiteral("INSERT INTO BuyOrderItem (Idd, OrderId, PdtCode, ItemCount) VALUES (1, ?, 'A', 1)"), {no});
+        return Value(QStringLiteral("SELECT Id FROM BuyOrders WHERE OrderId = ?"), {no}).toInt();
+    }
+    static QStringList Listed(const OrderListFrm& frm)
+    {
+        QStringList r;
+        QSqlQueryModel* m = frm.Model();
+        while (m->canFetchMore())
+            m->fetchMore();
+        for (int row = 0; row < m->rowCount(); ++row)
+            r << m->data(m->index(row, FindColumn(m, QStringLiteral("OrderId")))).toString();
+        return r;
+    }
+    static double Total(const OrderListFrm& frm, const QString& field)
+    {
+        QSqlQueryModel* m = frm.SumModel();
+        return m ? m->data(m->index(0, FindColumn(m, field))).toDouble() : -1;
+    }
+    static bool Hidden(const QTableView* grid, const QString& field)
+    {
+        return grid->isColumnHidden(FindColumn(grid->model(), field));
+    }
+
+    QList<Opened> opened;
+    bool EditorSaves = false;
+    std::function<void()> EditorWrites;
+};
+
+TEST_F(OrderListFrmTest, StaffSeeTheirOwnShopOnlyAndCannotChooseAnother)
+{
+    AddSell(QStringLiteral("XS-1"), 88, 1, QDate::currentDate(), QStringLiteral("张三"), 100);
+    AddSell(QStringLiteral("XS-2"), 88, 2, QDate::currentDate(), QStringLiteral("李四"), 40);
+    AddBuy(QStringLiteral("CG-1"), 93, 1);
+    AddBuy(QStringLiteral("CG-2"), 93, 2);
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+
+    // An administrator chooses any shop; all of them at first.
+    sell.FormShow();
+    EXPECT_TRUE(sell.ComboBox5->isEnabled());
+    EXPECT_EQ(sell.ComboBox5->currentText(), QStringLiteral("所有的"));
+    EXPECT_EQ(Listed(sell), (QStringList{"XS-2", "XS-1"}));
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("OrderPrice")), 140);
+
+    // A staff member is held to the own shop, in the list and in its totals.
+    LoginAs(5, 2, true);
+    sell.FormShow();
+    buy.FormShow();
+    for (OrderListFrm* frm : std::initializer_list<OrderListFrm*>{&sell, &buy}) {
+        EXPECT_FALSE(frm->ComboBox5->isEnabled());
+        EXPECT_EQ(GetComboId(frm->ComboBox5), 2);
+        EXPECT_EQ(frm->ComboBox5->currentText(), QStringLiteral("二店"));
+    }
+    EXPECT_EQ(Listed(sell), QStringList{"XS-2"});
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("OrderPrice")), 40);
+    EXPECT_EQ(Listed(buy), QStringList{"CG-2"});
+    // Choosing another entry through the box changes nothing.
+    sell.ComboBox5->setCurrentIndex(0);
+    sell.QueryOrders();
+    EXPECT_EQ(Listed(sell), QStringList{"XS-2"});
+
+    // A staff member whose shop is gone sees the box on "所有的", fixed, and no order.
+    LoginAs(6, 2, true);
+    sell.FormShow();
+    EXPECT_FALSE(sell.ComboBox5->isEnabled());
+    EXPECT_EQ(sell.ComboBox5->currentIndex(), 0);
+    EXPECT_TRUE(Listed(sell).isEmpty());
+}
+
+TEST_F(OrderListFrmTest, ProfitAndPurchaseMoneyColumnsFollowTheRights)
+{
+    AddSell(QStringLiteral("XS-1"), 88);
+    AddBuy(QStringLiteral("CG-1"), 93);
+    const QStringList money = {"OrderPrice", "Discount", "OtherPay", "AllPay", "PrePay", "ActuallyPay", "ShouldPay"};
+    struct Case {
+        const char* name;
+        std::initializer_list<int> without;
+        bool profit, buyMoney;
+    };
+    const Case cases[] = {{"every right", {}, true, true},
+                          {"without 31", {31}, false, true},
+                          {"without 32", {32}, true, false},
+                          {"without both", {31, 32}, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginAs(1, 1, true, c.without);
+        TSellOrdersFrm sell;
+        TBuyOrdersFrm buy;
+        sell.FormShow();
+        buy.FormShow();
+        for (const QTableView* grid : {sell.DBGrid1, sell.SumGrid}) {
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(Hidden(grid, QStringLiteral("OrderProfit")), !c.profit);
+            EXPECT_FALSE(Hidden(grid, QStringLiteral("OrderPrice")));
+            EXPECT_TRUE(Hidden(grid, QStringLiteral("OrderCost")));
+            EXPECT_TRUE(Hidden(grid, QStringLiteral("Id")));
+        }
+        for (const QTableView* grid : {buy.DBGrid1, buy.SumGrid}) {
+            ASSERT_NE(grid, nullptr);
+            for (const QString& f : money)
+                EXPECT_EQ(Hidden(grid, f), !c.buyMoney) << f.toStdString();
+            EXPECT_FALSE(Hidden(grid, QStringLiteral("SupplierName")));
+        }
+    }
+}
+
+// Every action's guard per state: the message, or the window it opens and how.
+TEST_F(OrderListFrmTest, EachActionIsGuardedByTheStateOfTheCurrentOrder)
+{
+    struct Case {
+        bool sales;
+        const char* action;
+        int state;
+        QString message; // empty: the action goes on
+        int mode = -1;   // editor mode opened, -2 settlement, -3 batch
+    };
+    const QString noModify = QStringLiteral("此状态下订单不允许被修改！");
+    const QString noDelete = QStringLiteral("此状态下订单不允许被删除！");
+    const QString noBuyModify = QStringLiteral("此订单状态下订单不允许被修改！");
+    const QString noBuyDelete = QStringLiteral("此订单状态下订单不允许被删除！");
+    const QString noCollect = QStringLiteral("只有销售订单状态为'买方已收货款未清'时才允许收应收款！");
+    const QString noPay = QStringLiteral("只有采购订单状态为'已收货(款未清)'时才允许付应付款！");
+    const QList<Case> cases = {
+        {true, "modify", 88, {}, 1},        {true, "modify", 89, {}, 1},        {true, "modify", 90, noModify},
+        {true, "modify", 91, noModify},     {true, "modify", 92, noModify},     {true, "modify", 110, noModify},
+        {true, "delete", 90, noDelete},     {true, "delete", 91, noDelete},     {true, "delete", 92, noDelete},
+        {true, "delete", 110, noDelete},    {true, "view", 92, {}, 3},          {true, "view", 110, {}, 3},
+        {true, "state", 91, {}, 2},         {true, "state", 92, {}, 2},
+        {true, "return", 92, QStringLiteral("此状态下状态不允许整单退换！")},
+        {true, "return", 88, {}, 5},        {true, "return", 89, {}, 5},        {true, "return", 90, {}, 5},
+        {true, "return", 91, {}, 5},        {true, "return", 110, {}, 5},
+        {true, "exchange", 92, QStringLiteral("此状态下状态不允许退换货！")},
+        {true, "exchange", 88, {}, 4},      {true, "exchange", 110, {}, 4},
+        {true, "collect", 110, {}, -2},     {true, "collect", 91, noCollect},   {true, "collect", 88, noCollect},
+        {true, "batch", 92, {}, -3},
+        {false, "modify", 93, {}, 1},       {false, "modify", 95, {}, 1},       {false, "modify", 96, noBuyModify},
+        {false, "modify", 97, noBuyModify}, {false, "modify", 100, noBuyModify},
+        {false, "delete", 96, noBuyDelete}, {false, "delete", 97, noBuyDelete}, {false, "delete", 100, noBuyDelete},
+        {false, "view", 96, {}, 3},         {false, "state", 100, {}, 2},
+        {false, "return", 97, QStringLiteral("此关闭状态下订单不允许被退货！")},
+        {false, "return", 93, {}, 6},       {false, "return", 96, {}, 6},       {false, "return", 100, {}, 6},
+        {false, "pay", 100, {}, -2},        {false, "pay", 96, noPay},          {false, "pay", 93, noPay},
+        {false, "batch", 97, {}, -3},
+    };
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    const QMap<QString, std::function<void()>> sellActions = {
+        {"modify", [&] { sell.ModifyClick(); }}, {"delete", [&] { sell.DeleteClick(); }},
+        {"view", [&] { sell.ViewClick(); }},     {"state", [&] { sell.StateClick(); }},
+        {"return", [&] { sell.ReturnClick(); }}, {"exchange", [&] { sell.ExchangeClick(); }},
+        {"collect", [&] { sell.CollectClick(); }}, {"batch", [&] { sell.BatchClick(); }}};
+    const QMap<QString, std::function<void()>> buyActions = {
+        {"modify", [&] { buy.ModifyClick(); }}, {"delete", [&] { buy.DeleteClick(); }},
+        {"view", [&] { buy.ViewClick(); }},     {"state", [&] { buy.StateClick(); }},
+        {"return", [&] { buy.ReturnClick(); }}, {"pay", [&] { buy.PayClick(); }},
+        {"batch", [&] { buy.BatchClick(); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 in %3").arg(c.sales ? "sales" : "purchase", c.action).arg(c.state).toStdString());
+        Exec(QStringLiteral("DELETE FROM SellOrders"));
+        Exec(QStringLiteral("DELETE FROM BuyOrders"));
+        const int id = c.sales ? AddSell(QStringLiteral("XS-1"), c.state) : AddBuy(QStringLiteral("CG-1"), c.state);
+        OrderListFrm& frm = c.sales ? static_cast<OrderListFrm&>(sell) : buy;
+        frm.FormShow();
+        msgs.Clear();
+        opened.clear();
+        Batch()->Calls = Deal()->Calls = 0;
+        (c.sales ? sellActions : buyActions)[QString::fromLatin1(c.action)]();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(msgs.Texts(), QStringList{c.message});
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(Batch()->Calls + Deal()->Calls, 0);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.sales ? "SellOrders" : "BuyOrders")), 1);
+            continue;
+        }
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+        if (c.mode >= 0) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].editor, c.sales ? kSellEditor : kBuyEditor);
+            EXPECT_EQ(opened[0].mode, c.mode);
+            EXPECT_EQ(opened[0].id, id);
+        } else {
+            FakeOrderCallee* callee = c.mode == -2 ? Deal() : Batch();
+            ASSERT_EQ(callee->Calls, 1);
+            EXPECT_EQ(callee->Ids, QVector<qint64>{id});
+            EXPECT_EQ(callee->Kind, c.sales ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(OrderListFrmTest, PayingPayablesNeedsTheRightToSeePurchaseMoney)
+{
+    AddBuy(QStringLiteral("CG-1"), 100);
+    LoginAs(1, 1, true, {32});
+    TBuyOrdersFrm buy;
+    buy.FormShow();
+    buy.PayClick();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您所在的用户组没有权限访问该模块!")});
+    EXPECT_EQ(Deal()->Calls, 0);
+}
+
+// With no order under the cursor (nothing listed, or no row chosen) every action that
+// needs an order says so and opens nothing; "new", export and close need none, and the
+// purchase list's state change stays silent.
+TEST_F(OrderListFrmTest, ActionsWithoutAnOrderAnswerThatThereIsNone)
+{
+    AddSell(QStringLiteral("XS-1"), 88);
+    AddBuy(QStringLiteral("CG-1"), 93);
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    const std::vector<std::function<void()>> sellNeeding = {
+        [&] { sell.ModifyClick(); }, [&] { sell.DeleteClick(); },   [&] { sell.ViewClick(); },
+        [&] { sell.StateClick(); },  [&] { sell.ReturnClick(); },   [&] { sell.ExchangeClick(); },
+        [&] { sell.CollectClick(); }, [&] { sell.BatchClick(); }};
+    const std::vector<std::function<void()>> buyNeeding = {
+        [&] { buy.ModifyClick(); }, [&] { buy.DeleteClick(); }, [&] { buy.ViewClick(); },
+        [&] { buy.ReturnClick(); }, [&] { buy.PayClick(); },    [&] { buy.BatchClick(); }};
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "a filter that matches nothing" : "no row chosen");
+        sell.FormShow();
+        buy.FormShow();
+        if (way == 0) {
+            sell.Edit1->setText(QStringLiteral("nope"));
+            buy.Edit1->setText(QStringLiteral("nope"));
+            sell.QueryOrders();
+            buy.QueryOrders();
+            EXPECT_EQ(sell.Model()->rowCount(), 0);
+            EXPECT_EQ(sell.SumModel()->rowCount(), 1) << "the totals row stays";
+        } else {
+            sell.DBGrid1->setCurrentIndex(QModelIndex());
+            buy.DBGrid1->setCurrentIndex(QModelIndex());
+        }
+        msgs.Clear();
+        for (const auto& action : sellNeeding)
+            action();
+        for (const auto& action : buyNeeding)
+            action();
+        EXPECT_EQ(msgs.Texts(), QStringList(int(sellNeeding.size() + buyNeeding.size()), kNoOrder));
+        msgs.Clear();
+        buy.StateClick();
+        EXPECT_TRUE(msgs.Texts().isEmpty());
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(Batch()->Calls + Deal()->Calls, 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 1);
+    }
+    // A new order needs no order in the list.
+    sell.NewClick();
+    buy.NewClick();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].mode, 0);
+    EXPECT_EQ(opened[1].editor, kBuyEditor);
+    EXPECT_EQ(opened[1].mode, 0);
+}
+
+TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSomething)
+{
+    AddSell(QStringLiteral("XS-1"), 88);
+    TSellOrdersFrm sell;
+    sell.FormShow();
+    EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW"), 88); };
+    EditorSaves = false;
+    sell.ModifyClick();
+    EXPECT_EQ(Listed(sell), QStringList{"XS-1"}) << "not saved: no query";
+    EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW2"), 88); };
+    EditorSaves = true;
+    sell.NewClick();
+    EXPECT_EQ(Listed(sell), (QStringList{"XS-NEW2", "XS-NEW", "XS-1"}));
+    // View never queries again.
+    EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW3"), 88); };
+    sell.ViewClick();
+    EXPECT_EQ(Listed(sell).size(), 3);
+
+    // The batch gets every order of the filtered list, beyond the rows loaded so far and
+    // never the totals row; done queries again.
+    EditorWrites = nullptr;
+    for (int i = 0; i < 300; ++i)
+        AddSell(QStringLiteral("XS-B%1").arg(i, 3, 10, QLatin1Char('0')), 88, 1, QDate::currentDate(),
+                i % 2 ? QStringLiteral("王五") : QStringLiteral("张三"));
+    AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-1));
+    sell.QueryOrders(false); // "查询": from the first order, no rows read beyond the first screen
+    EXPECT_LT(sell.Model()->rowCount(), 304) << "the grid loads in pages";
+    Batch()->Done = true;
+    sell.BatchClick();
+    ASSERT_EQ(Batch()->Calls, 1);
+    EXPECT_EQ(Batch()->Ids.size(), 304);
+    EXPECT_FALSE(Batch()->Ids.contains(0));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderDate >= ? AND Id IN (%1)")
+                        .arg([&] {
+                            QStringList ids;
+                            for (qint64 id : Batch()->Ids)
+                                ids << QString::number(id);
+                            return ids.join(QLatin1Char(','));
+                        }()),
+                    {QDate::currentDate().toString(Qt::ISODate)}),
+              304);
+    sell.Edit2->setText(QStringLiteral("王五"));
+    sell.QueryOrders(false);
+    sell.BatchClick();
+    EXPECT_EQ(Batch()->Ids.size(), 150);
+    EXPECT_EQ(Batch()->Kind, 1);
+}
+
+TEST_F(OrderListFrmTest, DeleteAsksRemovesOrderAndLinesAndReportsAFailure)
+{
+    AddSell(QStringLiteral("XS-1"), 88);
+    AddBuy(QStringLiteral("CG-1"), 95);
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    sell.FormShow();
+    buy.FormShow();
+
+    // No: nothing changes.
+    msgs.Script({MessageService::No, MessageService::No});
+    sell.DeleteClick();
+    buy.DeleteClick();
+    ASSERT_EQ(msgs.Entries().size(), 2);
+    EXPECT_EQ(msgs.Entries()[0].kind, QStringLiteral("yesno"));
+    EXPECT_EQ(msgs.Entries()[0].text, QStringLiteral("确认删除此条订单记录吗？"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 1);
+
+    // A failing write is reported and leaves the order and its lines.
+    msgs.Clear();
+    FailWrites(QStringLiteral("SellOrders"));
+    sell.DeleteClick();
+    ASSERT_EQ(msgs.Entries().size(), 2);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("删除订单失败"))) << msgs.Last().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
+
+    // Yes: order and lines are gone and the list shows it.
+    msgs.Clear();
+    buy.DeleteClick();
+    EXPECT_EQ(msgs.Entries().size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem")), 0);
+    EXPECT_TRUE(Listed(buy).isEmpty());
+}
+
+TEST_F(OrderListFrmTest, QuickRangesSetTheDatesTheQueryThenUses)
+{
+    struct Case {
+        int days;
+        QDate today, from;
+    };
+    const Case cases[] = {
+        {90, QDate(2023, 5, 31), QDate(2023, 3, 1)},  // 28 February + 1 day
+        {90, QDate(2024, 5, 31), QDate(2024, 3, 1)},  // 29 February + 1 day
+        {30, QDate(2024, 3, 31), QDate(2024, 3, 1)},  {30, QDate(2024, 5, 10), QDate(2024, 4, 11)},
+        {7, QDate(2024, 5, 10), QDate(2024, 5, 3)},   {3, QDate(2024, 5, 10), QDate(2024, 5, 7)},
+        {0, QDate(2024, 5, 10), QDate(2024, 5, 10)},
+    };
+    TSellOrdersFrm sell;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 days on %2").arg(c.days).arg(c.today.toString(Qt::ISODate)).toStdString());
+        sell.SetQuickRange(c.days, c.today);
+        EXPECT_EQ(sell.DateTimePicker1->date(), c.from);
+        EXPECT_EQ(sell.DateTimePicker2->date(), c.today);
+    }
+    AddSell(QStringLiteral("XS-0228"), 88, 1, QDate(2023, 2, 28));
+    AddSell(QStringLiteral("XS-0301"), 88, 1, QDate(2023, 3, 1));
+    AddSell(QStringLiteral("XS-0531"), 88, 1, QDate(2023, 5, 31));
+    AddSell(QStringLiteral("XS-0601"), 88, 1, QDate(2023, 6, 1));
+    sell.FormShow();
+    EXPECT_TRUE(Listed(sell).isEmpty()) << "today's orders at show";
+    sell.SetQuickRange(90, QDate(2023, 5, 31));
+    sell.QueryOrders();
+    EXPECT_EQ(Listed(sell), (QStringList{"XS-0531", "XS-0301"}));
+}
+
+TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTotals)
+{
+    if (!HaveOpenpyxl())
+        GTEST_SKIP() << "openpyxl is missing";
+    for (int i = 0; i < 300; ++i)
+        AddSell(QStringLiteral("XS-%1").arg(i, 3, 10, QLatin1Char('0')), 88, 1, QDate::currentDate(),
+                i % 3 ? QStringLiteral("王五") : QStringLiteral("张三丰"), 10, 4);
+    LoginAs(1, 1, true, {31});
+    TSellOrdersFrm sell;
+    sell.FormShow();
+    sell.Edit2->setText(QStringLiteral("张三丰"));
+    sell.QueryOrders();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    SetExportFileDialog([&](QWidget*) { return file; });
+    ASSERT_TRUE(sell.ExportClick());
+    const QJsonArray rows = ReadBack(file);
+
+    QStringList captions;
+    QSqlQueryModel* m = sell.Model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!sell.DBGrid1->isColumnHidden(c))
+            captions << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(captions.size(), 22) << "23 columns without the profit";
+    EXPECT_FALSE(captions.contains(QStringLiteral("订单利润")));
+    ASSERT_EQ(rows.size(), 1 + 100 + 1);
+    QStringList header;
+    for (const QJsonValue& v : rows.at(0).toArray())
+        header << v.toString();
+    EXPECT_EQ(header, captions);
+    const QStringList listed = Listed(sell);
+    const int nameColumn = captions.indexOf(QStringLiteral("客户名称"));
+    for (int r = 1; r <= 100; ++r) {
+        const QJsonArray row = rows.at(r).toArray();
+        EXPECT_EQ(row.size(), captions.size());
+        EXPECT_EQ(row.at(0).toString(), listed.at(r - 1));
+        EXPECT_EQ(row.at(nameColumn).toString(), QStringLiteral("张三丰"));
+    }
+    const QJsonArray totals = rows.at(101).toArray();
+    EXPECT_EQ(totals.at(0).toString(), QStringLiteral("合计"));
+    EXPECT_DOUBLE_EQ(totals.at(captions.indexOf(QStringLiteral("订单总价"))).toString().toDouble(), 1000);
+}
+
+} // namespace
+
+#include "OrderListFrmTest.moc"
