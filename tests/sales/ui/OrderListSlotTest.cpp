@@ -1,7 +1,8 @@
 // "销售订单管理" and "采购订单管理" in the started program open the order lists on today's
-// orders; the sales list opens the sales order editor on its current order.
+// orders; each list opens its own order editor on its current order.
 #include "core/BaseDao.h"
 #include "core/ui/MainFrm.h"
+#include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "support/ProgramTest.h"
@@ -37,6 +38,8 @@ TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
             listed << list->Model()->data(list->Model()->index(r, 0)).toString();
         if (auto* sell = qobject_cast<TSellOrdersFrm*>(list))
             sell->ViewClick();
+        if (auto* buy = qobject_cast<TBuyOrdersFrm*>(list))
+            buy->ViewClick();
         list->hide();
         return int(QDialog::Rejected);
     };
@@ -53,12 +56,27 @@ TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
         return int(QDialog::Rejected);
     });
     dialogs.Then(listStep);
+    QString buyNumber;
+    int buyMode = -1;
+    dialogs.Then([&](QDialog* d) {
+        auto* editor = qobject_cast<TBuyOrderDetailFrm*>(d);
+        EXPECT_NE(editor, nullptr);
+        if (editor) {
+            editor->show();
+            buyNumber = editor->Edit1->text();
+            buyMode = editor->Mode;
+            editor->hide();
+        }
+        return int(QDialog::Rejected);
+    });
     Main()->MenuItemClick(1, 2);
     Main()->MenuItemClick(2, 1);
-    ASSERT_EQ(dialogs.Shown().size(), 3);
+    ASSERT_EQ(dialogs.Shown().size(), 4);
     EXPECT_EQ(dialogs.Shown()[0]->windowTitle(), QStringLiteral("销售订单管理"));
     EXPECT_EQ(dialogs.Shown()[2]->windowTitle(), QStringLiteral("采购订单管理"));
     EXPECT_EQ(listed, (QStringList{"XS-TODAY", "CG-TODAY"}));
     EXPECT_EQ(editorNumber, QStringLiteral("XS-TODAY"));
     EXPECT_EQ(editorMode, 3);
+    EXPECT_EQ(buyNumber, QStringLiteral("CG-TODAY"));
+    EXPECT_EQ(buyMode, 3);
 }
