@@ -184,9 +184,10 @@ void OrderListFrm::AddFilterBar(bool sales)
     Button1 = new QPushButton(QStringLiteral("查询"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFixedSize(90, 30);
-    MakePictureButton(Button1, [this] { QueryOrders(false); });
+    // The picture takes the button's place in the layout only once both are in the window.
     dates->addWidget(Button1);
     grid->addLayout(dates, row, 0, 1, 10);
+    MakePictureButton(Button1, [this] { QueryOrders(false); });
     ArrangeQueryList(panel);
 }
 

@@ -8,10 +8,12 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MyButton1.h"
 #include "sales/ui/OrderListFrm.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QJsonArray>
@@ -541,3 +543,23 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
 } // namespace
 
 #include "OrderListFrmTest.moc"
+
+TEST_F(OrderListFrmTest, TheQueryPictureStandsAtTheEndOfTheDateRow)
+{
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    for (OrderListFrm* frm : {static_cast<OrderListFrm*>(&sell), static_cast<OrderListFrm*>(&buy)}) {
+        SCOPED_TRACE(frm->windowTitle().toStdString());
+        frm->resize(1000, 640);
+        frm->show();
+        QApplication::processEvents();
+        ASSERT_NE(frm->PictureOf(frm->Button1), nullptr);
+        const QWidget* picture = frm->PictureOf(frm->Button1)->Host();
+        const QWidget* dateTo = frm->DateTimePicker2;
+        // Right of the second date, on its row: not over the first filter's caption.
+        const QPoint at = picture->mapTo(frm, QPoint(0, 0));
+        EXPECT_GT(at.x(), dateTo->mapTo(frm, QPoint(dateTo->width(), 0)).x());
+        EXPECT_NEAR(at.y() + picture->height() / 2, dateTo->mapTo(frm, QPoint(0, dateTo->height() / 2)).y(), 8);
+        frm->hide();
+    }
+}
