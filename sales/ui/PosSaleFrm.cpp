@@ -12,13 +12,13 @@
 #include "core/ui/kit/WindowKeyHook.h"
 #include "partners/ShopDao.h"
 #include "partners/WarehouseDao.h"
-#include "products/PdtStyleDao.h"
 #include "products/ui/PdtStyleSelFrm.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 #include "sales/ui/PendingOrdersFrm.h"
 #include "sales/ui/PosSaleModifyFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
+#include "sales/ui/QuickAddProduct.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -427,23 +427,16 @@ void TPosSaleFrm::AddLine()
         return;
     Guard(
         [&] {
-            SysDao sys;
-            std::optional<PdtDefineInfo> p =
-                RadioButton1->isChecked() ? sys.GetPdtDefineByCode(code) : sys.GetPdtDefineByBarCode(code);
-            if (!p || p->SortFlg) {
-                Say(this, QStringLiteral("此商品编号(条形码)对应的商品不存在，请检查商品树定义!"));
-                return;
-            }
+            const std::optional<QuickAddProduct> found = FindQuickAddProduct(
+                this, code, RadioButton2->isChecked(),
+                QStringLiteral("此商品编号(条形码)对应的商品不存在，请检查商品树定义!"),
+                [this] { return Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")); });
+            if (!found)
+                return; // no such product (said), or the style picker was cancelled
             SellOrderItemInfo line;
-            if (auto styles = PdtStyleDao().GetStyles(p->PdtCode); styles && !styles->isEmpty()) {
-                p->SetStyles(*styles);
-                auto* picker = Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm"));
-                picker->PickStyle(*p);
-                if (picker->PickedStyleString == QStringLiteral("0"))
-                    return; // cancelled: nothing added
-                line.PdtStyleString = picker->PickedStyleString;
-                line.PdtStyleStringName = picker->PickedStyleName;
-            }
+            line.PdtStyleString = found->styleString;
+            line.PdtStyleStringName = found->styleName;
+            const PdtDefineInfo* p = &found->product;
             line.OrderId = OrderNo;
             line.SpareId = -1;
             line.PdtCode = p->PdtCode;

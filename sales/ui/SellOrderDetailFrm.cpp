@@ -24,6 +24,7 @@
 #include "sales/SellOrderListColumns.h"
 #include "sales/SellOrderMoney.h"
 #include "sales/ui/OrderItemFrm.h"
+#include "sales/ui/QuickAddProduct.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 
 #include <QComboBox>
@@ -602,23 +603,15 @@ void TSellOrderDetailFrm::QuickAddItem()
     const QString code = Edit12->text().trimmed();
     if (code.isEmpty())
         return;
-    SysDao sys;
-    std::optional<PdtDefineInfo> p =
-        ComboBox7->currentIndex() == 1 ? sys.GetPdtDefineByBarCode(code) : sys.GetPdtDefineByCode(code);
-    if (!p || p->SortFlg) {
-        Say(this, QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"));
-        return;
-    }
+    const std::optional<QuickAddProduct> found = FindQuickAddProduct(
+        this, code, ComboBox7->currentIndex() == 1, QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"),
+        [this] { return Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")); });
+    if (!found)
+        return; // no such product (said), or the style picker was cancelled
+    const PdtDefineInfo* p = &found->product;
     SellOrderItemInfo line;
-    if (auto styles = PdtStyleDao().GetStyles(p->PdtCode); styles && !styles->isEmpty()) {
-        p->SetStyles(*styles);
-        auto* picker = Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm"));
-        picker->PickStyle(*p);
-        if (picker->PickedStyleString == QStringLiteral("0"))
-            return;
-        line.PdtStyleString = picker->PickedStyleString;
-        line.PdtStyleStringName = picker->PickedStyleName;
-    }
+    line.PdtStyleString = found->styleString;
+    line.PdtStyleStringName = found->styleName;
     line.OrderId = CurOrderId;
     line.SpareId = -1;
     line.PdtCode = p->PdtCode;
