@@ -18,6 +18,7 @@
 #include "platform/report/ui/ReportOutput.h"
 #include "products/PdtStyleDao.h"
 #include "products/ui/PdtStyleSelFrm.h"
+#include "sales/ui/QuickAddProduct.h"
 #include "sales/ui/OrderLinesModel.h"
 
 #include <QAbstractItemView>
@@ -425,25 +426,12 @@ void TOrderEditFrmBase::QuickAddItem()
         Say(QStringLiteral("数量不能为负数!"));
         return;
     }
-    SysDao sys;
-    std::optional<PdtDefineInfo> p =
-        ComboBox7->currentIndex() == 1 ? sys.GetPdtDefineByBarCode(code) : sys.GetPdtDefineByCode(code);
-    if (!p || p->SortFlg) {
-        Say(QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"));
-        return;
-    }
-    QString style;
-    QString styleName;
-    if (auto styles = PdtStyleDao().GetStyles(p->PdtCode); styles && !styles->isEmpty()) {
-        p->SetStyles(*styles);
-        auto* picker = Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm"));
-        picker->PickStyle(*p);
-        if (picker->PickedStyleString == QStringLiteral("0"))
-            return;
-        style = picker->PickedStyleString;
-        styleName = picker->PickedStyleName;
-    }
-    AddQuickLine(*p, style, styleName);
+    const std::optional<QuickAddProduct> found = FindQuickAddProduct(
+        this, code, ComboBox7->currentIndex() == 1, QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!"),
+        [this] { return Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")); });
+    if (!found)
+        return; // no such product (said), or the style picker was cancelled
+    AddQuickLine(found->product, found->styleString, found->styleName);
     ItemsEdited();
     m_quickCode->clear();
 }

@@ -7,6 +7,10 @@
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderItemFrm.h"
 #include "sales/ui/OrderListFrm.h"
+#include "sales/ui/PendingOrdersFrm.h"
+#include "sales/ui/PosSaleFrm.h"
+#include "sales/ui/PosSaleModifyFrm.h"
+#include "sales/ui/PosSalePayFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 
@@ -39,5 +43,14 @@ void RegisterOrderForms()
     SlotOpeners::Register(22, [](QWidget* w) {
         if (auto* editor = qobject_cast<TBuyOrderDetailFrm*>(w))
             editor->ShowOrder(0);
+    });
+    // The till and its dialogs; "商品POS机销售" opens the till on a new sale.
+    FormRegistry::Register(QStringLiteral("TPosSaleFrm"), [] { return new TPosSaleFrm; });
+    FormRegistry::Register(QStringLiteral("TPendingOrdersFrm"), [] { return new TPendingOrdersFrm; });
+    FormRegistry::Register(QStringLiteral("TPosSaleModifyFrm"), [] { return new TPosSaleModifyFrm; });
+    FormRegistry::Register(QStringLiteral("TPosSalePayFrm"), [] { return new TPosSalePayFrm; });
+    SlotOpeners::Register(12, [](QWidget* w) {
+        if (auto* till = qobject_cast<TPosSaleFrm*>(w))
+            till->ShowTill();
     });
 }

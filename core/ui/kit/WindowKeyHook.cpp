@@ -20,10 +20,17 @@ WindowKeyHook::~WindowKeyHook()
 
 bool WindowKeyHook::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease && m_busy == 0)
+        m_lastKey = nullptr; // the press acted on is over (a release inside the handler is
+                             // one of the keys a dialog opened by it took)
     if (event->type() != QEvent::KeyPress || !m_window || !m_window->isVisible() || ModalMessageFlag() != 0)
         return false;
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != m_window)
+        return false;
+    // The press already acted on: on its way up to a parent, or handed to this filter a
+    // second time because a window made by the handler installed its own hook meanwhile.
+    if (event == m_lastKey && m_lastTarget && (target == m_lastTarget || target->isAncestorOf(m_lastTarget)))
         return false;
     // A key not taken by its control travels on to the parents: act on its first
     // delivery only, the one to the control with the focus (or the window itself).
@@ -35,6 +42,10 @@ bool WindowKeyHook::eventFilter(QObject* watched, QEvent* event)
     if (modal && modal != m_window)
         return false;
     const QKeyEvent& key = *static_cast<QKeyEvent*>(event);
+    ++m_busy;
     RunGuarded(m_window, [&] { m_handler(target, key); });
+    --m_busy;
+    m_lastKey = event;
+    m_lastTarget = target;
     return false;
 }

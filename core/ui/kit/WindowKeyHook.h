@@ -24,4 +24,10 @@ protected:
 private:
     QPointer<QWidget> m_window;
     Handler m_handler;
+    // The key press acted on last and the control it was for: a key its control leaves
+    // alone travels on to the parents, and when the handler moved the keyboard focus
+    // (a dialog opened and closed) a parent may look like the first receiver.
+    const QEvent* m_lastKey = nullptr;
+    QPointer<QWidget> m_lastTarget;
+    int m_busy = 0; // handlers running (a dialog opened by one runs its own event loop)
 };

@@ -1,0 +1,562 @@
+#include "sales/ui/PosSaleFrm.h"
+
+#include "core/AppError.h"
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/IniFile.h"
+#include "core/SysDao.h"
+#include "core/Utils.h"
+#include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/WindowKeyHook.h"
+#include "partners/ShopDao.h"
+#include "partners/WarehouseDao.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderStates.h"
+#include "sales/ui/PendingOrdersFrm.h"
+#include "sales/ui/PosSaleModifyFrm.h"
+#include "sales/ui/PosSalePayFrm.h"
+#include "sales/ui/QuickAddProduct.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kSalesCounter = 1;
+constexpr int kPosInput = 2; // input kind of the till in the settings file
+
+// Columns of the line list (OrderDao::GetOrderItemListSql, sales).
+namespace Col {
+constexpr int PdtCode = 1, StyleName = 3, Count = 5, Price = 6, Amount = 7, StyleString = 10, Id = 11, Idd = 12,
+              Cost = 13, Profit = 14;
+}
+
+void Say(QWidget* w, const QString& text) { Msg().ShowMessageGuarded(w, text); }
+
+// The numeric-keypad command keys are never typed into the till's boxes; the quantity
+// box takes no sign either, so the quantity cannot be made negative by typing.
+class CommandKeyFilter : public QObject {
+public:
+    CommandKeyFilter(QLineEdit* edit, bool dropSigns) : QObject(edit), m_dropSigns(dropSigns)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if ((key->modifiers() & Qt::KeypadModifier) &&
+            (k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Slash || k == Qt::Key_Asterisk))
+            return true;
+        return m_dropSigns && (key->text() == QLatin1String("-") || key->text() == QLatin1String("+"));
+    }
+
+private:
+    bool m_dropSigns;
+};
+
+QLabel* Caption(QWidget* parent, const QString& text, const QString& name = QString())
+{
+    auto* l = new QLabel(text, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+} // namespace
+
+TPosSaleFrm::TPosSaleFrm(QWidget* parent)
+    : TPosKeyFrmBase(QStringLiteral("PosSaleFrm"), QStringLiteral("商品Pos销售"), parent)
+{
+    m_model = new QSqlQueryModel(this);
+    QVBoxLayout* outer = Outer();
+    outer->setContentsMargins(15, 8, 15, 8);
+    outer->setSpacing(6);
+    // The window takes the desktop's size, however small the desktop is.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
+    outer->addWidget(BuildTopBar());
+    outer->addWidget(BuildEntryBar());
+    auto* middle = new QHBoxLayout;
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    QFont gridFont = DBGrid1->font();
+    gridFont.setPointSize(16);
+    DBGrid1->setFont(gridFont);
+    InstallSumRowPainter(DBGrid1);
+    for (int c : {Col::Count, Col::Price, Col::Amount})
+        DBGrid1->setItemDelegateForColumn(c, new NumberColumnDelegate(2, DBGrid1));
+    middle->addWidget(DBGrid1, 1);
+    middle->addWidget(BuildLegend());
+    outer->addLayout(middle, 1);
+    SetDefaultButton(nullptr);
+
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { Quantity = float(TextToNumber(Edit2->text(), 0)); });
+    connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
+        Label9->setText(on ? QStringLiteral("商品编号:") : QStringLiteral("商品条形码:"));
+        Edit1->setFocus();
+    });
+    new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
+}
+
+QWidget* TPosSaleFrm::BuildTopBar()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* h = new QHBoxLayout(panel);
+    Label5 = Caption(panel, QString(), QStringLiteral("Label5"));
+    Label6 = Caption(panel, QString(), QStringLiteral("Label6"));
+    Label7 = Caption(panel, QString(), QStringLiteral("Label7"));
+    Label8 = Caption(panel, QString(), QStringLiteral("Label8"));
+    const std::pair<const char*, QLabel*> cells[] = {
+        {"订单编号:", Label5}, {"出库仓库:", Label6}, {"日期:", Label7}, {"操作员:", Label8}};
+    for (const auto& [caption, value] : cells) {
+        h->addWidget(Caption(panel, QString::fromUtf8(caption)));
+        h->addWidget(value);
+        h->addSpacing(24);
+    }
+    h->addStretch(1);
+    QFont f = panel->font();
+    f.setPointSize(12);
+    panel->setFont(f);
+    return panel;
+}
+
+QWidget* TPosSaleFrm::BuildEntryBar()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel2"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* h = new QHBoxLayout(panel);
+    QFont f = panel->font();
+    f.setPointSize(14);
+    panel->setFont(f);
+    Label9 = Caption(panel, QStringLiteral("商品编号:"), QStringLiteral("Label9"));
+    Edit1 = new QLineEdit(panel);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(220);
+    new CommandKeyFilter(Edit1, false);
+    Edit2 = new QLineEdit(panel);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setMaximumWidth(90);
+    InstallKeyFilter(Edit2, KeyFilterKind::Decimal);
+    new CommandKeyFilter(Edit2, true);
+    Label12 = Caption(panel, QStringLiteral("0"), QStringLiteral("Label12"));
+    QFont big = f;
+    big.setPointSize(20);
+    big.setBold(true);
+    Label12->setFont(big);
+    Label12->setMinimumWidth(140);
+    h->addWidget(Label9);
+    h->addWidget(Edit1);
+    h->addSpacing(16);
+    h->addWidget(Caption(panel, QStringLiteral("数量：")));
+    h->addWidget(Edit2);
+    h->addSpacing(16);
+    h->addWidget(Caption(panel, QStringLiteral("总额 ：")));
+    h->addWidget(Label12);
+    h->addStretch(1);
+    auto* modes = new QWidget(panel);
+    modes->setObjectName(QStringLiteral("Panel4"));
+    auto* mh = new QHBoxLayout(modes);
+    mh->setContentsMargins(0, 0, 0, 0);
+    RadioButton1 = new QRadioButton(QStringLiteral("商品编号输入"), modes);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton2 = new QRadioButton(QStringLiteral("条形码输入"), modes);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    // The code box keeps the keyboard: the mode buttons take no focus.
+    for (QRadioButton* r : {RadioButton1, RadioButton2}) {
+        r->setFocusPolicy(Qt::NoFocus);
+        mh->addWidget(r);
+    }
+    RadioButton1->setChecked(true);
+    h->addWidget(modes);
+    return panel;
+}
+
+QWidget* TPosSaleFrm::BuildLegend()
+{
+    Panel3 = new QFrame(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    static_cast<QFrame*>(Panel3)->setFrameShape(QFrame::StyledPanel);
+    auto* g = new QGridLayout(Panel3);
+    const std::pair<const char*, const char*> rows[] = {
+        {"付款：", "/"},           {"付款：", "F5"},   {"数量增加：", "小键盘+"}, {"数量减少：", "小键盘-"},
+        {"挂单：", "F8"},          {"解挂：", "F9"},   {"删除：", "Delete"},     {"全清：", "Page Down"},
+        {"修改：", "F4"},          {"退出：", "ESC"},
+    };
+    QFont f = Panel3->font();
+    f.setPointSize(13);
+    Panel3->setFont(f);
+    int r = 0;
+    for (const auto& [caption, key] : rows) {
+        g->addWidget(Caption(Panel3, QString::fromUtf8(caption)), r, 0);
+        g->addWidget(Caption(Panel3, QString::fromUtf8(key)), r, 1);
+        ++r;
+    }
+    g->setRowStretch(r, 1);
+    Panel3->setFixedWidth(210);
+    return Panel3;
+}
+
+// ---- Opening and closing --------------------------------------------------------------
+
+bool TPosSaleFrm::PrepareTill()
+{
+    // Every sale leaves stock from the shop's default warehouse: no till without it.
+    const std::optional<WarehouseInfo> warehouse = WarehouseDao().GetShopDefaultWarehouse();
+    if (!warehouse) {
+        Say(this, QStringLiteral("您所在店铺的默认出库仓库不存在，请先在店铺信息中设置默认仓库，再进行POS销售!"));
+        return false;
+    }
+    WarehouseId = warehouse->Id;
+    Label6->setText(warehouse->Name);
+    const LoginInfo* login = GetCommonInfo()->GetLoginInfo();
+    Label8->setText(login ? login->UserName : QString());
+    const bool barcode = GetInputMode(kPosInput) != 0;
+    (barcode ? RadioButton2 : RadioButton1)->setChecked(true);
+    Label9->setText(barcode ? QStringLiteral("商品条形码:") : QStringLiteral("商品编号:"));
+    setResult(QDialog::Rejected);
+    NewSale();
+    // Lines left under this number by an earlier till that was closed unpaid.
+    OrderDao().DeleteOrderItems(OrderNo, true);
+    RefreshLines();
+    return true;
+}
+
+void TPosSaleFrm::ShowTill()
+{
+    bool ready = false;
+    if (!Guard([&] { ready = PrepareTill(); }, QStringLiteral("打开POS销售失败: ")) || !ready) {
+        GiveBackNumber();
+        return;
+    }
+    RunModal(this);
+}
+
+void TPosSaleFrm::FormShow()
+{
+    // The whole desktop.
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s)
+        setGeometry(s->availableGeometry());
+    Edit1->setFocus();
+}
+
+void TPosSaleFrm::GiveBackNumber()
+{
+    if (CounterValue <= 0)
+        return;
+    const int value = CounterValue;
+    CounterValue = 0;
+    Guard([&] { SysDao().GiveBackOrderInt(kSalesCounter, value); }, QStringLiteral("归还订单编号失败: "));
+}
+
+void TPosSaleFrm::done(int r)
+{
+    Guard([this] { SetInputMode(RadioButton2->isChecked() ? 1 : 0, kPosInput); },
+          QStringLiteral("保存输入方式失败: "));
+    // The new sale's number goes back when nobody drew one since; its lines stay stored
+    // and the next till under that number removes them.
+    GiveBackNumber();
+    FrmBase::done(r);
+}
+
+// ---- Keys -------------------------------------------------------------------------------
+
+void TPosSaleFrm::HookKey(QWidget* target, const QKeyEvent& key)
+{
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (target == Edit1 || target == Edit2)
+            AddLine();
+        break;
+    case Qt::Key_Escape: reject(); break;
+    case Qt::Key_PageDown: ClearLines(); break;
+    case Qt::Key_Delete: DeleteLine(); break;
+    case Qt::Key_Plus:
+        if (keypad)
+            IncQuantity();
+        break;
+    case Qt::Key_Minus:
+        if (keypad)
+            DecQuantity();
+        break;
+    case Qt::Key_Slash:
+        if (keypad)
+            PaySale();
+        break;
+    case Qt::Key_F5: PaySale(); break;
+    case Qt::Key_F4: ModifyLine(); break;
+    case Qt::Key_F8: HoldSale(); break;
+    case Qt::Key_F9: RestoreSale(); break;
+    default: break;
+    }
+}
+
+// ---- The sale -----------------------------------------------------------------------------
+
+void TPosSaleFrm::NewSale()
+{
+    CounterValue = SysDao().DrawOrderInt(kSalesCounter);
+    OrderNo = CreateOrderNo(CounterValue, 1);
+    Label5->setText(OrderNo);
+    Quantity = 1;
+    Edit2->setText(FormatNumber(Quantity));
+    Kind = OrderKind::Normal;
+    Label7->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    HeldId = -1;
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TPosSaleFrm::RefreshLines()
+{
+    const int keep = CurrentRow();
+    const SqlFragment sql = OrderDao().GetOrderItemListSql(true, OrderNo);
+    BaseDao dao;
+    QSqlQuery q(dao.GetConnection());
+    BaseDao::Run(q, sql.sql, sql.params);
+    m_model->setQuery(std::move(q));
+    FetchAllRows(m_model);
+    SetGridColumns(DBGrid1,
+                   {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("规格"),
+                    QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("小计")},
+                   {50, 60, 200, 250, 80, 80, 80, 80});
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        DBGrid1->setColumnHidden(c, c >= 8);
+    LineCount = m_model->rowCount();
+    Total = OrderDao().GetOrderItemsTotal(OrderNo, true);
+    Label12->setText(FormatNumber(Total));
+    SelectRow(keep);
+}
+
+int TPosSaleFrm::CurrentRow() const
+{
+    if (m_model->rowCount() == 0)
+        return -1;
+    const QModelIndex i = DBGrid1->currentIndex();
+    return i.isValid() ? i.row() : 0;
+}
+
+void TPosSaleFrm::SelectRow(int row)
+{
+    if (m_model->rowCount() == 0)
+        return;
+    // Keep the focus where it is (the code box) while the grid's row changes.
+    DBGrid1->selectionModel()->setCurrentIndex(m_model->index(qBound(0, row, m_model->rowCount() - 1), 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+SellOrderItemInfo TPosSaleFrm::ReadLine(int row) const
+{
+    auto at = [&](int c) { return m_model->index(row, c).data(); };
+    SellOrderItemInfo line;
+    line.Id = at(Col::Id).toInt();
+    line.Idd = at(Col::Idd).toInt();
+    line.OrderId = OrderNo;
+    line.SpareId = -1;
+    line.PdtCode = at(Col::PdtCode).toString();
+    line.PdtStyleString = at(Col::StyleString).toString();
+    line.PdtStyleStringName = at(Col::StyleName).toString();
+    line.ItemPrice = at(Col::Price).toDouble();
+    line.ItemCount = at(Col::Count).toDouble();
+    line.ItemCost = at(Col::Cost).toDouble();
+    line.ItemProfit = at(Col::Profit).toDouble();
+    return line;
+}
+
+SellOrderInfo TPosSaleFrm::BuildSale(int target) const
+{
+    SellOrderInfo o;
+    o.Id = HeldId;
+    o.OrderId = OrderNo;
+    o.OrderDate = QDateTime::currentDateTime();
+    o.ClientId = -1;
+    o.ClientFromType = 4; // till sale
+    o.WarehouseId = WarehouseId;
+    o.ShopId = ShopDao().GetLoginShopId();
+    o.OrderPrice = o.AllIncome = o.ActuallyIncome = Total;
+    const LoginInfo* login = GetCommonInfo()->GetLoginInfo();
+    o.ChargeId = o.OperatorId = login ? login->UserId : -1;
+    const bool paying = target == OrderKind::Normal;
+    o.State = paying ? OrderKind::Normal : OrderKind::Held;
+    o.SellState = paying ? SellStateCode::Done : SellStateCode::Ordered;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        o.Items << ReadLine(r);
+    return o;
+}
+
+bool TPosSaleFrm::HeldSaleStored() const
+{
+    const std::optional<SellOrderInfo> held = OrderDao().GetSellOrder(HeldId);
+    return held && held->State == OrderKind::Held && held->OrderId == OrderNo;
+}
+
+// ---- Operations ---------------------------------------------------------------------------
+
+void TPosSaleFrm::AddLine()
+{
+    const QString code = Edit1->text().trimmed();
+    if (code.isEmpty())
+        return;
+    Guard(
+        [&] {
+            const std::optional<QuickAddProduct> found = FindQuickAddProduct(
+                this, code, RadioButton2->isChecked(),
+                QStringLiteral("此商品编号(条形码)对应的商品不存在，请检查商品树定义!"),
+                [this] { return Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")); });
+            if (!found)
+                return; // no such product (said), or the style picker was cancelled
+            SellOrderItemInfo line;
+            line.PdtStyleString = found->styleString;
+            line.PdtStyleStringName = found->styleName;
+            const PdtDefineInfo* p = &found->product;
+            line.OrderId = OrderNo;
+            line.SpareId = -1;
+            line.PdtCode = p->PdtCode;
+            line.ItemPrice = p->DefaultPrice;
+            line.ItemCount = Quantity;
+            line.Idd = m_model->rowCount() + 1;
+            OrderDao().AddSellOrderItem(line);
+            Edit1->clear();
+            RefreshLines();
+            SelectRow(m_model->rowCount() - 1); // the line just added
+        },
+        QStringLiteral("添加商品失败: "));
+}
+
+void TPosSaleFrm::DeleteLine()
+{
+    const int row = CurrentRow();
+    if (row < 0)
+        return;
+    const int id = m_model->index(row, Col::Id).data().toInt();
+    int deleted = 0;
+    if (Guard([&] { deleted = OrderDao().DeleteOrderItem(true, OrderNo, id); }, QStringLiteral("删除商品失败: ")) &&
+        deleted == 0)
+        Say(this, QStringLiteral("此商品行已不存在,未能删除!"));
+    Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+}
+
+void TPosSaleFrm::ClearLines()
+{
+    if (m_model->rowCount() == 0)
+        return;
+    Guard([this] { OrderDao().DeleteOrderItems(OrderNo, true); }, QStringLiteral("清除商品失败: "));
+    Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+}
+
+void TPosSaleFrm::ModifyLine()
+{
+    if (LineCount == 0)
+        return;
+    SellOrderItemInfo line = ReadLine(CurrentRow());
+    auto* dialog = Sub<TPosSaleModifyFrm>(QStringLiteral("TPosSaleModifyFrm"));
+    dialog->EditLine(line);
+    if (dialog->Changed)
+        Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+}
+
+void TPosSaleFrm::IncQuantity()
+{
+    Quantity += 1;
+    Edit2->setText(FormatNumber(Quantity));
+}
+
+void TPosSaleFrm::DecQuantity()
+{
+    Quantity -= 1;
+    if (Quantity < 1)
+        Quantity = 1;
+    Edit2->setText(FormatNumber(Quantity));
+}
+
+void TPosSaleFrm::PaySale()
+{
+    if (LineCount <= 0)
+        return;
+    // A restored held sale deleted meanwhile (or paid elsewhere) is not paid again.
+    if (Kind == OrderKind::Held && !HeldSaleStored()) {
+        Say(this, QStringLiteral("此挂单已被删除或已结算，不能付款! 将开始新的销售。"));
+        NewSale();
+        RefreshLines();
+        return;
+    }
+    SellOrderInfo sale = BuildSale(OrderKind::Normal);
+    auto* pay = Sub<TPosSalePayFrm>(QStringLiteral("TPosSalePayFrm"));
+    pay->ShowPay(sale, Kind, m_model);
+    if (!pay->Paid)
+        return; // cancelled or failed: the sale stays on screen
+    NewSale();
+    RefreshLines();
+}
+
+void TPosSaleFrm::HoldSale()
+{
+    if (Kind == OrderKind::Held) {
+        Say(this, QStringLiteral("不允许重复挂单!"));
+        return;
+    }
+    if (LineCount == 0) {
+        Say(this, QStringLiteral("不允许挂空单!"));
+        return;
+    }
+    SellOrderInfo sale = BuildSale(OrderKind::Held);
+    OrderDao::ApplySellStateIncome(sale, SellStateCode::Closed);
+    if (!Guard([&] { OrderDao().AddSellOrder(sale); }, QStringLiteral("挂单失败: ")))
+        return;
+    Say(this, QStringLiteral("挂单成功!"));
+    NewSale();
+    RefreshLines();
+}
+
+void TPosSaleFrm::RestoreSale()
+{
+    auto* list = Sub<TPendingOrdersFrm>(QStringLiteral("TPendingOrdersFrm"));
+    list->ShowList();
+    const QString chosen = list->GetSelectedOrderId();
+    const bool picked = !chosen.isEmpty() && chosen != QStringLiteral("0");
+    if (!picked) {
+        // The held sale on screen may have been deleted in the list: start afresh.
+        if (Kind == OrderKind::Held && !HeldSaleStored()) {
+            Say(this, QStringLiteral("屏幕上的挂单已被删除，开始新的销售。"));
+            NewSale();
+            RefreshLines();
+        }
+        return;
+    }
+    OrderNo = chosen;
+    HeldId = list->GetSelectedId();
+    Label5->setText(OrderNo);
+    Quantity = 1;
+    Edit2->setText(FormatNumber(Quantity));
+    RefreshLines();
+    Kind = OrderKind::Held;
+    Edit1->setFocus();
+}

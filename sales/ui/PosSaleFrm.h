@@ -1,0 +1,88 @@
+#pragma once
+#include "sales/SellOrderInfo.h"
+#include "sales/ui/PosKeyFrm.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSqlQueryModel;
+class QTableView;
+
+// The till ("商品Pos销售"): a full-screen counter sale worked from the keyboard. Every
+// sale is a sales order: its lines are stored under the sale's number the moment they
+// are entered; the order row is written when the sale is paid (State 98, SellState 91,
+// goods out of the shop's default warehouse) or held (State 99, SellState 88, no goods
+// moved). Keys (application-wide hook, never consuming, idle while a dialog of the till,
+// the style picker or a guarded message is up): Enter in the code or quantity box adds a
+// line, Esc closes, Page Down clears, Delete deletes the current line, numpad + and -
+// step the quantity, numpad / and F5 pay, F4 changes the current line, F8 holds, F9
+// restores a held sale.
+class TPosSaleFrm : public TPosKeyFrmBase {
+    Q_OBJECT
+public:
+    explicit TPosSaleFrm(QWidget* parent = nullptr);
+
+    // Opens the till on a new sale and returns when it closes. A shop without a default
+    // warehouse gets a message and no till.
+    void ShowTill();
+    // ShowTill's preparation without the modal showing; false (after its message) when
+    // the till cannot open.
+    bool PrepareTill();
+    void FormShow() override;
+
+    QString OrderNo;        // number of the sale on screen
+    int CounterValue = 0;   // the SellOrderInt value the last new sale was numbered from
+    int HeldId = -1;        // SellOrders.Id of the restored held sale; -1 for a new sale
+    int Kind = 98;          // 98 a new sale, 99 a restored held sale
+    double Total = 0;       // sum of price x quantity over the stored lines
+    float Quantity = 1;     // quantity of the next line
+    int LineCount = 0;
+    int WarehouseId = -1;
+
+    void AddLine();
+    void DeleteLine();
+    void ClearLines();
+    void ModifyLine();
+    void IncQuantity();
+    void DecQuantity();
+    void PaySale();
+    void HoldSale();
+    void RestoreSale();
+    void NewSale();
+    void RefreshLines();
+    // A grid row read back as a stored line.
+    SellOrderItemInfo ReadLine(int row) const;
+    // The sale on screen as an order record in `target` (98 paying, 99 holding), with
+    // every grid row as a line.
+    SellOrderInfo BuildSale(int target) const;
+    QSqlQueryModel* LineModel() const { return m_model; }
+
+    QLabel* Label5 = nullptr;  // order number
+    QLabel* Label6 = nullptr;  // warehouse
+    QLabel* Label7 = nullptr;  // date
+    QLabel* Label8 = nullptr;  // operator
+    QLabel* Label9 = nullptr;  // "商品编号:" / "商品条形码:"
+    QLabel* Label12 = nullptr; // total
+    QLineEdit* Edit1 = nullptr; // code or barcode
+    QLineEdit* Edit2 = nullptr; // quantity
+    QRadioButton* RadioButton1 = nullptr; // 商品编号输入
+    QRadioButton* RadioButton2 = nullptr; // 条形码输入
+    QTableView* DBGrid1 = nullptr;
+    QWidget* Panel3 = nullptr; // key legend
+
+public slots:
+    void done(int r) override;
+
+private:
+    QWidget* BuildTopBar();
+    QWidget* BuildEntryBar();
+    QWidget* BuildLegend();
+    void HookKey(QWidget* target, const QKeyEvent& key);
+    int CurrentRow() const;
+    void SelectRow(int row);
+    // Whether the restored held sale is still stored as held.
+    bool HeldSaleStored() const;
+    void GiveBackNumber();
+    QSqlQueryModel* m_model = nullptr;
+};

@@ -1,0 +1,554 @@
+// The till, its held-sales list, line change and payment on shown windows, keys sent to
+// the controls: holding and restoring, the list's keys, the receipt, and what happens
+// when a write fails or a held sale disappears under the till.
+#include "core/CommonInfo.h"
+#include "core/IniFile.h"
+#include "core/SysDao.h"
+#include "core/SysRecords.h"
+#include "core/Utils.h"
+#include "platform/report/ReportDocument.h"
+#include "sales/OrderDao.h"
+#include "sales/ui/PendingOrdersFrm.h"
+#include "sales/ui/PosSaleFrm.h"
+#include "sales/ui/PosSaleModifyFrm.h"
+#include "sales/ui/PosSalePayFrm.h"
+#include "support/WindowTest.h"
+#include "sales/ui/PosKeys.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+
+class PosSaleTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                            "QryCode, DefaultPrice, BarCode) VALUES ('毛巾', '毛巾', 'P', '10001', 0, '条', 'P-1', 10, '6901'), "
+                            "('香皂', '香皂', 'P', '10002', 0, '块', 'P-2', 4, '')"));
+        Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                            "VALUES ('10001', '', 1, 20, 6)"));
+        LoginInfo info;
+        info.UserId = 1;
+        info.UserName = QStringLiteral("管理员");
+        info.AuthGroupId = 1;
+        info.UserIdInGroup = 1;
+        info.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(info);
+        GetCommonInfo()->LoadCommonLists();
+    }
+    void Open(TPosSaleFrm& till)
+    {
+        ASSERT_TRUE(till.PrepareTill());
+        till.show();
+        Activate(&till, till.Edit1);
+    }
+    // A line entered from the keyboard with the quantity typed first.
+    void Enter(TPosSaleFrm& till, const QString& code, const QString& quantity = QStringLiteral("1"))
+    {
+        Type(till.Edit2, quantity);
+        till.Edit1->setFocus();
+        QTest::keyClicks(till.Edit1, code);
+        QTest::keyClick(till.Edit1, Qt::Key_Return);
+    }
+    QVariant Order(const QString& column, const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT %1 FROM SellOrders WHERE OrderId = ?").arg(column), {orderId});
+    }
+    int Lines(const QString& orderId)
+    {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {orderId});
+    }
+    double Towels() { return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = 1")).toDouble(); }
+    int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
+    // A held sale stored as the till stores one.
+    QString Held(const QString& number, int lines)
+    {
+        OrderDao dao;
+        for (int i = 1; i <= lines; ++i) {
+            SellOrderItemInfo line;
+            line.OrderId = number;
+            line.Idd = i;
+            line.PdtCode = QStringLiteral("10001");
+            line.ItemCount = 1;
+            line.ItemPrice = 10;
+            dao.AddSellOrderItem(line);
+        }
+        SellOrderInfo o;
+        o.OrderId = number;
+        o.OrderDate = QDateTime::currentDateTime();
+        o.ClientFromType = 4;
+        o.WarehouseId = 1;
+        o.State = 99;
+        o.SellState = 88;
+        o.OrderPrice = o.AllIncome = 10 * lines;
+        dao.AddSellOrder(o);
+        return number;
+    }
+    // The pay window's step: hand over `paid`, tick the receipt box or not, press F5.
+    static ModalScript::Step Pay(const QString& paid, bool print = false,
+                                 std::function<void(const ReportProject&, QAbstractItemModel*)> out = {})
+    {
+        return [=](QDialog* d) {
+            auto* pay = static_cast<TPosSalePayFrm*>(d);
+            pay->SlipOutput = out;
+            pay->show();
+            Activate(pay, pay->Edit2);
+            Type(pay->Edit2, paid);
+            pay->CheckBox1->setChecked(print);
+            QTest::keyClick(pay->Edit2, Qt::Key_F5);
+            if (pay->isVisible()) // refused: leave with Esc
+                QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+            return pay->result();
+        };
+    }
+};
+
+// Sends Enter to a control while a guarded message is up, as a user closing the box would.
+class EnterInBox : public MessageRecorder {
+public:
+    QWidget* target = nullptr;
+    void Information(QWidget* w, const QString& text, const QString& title) override
+    {
+        MessageRecorder::Information(w, text, title);
+        EXPECT_EQ(ModalMessageFlag(), 1);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+};
+
+} // namespace
+
+TEST_F(PosSaleTest, HoldRestoreAndPayTheRestoredSaleUnderItsOwnRow)
+{
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"), QStringLiteral("3"));
+    ASSERT_EQ(till.LineCount, 1);
+    ASSERT_EQ(till.Label12->text(), QStringLiteral("30"));
+    const QString held = till.OrderNo;
+    const int firstCounter = till.CounterValue;
+
+    // F8 with a code in the box: the Enter that closes "挂单成功!" adds no line.
+    {
+        EnterInBox box;
+        box.target = till.Edit1;
+        QTest::keyClicks(till.Edit1, QStringLiteral("10001"));
+        QTest::keyClick(till.Edit1, Qt::Key_F8);
+        EXPECT_EQ(box.Texts(), QStringList{QStringLiteral("挂单成功!")});
+    }
+    SetMessageService(&msgs); // the box's recorder is gone: back to the test's own
+    EXPECT_EQ(Lines(held), 1);
+    EXPECT_EQ(till.LineCount, 0);
+    EXPECT_EQ(till.CounterValue, firstCounter + 1);
+    EXPECT_EQ(till.Label5->text(), CreateOrderNo(firstCounter + 1, 1));
+    const struct {
+        const char* column;
+        double value;
+    } stored[] = {{"OrderPrice", 30}, {"AllIncome", 30}, {"ActuallyIncome", 0}, {"ShouldIncome", 0}, {"State", 99},
+                  {"SellState", 88}, {"ClientFromType", 4}, {"ClientId", -1}, {"WarehouseId", 1}, {"ShopId", 1}};
+    for (const auto& s : stored)
+        EXPECT_DOUBLE_EQ(Order(QString::fromLatin1(s.column), held).toDouble(), s.value) << s.column;
+    EXPECT_DOUBLE_EQ(Towels(), 20) << "holding moves no stock";
+
+    // Nothing to hold; keys with nothing to act on do nothing.
+    QTest::keyClick(till.Edit1, Qt::Key_F8);
+    EXPECT_EQ(msgs.Last(), QStringLiteral("不允许挂空单!"));
+    msgs.Clear();
+    for (Qt::Key k : {Qt::Key_F5, Qt::Key_F4, Qt::Key_Delete, Qt::Key_PageDown})
+        QTest::keyClick(till.Edit1, k);
+    QTest::keyClick(till.Edit1, Qt::Key_Slash, Qt::KeypadModifier);
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+    EXPECT_EQ(till.Edit1->text(), QString()) << "numpad / types nothing";
+
+    // F9: the held sale, picked with Enter in the list.
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* list = static_cast<TPendingOrdersFrm*>(d);
+        list->show();
+        Activate(list, list->DBGrid1);
+        EXPECT_EQ(list->RowCount(), 1);
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        return list->result();
+    });
+    Type(till.Edit2, QStringLiteral("2"));
+    till.Edit1->setFocus();
+    QTest::keyClick(till.Edit1, Qt::Key_F9);
+    Activate(&till, till.Edit1);
+    EXPECT_EQ(till.Kind, 99);
+    EXPECT_EQ(till.OrderNo, held);
+    EXPECT_EQ(till.Label5->text(), held);
+    EXPECT_EQ(till.HeldId, Order(QStringLiteral("Id"), held).toInt());
+    EXPECT_EQ(till.Edit2->text(), QStringLiteral("1")) << "a restore starts at quantity 1";
+    EXPECT_EQ(till.LineCount, 1);
+
+    // A restored sale is not held again, even with a line added.
+    Enter(till, QStringLiteral("10001"));
+    ASSERT_EQ(till.LineCount, 2);
+    QTest::keyClick(till.Edit1, Qt::Key_F8);
+    EXPECT_EQ(msgs.Last(), QStringLiteral("不允许重复挂单!"));
+
+    // Paying it completes the held row.
+    const int id = till.HeldId;
+    dialogs.Then(Pay(QStringLiteral("50")));
+    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ?"), {held}), 1);
+    EXPECT_EQ(Order(QStringLiteral("Id"), held).toInt(), id);
+    EXPECT_EQ(Order(QStringLiteral("State"), held).toInt(), 98);
+    EXPECT_EQ(Order(QStringLiteral("SellState"), held).toInt(), 91);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), held).toDouble(), 40);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ShouldIncome"), held).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Towels(), 16);
+    EXPECT_EQ(till.Kind, 98);
+    EXPECT_NE(till.OrderNo, held);
+
+    // Page Down clears the new sale without a question.
+    Activate(&till, till.Edit1);
+    Enter(till, QStringLiteral("10002"));
+    Enter(till, QStringLiteral("10002"));
+    msgs.Clear();
+    QTest::keyClick(till.Edit1, Qt::Key_PageDown);
+    EXPECT_EQ(till.LineCount, 0);
+    EXPECT_EQ(Lines(till.OrderNo), 0);
+    EXPECT_TRUE(msgs.Entries().isEmpty());
+    QTest::keyClick(till.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(till.isVisible());
+}
+
+TEST_F(PosSaleTest, HeldSalesListDeletesOneOrAllHeldSalesByKey)
+{
+    Held(QStringLiteral("XS-H1"), 2);
+    Held(QStringLiteral("XS-H2"), 1);
+    Held(QStringLiteral("XS-H3"), 1);
+    // A saved order keeps its row and lines whatever the list deletes.
+    Held(QStringLiteral("XS-PAID"), 1);
+    Exec(QStringLiteral("UPDATE SellOrders SET State = 98 WHERE OrderId = 'XS-PAID'"));
+
+    TPendingOrdersFrm list;
+    list.show();
+    Activate(&list, list.DBGrid1);
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.GetSelectedOrderId(), QStringLiteral("0"));
+    EXPECT_TRUE(list.DBGrid1->model()->index(0, 1).data().toString().startsWith(QStringLiteral("挂单时刻:")));
+    EXPECT_TRUE(list.DBGrid1->isColumnHidden(2));
+
+    // Delete: the current held sale with its lines; no question.
+    list.DBGrid1->setCurrentIndex(list.DBGrid1->model()->index(0, 0));
+    QTest::keyClick(list.DBGrid1, Qt::Key_Delete);
+    EXPECT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = 'XS-H1'")), 0);
+    EXPECT_EQ(Lines(QStringLiteral("XS-H1")), 0);
+    EXPECT_EQ(Lines(QStringLiteral("XS-H2")), 1);
+    EXPECT_TRUE(msgs.Entries().isEmpty());
+    EXPECT_TRUE(list.isVisible()) << "deleting closes nothing";
+
+    // Page Down: every held sale, no saved order.
+    QTest::keyClick(list.DBGrid1, Qt::Key_PageDown);
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE State = 99")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId LIKE 'XS-H%'")), 0);
+    EXPECT_EQ(Order(QStringLiteral("State"), QStringLiteral("XS-PAID")).toInt(), 98);
+    EXPECT_EQ(Lines(QStringLiteral("XS-PAID")), 1);
+    // Delete and Page Down on the empty list do nothing.
+    QTest::keyClick(list.DBGrid1, Qt::Key_Delete);
+    QTest::keyClick(list.DBGrid1, Qt::Key_PageDown);
+    EXPECT_TRUE(msgs.Entries().isEmpty());
+
+    // Enter on the empty list: the empty choice.
+    QTest::keyClick(list.DBGrid1, Qt::Key_Return);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.GetSelectedOrderId(), QString());
+
+    // Esc right after showing: "0".
+    Held(QStringLiteral("XS-H4"), 1);
+    list.show();
+    Activate(&list, list.DBGrid1);
+    EXPECT_EQ(list.RowCount(), 1);
+    QTest::keyClick(list.DBGrid1, Qt::Key_Escape);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.GetSelectedOrderId(), QStringLiteral("0"));
+}
+
+TEST_F(PosSaleTest, AHeldSaleThatVanishesUnderTheTillIsNeverPaid)
+{
+    // The held sale on screen deleted in the list; then gone or paid elsewhere before F5.
+    enum How { DeletedInList, RowGone, NoLongerHeld, GoneWhilePaying };
+    for (How how : {DeletedInList, RowGone, NoLongerHeld, GoneWhilePaying}) {
+        SCOPED_TRACE(int(how));
+        msgs.Clear();
+        const QString number = Held(QStringLiteral("XS-V%1").arg(int(how)), 1);
+        TPosSaleFrm till;
+        Open(till);
+        ModalScript dialogs;
+        dialogs.Then([](QDialog* d) {
+            auto* list = static_cast<TPendingOrdersFrm*>(d);
+            list->FormShow();
+            list->Button1Click();
+            return list->result();
+        });
+        till.RestoreSale();
+        ASSERT_EQ(till.OrderNo, number);
+        ASSERT_EQ(till.Kind, 99);
+        const int id = till.HeldId;
+
+        if (how == DeletedInList) {
+            dialogs.Then([](QDialog* d) {
+                auto* list = static_cast<TPendingOrdersFrm*>(d);
+                list->FormShow();
+                list->Button3Click(); // the only held sale: the one on screen
+                list->Button2Click();
+                return list->result();
+            });
+            till.RestoreSale();
+            EXPECT_EQ(msgs.Last(), QStringLiteral("屏幕上的挂单已被删除，开始新的销售。"));
+        } else if (how == GoneWhilePaying) {
+            dialogs.Then([&](QDialog* d) {
+                auto* pay = static_cast<TPosSalePayFrm*>(d);
+                Exec(QStringLiteral("DELETE FROM SellOrders WHERE Id = ?"), {id}); // another workstation
+                pay->Button1Click();
+                EXPECT_FALSE(pay->Paid);
+                pay->Button2Click();
+                return pay->result();
+            });
+            till.PaySale();
+            EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("error"));
+            EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("付款失败: "))) << msgs.Last().toStdString();
+            EXPECT_EQ(till.OrderNo, number) << "the refused sale stays on screen";
+        } else {
+            if (how == RowGone)
+                Exec(QStringLiteral("DELETE FROM SellOrders WHERE Id = ?"), {id});
+            else
+                Exec(QStringLiteral("UPDATE SellOrders SET State = 98 WHERE Id = ?"), {id});
+            till.PaySale();
+            EXPECT_EQ(msgs.Last(), QStringLiteral("此挂单已被删除或已结算，不能付款! 将开始新的销售。"));
+        }
+        if (how != GoneWhilePaying) {
+            EXPECT_EQ(till.Kind, 98);
+            EXPECT_EQ(till.HeldId, -1);
+            EXPECT_NE(till.OrderNo, number);
+            EXPECT_EQ(till.LineCount, 0);
+        }
+        EXPECT_DOUBLE_EQ(Towels(), 20) << "no stock moved";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE SellState = 91")), 0);
+        till.reject();
+    }
+}
+
+TEST_F(PosSaleTest, AFailedPaymentStoresNothingAndKeepsTheSale)
+{
+    QTemporaryDir dir;
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
+    const QString number = till.OrderNo;
+    FailWrites(QStringLiteral("SellOrders")); // the row write fails after the goods left
+    int receipts = 0;
+    ModalScript dialogs;
+    dialogs.Then(Pay(QStringLiteral("20"), true, [&](const ReportProject&, QAbstractItemModel*) { ++receipts; }));
+    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    auto* pay = static_cast<TPosSalePayFrm*>(dialogs.Shown().first());
+    EXPECT_FALSE(pay->Paid);
+    ASSERT_FALSE(msgs.Entries().isEmpty());
+    EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("error"));
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("付款失败: "))) << msgs.Last().toStdString();
+    EXPECT_EQ(receipts, 0);
+    EXPECT_DOUBLE_EQ(Towels(), 20) << "the stock move went back with the failed write";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    EXPECT_EQ(till.OrderNo, number);
+    EXPECT_EQ(till.LineCount, 1);
+    EXPECT_EQ(Lines(number), 1);
+    till.reject();
+}
+
+TEST_F(PosSaleTest, LineChangeRefusesBadValuesAndFailedWritesAreReported)
+{
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"));
+    Enter(till, QStringLiteral("10002"));
+    ASSERT_EQ(till.LineCount, 2);
+
+    const struct {
+        const char* count;
+        const char* price;
+        const char* message;
+    } bad[] = {{"0", "9.9", "数量不合法!"}, {"-1", "-1", "数量不合法!"}, {"", "3", "数量不合法!"},
+               {"2", "0", "价格不合法!"},  {"2", "", "价格不合法!"},   {"-", "5", "数量不合法!"}};
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* change = static_cast<TPosSaleModifyFrm*>(d);
+        change->show();
+        Activate(change, change->Edit1);
+        for (const auto& b : bad) {
+            change->Edit1->setText(QString::fromUtf8(b.count));
+            change->Edit2->setText(QString::fromUtf8(b.price));
+            msgs.Clear();
+            // Enter where the keyboard is (the dialog puts it into the refused box).
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(msgs.Last(), QString::fromUtf8(b.message))
+                << b.count << " " << b.price << ": " << msgs.Last().toStdString();
+            EXPECT_TRUE(change->isVisible());
+            const bool count = QString::fromUtf8(b.message) == QStringLiteral("数量不合法!");
+            EXPECT_EQ(QApplication::focusWidget(), count ? change->Edit1 : change->Edit2);
+        }
+        // A third decimal is not typed.
+        Type(change->Edit2, QStringLiteral("1.234"));
+        EXPECT_EQ(change->Edit2->text(), QStringLiteral("1.23"));
+        QTest::keyClick(change->Edit1, Qt::Key_Escape);
+        EXPECT_FALSE(change->Changed);
+        return change->result();
+    });
+    QTest::keyClick(till.Edit1, Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SUM(ItemCount * ItemPrice) FROM SellOrderItem")).toDouble(), 14);
+
+    // Line writes fail: the delete and the change are reported, nothing changes.
+    FailWrites(QStringLiteral("SellOrderItem"));
+    msgs.Clear();
+    Activate(&till, till.Edit1);
+    QTest::keyClick(till.Edit1, Qt::Key_Delete);
+    ASSERT_FALSE(msgs.Entries().isEmpty());
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("删除商品失败: "))) << msgs.Last().toStdString();
+    EXPECT_EQ(till.LineCount, 2);
+    QTest::keyClick(till.Edit1, Qt::Key_PageDown);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("清除商品失败: "))) << msgs.Last().toStdString();
+    EXPECT_EQ(till.LineCount, 2);
+    dialogs.Then([&](QDialog* d) {
+        auto* change = static_cast<TPosSaleModifyFrm*>(d);
+        change->show();
+        Activate(change, change->Edit1);
+        Type(change->Edit1, QStringLiteral("3"));
+        QTest::keyClick(change->Edit1, Qt::Key_Return);
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("修改商品失败: "))) << msgs.Last().toStdString();
+        EXPECT_TRUE(change->isVisible());
+        EXPECT_EQ(change->Edit1->text(), QStringLiteral("3")) << "what was typed stays";
+        QTest::keyClick(change->Edit1, Qt::Key_Escape);
+        return change->result();
+    });
+    Activate(&till, till.Edit1);
+    QTest::keyClick(till.Edit1, Qt::Key_F4);
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT SUM(ItemCount * ItemPrice) FROM SellOrderItem")).toDouble(), 14);
+    till.reject();
+}
+
+TEST_F(PosSaleTest, WithoutTheShopsDefaultWarehouseTheTillDoesNotOpen)
+{
+    Exec(QStringLiteral("UPDATE Shop SET DefaultWarehouse = 99"));
+    const int before = Counter();
+    ModalScript dialogs;
+    TPosSaleFrm till;
+    till.ShowTill();
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+    EXPECT_EQ(msgs.Last(), QStringLiteral("您所在店铺的默认出库仓库不存在，请先在店铺信息中设置默认仓库，再进行POS销售!"));
+    EXPECT_EQ(Counter(), before);
+}
+
+TEST_F(PosSaleTest, ReceiptPdfHasTheFormulasHeightAndEveryText)
+{
+    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
+    QFile::remove(ProgramDir() + QStringLiteral("/rave/PosOrder.rav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/PosOrder.rav"),
+                            ProgramDir() + QStringLiteral("/rave/PosOrder.rav")));
+    QTemporaryDir dir;
+    const struct {
+        QStringList quantities;
+        const char* count;
+        const char* total;
+        const char* change;
+    } cases[] = {
+        {{"2"}, "共计2件商品", "20", "80"},
+        {{"2.5", "1.7", "0.4"}, "共计3件商品", "46", "54"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        TPosSaleFrm till;
+        Open(till);
+        for (const QString& q : c.quantities)
+            Enter(till, QStringLiteral("10001"), q);
+        ASSERT_EQ(till.Label12->text(), QString::fromUtf8(c.total));
+        const QString number = till.OrderNo;
+        const QString pdf = dir.filePath(number + QStringLiteral(".pdf"));
+        ModalScript dialogs;
+        dialogs.Then(Pay(QStringLiteral("100"), true, [&](const ReportProject& project, QAbstractItemModel* lines) {
+            ReportDocument(project, QStringLiteral("PosOrder"), lines).WritePdf(pdf);
+        }));
+        QTest::keyClick(till.Edit1, Qt::Key_F5);
+        EXPECT_EQ(Order(QStringLiteral("State"), number).toInt(), 98);
+        EXPECT_EQ(GetPrintPosOrder(), 1) << "the ticked box is remembered";
+        ASSERT_TRUE(QFile::exists(pdf));
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        ASSERT_TRUE(info.waitForFinished(120000));
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                              .match(QString::fromUtf8(info.readAllStandardOutput()));
+        ASSERT_TRUE(size.hasMatch());
+        const double region = c.quantities.size() * 0.178 + 1.998;
+        EXPECT_NEAR(size.captured(2).toDouble(), (region + 1.0) * 72, 1.0);
+        EXPECT_NEAR(size.captured(1).toDouble(), 3.15 * 72, 1.0);
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(120000));
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.remove(QRegularExpression(QStringLiteral("[ \\t]")));
+        const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        for (const QString& want : {QStringLiteral("默认店铺"), number, QString::fromUtf8(c.count), QStringLiteral("毛巾"),
+                                    QStringLiteral("合计：") + QString::fromUtf8(c.total), QStringLiteral("现金：100"),
+                                    QStringLiteral("找零：") + QString::fromUtf8(c.change)})
+            EXPECT_TRUE(printed.contains(want)) << want.toStdString() << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QRegularExpression(QRegularExpression::escape(date) + QStringLiteral("\\d\\d:\\d\\d"))))
+            << printed.toStdString();
+        for (const QString& q : c.quantities)
+            EXPECT_TRUE(printed.contains(q)) << q.toStdString();
+        till.reject();
+    }
+}
+
+TEST_F(PosSaleTest, PaymentWindowCancelStoresNothingAndRemembersTheBox)
+{
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"));
+    for (bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        ModalScript dialogs;
+        bool startedTicked = !ticked;
+        dialogs.Then([&](QDialog* d) {
+            auto* pay = static_cast<TPosSalePayFrm*>(d);
+            pay->show();
+            Activate(pay, pay->Edit2);
+            startedTicked = pay->CheckBox1->isChecked();
+            Type(pay->Edit2, QStringLiteral("8"));
+            EXPECT_EQ(pay->Edit3->text(), QStringLiteral("-2")) << "less than due is accepted";
+            pay->CheckBox1->setChecked(ticked);
+            QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+            EXPECT_FALSE(pay->Paid);
+            return pay->result();
+        });
+        QTest::keyClick(till.Edit1, Qt::Key_F5);
+        ASSERT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_EQ(GetPrintPosOrder(), ticked ? 1 : 0);
+        if (!ticked) {
+            EXPECT_TRUE(startedTicked) << "the box starts as it was left";
+        }
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+        EXPECT_EQ(till.LineCount, 1) << "the sale stays on screen";
+        Activate(&till, till.Edit1);
+    }
+    till.reject();
+}
