@@ -16,7 +16,6 @@
 #include "platform/report/ReportProject.h"
 #include "platform/report/ReportText.h"
 #include "platform/report/ui/ReportOutput.h"
-#include "products/PdtStyleDao.h"
 #include "products/ui/PdtStyleSelFrm.h"
 #include "sales/ui/QuickAddProduct.h"
 #include "sales/ui/OrderLinesModel.h"
