@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -197,8 +198,11 @@ int main(int argc, char** argv)
         {"everything, supplier 供应商1", also(all, [](OrderListFrm& f) { f.Edit2->setText(QStringLiteral("供应商1")); })},
     };
 
-    TSellOrdersFrm sell;
-    TBuyOrdersFrm buy;
+    // Held so they can go before the data file is closed at the end.
+    auto sellHolder = std::make_unique<TSellOrdersFrm>();
+    auto buyHolder = std::make_unique<TBuyOrdersFrm>();
+    TSellOrdersFrm& sell = *sellHolder;
+    TBuyOrdersFrm& buy = *buyHolder;
     std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %9s %7s %7s\n", runs, "list, scope", "rows",
                 "first", "first cpu", "full", "bare", "shell", "/bare", "/shell");
     double sink = 0;
@@ -264,5 +268,11 @@ int main(int argc, char** argv)
     benchList("purchases", buy, buyScopes);
     std::printf("\n(sink %.0f)\n", sink > 0 ? 0.0 : 1.0);
     sqlite3_close(bare);
+    // Windows, lists and the connection go while Qt is still there: a connection left to the
+    // exit handlers outlives the Sql module and crashes the exit.
+    sellHolder.reset();
+    buyHolder.reset();
+    FreeCommonInfo();
+    FreeDBMgr();
     return 0;
 }
