@@ -36,6 +36,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kSalesCounter = 1;
 constexpr int kPosInput = 2; // input kind of the till in the settings file
@@ -348,8 +350,12 @@ void TPosSaleFrm::RefreshLines()
                    {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("规格"),
                     QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("小计")},
                    {50, 60, 200, 250, 80, 80, 80, 80});
-    for (int c = 0; c < m_model->columnCount(); ++c)
+    for (int c = 0; c < m_model->columnCount(); ++c) {
         DBGrid1->setColumnHidden(c, c >= 8);
+        // The till's large font: a caption is never cut below its own width.
+        if (c < 8)
+            DBGrid1->setColumnWidth(c, std::max(DBGrid1->columnWidth(c), DBGrid1->horizontalHeader()->sectionSizeHint(c)));
+    }
     LineCount = m_model->rowCount();
     Total = OrderDao().GetOrderItemsTotal(OrderNo, true);
     Label12->setText(FormatNumber(Total));

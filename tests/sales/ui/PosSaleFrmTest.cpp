@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQueryModel>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +141,8 @@ TEST_F(PosSaleTest, HoldRestoreAndPayTheRestoredSaleUnderItsOwnRow)
     Enter(till, QStringLiteral("10001"), QStringLiteral("3"));
     ASSERT_EQ(till.LineCount, 1);
     ASSERT_EQ(till.Label12->text(), QStringLiteral("30"));
+    for (int c = 0; c < 8; ++c) // the large font never cuts a caption
+        EXPECT_GE(till.DBGrid1->columnWidth(c), till.DBGrid1->horizontalHeader()->sectionSizeHint(c)) << c;
     const QString held = till.OrderNo;
     const int firstCounter = till.CounterValue;
 
