@@ -10,6 +10,7 @@
 #include <QConcatenateTablesProxyModel>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QItemSelectionModel>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -136,12 +137,17 @@ void ListFrm::LoadTotals()
         SumGrid->horizontalHeader()->hide();
         SumGrid->setFixedHeight(SumGrid->verticalHeader()->defaultSectionSize() + 4);
         SumGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The totals row scrolls with the list under it: one scroll bar, the list's.
+        SumGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        SumGrid->setHorizontalScrollMode(DBGrid1->horizontalScrollMode());
         SumGrid->setSelectionMode(QAbstractItemView::NoSelection);
         m_sumModel = new QSqlQueryModel(this);
         SumGrid->setModel(m_sumModel);
         m_gridArea->layout()->addWidget(SumGrid);
         connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, SumGrid,
                 [this](int column, int, int size) { SumGrid->setColumnWidth(column, size); });
+        connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, SumGrid,
+                [this](int value) { SumGrid->horizontalScrollBar()->setValue(value); });
     }
     m_sumModel->setQuery(RunSelect(totals));
     ApplyColumns(SumGrid);

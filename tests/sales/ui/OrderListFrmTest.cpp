@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -544,7 +545,9 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
 
 #include "OrderListFrmTest.moc"
 
-TEST_F(OrderListFrmTest, TheQueryPictureStandsAtTheEndOfTheDateRow)
+// Layout: the query picture at the end of the date row, and a totals row that is whole,
+// has no scroll bar of its own and scrolls with the list.
+TEST_F(OrderListFrmTest, QueryPictureAndTotalsRowStandWhereTheUserLooks)
 {
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
@@ -560,6 +563,16 @@ TEST_F(OrderListFrmTest, TheQueryPictureStandsAtTheEndOfTheDateRow)
         const QPoint at = picture->mapTo(frm, QPoint(0, 0));
         EXPECT_GT(at.x(), dateTo->mapTo(frm, QPoint(dateTo->width(), 0)).x());
         EXPECT_NEAR(at.y() + picture->height() / 2, dateTo->mapTo(frm, QPoint(0, dateTo->height() / 2)).y(), 8);
+
+        frm->QueryOrders();
+        ASSERT_NE(frm->SumGrid, nullptr);
+        EXPECT_EQ(frm->SumGrid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_GE(frm->SumGrid->viewport()->height(), frm->SumGrid->rowHeight(0));
+        frm->resize(500, 640); // narrower than the columns: the list scrolls, the totals follow
+        QApplication::processEvents();
+        ASSERT_GT(frm->DBGrid1->horizontalScrollBar()->maximum(), 2);
+        frm->DBGrid1->horizontalScrollBar()->setValue(2);
+        EXPECT_EQ(frm->SumGrid->horizontalScrollBar()->value(), 2);
         frm->hide();
     }
 }
