@@ -8,7 +8,6 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlQuery>
@@ -27,13 +26,7 @@ TPendingOrdersFrm::TPendingOrdersFrm(QWidget* parent)
     AddHeaderTitle(QStringLiteral("已挂订单"));
     QVBoxLayout* outer = PaddedOuter();
     m_model = new QSqlQueryModel(this);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = MakeRowGrid(m_model);
     QFont bold = DBGrid1->font();
     bold.setBold(true);
     DBGrid1->setFont(bold);
@@ -86,13 +79,7 @@ void TPendingOrdersFrm::LoadOrders()
 
 int TPendingOrdersFrm::RowCount() const { return m_model->rowCount(); }
 
-int TPendingOrdersFrm::CurrentRow() const
-{
-    if (m_model->rowCount() == 0)
-        return -1;
-    const QModelIndex i = DBGrid1->currentIndex();
-    return i.isValid() ? i.row() : 0;
-}
+int TPendingOrdersFrm::CurrentRow() const { return CurrentGridRow(DBGrid1); }
 
 int TPendingOrdersFrm::GetSelectedId() const
 {

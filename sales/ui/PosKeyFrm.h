@@ -1,7 +1,10 @@
 #pragma once
 #include "core/ui/kit/FrmBase.h"
 
+#include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
 
 // Base of the till and its dialogs. Their keys are taken by each window's key hook
 // (WindowKeyHook), which sees every key before the controls do and never consumes it; so
@@ -12,6 +15,29 @@ public:
     using FrmBase::FrmBase;
 
 protected:
+    // The grid of the till and of its held-sales list, "DBGrid1": read-only, one whole row
+    // selected, no row numbers.
+    QTableView* MakeRowGrid(QAbstractItemModel* model)
+    {
+        auto* grid = new QTableView(this);
+        grid->setObjectName(QStringLiteral("DBGrid1"));
+        grid->setModel(model);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->verticalHeader()->hide();
+        return grid;
+    }
+
+    // The grid's current row: the first when none is current, -1 when the grid is empty.
+    static int CurrentGridRow(const QTableView* grid)
+    {
+        if (grid->model()->rowCount() == 0)
+            return -1;
+        const QModelIndex i = grid->currentIndex();
+        return i.isValid() ? i.row() : 0;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         switch (event->key()) {

@@ -25,7 +25,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,13 +96,7 @@ TPosSaleFrm::TPosSaleFrm(QWidget* parent)
     outer->addWidget(BuildTopBar());
     outer->addWidget(BuildEntryBar());
     auto* middle = new QHBoxLayout;
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = MakeRowGrid(m_model);
     QFont gridFont = DBGrid1->font();
     gridFont.setPointSize(16);
     DBGrid1->setFont(gridFont);
@@ -362,13 +355,7 @@ void TPosSaleFrm::RefreshLines()
     SelectRow(keep);
 }
 
-int TPosSaleFrm::CurrentRow() const
-{
-    if (m_model->rowCount() == 0)
-        return -1;
-    const QModelIndex i = DBGrid1->currentIndex();
-    return i.isValid() ? i.row() : 0;
-}
+int TPosSaleFrm::CurrentRow() const { return CurrentGridRow(DBGrid1); }
 
 void TPosSaleFrm::SelectRow(int row)
 {

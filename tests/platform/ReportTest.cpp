@@ -3,12 +3,11 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportProject.h"
 #include "platform/report/ReportText.h"
+#include "support/PdfReadBack.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
@@ -38,39 +37,16 @@ std::unique_ptr<QStandardItemModel> OrderLines(int count)
     return model;
 }
 
-struct PdfText {
+struct ReadBack {
     QString text;  // pages separated by form feeds
     int pages = 0;
     double widthPt = 0, heightPt = 0;
 };
 
-// pdftotext lays text out by position and drops or adds blanks next to Chinese text, so
-// texts are compared without blanks.
-QString Squeeze(QString text)
+ReadBack ReadPdf(const QString& path)
 {
-    text.remove(QRegularExpression(QStringLiteral("[ \\t]")));
-    return text;
-}
-
-PdfText ReadPdf(const QString& path)
-{
-    PdfText out;
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    EXPECT_TRUE(text.waitForFinished(120000));
-    EXPECT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
-    out.text = QString::fromUtf8(text.readAllStandardOutput());
-
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    EXPECT_TRUE(info.waitForFinished(120000));
-    const QString meta = QString::fromUtf8(info.readAllStandardOutput());
-    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(meta);
-    out.pages = pages.captured(1).toInt();
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(meta);
-    out.widthPt = size.captured(1).toDouble();
-    out.heightPt = size.captured(2).toDouble();
-    return out;
+    const PdfInfo info = ReadPdfInfo(path);
+    return {PdfText(path), info.pages, info.widthPt, info.heightPt};
 }
 
 using Fields = QList<QPair<QString, QString>>;
@@ -89,7 +65,7 @@ protected:
 
     // Fills the report's texts, lays it out over `lineCount` order lines, writes it as a
     // PDF and reads that back; `pages` gets the laid-out page count.
-    PdfText Print(ReportProject& project, const QString& report, const Fields& fields, int lineCount, int& pages)
+    ReadBack Print(ReportProject& project, const QString& report, const Fields& fields, int lineCount, int& pages)
     {
         for (const auto& [component, text] : fields)
             EXPECT_TRUE(SetReportText(project, report, component, text)) << component.toStdString();
@@ -160,7 +136,7 @@ TEST_F(ReportTest, LongOrderRunsOverPagesWithEveryFieldAndLineInOrder)
         {"Discount", "12.5"}, {"OtherPay", "3"}, {"Total", "21234.5"}, {"TotalU", "贰万壹仟贰佰叁拾肆元伍角"},
         {"TotalL", "21234.5"}, {"Rem", "请在周五前发货"}, {"Charge", "李四"}, {"Operator", "王五"}};
     int pages = 0;
-    const PdfText read = Print(project, QStringLiteral("SellOrder"), fields, 200, pages);
+    const ReadBack read = Print(project, QStringLiteral("SellOrder"), fields, 200, pages);
     ASSERT_GT(pages, 2);
     EXPECT_EQ(read.pages, pages);
     EXPECT_NEAR(read.widthPt, 595.3, 1.0);  // A4
@@ -185,7 +161,7 @@ TEST_F(ReportTest, LongOrderRunsOverPagesWithEveryFieldAndLineInOrder)
     for (int p = 0; p < pageTexts.size(); ++p) {
         const QString& page = pageTexts[p];
         EXPECT_TRUE(page.contains(QStringLiteral("XS2026121400000042"))) << "page " << p + 1;
-        EXPECT_TRUE(Squeeze(page).contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pageTexts.size())))
+        EXPECT_TRUE(WithoutBlanks(page).contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(pageTexts.size())))
             << page.right(300).toStdString();
         if (page.contains(QStringLiteral("商品第")))
             EXPECT_TRUE(page.contains(QStringLiteral("商品名称"))) << "page " << p + 1;
@@ -204,13 +180,14 @@ TEST_F(ReportTest, ReceiptOfThreeLinesIsOneShortPage)
                                                    {"DateTime", "2026-12-14   11:20"}, {"Count", "共计3件商品"},
                                                    {"Total", "82.5"}, {"Income", "100"}, {"Pay", "17.5"}};
     int pages = 0;
-    const PdfText read = Print(project, QStringLiteral("PosOrder"), fields, 3, pages);
+    const ReadBack read = Print(project, QStringLiteral("PosOrder"), fields, 3, pages);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(read.pages, 1);
     EXPECT_NEAR(read.widthPt, 3.15 * 72, 1.0);      // 80 mm roll
     EXPECT_NEAR(read.heightPt, 3.532 * 72, 1.0);    // the height the till set
     for (const auto& [component, text] : fields)
-        EXPECT_TRUE(Squeeze(read.text).contains(Squeeze(text))) << component.toStdString() << read.text.toStdString();
+        EXPECT_TRUE(WithoutBlanks(read.text).contains(WithoutBlanks(text)))
+            << component.toStdString() << read.text.toStdString();
     qsizetype at = 0;
     for (int r = 1; r <= 3; ++r) {
         const qsizetype found = read.text.indexOf(QStringLiteral("商品第%1号").arg(r, 3, 10, QLatin1Char('0')), at);
@@ -311,7 +288,7 @@ end
     const ReportDocument noModel(project, QStringLiteral("Small"), nullptr);
     EXPECT_EQ(noModel.PageCount(), 1);
     noModel.WritePdf(PdfPath(QStringLiteral("small.pdf")));
-    const PdfText read = ReadPdf(PdfPath(QStringLiteral("small.pdf")));
+    const ReadBack read = ReadPdf(PdfPath(QStringLiteral("small.pdf")));
     EXPECT_TRUE(read.text.contains(QStringLiteral("小票标题")));
     EXPECT_TRUE(read.text.contains(QStringLiteral("合计行")));
     // Four rows and the footer fit the 40 mm band (6 + 4 x 5 + 10); with five rows the

@@ -9,9 +9,8 @@
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
 #include "sales/TaobaoOrderPrint.h"
+#include "support/PdfReadBack.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
 
@@ -151,13 +150,8 @@ TEST_F(TaobaoOrderPdfTest, PrintedOrderShowsBuyerAddressLinesAndMoneyWords)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
     ReportDocument(project, TaobaoOrderPrint::kReport, &model).WritePdf(pdf);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(120000));
-    ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
-    // pdftotext adds and drops blanks next to Chinese text: compare without them.
-    QString got = QString::fromUtf8(text.readAllStandardOutput());
-    got.remove(QRegularExpression(QStringLiteral("[ \\t]")));
+    const QString got = PdfTextWithoutBlanks(pdf);
+    ASSERT_FALSE(got.isEmpty());
     for (const QString& want :
          {QStringLiteral("鱼儿旗舰店"), QStringLiteral("1234567890123"), QStringLiteral("2026年03月05日"),
           QStringLiteral("小鱼儿的店/王小二"), QStringLiteral("13800138000"), QStringLiteral("杭州市-西湖区-文三路100号"),

@@ -21,6 +21,19 @@ void WindowTest::TearDown()
     DbTest::TearDown();
 }
 
+LoginInfo WindowTest::AdminLogin()
+{
+    LoginInfo admin;
+    admin.UserId = 1;
+    admin.UserName = QStringLiteral("管理员");
+    admin.AuthGroupId = 1;
+    admin.UserIdInGroup = 1;
+    admin.Rights.fill(true);
+    return admin;
+}
+
+void WindowTest::SetLoggedIn(const LoginInfo& login) { GetCommonInfo()->SetLoginInfo(login); }
+
 void WindowTest::Exec(const QString& sql, const QVariantList& params)
 {
     QSqlQuery q(GetDBMgr()->GetConnection());

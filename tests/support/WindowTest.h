@@ -1,4 +1,5 @@
 #pragma once
+#include "core/SysRecords.h"
 #include "support/MessageRecorder.h"
 #include "support/TestEnv.h"
 
@@ -22,6 +23,11 @@ protected:
     // Clears the stale flags, so that a test sees which ones a window sets.
     void ClearDirtyFlags();
     bool Dirty(int index);
+    // The administrator "管理员" (user 1, group 1) with every right.
+    static LoginInfo AdminLogin();
+    // Sets the logged-in user, as the login window does.
+    static void SetLoggedIn(const LoginInfo& login);
+    static void LogInAsAdmin() { SetLoggedIn(AdminLogin()); }
 
     MessageRecorder msgs;
 };

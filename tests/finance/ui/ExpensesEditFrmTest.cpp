@@ -78,14 +78,9 @@ protected:
 
     static void SetLogin(bool workDayRight)
     {
-        LoginInfo admin;
-        admin.UserId = 1;
-        admin.UserName = QStringLiteral("管理员");
-        admin.AuthGroupId = 1;
-        admin.UserIdInGroup = 1;
-        admin.Rights.fill(true);
+        LoginInfo admin = AdminLogin();
         admin.Rights[30] = workDayRight;
-        GetCommonInfo()->SetLoginInfo(admin);
+        SetLoggedIn(admin);
     }
     void Sale(const QString& no, int user, const QList<double>& items, double received, double due)
     {

@@ -22,13 +22,7 @@ protected:
         if (Count(QStringLiteral("SELECT COUNT(*) FROM Codes WHERE Code = 'IncomeType'")) == 0)
             Exec(QStringLiteral("INSERT INTO Codes (Code, ShortName, FullName) VALUES ('IncomeType', '', '租金收入')"));
         GetCommonInfo()->LoadCommonLists();
-        LoginInfo admin;
-        admin.UserId = 1;
-        admin.UserName = QStringLiteral("管理员");
-        admin.AuthGroupId = 1;
-        admin.UserIdInGroup = 1;
-        admin.Rights.fill(true);
-        GetCommonInfo()->SetLoginInfo(admin);
+        LogInAsAdmin();
     }
     int Rows() { return Count(QStringLiteral("SELECT COUNT(*) FROM OtherIncome")); }
 };

@@ -38,13 +38,7 @@ protected:
     {
         WindowTest::SetUp();
         GetCommonInfo()->LoadCommonLists();
-        LoginInfo admin;
-        admin.UserId = 1;
-        admin.UserName = QStringLiteral("管理员");
-        admin.AuthGroupId = 1;
-        admin.UserIdInGroup = 1;
-        admin.Rights.fill(true);
-        GetCommonInfo()->SetLoginInfo(admin);
+        LogInAsAdmin();
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 10:00:00");
         Exec(QStringLiteral("INSERT INTO EmployeeInfo (Id, EmployeeName) VALUES (901, '员工甲')"));
         Exec(QStringLiteral("INSERT INTO SupplierInfo (Id, SupplierName) VALUES (907, '供货九')"));

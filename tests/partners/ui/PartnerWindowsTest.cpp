@@ -42,13 +42,7 @@ protected:
     {
         WindowTest::SetUp();
         GetCommonInfo()->LoadCommonLists();
-        LoginInfo admin;
-        admin.UserId = 1;
-        admin.UserName = QStringLiteral("管理员");
-        admin.AuthGroupId = 1;
-        admin.UserIdInGroup = 1;
-        admin.Rights.fill(true);
-        GetCommonInfo()->SetLoginInfo(admin);
+        LogInAsAdmin();
     }
     void TearDown() override
     {

@@ -3,18 +3,16 @@
 #include "core/CommonInfo.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/PageViewSlot.h"
-#include "platform/report/ui/ReportOutput.h"
 #include "platform/web/ui/WebPageViews.h"
 #include "sales/PdtOrderDao.h"
 #include "sales/ui/OrderDetailFrm.h"
+#include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 #include "WebTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -91,20 +89,11 @@ TEST_F(OrderDetailWindowWebTest, SavedPageIsReadThenTheOrderPrints)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
-    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
     ModalScript dialogs;
-    dialogs.Then([](QDialog* d) {
-        if (auto* preview = qobject_cast<TReportPreviewFrm*>(d))
-            preview->SaveClicked();
-        return int(QDialog::Accepted);
-    });
+    dialogs.Then(SavePreviewTo(pdf));
     detail.Button5Click();
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"W1", "小鱼儿/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();
     detail.hide();

@@ -9,28 +9,23 @@
 #include "core/SysRecords.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
-#include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MyButton1.h"
-#include "platform/report/ui/ReportOutput.h"
 #include "sales/BuyOrderListColumns.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/OrderLinesModel.h"
+#include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateTimeEdit>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -619,13 +614,9 @@ TEST_F(BuyOrderDetailTest, AddingASupplierNeedsItsRight)
 
 TEST_F(BuyOrderDetailTest, AnOrderPrintsWithItsSupplierAndTotalInWords)
 {
-    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
-    QFile::remove(ProgramDir() + QStringLiteral("/rave/BuyOrder.rav"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/BuyOrder.rav"),
-                            ProgramDir() + QStringLiteral("/rave/BuyOrder.rav")));
+    ASSERT_TRUE(InstallShippedReport(ProgramDir(), QStringLiteral("BuyOrder")));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("buy.pdf"));
-    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
     TBuyOrderDetailFrm frm;
     frm.PrepareOrder(0);
     frm.show();
@@ -638,23 +629,12 @@ TEST_F(BuyOrderDetailTest, AnOrderPrintsWithItsSupplierAndTotalInWords)
     frm.Edit3->setText(QStringLiteral("2"));
     frm.Edit4->setText(QStringLiteral("6")); // 50 - 2 + 6 = 54
     ModalScript dialogs;
-    dialogs.Then([](QDialog* d) {
-        auto* preview = qobject_cast<TReportPreviewFrm*>(d);
-        EXPECT_NE(preview, nullptr);
-        if (preview)
-            preview->SaveClicked();
-        return int(QDialog::Accepted);
-    });
+    dialogs.Then(SavePreviewTo(pdf));
     frm.Button6Click();
-    FileDialogs::SetChooser({});
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString printed = PdfTextWithoutSpace(pdf);
     for (const QString& want : {frm.Edit1->text(), QStringLiteral("供货甲"), QStringLiteral("杭州市文一路8号"),
                                 QStringLiteral("一号仓"), QStringLiteral("毛巾"), QStringLiteral("浴巾"),
                                 QStringLiteral("10001"), QStringLiteral("30"), QStringLiteral("54"),

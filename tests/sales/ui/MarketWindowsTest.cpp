@@ -7,7 +7,6 @@
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/PageViewSlot.h"
-#include "platform/report/ui/ReportOutput.h"
 #include "platform/web/WebAddress.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
@@ -18,6 +17,7 @@
 #include "sales/ui/OrderListDownloadFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
 #include "support/PageNodes.h"
+#include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -27,9 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -541,7 +539,6 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
     frm.SetTicked(RowOf(frm, "T2", true), true);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
-    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
         auto* detail = static_cast<TOrderDetailFrm*>(d);
@@ -590,21 +587,11 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
         return int(QDialog::Accepted);
     });
-    dialogs.Then([&](QDialog* d) {
-        auto* preview = qobject_cast<TReportPreviewFrm*>(d);
-        EXPECT_NE(preview, nullptr);
-        if (preview)
-            preview->SaveClicked();
-        return int(QDialog::Accepted);
-    });
+    dialogs.Then(SavePreviewTo(pdf));
     frm.Button3Click();
     ASSERT_EQ(dialogs.Shown().size(), 2);
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"旗舰店", "T1", "小鱼儿的店/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "长裤",
                              "不存在的宝贝", "壹佰叁拾元整", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();

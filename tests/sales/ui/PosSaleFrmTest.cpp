@@ -12,17 +12,16 @@
 #include "sales/ui/PosSaleFrm.h"
 #include "sales/ui/PosSaleModifyFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
+#include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 #include "sales/ui/PosKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQueryModel>
@@ -462,10 +461,7 @@ TEST_F(PosSaleTest, WithoutTheShopsDefaultWarehouseTheTillDoesNotOpen)
 
 TEST_F(PosSaleTest, ReceiptPdfHasTheFormulasHeightAndEveryText)
 {
-    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
-    QFile::remove(ProgramDir() + QStringLiteral("/rave/PosOrder.rav"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/PosOrder.rav"),
-                            ProgramDir() + QStringLiteral("/rave/PosOrder.rav")));
+    ASSERT_TRUE(InstallShippedReport(ProgramDir(), QStringLiteral("PosOrder")));
     QTemporaryDir dir;
     const struct {
         QStringList quantities;
@@ -494,21 +490,13 @@ TEST_F(PosSaleTest, ReceiptPdfHasTheFormulasHeightAndEveryText)
         EXPECT_EQ(GetPrintPosOrder(), 1) << "the ticked box is remembered";
         ASSERT_TRUE(QFile::exists(pdf));
 
-        QProcess info;
-        info.start(QStringLiteral("pdfinfo"), {pdf});
-        ASSERT_TRUE(info.waitForFinished(120000));
-        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-                              .match(QString::fromUtf8(info.readAllStandardOutput()));
-        ASSERT_TRUE(size.hasMatch());
+        const PdfInfo size = ReadPdfInfo(pdf);
+        ASSERT_GT(size.heightPt, 0);
         const double region = c.quantities.size() * 0.178 + 1.998;
-        EXPECT_NEAR(size.captured(2).toDouble(), (region + 1.0) * 72, 1.0);
-        EXPECT_NEAR(size.captured(1).toDouble(), 3.15 * 72, 1.0);
+        EXPECT_NEAR(size.heightPt, (region + 1.0) * 72, 1.0);
+        EXPECT_NEAR(size.widthPt, 3.15 * 72, 1.0);
 
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(120000));
-        QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        printed.remove(QRegularExpression(QStringLiteral("[ \\t]")));
+        const QString printed = PdfTextWithoutBlanks(pdf);
         const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         for (const QString& want : {QStringLiteral("默认店铺"), number, QString::fromUtf8(c.count), QStringLiteral("毛巾"),
                                     QStringLiteral("合计：") + QString::fromUtf8(c.total), QStringLiteral("现金：100"),

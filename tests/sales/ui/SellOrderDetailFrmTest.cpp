@@ -11,13 +11,12 @@
 #include "core/SysRecords.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
-#include "core/ui/kit/FileDialogs.h"
-#include "platform/report/ui/ReportOutput.h"
 #include "products/ui/PdtStyleSelFrm.h"
 #include "core/ui/kit/QryFrm.h"
 #include "sales/ui/OrderLinesModel.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
+#include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
 #include <QDate>
@@ -26,10 +25,6 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -306,34 +301,19 @@ TEST_F(SellOrderDetailTest, PrepaidOf110BecomesReceivedAndTheRestReceivable)
 
 TEST_F(SellOrderDetailTest, ANewOrderPrintsBeforeItIsSaved)
 {
-    ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
-    QFile::remove(ProgramDir() + QStringLiteral("/rave/SellOrder.rav"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/SellOrder.rav"),
-                            ProgramDir() + QStringLiteral("/rave/SellOrder.rav")));
+    ASSERT_TRUE(InstallShippedReport(ProgramDir(), QStringLiteral("SellOrder")));
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sell.pdf"));
-    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
     TSellOrderDetailFrm frm;
     Enter(frm, 3);
     frm.Edit4->setText(QStringLiteral("1"));
     ModalScript dialogs;
-    dialogs.Then([](QDialog* d) {
-        auto* preview = qobject_cast<TReportPreviewFrm*>(d);
-        EXPECT_NE(preview, nullptr);
-        if (preview)
-            preview->SaveClicked();
-        return int(QDialog::Accepted);
-    });
+    dialogs.Then(SavePreviewTo(pdf));
     frm.Button6Click();
-    FileDialogs::SetChooser({});
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    printed.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString printed = PdfTextWithoutSpace(pdf);
     const QString date = frm.DateTimePicker1->date().toString(QStringLiteral("yyyy年MM月dd日"));
     // 3 x 20 = 60, less 5 discount and 1 other payment: 54.
     for (const QString& want : {frm.Edit1->text(), date, QStringLiteral("一号仓"), QStringLiteral("毛巾"),
