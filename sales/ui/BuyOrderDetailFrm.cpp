@@ -277,6 +277,12 @@ QString TBuyOrderDetailFrm::SaveRefusal() const
     return missing.isEmpty() ? QString() : QStringLiteral("请选择%1!").arg(missing);
 }
 
+QString TBuyOrderDetailFrm::SaveButtonRefusal() const
+{
+    // A new order names its supplier first, changed or not.
+    return Mode == 0 && SupplierId() <= 0 ? QStringLiteral("请选择供应商!") : QString();
+}
+
 bool TBuyOrderDetailFrm::EditLines(int row, int warehouseId)
 {
     auto* editor = Sub<TOrderItemFrm>(QStringLiteral("TOrderItemFrm"));

@@ -63,6 +63,7 @@ protected:
     void AfterShow() override;
     void UpdateTotal() override;
     QString SaveRefusal() const override;
+    QString SaveButtonRefusal() const override;
     bool SaveNewOrder() override;
     bool SaveOpenOrder() override;
     bool SaveState() override;

@@ -493,6 +493,10 @@ void TOrderEditFrmBase::Button4Click()
 {
     if (Mode == 3)
         return; // viewing saves nothing
+    if (const QString refusal = SaveButtonRefusal(); !refusal.isEmpty()) {
+        Say(refusal);
+        return;
+    }
     if (ReturnMode())
         Changed = true;
     if (!Changed) {

@@ -143,6 +143,7 @@ protected:
     virtual void PaidEdited() {}
     // The message that stops a save with "yes" (a box left empty), empty when none.
     virtual QString SaveRefusal() const = 0;
+    virtual QString SaveButtonRefusal() const { return {}; } // checked before anything else
     virtual bool SaveNewOrder() = 0;  // false: the window stays open
     virtual bool SaveOpenOrder() = 0; // false only when the write failed
     virtual bool SaveState() = 0;     // false only when the write failed

@@ -30,7 +30,11 @@ bool WindowKeyHook::eventFilter(QObject* watched, QEvent* event)
         return false;
     // The press already acted on: on its way up to a parent, or handed to this filter a
     // second time because a window made by the handler installed its own hook meanwhile.
-    if (event == m_lastKey && m_lastTarget && (target == m_lastTarget || target->isAncestorOf(m_lastTarget)))
+    // A new press may be made at the address of the last one (its release having gone to
+    // a dialog the handler opened), so the key and its time must match as well.
+    const auto* press = static_cast<const QKeyEvent*>(event);
+    if (event == m_lastKey && press->key() == m_lastCode && press->timestamp() == m_lastTime && m_lastTarget &&
+        (target == m_lastTarget || target->isAncestorOf(m_lastTarget)))
         return false;
     // A key not taken by its control travels on to the parents: act on its first
     // delivery only, the one to the control with the focus (or the window itself).
@@ -46,6 +50,8 @@ bool WindowKeyHook::eventFilter(QObject* watched, QEvent* event)
     RunGuarded(m_window, [&] { m_handler(target, key); });
     --m_busy;
     m_lastKey = event;
+    m_lastCode = key.key();
+    m_lastTime = key.timestamp();
     m_lastTarget = target;
     return false;
 }

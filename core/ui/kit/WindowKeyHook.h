@@ -28,6 +28,8 @@ private:
     // alone travels on to the parents, and when the handler moved the keyboard focus
     // (a dialog opened and closed) a parent may look like the first receiver.
     const QEvent* m_lastKey = nullptr;
+    int m_lastCode = 0;
+    quint64 m_lastTime = 0;
     QPointer<QWidget> m_lastTarget;
     int m_busy = 0; // handlers running (a dialog opened by one runs its own event loop)
 };

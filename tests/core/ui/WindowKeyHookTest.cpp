@@ -8,11 +8,13 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 TEST(WindowKeyHookTest, AKeyPressActsOnceWhateverItsHandlerDoes)
 {
@@ -41,5 +43,62 @@ TEST(WindowKeyHookTest, AKeyPressActsOnceWhateverItsHandlerDoes)
         calls = 0;
         QTest::keyClick(edit, k); // none of them is taken by the edit: all travel on
         EXPECT_EQ(calls, 1);
+    }
+}
+
+namespace {
+// A key press as the platform hands it over: a new event each time, and (as events made in
+// the same place usually are) at the same address as the one before.
+void PressAtTheSameAddress(QWidget* target, Qt::Key key, quint64 time)
+{
+    static std::optional<QKeyEvent> event;
+    event.emplace(QEvent::KeyPress, key, Qt::NoModifier);
+    event->setTimestamp(time);
+    QApplication::sendEvent(target, &*event);
+}
+} // namespace
+
+TEST(WindowKeyHookTest, TheNextPressActsAfterADialogTookTheRelease)
+{
+    QDialog window;
+    auto* edit = new QLineEdit(&window);
+    (new QVBoxLayout(&window))->addWidget(edit);
+    int calls = 0;
+    new WindowKeyHook(&window, [&](QWidget*, const QKeyEvent& key) {
+        ++calls;
+        if (key.key() != Qt::Key_Return)
+            return;
+        // A dialog opened by the key; the key is let go while it is up.
+        QDialog dialog(&window);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &release);
+            dialog.reject();
+        });
+        dialog.exec();
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+
+    struct Case {
+        const char* name;
+        Qt::Key next;
+    };
+    const Case cases[] = {{"another key", Qt::Key_F5}, {"the same key again", Qt::Key_Return}};
+    quint64 time = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->setFocus();
+        calls = 0;
+        PressAtTheSameAddress(edit, Qt::Key_Return, ++time);
+        ASSERT_EQ(calls, 1);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        edit->setFocus();
+        PressAtTheSameAddress(edit, c.next, ++time);
+        EXPECT_EQ(calls, 2) << "the first press after the dialog is not lost";
+        QKeyEvent release(QEvent::KeyRelease, c.next, Qt::NoModifier);
+        QApplication::sendEvent(edit, &release);
     }
 }

@@ -325,6 +325,27 @@ TEST_F(BuyOrderDetailTest, ClosePathOfANewOrder)
     }
 }
 
+TEST_F(BuyOrderDetailTest, SaveButtonOnANewOrderAsksForTheSupplierFirst)
+{
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "with lines" : "unchanged");
+        msgs.Clear();
+        TBuyOrderDetailFrm frm;
+        if (change) {
+            Enter(frm);
+            frm.ComboBox1->setCurrentIndex(-1);
+        } else {
+            frm.PrepareOrder(0);
+            frm.show();
+        }
+        frm.Button4Click();
+        EXPECT_TRUE(frm.isVisible());
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请选择供应商!")});
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 0);
+        frm.Button5Click();
+    }
+}
+
 TEST_F(BuyOrderDetailTest, SaveWithAnEmptyBoxNamesItAndWritesNothing)
 {
     TBuyOrderDetailFrm frm;
