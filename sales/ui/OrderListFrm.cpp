@@ -250,20 +250,11 @@ void OrderListFrm::FormShow()
 
 const OrderDao::PagedList& OrderListFrm::Statements() const
 {
-    // The rows and the totals of one query (and a batch or export after it) share the
-    // statements, and so the text-index look-up they were built with.
-    QStringList key;
-    for (const QLineEdit* e : {Edit1, Edit2, Edit3, Edit4})
-        key << (e ? e->text() : QString());
-    for (const QComboBox* c : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
-        key << QString::number(ComboFilter(c));
-    key << QString::number(ShopFilter()) << DateTimePicker1->date().toString(Qt::ISODate)
-        << DateTimePicker2->date().toString(Qt::ISODate);
-    const QString joined = key.join(QChar(0x1f));
-    if (!m_statements || joined != m_statementsKey) {
+    // The rows and the totals of the last query; a batch or an export after it acts on
+    // exactly the orders listed, whatever was typed into the filters since. Only the
+    // next query reads the filters again.
+    if (!m_statements)
         m_statements = BuildStatements();
-        m_statementsKey = joined;
-    }
     return *m_statements;
 }
 

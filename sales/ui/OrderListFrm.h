@@ -89,7 +89,6 @@ private:
     bool m_sales;
     int m_fixedShop = -1;
     mutable std::optional<OrderDao::PagedList> m_statements;
-    mutable QString m_statementsKey;
 };
 
 // "销售订单管理": saved sales orders with their actions.

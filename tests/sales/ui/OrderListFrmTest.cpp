@@ -541,6 +541,38 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
     EXPECT_DOUBLE_EQ(totals.at(captions.indexOf(QStringLiteral("订单总价"))).toString().toDouble(), 1000);
 }
 
+// The batch acts on the orders the list shows: a filter typed or chosen after the last
+// "查询" (and not yet queried) must not widen or shift it.
+TEST_F(OrderListFrmTest, BatchTakesTheListedOrdersNotFiltersChangedSinceTheQuery)
+{
+    const int wang = AddSell(QStringLiteral("XS-W"), 88, 1, QDate::currentDate(), QStringLiteral("王五"));
+    AddSell(QStringLiteral("XS-Z"), 88, 1, QDate::currentDate(), QStringLiteral("张三"));
+    AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-2), QStringLiteral("王五"));
+    const int today = AddBuy(QStringLiteral("CG-T"), 95);
+    AddBuy(QStringLiteral("CG-OLD"), 95, 1, QDate::currentDate().addDays(-2));
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    sell.FormShow();
+    buy.FormShow();
+
+    sell.Edit2->setText(QStringLiteral("王五"));
+    sell.QueryOrders();
+    ASSERT_EQ(Listed(sell), (QStringList{"XS-W"}));
+    sell.Edit2->clear();
+    sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
+    sell.BatchClick();
+    ASSERT_EQ(Batch()->Calls, 1);
+    EXPECT_EQ(Batch()->Ids, (QVector<qint64>{wang}));
+
+    buy.QueryOrders();
+    ASSERT_EQ(Listed(buy), (QStringList{"CG-T"}));
+    buy.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
+    buy.BatchClick();
+    ASSERT_EQ(Batch()->Calls, 2);
+    EXPECT_EQ(Batch()->Ids, (QVector<qint64>{today}));
+    EXPECT_EQ(Batch()->Kind, 0);
+}
+
 } // namespace
 
 #include "OrderListFrmTest.moc"
