@@ -2,6 +2,7 @@
 
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/SysRecords.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "sales/OrderDao.h"
@@ -212,4 +213,18 @@ void OrderWindowTest::Login(const QList<int>& missing)
     for (int k : missing)
         info.Rights[size_t(k)] = false;
     GetCommonInfo()->SetLoginInfo(info);
+}
+
+OrderListView::OrderListView(const SqlFragment& list, const QString& orderId)
+{
+    QSqlQuery q(GetDBMgr()->GetConnection());
+    q.prepare(list.sql);
+    for (const QVariant& v : list.params)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec());
+    model.setQuery(std::move(q));
+    view.setModel(&model);
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (model.index(r, 0).data().toString() == orderId)
+            view.setCurrentIndex(model.index(r, 0));
 }

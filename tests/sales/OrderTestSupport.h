@@ -6,6 +6,8 @@
 #include "support/TestEnv.h"
 
 #include <QList>
+#include <QSqlQueryModel>
+#include <QTableView>
 #include <QVariantList>
 
 // Builders for order tests: products, warehouses, stock rows and orders with stored lines.
@@ -64,4 +66,12 @@ protected:
     static void Login(const QList<int>& missing = {});
 
     MessageRecorder msgs;
+};
+
+// An order list (`list`, whose first column is the order number) in a grid as the list
+// window shows it, with the row of `orderId` current: what the editors read their order from.
+struct OrderListView {
+    QSqlQueryModel model;
+    QTableView view;
+    OrderListView(const SqlFragment& list, const QString& orderId);
 };

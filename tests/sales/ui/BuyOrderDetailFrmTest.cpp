@@ -15,6 +15,7 @@
 #include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/OrderLinesModel.h"
+#include "sales/OrderTestSupport.h"
 #include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
@@ -121,24 +122,13 @@ protected:
 };
 
 // The purchase order list as the list window shows it, with the row of `orderId` current.
-struct ListView {
-    QSqlQueryModel model;
-    QTableView view;
-    explicit ListView(const QString& orderId)
+struct ListView : OrderListView {
+    explicit ListView(const QString& orderId) : OrderListView(Today(), orderId) {}
+    static SqlFragment Today()
     {
         const QDateTime today = QDateTime::currentDateTime();
-        const SqlFragment f = OrderDao().GetBuyOrderListSql(QString(), QString(), QString(), -1, -1, -1, -1, -1,
+        return OrderDao().GetBuyOrderListSql(QString(), QString(), QString(), -1, -1, -1, -1, -1,
                                                             today.addDays(-1), today.addDays(1));
-        QSqlQuery q(GetDBMgr()->GetConnection());
-        q.prepare(f.sql);
-        for (const QVariant& v : f.params)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec());
-        model.setQuery(std::move(q));
-        view.setModel(&model);
-        for (int r = 0; r < model.rowCount(); ++r)
-            if (model.index(r, BuyOrderListCol::OrderId).data().toString() == orderId)
-                view.setCurrentIndex(model.index(r, 0));
     }
 };
 
