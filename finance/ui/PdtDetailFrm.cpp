@@ -9,16 +9,8 @@
 
 namespace {
 
-ListColumn Text(const char* field, const char* caption, int width)
-{
-    return {QString::fromUtf8(field), QString::fromUtf8(caption), width};
-}
-
-// An amount, "0.##" or (blankZero) ".##".
-ListColumn Amount(const char* field, const char* caption, int width, bool blankZero)
-{
-    return {QString::fromUtf8(field), QString::fromUtf8(caption), width, 2, blankZero};
-}
+constexpr auto Text = TextColumn;
+constexpr auto Amount = AmountColumn;
 
 bool UserHas(int right) { return GetCommonInfo()->HasRight(right); }
 

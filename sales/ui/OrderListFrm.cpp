@@ -328,12 +328,10 @@ OrderDao::PagedList TSellOrdersFrm::BuildStatements() const
 
 QList<ListColumn> TSellOrdersFrm::Columns() const
 {
-    auto money = [](const char* field, const char* caption, int width) {
-        return ListColumn{QString::fromLatin1(field), QString::fromUtf8(caption), width, 2};
+    const auto money = [](const char* field, const char* caption, int width) {
+        return AmountColumn(field, caption, width);
     };
-    auto text = [](const char* field, const char* caption, int width) {
-        return ListColumn{QString::fromLatin1(field), QString::fromUtf8(caption), width};
-    };
+    constexpr auto text = TextColumn;
     return {text("OrderId", "订单编号", 105),       text("OrderDate", "日期", 65),
             text("UserName", "客户名称", 62),       text("NickName", "旺旺名称", 62),
             text("ClientFrom", "客户来源", 58),     text("WarehouseName", "出库仓库", 60),
@@ -478,12 +476,10 @@ OrderDao::PagedList TBuyOrdersFrm::BuildStatements() const
 
 QList<ListColumn> TBuyOrdersFrm::Columns() const
 {
-    auto money = [](const char* field, const char* caption, int width) {
-        return ListColumn{QString::fromLatin1(field), QString::fromUtf8(caption), width, 2};
+    const auto money = [](const char* field, const char* caption, int width) {
+        return AmountColumn(field, caption, width);
     };
-    auto text = [](const char* field, const char* caption, int width) {
-        return ListColumn{QString::fromLatin1(field), QString::fromUtf8(caption), width};
-    };
+    constexpr auto text = TextColumn;
     return {text("OrderId", "订单编号", 105),     text("OrderDate", "日期", 65),
             text("SupplierName", "供应商", 70),   text("SupplierFrom", "供应商来源", 75),
             text("WarehouseName", "入库仓库", 70), money("OrderPrice", "订单总价", 65),

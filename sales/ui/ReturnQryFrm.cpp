@@ -9,15 +9,12 @@
 
 namespace {
 
-ListColumn Text(const char* field, const char* caption, int width)
-{
-    return {QString::fromUtf8(field), QString::fromUtf8(caption), width};
-}
+constexpr auto Text = TextColumn;
 
 // A ".##" amount.
 ListColumn Amount(const char* field, const char* caption, int width)
 {
-    return {QString::fromUtf8(field), QString::fromUtf8(caption), width, 2, true};
+    return AmountColumn(field, caption, width, true);
 }
 
 bool MaySeeProfit() { return GetCommonInfo()->HasRight(TReturnQryFrmBase::kProfitRight); }

@@ -23,6 +23,17 @@ struct ListColumn {
     bool blankZero = false;
 };
 
+// Column tables written from literals: a text column, and an amount with two decimals,
+// "0.##" or (blankZero) ".##".
+inline ListColumn TextColumn(const char* field, const char* caption, int width)
+{
+    return {QString::fromUtf8(field), QString::fromUtf8(caption), width};
+}
+inline ListColumn AmountColumn(const char* field, const char* caption, int width, bool blankZero = false)
+{
+    return {QString::fromUtf8(field), QString::fromUtf8(caption), width, 2, blankZero};
+}
+
 // Base of the list windows: a header panel over a grid fed by one bound statement run
 // through the data layer. A subclass gives the statement and its columns; the base
 // does the rest:
