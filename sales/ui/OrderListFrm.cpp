@@ -54,13 +54,8 @@ bool OrderListCalls::ShowOrder(const QString& className, int mode, const QAbstra
     QWidget* w = FormRegistry::Find(className);
     if (!w)
         return false;
-    if (const auto it = Editors().constFind(className); it != Editors().constEnd())
-        return (*it)(w, mode, grid);
-    // An editor that makes its ShowOrder invokable and carries Saved as a property.
-    if (!QMetaObject::invokeMethod(w, "ShowOrder", Qt::DirectConnection, Q_ARG(int, mode),
-                                   Q_ARG(const QAbstractItemView*, grid)))
-        return false;
-    return w->property("Saved").toBool();
+    const auto it = Editors().constFind(className);
+    return it != Editors().constEnd() && (*it)(w, mode, grid);
 }
 
 bool OrderListCalls::ShowOrderBatch(const QVector<qint64>& orderIds, int kind)
