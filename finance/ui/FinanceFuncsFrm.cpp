@@ -79,23 +79,16 @@ bool TFinanceFuncsFrm::Open(int n)
 {
     if (n < 1 || n > kButtonCount)
         return false;
+    const LauncherButton& b = kButtons[n - 1];
+    if (b.historyKind < 0)
+        return ShowWindowModeless(QString::fromLatin1(b.window), RightOf(n), this);
     if (!CurrentUserHasRight(RightOf(n))) {
         Msg().Information(this, QStringLiteral("您所在的用户组没有权限访问该模块!"));
         return false;
     }
-    const LauncherButton& b = kButtons[n - 1];
-    QWidget* w = FormRegistry::Find(QString::fromLatin1(b.window));
-    if (!w)
+    auto* history = FormRegistry::Get<TFinanceHistoryFrm>(QString::fromLatin1(b.window));
+    if (!history)
         return false; // not part of this program
-    if (b.historyKind >= 0) {
-        auto* history = qobject_cast<TFinanceHistoryFrm*>(w);
-        if (!history)
-            return false;
-        history->ShowHistory(b.historyKind);
-        return true;
-    }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    history->ShowHistory(b.historyKind);
     return true;
 }
