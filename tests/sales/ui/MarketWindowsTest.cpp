@@ -533,7 +533,8 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_EQ(msgs.Last(), QStringLiteral("请先选择一个订单!"));
     }
 
-    // T1's line row is current; T1 and T2 are ticked: the grid lists both orders' lines.
+    // T1's line row is current; T1 and T2 are ticked: the grid and the printout hold T1's
+    // lines only (a tick left on another order does not put its lines under T1's buyer).
     frm.SetCurrentRow(RowOf(frm, "T1", false));
     frm.SetTicked(RowOf(frm, "T1", true), true);
     frm.SetTicked(RowOf(frm, "T2", true), true);
@@ -549,7 +550,7 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_EQ(detail->Order().BuyerText2, QStringLiteral("张三"));
         EXPECT_DOUBLE_EQ(detail->Order().TotalPrice, 130);
         EXPECT_EQ(detail->Edit1->text(), QStringLiteral("https://trade.example.com/detail?id=T1"));
-        EXPECT_EQ(detail->Lines()->rowCount(), 3);
+        EXPECT_EQ(detail->Lines()->rowCount(), 2);
         EXPECT_EQ(detail->Lines()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("宝贝名称"));
         EXPECT_EQ(m_pages.size(), 1);
         StandInPage* page = m_pages.value(0);
@@ -593,8 +594,9 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
 
     const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"旗舰店", "T1", "小鱼儿的店/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "长裤",
-                             "不存在的宝贝", "壹佰叁拾元整", "请尽快发货"})
+                             "壹佰叁拾元整", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("不存在的宝贝"))) << "T2's line";
 }
 
 TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)
