@@ -35,13 +35,21 @@ public:
 
 namespace PageViews {
 using Factory = std::function<std::unique_ptr<IPageView>(QWidget* parent)>;
-// Installs the maker of page views (an empty function removes it).
-void SetFactory(Factory factory);
+// Readies a window for page views before it is made on screen (see PrepareHost).
+using HostPreparer = std::function<void(QWidget* window)>;
+// Installs the maker of page views and the readying of their windows (empty functions
+// remove them).
+void SetFactory(Factory factory, HostPreparer prepareHost = {});
 bool Available();
 // A new page view under `parent`; null when no maker is installed.
 std::unique_ptr<IPageView> Create(QWidget* parent);
 // The text a window shows in place of the page when no maker is installed.
 QString UnavailableText();
+// A window that will hold a page view calls this in its constructor. A browser added to a
+// window already on screen makes the system make that window anew, which loses its
+// place on the screen and its modality (it no longer answers as the modal window); a
+// window readied beforehand takes the browser as it is. Without a maker it does nothing.
+void PrepareHost(QWidget* window);
 // A window's page: a new page view under `owner`, added to `area`, whose refused
 // addresses are shown as warnings over `owner`. Without a maker a label with
 // UnavailableText() goes into `area` instead, and the result is null.

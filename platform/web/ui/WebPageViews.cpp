@@ -3,6 +3,7 @@
 #include "core/ui/kit/PageViewSlot.h"
 #include "platform/web/ui/WebPageView.h"
 
+#include <QOpenGLWidget>
 #include <QPointer>
 
 namespace {
@@ -61,5 +62,14 @@ private:
 
 void InstallWebPageViews()
 {
-    PageViews::SetFactory([](QWidget* parent) -> std::unique_ptr<IPageView> { return std::make_unique<WebPageSlot>(parent); });
+    PageViews::SetFactory(
+        [](QWidget* parent) -> std::unique_ptr<IPageView> { return std::make_unique<WebPageSlot>(parent); },
+        [](QWidget* window) {
+            // The browser draws through textures, which its window must be made for. A
+            // hidden texture widget makes the window so from its start; it draws nothing.
+            auto* texture = new QOpenGLWidget(window);
+            texture->setObjectName(QStringLiteral("PageViewHost"));
+            texture->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texture->hide();
+        });
 }
