@@ -620,7 +620,10 @@ void TOrderListDownloadFrm::ImportOrderFiles(const QString& ordersFile, const QS
                QStringLiteral("导入订单文件失败，没有导入任何订单: ")))
         return;
 
-    // The list shows every order of the files: its days cover them.
+    // The list shows every order of the files: no filter but days that cover them.
+    ComboBox1->setCurrentIndex(0);
+    ComboBox3->setCurrentIndex(0);
+    ComboBox4->setCurrentIndex(0);
     QDate first = DateTimePicker1->date(), last = qMax(DateTimePicker2->date(), QDate::currentDate());
     for (const MarketFileOrder& o : files.Orders) {
         first = qMin(first, o.OrderDate.date());

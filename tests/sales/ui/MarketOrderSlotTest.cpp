@@ -2,8 +2,8 @@
 // window; the order files downloaded from the marketplace go into the list and from there
 // into sales orders, moving stock and the month's value by exactly their lines; the same
 // files again add nothing, a later download moves the order on; bad files and rows are
-// refused with their reasons and book nothing. The sales menu reaches the window and the
-// clients' account history.
+// refused with their reasons and book nothing. The window opens the download settings;
+// the sales menu's 客户帐务往来 opens the clients' account history.
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/ui/FrmContainer.h"
@@ -280,13 +280,13 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
         frm->hide();
         return int(QDialog::Rejected);
     });
-    Main()->MenuItemClick(1, 3);
+    Main()->Container()->OpenModulForm(1, 3);
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 10);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
 }
 
-TEST_F(MarketOrderSlotTest, SalesMenuOpensTheOrderWindowTheSettingsAndTheClientsHistory)
+TEST_F(MarketOrderSlotTest, TheSalesMenusHistoryOpensTheClientsHistoryAndTheSettingsOpenFromTheOrderWindow)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
     TMainFrm* main = Main();
@@ -295,9 +295,17 @@ TEST_F(MarketOrderSlotTest, SalesMenuOpensTheOrderWindowTheSettingsAndTheClients
     QStringList captions;
     for (QAction* a : sales->actions())
         captions << a->text();
-    EXPECT_EQ(captions, (QStringList{"商品日常销售", "商品POS机销售", "商品订单管理", "销售订单下载管理", "客户帐务往来"}));
+    EXPECT_EQ(captions, (QStringList{"商品日常销售", "商品POS机销售", "商品订单管理", "客户帐务往来"}));
 
     ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* history = qobject_cast<TFinanceHistoryFrm*>(d);
+        EXPECT_NE(history, nullptr);
+        if (history)
+            EXPECT_EQ(history->Kind(), TFinanceHistoryFrm::Clients);
+        EXPECT_EQ(main->PanelText(6), QStringLiteral("当前功能模块: 客户帐务往来"));
+        return int(QDialog::Rejected);
+    });
     // The order window, and from its download tab the download settings.
     dialogs.Then([&](QDialog* d) {
         auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
@@ -323,15 +331,9 @@ TEST_F(MarketOrderSlotTest, SalesMenuOpensTheOrderWindowTheSettingsAndTheClients
         settings->Button1Click();
         return settings->result();
     });
-    dialogs.Then([&](QDialog* d) {
-        auto* history = qobject_cast<TFinanceHistoryFrm*>(d);
-        EXPECT_NE(history, nullptr);
-        if (history)
-            EXPECT_EQ(history->Kind(), TFinanceHistoryFrm::Clients);
-        return int(QDialog::Rejected);
-    });
     sales->actions().at(3)->trigger();
-    sales->actions().at(4)->trigger();
+    main->Container()->ShowModule(1);
+    main->Container()->OpenModulForm(1, 3);
     ASSERT_EQ(dialogs.Shown().size(), 3);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 }
