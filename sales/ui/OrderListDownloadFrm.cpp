@@ -232,6 +232,11 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     for (int c = 0; c < ColumnCount; ++c)
         if (widths[c] > 0)
             StringGrid1->setColumnWidth(c, widths[c]);
+    // The order's state and its import outcome (the reason an order was not imported)
+    // are shown next to the buyer, where they are seen without scrolling.
+    QHeaderView* columns = StringGrid1->horizontalHeader();
+    columns->moveSection(columns->visualIndex(ColState), columns->visualIndex(ColBuyer) + 1);
+    columns->moveSection(columns->visualIndex(ColImport), columns->visualIndex(ColState) + 1);
     StringGrid1->setItemDelegate(new OrderRowDelegate(this));
     // The current order's mark in column 0 moves with the current row.
     connect(StringGrid1, &QTableWidget::currentCellChanged, StringGrid1->viewport(), qOverload<>(&QWidget::update));
@@ -244,7 +249,9 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet2"));
     auto* v = new QVBoxLayout(tab);
+    // Each row is in the tab before its buttons are made, so their pictures stand in it.
     auto* row1 = new QHBoxLayout;
+    v->addLayout(row1);
     row1->addWidget(new QLabel(QStringLiteral("网址：")));
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -252,8 +259,8 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row1->addStretch(0); // the buttons go in before the row's end
     Button1 = AddButton(row1, QStringLiteral("Button1"), QStringLiteral("浏览网页"), [this] { Button1Click(); });
     Button9 = AddButton(row1, QStringLiteral("Button9"), QStringLiteral("下载设置"), [this] { Button9Click(); });
-    v->addLayout(row1);
     auto* row2 = new QHBoxLayout;
+    v->addLayout(row2);
     row2->addWidget(new QLabel(QStringLiteral("此订单页隶属店铺")));
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -269,7 +276,6 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row2->addStretch(1);
     Button2 = AddButton(row2, QStringLiteral("Button2"), QStringLiteral("开始下载"), [this] { Button2Click(); });
     Button8 = AddButton(row2, QStringLiteral("Button8"), QStringLiteral("导入订单文件"), [this] { Button8Click(); }, 110);
-    v->addLayout(row2);
     auto* how = new QLabel(QStringLiteral(
         "在网页上打开“已卖出的宝贝”，导出订单：得到订单文件和宝贝明细文件两个CSV文件，"
         "再按“导入订单文件”选择这两个文件，订单即进入订单库（已有的订单只更新交易状态）。"));
@@ -382,6 +388,7 @@ bool TOrderListDownloadFrm::RefreshGrid()
             set(ColState, o.State);
             set(ColImport, o.ImportFlg == 1 ? o.ImportStr
                                             : (o.ImportStr.isEmpty() ? QStringLiteral("未同步") : o.ImportStr));
+            StringGrid1->item(r, ColImport)->setToolTip(StringGrid1->item(r, ColImport)->text()); // a long reason whole
         }
         if (o.RecordId == current)
             currentRow = r;

@@ -86,13 +86,16 @@ protected:
     }
 
     // Presses the visible control: a picture button at its picture, anything else in
-    // its middle.
+    // its middle. On the order window the picture stands in the tab shown.
     static void Press(FrmBase* frm, QPushButton* button)
     {
         TMyButton1* picture = frm->PictureOf(button);
         QWidget* target = picture && picture->ClickArea() && picture->ClickArea()->isVisible() ? picture->ClickArea()
                                                                                                    : static_cast<QWidget*>(button);
         ASSERT_TRUE(target->isVisible()) << button->objectName().toStdString();
+        if (auto* orders = qobject_cast<TOrderListDownloadFrm*>(frm))
+            ASSERT_TRUE(orders->PageControl1->currentWidget()->isAncestorOf(target))
+                << button->objectName().toStdString() << " is not in its tab";
         QTest::mouseMove(target);
         QTest::mouseClick(target, Qt::LeftButton);
     }
