@@ -1,5 +1,6 @@
 #include "sales/ui/OrderListDownloadFrm.h"
 
+#include "core/AppPaths.h"
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
@@ -15,6 +16,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -553,6 +556,26 @@ void TOrderListDownloadFrm::EnsurePageView()
         if (self)
             self->Guard([&] { self->PageLoaded(ok); });
     };
+    m_view->SetDownloadFolder(DownloadFolder());
+    m_view->Downloaded = [self](const QString& path, bool ok) {
+        if (self)
+            self->Guard([&] { self->FileDownloaded(path, ok); });
+    };
+}
+
+QString TOrderListDownloadFrm::DownloadFolder() { return AppPaths::ProgramDir() + QStringLiteral("/订单下载"); }
+
+void TOrderListDownloadFrm::FileDownloaded(const QString& path, bool ok)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!ok) {
+        StatusPanel0->setText(QStringLiteral("“%1”没有下载完成，请重新下载。").arg(name));
+        return;
+    }
+    m_downloaded.removeAll(path);
+    m_downloaded << path;
+    StatusPanel0->setText(QStringLiteral("已下载“%1”，保存在“%2”。订单文件和宝贝明细文件都下载后，按“导入订单文件”导入。")
+                              .arg(name, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
 }
 
 void TOrderListDownloadFrm::PageLoaded(bool ok)
@@ -599,6 +622,18 @@ void TOrderListDownloadFrm::Button8Click()
     if (!GetCommonInfo()->FindShop(int(GetComboId(ComboBox2)))) {
         Msg().Information(this, QStringLiteral("请选择此订单页隶属的店铺!"));
         return;
+    }
+    // The two files the page view downloaded last, when the user takes them.
+    while (!m_downloaded.isEmpty() && !QFileInfo::exists(m_downloaded.first()))
+        m_downloaded.removeFirst();
+    if (m_downloaded.size() >= 2) {
+        const QString a = m_downloaded.at(m_downloaded.size() - 2), b = m_downloaded.last();
+        if (Msg().YesNo(this, QStringLiteral("是否导入刚下载的“%1”和“%2”？").arg(QFileInfo(a).fileName(), QFileInfo(b).fileName()),
+                        QStringLiteral("导入订单文件")) == MessageService::Yes) {
+            m_downloaded.clear();
+            ImportOrderFiles(a, b);
+            return;
+        }
     }
     const QString filter = QStringLiteral("订单列表文件 (*.csv *.txt);;所有文件 (*)");
     const QString orders = FileDialogs::OpenFile(this, QStringLiteral("选择订单文件"), filter);

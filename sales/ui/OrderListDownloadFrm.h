@@ -95,10 +95,15 @@ public:
     void Button7Click(); // batch change of the ticked rows
     void Button1Click(); // open the address
     void Button2Click(); // download: asks, then opens the order page
-    // Reads an orders file and an items file downloaded from the marketplace (chosen in
-    // two file dialogs) into the list as orders of the shop chosen for the page, then
-    // shows the list with the new orders.
+    // Reads an orders file and an items file downloaded from the marketplace into the
+    // list as orders of the shop chosen for the page, then shows the list with the new
+    // orders. The files: the last two the page view downloaded, when the user takes them,
+    // else the two chosen in file dialogs.
     void Button8Click();
+    // Where the page view saves the files it downloads: 订单下载 in the program's folder.
+    static QString DownloadFolder();
+    // A download of the page view ended (what the view reports).
+    void FileDownloaded(const QString& path, bool ok);
     // The same with the files given (what the dialogs chose).
     void ImportOrderFiles(const QString& ordersFile, const QString& itemsFile);
     void Button9Click(); // the download settings
@@ -133,6 +138,7 @@ private:
     bool m_listsFilled = false;
     int m_downloadPage = 0;
     bool m_pageShown = false; // the page of m_downloadPage has loaded
+    QStringList m_downloaded; // files the page view downloaded, not imported yet
     std::unique_ptr<IPageView> m_view;
     QVBoxLayout* m_pageArea = nullptr;
     bool m_pageMade = false;

@@ -26,11 +26,16 @@ public:
     virtual void Reload() = 0;
     // A read-only copy of the loaded document, handed to `done` on the GUI thread.
     virtual void TakeSnapshot(std::function<void(const PageSnapshot&)> done) = 0;
+    // Files the page offers for download (an export of the shop's orders) are saved into
+    // `folder` and reported through Downloaded; with no folder (the start) they are refused.
+    virtual void SetDownloadFolder(const QString& folder) { (void)folder; }
 
     // Set by the window: a page finished loading (ok false: it failed); an address was
     // refused (the user's message).
     std::function<void(bool ok)> LoadFinished;
     std::function<void(const QString& message)> Refused;
+    // A download finished: the saved file, and whether it arrived whole.
+    std::function<void(const QString& path, bool ok)> Downloaded;
 };
 
 namespace PageViews {

@@ -22,12 +22,18 @@ public:
                                          if (Refused)
                                              Refused(message);
                                      });
+        m_downloaded = QObject::connect(m_view, &TWebPageView::downloadFinished, m_view,
+                                        [this](const QString& path, bool ok) {
+                                            if (Downloaded)
+                                                Downloaded(path, ok);
+                                        });
     }
     ~WebPageSlot() override
     {
         // The view belongs to its parent and may outlive this object for a moment.
         QObject::disconnect(m_loaded);
         QObject::disconnect(m_refused);
+        QObject::disconnect(m_downloaded);
     }
 
     QWidget* Widget() override { return m_view; }
@@ -52,10 +58,15 @@ public:
         if (m_view)
             m_view->TakeSnapshot(std::move(done));
     }
+    void SetDownloadFolder(const QString& folder) override
+    {
+        if (m_view)
+            m_view->SetDownloadFolder(folder);
+    }
 
 private:
     QPointer<TWebPageView> m_view;
-    QMetaObject::Connection m_loaded, m_refused;
+    QMetaObject::Connection m_loaded, m_refused, m_downloaded;
 };
 
 } // namespace

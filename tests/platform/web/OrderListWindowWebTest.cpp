@@ -10,7 +10,10 @@
 #include "support/WindowTest.h"
 #include "WebTestSupport.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -34,6 +37,17 @@ protected:
         PageViews::SetFactory({});
         WindowTest::TearDown();
     }
+    static void SetUpTestSuite()
+    {
+        s_server = new LocalWebServer;
+        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static LocalWebServer* s_server;
 
     // Shows `w` modally as the container does (without blocking the test) and waits
     // until it is on the screen.
@@ -50,6 +64,31 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, at));
     }
 };
+
+LocalWebServer* OrderListWindowWebTest::s_server = nullptr;
+
+TEST_F(OrderListWindowWebTest, AFileThePageOffersIsSavedAndReported)
+{
+    ASSERT_FALSE(s_server->Base().isEmpty());
+    TOrderListDownloadFrm frm;
+    frm.show();
+    frm.FormShow();
+    frm.PageControl1->setCurrentIndex(1);
+    ASSERT_NE(frm.PageView(), nullptr);
+    frm.Edit1->setText(s_server->Base() + QStringLiteral("ExportOrderList.csv"));
+    frm.Button1Click();
+    const QString saved = TOrderListDownloadFrm::DownloadFolder() + QStringLiteral("/ExportOrderList.csv");
+    ASSERT_TRUE(WaitFor([&] { return frm.StatusPanel0->text().startsWith(QStringLiteral("已下载")); }, 60000))
+        << frm.StatusPanel0->text().toStdString();
+    EXPECT_TRUE(frm.StatusPanel0->text().contains(QStringLiteral("ExportOrderList.csv")));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << saved.toStdString();
+    QFile source(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages/ExportOrderList.csv"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), source.readAll());
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    frm.hide();
+}
 
 TEST_F(OrderListWindowWebTest, DownloadTabLeavesTheWindowAsItIs)
 {

@@ -9,6 +9,7 @@
 #include "core/ui/kit/PageViewSlot.h"
 #include "platform/web/WebAddress.h"
 #include "sales/OrderDao.h"
+#include "sales/MarketFileSupport.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
 #include "sales/ui/DownloadSettingFrm.h"
@@ -62,6 +63,7 @@ public:
     void Forward() override { Visited << QStringLiteral("<forward>"); }
     void Reload() override { Visited << QStringLiteral("<reload>"); }
     void TakeSnapshot(std::function<void(const PageSnapshot&)> done) override { done(Page); }
+    void SetDownloadFolder(const QString& folder) override { Folder = folder; }
     // The page "finishes loading".
     void Load(const PageSnapshot& page)
     {
@@ -72,6 +74,7 @@ public:
 
     QStringList Visited;
     PageSnapshot Page;
+    QString Folder;
 
 private:
     QLabel* m_widget;
@@ -500,6 +503,43 @@ TEST_F(MarketWindowsTest, DownloadAsksThenOnlyOpensTheOrderPage)
     frm.Button1Click();
     EXPECT_EQ(m_pages[0]->Visited.size(), 1);
     EXPECT_EQ(msgs.Texts(), QStringList{WebAddress::RefusedText(QStringLiteral("file:///etc/passwd"))});
+}
+
+TEST_F(MarketWindowsTest, FilesThePageDownloadedAreOfferedForTheImport)
+{
+    TOrderListDownloadFrm frm;
+    frm.FormShow();
+    frm.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(m_pages.size(), 1);
+    StandInPage* page = m_pages[0];
+    EXPECT_EQ(page->Folder, ProgramDir() + QStringLiteral("/订单下载"));
+    ASSERT_TRUE(QDir().mkpath(page->Folder));
+    const QString orders = MarketFileSupport::Write(page->Folder + QStringLiteral("/ExportOrderList.csv"),
+                                                    MarketFileSupport::TwoOrders());
+    const QString items = MarketFileSupport::Write(page->Folder + QStringLiteral("/ExportOrderDetailList.csv"),
+                                                   MarketFileSupport::TwoOrdersItems());
+
+    page->Downloaded(orders, true);
+    EXPECT_TRUE(frm.StatusPanel0->text().startsWith(QStringLiteral("已下载“ExportOrderList.csv”"))) << frm.StatusPanel0->text().toStdString();
+    page->Downloaded(page->Folder + QStringLiteral("/broken.csv"), false);
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("“broken.csv”没有下载完成，请重新下载。"));
+    page->Downloaded(items, true);
+
+    // Declined, the file dialogs ask (and a cancelled dialog imports nothing).
+    FileDialogs::SetChooser([](FileDialogs::Kind, const QString&, const QString&) { return QString(); });
+    msgs.Script({MessageService::No});
+    frm.Button8Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("是否导入刚下载的“ExportOrderList.csv”和“ExportOrderDetailList.csv”？")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 0);
+    // Taken: both files go in.
+    msgs.Clear();
+    msgs.Script({MessageService::Yes});
+    frm.Button8Click();
+    ASSERT_EQ(msgs.Texts().size(), 2);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单2个（3行）"))) << msgs.Last().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 3);
+    EXPECT_EQ(frm.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(frm.RowCount(), 3);
 }
 
 // ---- Detail and print --------------------------------------------------------------------
