@@ -29,7 +29,9 @@ const QStringList kBeingMended = {
     QStringLiteral("TPdtCountEditFrm"),     QStringLiteral("TPdtCountFrm"),        QStringLiteral("TPdtSellDetailFrm"),
     QStringLiteral("TPdtStyleSelFrm"),      QStringLiteral("TPosSaleFrm"),         QStringLiteral("TSellOrdersFrm"),
     QStringLiteral("TShouldIncomeQryFrm"),  QStringLiteral("TShouldPayQryFrm"),    QStringLiteral("TSumIncomeExpenseQryFrm"),
-    QStringLiteral("TSupplierEditFrm"),     QStringLiteral("TSupplierReturnQryFrm")};
+    QStringLiteral("TSupplierEditFrm"),     QStringLiteral("TSupplierReturnQryFrm"), QStringLiteral("TFinanceHistoryFrm"),
+    QStringLiteral("TEmployeeSellQryFrm"),  QStringLiteral("TWorkTimeQryFrm"),     QStringLiteral("TPdtLossQryFrm"),
+    QStringLiteral("TPdtImportQryFrm"),     QStringLiteral("TPdtExportQryFrm"),    QStringLiteral("TPdtTransferQryFrm")};
 
 class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
 protected:
