@@ -17,6 +17,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -207,6 +208,10 @@ void WriteStrings(const KeyValues& values)
     if (file.write(bytes) != bytes.size() || !file.flush())
         reason = file.errorString();
 #ifdef Q_OS_UNIX
+    // The file holds the remembered password (enciphered, but reversibly): only its owner
+    // may read it, also when an older version left it readable by everybody.
+    else if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
     else if (::fsync(file.handle()) != 0)
         reason = QString::fromLocal8Bit(std::strerror(errno));
 #endif
