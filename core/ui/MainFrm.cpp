@@ -231,7 +231,7 @@ void TMainFrm::SaveOnExit()
     const bool cancelled = WaitDlg::RunUntil(
         this, [] { return !BackgroundBackupsRunning(); },
         [&folder] {
-            QString text = QStringLiteral("正在备份数据库到 %1 ,请稍候…").arg(QDir::toNativeSeparators(folder));
+            QString text = QStringLiteral("正在备份数据库到 %1,请稍候…").arg(QDir::toNativeSeparators(folder));
             if (BackgroundBackupWaitsForLock())
                 text += QStringLiteral("\n\n数据文件正被其他用户使用,正在等待其完成当前操作(最多等待 %1 秒)。不想再等时请按“取消”,上次的备份保留不变。")
                             .arg(DBMgr::LockWaitMs() / 1000);
