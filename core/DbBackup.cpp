@@ -33,9 +33,10 @@ struct BackupControl {
     std::atomic<bool> Waiting{false};
 };
 
-// Pages copied per step of a backup read on a connection of its own: small enough that a
-// request to stop is seen within a few milliseconds.
-constexpr int kPagesPerStep = 512;
+// Pages copied per step of a backup read on a connection of its own (16 MB of 4 KB
+// pages): a request to stop is seen within a tenth of a second or so, and the copy costs
+// no more than one made in a single step.
+constexpr int kPagesPerStep = 4096;
 
 bool Fail(QString* why, const QString& text)
 {

@@ -41,7 +41,7 @@ void StartBackgroundBackup(const QString& sourceFile, const QString& backupDir, 
 bool BackgroundBackupsRunning();
 // Whether one of them is waiting for a lock another workstation holds.
 bool BackgroundBackupWaitsForLock();
-// Asks every running background backup to stop: each gives up within a few milliseconds,
+// Asks every running background backup to stop: each gives up within a fraction of a second,
 // keeps the previous copy and reports BackupCancelledText().
 void CancelBackgroundBackups();
 QString BackupCancelledText();
