@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -422,11 +423,13 @@ TEST_F(MultiUserTest, TreeSavesRacingPurchasesLeaveNoOrphanedStock)
     const QString file = DataFile();
     FreeCommonInfo();
     FreeDBMgr();
+    // The editor goes on until several of its saves went through (it says so with a table
+    // of its own); the purchaser leaves short gaps without a stock row, so that saves can.
     const auto results = RunWorkstations(2, [&](int index, int out) {
         ConnectWorkstation(file, 200);
         if (index == 0) {
             int saved = 0, refused = 0;
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; (saved < 40 || i < 200) && i < 5000; ++i) {
                 ProductTree tree;
                 tree.CreateTreeView();
                 tree.LoadTree();
@@ -443,24 +446,40 @@ TEST_F(MultiUserTest, TreeSavesRacingPurchasesLeaveNoOrphanedStock)
                     ++refused;
                 }
             }
+            BaseDao().ExecSql(QStringLiteral("CREATE TABLE RaceDone (a)"));
             Put(out, saved);
             Put(out, refused);
             return 0;
         }
+        // The purchase's look-up of its product takes a while, as on a slow network share:
+        // a tree save landing between that look-up and the stock row's write would leave
+        // the row without its product.
+        sqlite3_trace_v2(
+            DBMgr::HandleOf(GetDBMgr()->GetConnection()), SQLITE_TRACE_STMT,
+            [](unsigned, void*, void* statement, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                if (sql && std::strstr(sql, "SELECT SortFlg FROM ProductDefine"))
+                    usleep(3000);
+                return 0;
+            },
+            nullptr);
         int received = 0, gone = 0, orphans = 0;
         PdtStockDao stock;
-        for (int i = 0; i < 300; ++i) {
+        BaseDao dao;
+        for (int i = 0; i < 20000; ++i) {
+            if (dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'RaceDone'")).toInt() != 0)
+                break;
             try {
                 stock.BuyItemIn(QStringLiteral("10001"), QString(), QString(), 1, 2.0, 0, 1);
+                ++received;
+                // The row names its product until this workstation takes it away again.
+                if (OrphanStockRows() != 0)
+                    ++orphans;
+                stock.DeletePdtCount(stock.GetPdtCountRow(QStringLiteral("10001"), QString(), 1)->Id);
             } catch (const StockError&) {
                 ++gone; // the product was deleted
-                continue;
             }
-            ++received;
-            // The row names its product until this workstation takes it away again.
-            if (OrphanStockRows() != 0)
-                ++orphans;
-            stock.DeletePdtCount(stock.GetPdtCountRow(QStringLiteral("10001"), QString(), 1)->Id);
+            usleep(2000);
         }
         Put(out, received);
         Put(out, gone);
