@@ -598,7 +598,12 @@ TEST_F(MultiUserTest, SettingsAndBackupsAreReadableByTheirOwnerOnly)
         old.write("[Infos]\nMainModuleId=3\n");
         old.close();
         modes << mode(IniFilePath());
-        SaveLastLoginInfo({QStringLiteral("admin"), EncryptText(QStringLiteral("admin")), QStringLiteral("1")});
+        const LastLoginInfo remembered{QStringLiteral("admin"), EncryptText(QStringLiteral("admin")), QStringLiteral("1")};
+        SaveLastLoginInfo(remembered);
+        modes << mode(IniFilePath());
+        // Opened to all again, then the same login remembered: no line changes, the mode does.
+        chmod(QFile::encodeName(IniFilePath()).constData(), 0644);
+        SaveLastLoginInfo(remembered);
         modes << mode(IniFilePath());
         QFile::remove(IniFilePath());
         SetMainModuleId(2);
@@ -619,7 +624,7 @@ TEST_F(MultiUserTest, SettingsAndBackupsAreReadableByTheirOwnerOnly)
         modes << (second ? mode(backups + QStringLiteral("/b.data")) : QStringLiteral("failed"));
         return modes.join(QLatin1Char(' '));
     });
-    EXPECT_EQ(said, QStringLiteral("644 600 600 600 644 600"));
+    EXPECT_EQ(said, QStringLiteral("644 600 600 600 600 644 600"));
     chmod(QFile::encodeName(DataFile()).constData(), 0600);
     chmod(QFile::encodeName(folder).constData(), 0700);
     Reconnect();
