@@ -151,6 +151,8 @@ struct MoneyPart {
     QString where;
     QString shopAlias;
     QString groupKind;        // extra group-by expression for the kind (may be empty)
+    QString table;            // the part's own table with its alias (its totals need no join)
+    QString idColumn;         // the row's Id (the key of a row per entry)
 };
 
 SqlFragment PartSql(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
@@ -199,6 +201,206 @@ SqlFragment MoneyStatement(const QList<MoneyPart>& parts, const QDate& from, con
     }
     return WithTotals(u, MoneyColumns(mode, kindName, handlerName),
                       {kindName, QStringLiteral("Counterpart"), QStringLiteral("SUMA")});
+}
+
+// ---- A money statement read a page at a time ------------------------------------------
+// Each part is one arm of a UNION ALL ordered by the key (SortKey, Part, K1, K2): the
+// date (per entry) or period key, the part's number, then the part's own keys (per
+// entry its row Id; grouped, what it groups by besides the period). Each arm carries its
+// share of the page's key condition, so an arm over a long table reads from its index in
+// key order and the page stops after `limit` rows.
+
+// The grouped part's keys besides the period, as the grouping has them.
+QStringList GroupKeys(const MoneyPart& p)
+{
+    QStringList keys;
+    if (!p.groupKind.isEmpty())
+        keys << p.groupKind;
+    const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
+    if (!counterpart.startsWith(QLatin1Char('\'')))
+        keys << counterpart;
+    return keys;
+}
+
+// The rows whose keys `keys` (ascending, NULL first) come after `values` (strict), or up
+// to and including them (`through`). The text's shape follows which values are NULL;
+// every value is bound.
+SqlFragment KeysBeyond(const QStringList& keys, const QVariantList& values, bool through, int i = 0)
+{
+    const QString& e = keys.at(i);
+    const QVariant& v = values.at(i);
+    const bool last = i + 1 == keys.size();
+    auto frag = [](const QString& sql, const QVariant& value = QVariant(), bool bind = false) {
+        SqlFragment f{sql, {}};
+        if (bind)
+            f.params << value;
+        return f;
+    };
+    // Strictly beyond v on this key (after: greater; through: less).
+    SqlFragment beyond = through ? (v.isNull() ? frag(QStringLiteral("0"))
+                                               : frag(QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(e), v, true))
+                                 : (v.isNull() ? frag(QStringLiteral("%1 IS NOT NULL").arg(e))
+                                               : frag(QStringLiteral("%1 > ?").arg(e), v, true));
+    const SqlFragment same = v.isNull() ? frag(QStringLiteral("%1 IS NULL").arg(e))
+                                        : frag(QStringLiteral("%1 = ?").arg(e), v, true);
+    if (last) {
+        if (!through)
+            return beyond;
+        SqlFragment f{QStringLiteral("("), {}};
+        f += beyond;
+        f.sql += QStringLiteral(" OR ");
+        f += same;
+        f.sql += QStringLiteral(")");
+        return f;
+    }
+    SqlFragment f{QStringLiteral("("), {}};
+    f += beyond;
+    f.sql += QStringLiteral(" OR (");
+    f += same;
+    f.sql += QStringLiteral(" AND ");
+    f += KeysBeyond(keys, values, through, i + 1);
+    f.sql += QStringLiteral("))");
+    return f;
+}
+
+struct PagedArm {
+    SqlFragment select; // up to the end of its WHERE
+    QString groupBy;    // " GROUP BY ..." or empty
+    QString sortExpr;   // the SortKey
+    int part = 0;
+    QStringList keys;   // K1 (, K2)
+};
+
+// The arm's share of "key after `key`" (or "key up to and including `key`"): key is
+// (SortKey, Part, K1, K2).
+SqlFragment ArmKeyCondition(const PagedArm& a, const QVariantList& key, bool through)
+{
+    const QVariant& sort = key.at(0);
+    const int part = key.at(1).toInt();
+    const QString& s = a.sortExpr;
+    if (a.part != part) {
+        // Another part's key: only the SortKey decides (this part sorts after a lower
+        // part of the same SortKey, before a higher one).
+        const bool sameKeyIn = through ? a.part < part : a.part > part;
+        const QString op = through ? (sameKeyIn ? QStringLiteral("<=") : QStringLiteral("<"))
+                                   : (sameKeyIn ? QStringLiteral(">=") : QStringLiteral(">"));
+        return SqlFragment{QStringLiteral("%1 %2 ?").arg(s, op), {sort}};
+    }
+    QVariantList own;
+    for (qsizetype i = 0; i < a.keys.size(); ++i)
+        own << key.value(2 + i);
+    SqlFragment f{QStringLiteral("%1 %2 ? AND (%1 %3 ? OR (%1 = ? AND ")
+                      .arg(s, through ? QStringLiteral("<=") : QStringLiteral(">="),
+                           through ? QStringLiteral("<") : QStringLiteral(">")),
+                  {sort, sort, sort}};
+    f += KeysBeyond(a.keys, own, through);
+    f.sql += QStringLiteral("))");
+    return f;
+}
+
+PagedArm MakePagedArm(const MoneyPart& p, int part, const QDate& from, const QDate& to, int mode, int shopId,
+                      const QString& kindName, const QString& handlerName)
+{
+    const PeriodSelect period = PeriodOf(p.dateColumn, mode);
+    const PeriodRange range = FinanceDao::PeriodBounds(from, to, mode);
+    const SqlFragment shop = ShopCondition(p.shopAlias, shopId);
+    PagedArm a;
+    a.part = part;
+    if (mode == StatMode::Entry) {
+        a.sortExpr = p.dateColumn;
+        a.keys = {p.idColumn};
+        a.select.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, %5 AS SUMA, %6 AS %7, %8 AS Rem, "
+                                      "'0' AS IsSum, %9 AS SortKey, %10 AS Part, %11 AS K1, NULL AS K2 FROM %12")
+                           .arg(period.select, p.kind, kindName, p.counterpart, p.amount, p.handler, handlerName, p.rem,
+                                p.dateColumn)
+                           .arg(part)
+                           .arg(p.idColumn, p.from);
+        const SqlFragment cond = FinanceDao::PeriodCondition(from, to, p.dateColumn, mode);
+        a.select.sql += QStringLiteral(" WHERE") + cond.sql;
+        a.select.params += cond.params;
+    } else {
+        a.sortExpr = period.groupBy;
+        a.keys = GroupKeys(p);
+        const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
+        a.select.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, '0' AS IsSum, "
+                                      "%6 AS SortKey, %7 AS Part, %8 AS K1, %9 AS K2 FROM %10")
+                           .arg(period.select, p.kind, kindName, counterpart, p.amount, period.groupBy)
+                           .arg(part)
+                           .arg(a.keys.value(0), a.keys.size() > 1 ? a.keys.at(1) : QStringLiteral("NULL"),
+                                p.groupFrom.isEmpty() ? p.from : p.groupFrom);
+        // The days of the period over the stored day (the key the indexes hold).
+        const QString day = SqlDayKey(p.dateColumn);
+        a.select.sql += QStringLiteral(" WHERE %1 >= ? and %1 < ?").arg(day);
+        a.select.params << ToDbDate(range.lo) << ToDbDate(range.hi);
+        QStringList group{period.groupBy};
+        group << a.keys;
+        a.groupBy = QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", "));
+    }
+    a.select.sql += QStringLiteral(" and ") + p.where;
+    a.select += shop;
+    return a;
+}
+
+PagedSql MoneyPaged(const QList<MoneyPart>& parts, const QDate& from, const QDate& to, int mode, int shopId,
+                    const QString& kindName, const QString& handlerName)
+{
+    CheckMode(mode);
+    QList<PagedArm> arms;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        arms << MakePagedArm(parts.at(i), int(i) + 1, from, to, mode, shopId, kindName, handlerName);
+
+    PagedSql paged;
+    paged.keyFields = {QStringLiteral("SortKey"), QStringLiteral("Part"), QStringLiteral("K1"), QStringLiteral("K2")};
+    paged.page = [arms](const QVariantList& after, const QVariantList& through, int limit) {
+        SqlFragment f;
+        for (const PagedArm& a : arms) {
+            if (!f.IsEmpty())
+                f.sql += QStringLiteral(" UNION ALL ");
+            f += a.select;
+            if (!after.isEmpty()) {
+                f.sql += QStringLiteral(" and ");
+                f += ArmKeyCondition(a, after, false);
+            }
+            if (!through.isEmpty()) {
+                f.sql += QStringLiteral(" and ");
+                f += ArmKeyCondition(a, through, true);
+            }
+            f.sql += a.groupBy;
+        }
+        f.sql += QStringLiteral(" ORDER BY SortKey, Part, K1 COLLATE NOCASE, K2 COLLATE NOCASE");
+        if (limit >= 0) {
+            f.sql += QStringLiteral(" LIMIT ?");
+            f.params << limit;
+        }
+        return f;
+    };
+    paged.rows = paged.page({}, {}, -1);
+
+    // The totals row: the amounts summed over each part's own table, no grouping.
+    const PeriodRange range = FinanceDao::PeriodBounds(from, to, mode);
+    SqlFragment sum;
+    for (const MoneyPart& p : parts) {
+        sum.sql += sum.IsEmpty() ? QStringLiteral("(") : QStringLiteral(" + (");
+        sum.sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? and %3 < ? and %4")
+                       .arg(BaseDao::GetNullSafeSum(p.amount), p.table, SqlDayKey(p.dateColumn), p.where);
+        sum.params << ToDbDate(range.lo) << ToDbDate(range.hi);
+        sum += ShopCondition(p.shopAlias, shopId);
+        sum.sql += QStringLiteral(")");
+    }
+    const QList<TotalsColumn> layout = MoneyColumns(mode, kindName, handlerName);
+    SqlFragment totals{QStringLiteral("SELECT "), {}};
+    for (const TotalsColumn& c : layout) {
+        if (c.kind == TotalsColumn::Sum) {
+            totals += sum;
+            totals.sql += QStringLiteral(" AS %1, ").arg(c.name);
+        } else {
+            totals.sql += (c.kind == TotalsColumn::Label ? QStringLiteral("'合计'") : QStringLiteral("''")) +
+                          QStringLiteral(" AS %1, ").arg(c.name);
+        }
+    }
+    totals.sql += QStringLiteral("'1' AS IsSum, NULL AS SortKey, NULL AS Part, NULL AS K1, NULL AS K2");
+    paged.totals = totals;
+    return paged;
 }
 
 const QString kTypeName = QStringLiteral("TypeName");
@@ -447,7 +649,9 @@ SqlFragment FinanceDao::PeriodCondition(const QDate& from, const QDate& to, cons
 // ---------------------------------------------------------------------------------------
 // Income, expense, payable, receivable
 
-SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mode, int shopId)
+namespace {
+
+QList<MoneyPart> ExpenseParts()
 {
     MoneyPart other;
     other.dateColumn = QStringLiteral("oi.IncomeDate");
@@ -460,6 +664,8 @@ SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mo
     other.where = QStringLiteral("oi.IncomeAmount < 0");
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
+    other.table = QStringLiteral("OtherIncome oi");
+    other.idColumn = QStringLiteral("oi.Id");
     MoneyPart buy;
     buy.dateColumn = QStringLiteral("b.OrderDate");
     buy.kind = QStringLiteral("'采购支出'");
@@ -469,12 +675,14 @@ SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mo
     buy.rem = QStringLiteral("b.Rem");
     buy.from = kBuyFrom;
     buy.groupFrom = kBuyGroupFrom;
-    buy.where = QStringLiteral("b.ActuallyPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.where = QStringLiteral("b.ActuallyPay <> 0 and") + FinanceDao::BuyDoneCondition(QStringLiteral("b"));
     buy.shopAlias = QStringLiteral("b");
-    return MoneyStatement({other, buy}, from, to, mode, shopId, kTypeName, kHandler);
+    buy.table = QStringLiteral("BuyOrders b");
+    buy.idColumn = QStringLiteral("b.Id");
+    return {other, buy};
 }
 
-SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> IncomeParts()
 {
     MoneyPart other;
     other.dateColumn = QStringLiteral("oi.IncomeDate");
@@ -487,6 +695,8 @@ SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mod
     other.where = QStringLiteral("oi.IncomeAmount > 0");
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
+    other.table = QStringLiteral("OtherIncome oi");
+    other.idColumn = QStringLiteral("oi.Id");
     MoneyPart sell;
     sell.dateColumn = QStringLiteral("s.OrderDate");
     sell.kind = QStringLiteral("'销售收入'");
@@ -497,12 +707,14 @@ SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mod
     sell.rem = QStringLiteral("s.Rem");
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
-    sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
     sell.shopAlias = QStringLiteral("s");
-    return MoneyStatement({other, sell}, from, to, mode, shopId, kTypeName, kHandler);
+    sell.table = QStringLiteral("SellOrders s");
+    sell.idColumn = QStringLiteral("s.Id");
+    return {other, sell};
 }
 
-SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> PayableParts()
 {
     MoneyPart buy;
     buy.dateColumn = QStringLiteral("b.OrderDate");
@@ -513,12 +725,14 @@ SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mo
     buy.rem = QStringLiteral("b.Rem");
     buy.from = kBuyFrom;
     buy.groupFrom = kBuyGroupFrom;
-    buy.where = QStringLiteral("b.ShouldPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.where = QStringLiteral("b.ShouldPay <> 0 and") + FinanceDao::BuyDoneCondition(QStringLiteral("b"));
     buy.shopAlias = QStringLiteral("b");
-    return MoneyStatement({buy}, from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+    buy.table = QStringLiteral("BuyOrders b");
+    buy.idColumn = QStringLiteral("b.Id");
+    return {buy};
 }
 
-SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> ReceivableParts()
 {
     MoneyPart sell;
     sell.dateColumn = QStringLiteral("s.OrderDate");
@@ -529,9 +743,53 @@ SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int
     sell.rem = QStringLiteral("s.Rem");
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
-    sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
     sell.shopAlias = QStringLiteral("s");
-    return MoneyStatement({sell}, from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
+    sell.table = QStringLiteral("SellOrders s");
+    sell.idColumn = QStringLiteral("s.Id");
+    return {sell};
+}
+
+} // namespace
+
+SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(ExpenseParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(IncomeParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(PayableParts(), from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+}
+
+SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(ReceivableParts(), from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
+}
+
+PagedSql FinanceDao::GetExpensePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(ExpenseParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+PagedSql FinanceDao::GetIncomePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(IncomeParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+PagedSql FinanceDao::GetPayablePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(PayableParts(), from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+}
+
+PagedSql FinanceDao::GetReceivablePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(ReceivableParts(), from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
 }
 
 // ---------------------------------------------------------------------------------------

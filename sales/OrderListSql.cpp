@@ -86,7 +86,8 @@ QString BuyTotalsSelect(bool named)
            QStringLiteral(" FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id WHERE");
 }
 
-// The order rows of the sales order list up to its WHERE.
+// The order rows of the sales order list up to its WHERE. The day is the stored text's
+// (the key of the paged list: never NULL, as the stored date is not).
 QString SellRowsSelect()
 {
     return QStringLiteral(
@@ -107,7 +108,7 @@ QString SellRowsSelect()
                "LEFT JOIN Codes g ON a.SellState = g.Id "
                "LEFT JOIN Shop h ON a.ShopId = h.Id "
                "WHERE")
-        .arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+        .arg(SqlDayKey(QStringLiteral("a.OrderDate")));
 }
 
 QString SellTotalsSelect(bool named)
@@ -303,13 +304,11 @@ OrderDao::PagedList OrderDao::GetBuyOrderListPaged(const QString& orderId, const
     const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
                                               operatorId, buyState, from, to);
 
-    PagedList r;
-    r.rows.sql = BuyRowsSelect();
-    r.rows += cond;
-    r.rows.sql += QStringLiteral(" ORDER BY a.Id DESC");
-    r.totals.sql = BuyTotalsSelect(true);
-    r.totals += cond;
-    return r;
+    SqlFragment rows{BuyRowsSelect(), {}};
+    rows += cond;
+    SqlFragment totals{BuyTotalsSelect(true), {}};
+    totals += cond;
+    return PagedSql::Ordered(rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, totals);
 }
 
 OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, const QString& initOrderId,
@@ -353,12 +352,11 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
         cond += LikeContains(QStringLiteral("a.") + l.column, l.text);
     }
 
-    PagedList r;
-    r.rows.sql = SellRowsSelect();
-    r.rows += cond;
-    // Orders of one day newest-entered first; the index holds this order.
-    r.rows.sql += QStringLiteral(" ORDER BY %1 DESC, a.Id DESC").arg(day);
-    r.totals.sql = SellTotalsSelect(true);
-    r.totals += cond;
-    return r;
+    SqlFragment rows{SellRowsSelect(), {}};
+    rows += cond;
+    SqlFragment totals{SellTotalsSelect(true), {}};
+    totals += cond;
+    // Orders of one day newest-entered first; the list index holds this order.
+    return PagedSql::Ordered(rows, {day, QStringLiteral("a.Id")}, {QStringLiteral("OrderDate"), QStringLiteral("Id")},
+                             true, totals);
 }
