@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // "<alias>.<column>", or the column alone without an alias.
@@ -153,6 +155,7 @@ struct MoneyPart {
     QString groupKind;        // extra group-by expression for the kind (may be empty)
     QString table;            // the part's own table with its alias (its totals need no join)
     QString idColumn;         // the row's Id (the key of a row per entry)
+    QString entryWhere;       // `where` per entry, when a long table is read in date order
 };
 
 SqlFragment PartSql(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
@@ -204,59 +207,81 @@ SqlFragment MoneyStatement(const QList<MoneyPart>& parts, const QDate& from, con
 }
 
 // ---- A money statement read a page at a time ------------------------------------------
-// Each part is one arm of a UNION ALL ordered by the key (SortKey, Part, K1, K2): the
-// date (per entry) or period key, the part's number, then the part's own keys (per
-// entry its row Id; grouped, what it groups by besides the period). Each arm carries its
-// share of the page's key condition, so an arm over a long table reads from its index in
-// key order and the page stops after `limit` rows.
+// Each part is one arm of a UNION ALL ordered by the key (SortKey, K1[, K2]): the date
+// (per entry) or period key, then the part's own keys: per entry its row Id (negative in
+// the other-income part, so that two parts never share a key), grouped what it groups by
+// besides the period (a type's Id is an integer, a name a text: two parts never share a
+// key either). Each arm carries its share of the page's key condition, and a grouped arm
+// groups exactly as the union is ordered (collations written out), so an arm over a long
+// table reads from its index in key order and the page stops after `limit` rows.
+
+// A key of a part and whether it holds texts (else integers).
+struct ArmKey {
+    QString expr;
+    bool text = false;
+};
 
 // The grouped part's keys besides the period, as the grouping has them.
-QStringList GroupKeys(const MoneyPart& p)
+QList<ArmKey> GroupKeys(const MoneyPart& p)
 {
-    QStringList keys;
+    QList<ArmKey> keys;
     if (!p.groupKind.isEmpty())
-        keys << p.groupKind;
+        keys << ArmKey{p.groupKind, false};
     const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
     if (!counterpart.startsWith(QLatin1Char('\'')))
-        keys << counterpart;
+        keys << ArmKey{counterpart, true};
     return keys;
 }
 
-// The rows whose keys `keys` (ascending, NULL first) come after `values` (strict), or up
-// to and including them (`through`). The text's shape follows which values are NULL;
-// every value is bound.
-SqlFragment KeysBeyond(const QStringList& keys, const QVariantList& values, bool through, int i = 0)
+SqlFragment Frag(const QString& sql) { return SqlFragment{sql, {}}; }
+SqlFragment Frag(const QString& sql, const QVariant& value) { return SqlFragment{sql, {value}}; }
+
+// Within one key, as the union orders it: NULL first, then integers, then texts (without
+// regard to case). A value of the other kind than the key's is compared here, not in SQL
+// (SQLite would turn the number into a text). `beyond`: strictly after the value (or,
+// `through`, strictly before it); `same`: equal to it.
+struct KeyTest {
+    SqlFragment beyond;
+    SqlFragment same;
+};
+
+KeyTest TestKey(const ArmKey& k, const QVariant& v, bool through)
 {
-    const QString& e = keys.at(i);
-    const QVariant& v = values.at(i);
-    const bool last = i + 1 == keys.size();
-    auto frag = [](const QString& sql, const QVariant& value = QVariant(), bool bind = false) {
-        SqlFragment f{sql, {}};
-        if (bind)
-            f.params << value;
-        return f;
-    };
-    // Strictly beyond v on this key (after: greater; through: less).
-    SqlFragment beyond = through ? (v.isNull() ? frag(QStringLiteral("0"))
-                                               : frag(QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(e), v, true))
-                                 : (v.isNull() ? frag(QStringLiteral("%1 IS NOT NULL").arg(e))
-                                               : frag(QStringLiteral("%1 > ?").arg(e), v, true));
-    const SqlFragment same = v.isNull() ? frag(QStringLiteral("%1 IS NULL").arg(e))
-                                        : frag(QStringLiteral("%1 = ?").arg(e), v, true);
+    const QString& e = k.expr;
+    if (v.isNull())
+        return {through ? Frag(QStringLiteral("0")) : Frag(QStringLiteral("%1 IS NOT NULL").arg(e)),
+                Frag(QStringLiteral("%1 IS NULL").arg(e))};
+    const bool valueText = v.typeId() == QMetaType::QString;
+    if (valueText == k.text)
+        return {through ? Frag(QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(e), v)
+                        : Frag(QStringLiteral("%1 > ?").arg(e), v),
+                Frag(QStringLiteral("%1 = ?").arg(e), v)};
+    if (valueText) // a text: every integer (and NULL) of this key comes before it
+        return {through ? Frag(QStringLiteral("1")) : Frag(QStringLiteral("0")), Frag(QStringLiteral("0"))};
+    // An integer: the texts of this key come after it, its NULLs before.
+    return {through ? Frag(QStringLiteral("%1 IS NULL").arg(e)) : Frag(QStringLiteral("%1 IS NOT NULL").arg(e)),
+            Frag(QStringLiteral("0"))};
+}
+
+// The rows whose keys come after `values` (strictly), or up to and including them
+// (`through`), in the union's order. A key the part lacks reads as NULL.
+SqlFragment KeysBeyond(const QList<ArmKey>& keys, const QVariantList& values, bool through, int i = 0)
+{
+    const ArmKey k = i < keys.size() ? keys.at(i) : ArmKey{QStringLiteral("NULL"), false};
+    const KeyTest t = TestKey(k, values.at(i), through);
+    const bool last = i + 1 == values.size();
+    SqlFragment f{QStringLiteral("("), {}};
+    f += t.beyond;
+    f.sql += QStringLiteral(" OR ");
     if (last) {
         if (!through)
-            return beyond;
-        SqlFragment f{QStringLiteral("("), {}};
-        f += beyond;
-        f.sql += QStringLiteral(" OR ");
-        f += same;
+            return t.beyond;
+        f += t.same;
         f.sql += QStringLiteral(")");
         return f;
     }
-    SqlFragment f{QStringLiteral("("), {}};
-    f += beyond;
-    f.sql += QStringLiteral(" OR (");
-    f += same;
+    f.sql += QStringLiteral("(");
+    f += t.same;
     f.sql += QStringLiteral(" AND ");
     f += KeysBeyond(keys, values, through, i + 1);
     f.sql += QStringLiteral("))");
@@ -264,80 +289,77 @@ SqlFragment KeysBeyond(const QStringList& keys, const QVariantList& values, bool
 }
 
 struct PagedArm {
-    SqlFragment select; // up to the end of its WHERE
+    QString head;       // SELECT ... FROM ...
+    QString rangeExpr;  // the period: lo <= rangeExpr < hi
+    QVariant lo, hi;
+    bool rangeOnSort = false; // the period's expression is the SortKey
+    SqlFragment rest;   // " and ..." after the period
     QString groupBy;    // " GROUP BY ..." or empty
     QString sortExpr;   // the SortKey
-    int part = 0;
-    QStringList keys;   // K1 (, K2)
+    QList<ArmKey> keys; // K1 (, K2)
 };
 
 // The arm's share of "key after `key`" (or "key up to and including `key`"): key is
-// (SortKey, Part, K1, K2).
+// (SortKey, K1[, K2]).
 SqlFragment ArmKeyCondition(const PagedArm& a, const QVariantList& key, bool through)
 {
     const QVariant& sort = key.at(0);
-    const int part = key.at(1).toInt();
-    const QString& s = a.sortExpr;
-    if (a.part != part) {
-        // Another part's key: only the SortKey decides (this part sorts after a lower
-        // part of the same SortKey, before a higher one).
-        const bool sameKeyIn = through ? a.part < part : a.part > part;
-        const QString op = through ? (sameKeyIn ? QStringLiteral("<=") : QStringLiteral("<"))
-                                   : (sameKeyIn ? QStringLiteral(">=") : QStringLiteral(">"));
-        return SqlFragment{QStringLiteral("%1 %2 ?").arg(s, op), {sort}};
-    }
-    QVariantList own;
-    for (qsizetype i = 0; i < a.keys.size(); ++i)
-        own << key.value(2 + i);
     SqlFragment f{QStringLiteral("%1 %2 ? AND (%1 %3 ? OR (%1 = ? AND ")
-                      .arg(s, through ? QStringLiteral("<=") : QStringLiteral(">="),
+                      .arg(a.sortExpr, through ? QStringLiteral("<=") : QStringLiteral(">="),
                            through ? QStringLiteral("<") : QStringLiteral(">")),
                   {sort, sort, sort}};
-    f += KeysBeyond(a.keys, own, through);
+    f += KeysBeyond(a.keys, key.mid(1), through);
     f.sql += QStringLiteral("))");
     return f;
 }
 
-PagedArm MakePagedArm(const MoneyPart& p, int part, const QDate& from, const QDate& to, int mode, int shopId,
+PagedArm MakePagedArm(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
                       const QString& kindName, const QString& handlerName)
 {
     const PeriodSelect period = PeriodOf(p.dateColumn, mode);
     const PeriodRange range = FinanceDao::PeriodBounds(from, to, mode);
-    const SqlFragment shop = ShopCondition(p.shopAlias, shopId);
     PagedArm a;
-    a.part = part;
+    a.lo = ToDbDate(range.lo);
+    a.hi = ToDbDate(range.hi);
+    QString where = p.where;
+    SqlFragment shop = ShopCondition(p.shopAlias, shopId);
     if (mode == StatMode::Entry) {
         a.sortExpr = p.dateColumn;
-        a.keys = {p.idColumn};
-        a.select.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, %5 AS SUMA, %6 AS %7, %8 AS Rem, "
-                                      "'0' AS IsSum, %9 AS SortKey, %10 AS Part, %11 AS K1, NULL AS K2 FROM %12")
-                           .arg(period.select, p.kind, kindName, p.counterpart, p.amount, p.handler, handlerName, p.rem,
-                                p.dateColumn)
-                           .arg(part)
-                           .arg(p.idColumn, p.from);
-        const SqlFragment cond = FinanceDao::PeriodCondition(from, to, p.dateColumn, mode);
-        a.select.sql += QStringLiteral(" WHERE") + cond.sql;
-        a.select.params += cond.params;
+        a.keys = {ArmKey{p.idColumn, false}};
+        a.head = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, %5 AS SUMA, %6 AS %7, %8 AS Rem, "
+                                "'0' AS IsSum, %9 AS SortKey, %10 AS K1, NULL AS K2 FROM %11")
+                     .arg(period.select, p.kind, kindName, p.counterpart, p.amount, p.handler, handlerName, p.rem,
+                          p.dateColumn)
+                     .arg(p.idColumn, p.from);
+        // An order at 23:59:59 on the last day is in, one at 00:00:00 the next day out.
+        a.rangeExpr = p.dateColumn;
+        // A long table is read in date order: its other indexes stay out of the planner's way.
+        if (!p.entryWhere.isEmpty()) {
+            where = p.entryWhere;
+            if (shopId != -1)
+                shop = SqlFragment{QStringLiteral(" and +%1.ShopId = ?").arg(p.shopAlias), {shopId}};
+        }
     } else {
         a.sortExpr = period.groupBy;
         a.keys = GroupKeys(p);
         const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
-        a.select.sql = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, '0' AS IsSum, "
-                                      "%6 AS SortKey, %7 AS Part, %8 AS K1, %9 AS K2 FROM %10")
-                           .arg(period.select, p.kind, kindName, counterpart, p.amount, period.groupBy)
-                           .arg(part)
-                           .arg(a.keys.value(0), a.keys.size() > 1 ? a.keys.at(1) : QStringLiteral("NULL"),
-                                p.groupFrom.isEmpty() ? p.from : p.groupFrom);
+        a.head = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, '0' AS IsSum, "
+                                "%6 AS SortKey, %7 AS K1, %8 AS K2 FROM %9")
+                     .arg(period.select, p.kind, kindName, counterpart, p.amount, period.groupBy,
+                          a.keys.value(0).expr, a.keys.size() > 1 ? a.keys.at(1).expr : QStringLiteral("NULL"),
+                          p.groupFrom.isEmpty() ? p.from : p.groupFrom);
         // The days of the period over the stored day (the key the indexes hold).
-        const QString day = SqlDayKey(p.dateColumn);
-        a.select.sql += QStringLiteral(" WHERE %1 >= ? and %1 < ?").arg(day);
-        a.select.params << ToDbDate(range.lo) << ToDbDate(range.hi);
-        QStringList group{period.groupBy};
-        group << a.keys;
+        a.rangeExpr = SqlDayKey(p.dateColumn);
+        // Grouped exactly as the union is ordered, so that an index in that order serves
+        // both and the groups stream.
+        QStringList group{period.groupBy + QStringLiteral(" COLLATE BINARY")};
+        for (const ArmKey& k : a.keys)
+            group << k.expr + QStringLiteral(" COLLATE NOCASE");
         a.groupBy = QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", "));
     }
-    a.select.sql += QStringLiteral(" and ") + p.where;
-    a.select += shop;
+    a.rangeOnSort = a.rangeExpr == a.sortExpr;
+    a.rest.sql = QStringLiteral(" and ") + where;
+    a.rest += shop;
     return a;
 }
 
@@ -346,17 +368,34 @@ PagedSql MoneyPaged(const QList<MoneyPart>& parts, const QDate& from, const QDat
 {
     CheckMode(mode);
     QList<PagedArm> arms;
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        arms << MakePagedArm(parts.at(i), int(i) + 1, from, to, mode, shopId, kindName, handlerName);
+    int keyCount = 1;
+    for (const MoneyPart& p : parts)
+        keyCount = std::max(keyCount, mode == StatMode::Entry ? 1 : int(GroupKeys(p).size()));
+    for (const MoneyPart& p : parts)
+        arms << MakePagedArm(p, from, to, mode, shopId, kindName, handlerName);
 
     PagedSql paged;
-    paged.keyFields = {QStringLiteral("SortKey"), QStringLiteral("Part"), QStringLiteral("K1"), QStringLiteral("K2")};
-    paged.page = [arms](const QVariantList& after, const QVariantList& through, int limit) {
+    paged.keyFields = {QStringLiteral("SortKey"), QStringLiteral("K1")};
+    QString order = QStringLiteral(" ORDER BY SortKey COLLATE BINARY, K1 COLLATE NOCASE");
+    if (keyCount > 1) {
+        paged.keyFields << QStringLiteral("K2");
+        order += QStringLiteral(", K2 COLLATE NOCASE");
+    }
+    paged.page = [arms, order](const QVariantList& after, const QVariantList& through, int limit) {
         SqlFragment f;
         for (const PagedArm& a : arms) {
             if (!f.IsEmpty())
                 f.sql += QStringLiteral(" UNION ALL ");
-            f += a.select;
+            f.sql += a.head + QStringLiteral(" WHERE ");
+            // After a key on the period's own expression, the key's bound is the only lower
+            // bound: with two, SQLite may walk the index from the period's start.
+            if (after.isEmpty() || !a.rangeOnSort) {
+                f.sql += QStringLiteral("%1 >= ? and ").arg(a.rangeExpr);
+                f.params << a.lo;
+            }
+            f.sql += QStringLiteral("%1 < ?").arg(a.rangeExpr);
+            f.params << a.hi;
+            f += a.rest;
             if (!after.isEmpty()) {
                 f.sql += QStringLiteral(" and ");
                 f += ArmKeyCondition(a, after, false);
@@ -367,7 +406,7 @@ PagedSql MoneyPaged(const QList<MoneyPart>& parts, const QDate& from, const QDat
             }
             f.sql += a.groupBy;
         }
-        f.sql += QStringLiteral(" ORDER BY SortKey, Part, K1 COLLATE NOCASE, K2 COLLATE NOCASE");
+        f.sql += order;
         if (limit >= 0) {
             f.sql += QStringLiteral(" LIMIT ?");
             f.params << limit;
@@ -398,7 +437,7 @@ PagedSql MoneyPaged(const QList<MoneyPart>& parts, const QDate& from, const QDat
                           QStringLiteral(" AS %1, ").arg(c.name);
         }
     }
-    totals.sql += QStringLiteral("'1' AS IsSum, NULL AS SortKey, NULL AS Part, NULL AS K1, NULL AS K2");
+    totals.sql += QStringLiteral("'1' AS IsSum, NULL AS SortKey, NULL AS K1, NULL AS K2");
     paged.totals = totals;
     return paged;
 }
@@ -651,6 +690,13 @@ SqlFragment FinanceDao::PeriodCondition(const QDate& from, const QDate& to, cons
 
 namespace {
 
+// SellDoneCondition over alias s with the unary plus on its columns: the planner reads
+// the orders by date instead of by state.
+QString SellDoneUnindexed()
+{
+    return QStringLiteral(" (+s.State = %1 and +s.SellState in (%2))").arg(OrderKind::Normal).arg(InList(CountedSellStates));
+}
+
 QList<MoneyPart> ExpenseParts()
 {
     MoneyPart other;
@@ -665,7 +711,7 @@ QList<MoneyPart> ExpenseParts()
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
     other.table = QStringLiteral("OtherIncome oi");
-    other.idColumn = QStringLiteral("oi.Id");
+    other.idColumn = QStringLiteral("-oi.Id");
     MoneyPart buy;
     buy.dateColumn = QStringLiteral("b.OrderDate");
     buy.kind = QStringLiteral("'采购支出'");
@@ -696,7 +742,7 @@ QList<MoneyPart> IncomeParts()
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
     other.table = QStringLiteral("OtherIncome oi");
-    other.idColumn = QStringLiteral("oi.Id");
+    other.idColumn = QStringLiteral("-oi.Id");
     MoneyPart sell;
     sell.dateColumn = QStringLiteral("s.OrderDate");
     sell.kind = QStringLiteral("'销售收入'");
@@ -708,6 +754,7 @@ QList<MoneyPart> IncomeParts()
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
     sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
+    sell.entryWhere = QStringLiteral("s.ActuallyIncome <> 0 and") + SellDoneUnindexed();
     sell.shopAlias = QStringLiteral("s");
     sell.table = QStringLiteral("SellOrders s");
     sell.idColumn = QStringLiteral("s.Id");
@@ -744,6 +791,7 @@ QList<MoneyPart> ReceivableParts()
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
     sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
+    sell.entryWhere = QStringLiteral("s.ShouldIncome <> 0 and") + SellDoneUnindexed();
     sell.shopAlias = QStringLiteral("s");
     sell.table = QStringLiteral("SellOrders s");
     sell.idColumn = QStringLiteral("s.Id");

@@ -455,7 +455,7 @@ TEST_F(FinanceStatementsTest, PagedStatementsHoldTheStatementsRowsPageByPage)
                 EXPECT_EQ(Shown(totals, width + 1), Shown(whole.mid(whole.size() - 1), width + 1)) << what;
                 ASSERT_EQ(totals[0].size(), all.isEmpty() ? totals[0].size() : all[0].size()) << what;
 
-                const int keyAt = int(totals[0].size()) - 4; // SortKey, Part, K1, K2
+                const int keyAt = int(totals[0].size()) - 3; // SortKey, K1, K2 (the key: SortKey, K1[, K2])
                 for (int limit : {1, 3}) {
                     Table read;
                     QVariantList after;
@@ -464,7 +464,7 @@ TEST_F(FinanceStatementsTest, PagedStatementsHoldTheStatementsRowsPageByPage)
                         if (page.isEmpty())
                             break;
                         // Read again by its key range: the same rows.
-                        const QVariantList last = page.last().mid(keyAt);
+                        const QVariantList last = page.last().mid(keyAt, paged.keyFields.size());
                         EXPECT_EQ(Fetch(paged.page(after, last, -1)), page) << what << " limit " << limit;
                         read += page;
                         after = last;
