@@ -27,6 +27,7 @@
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
+#include "finance/ui/PdtDetailFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
 #include "partners/EmployeeDao.h"
 
@@ -329,13 +330,24 @@ int main(int argc, char** argv)
 
     // Windows of the finance subsystem that may not be part of this build: opened as the
     // container opens them; the year totals beside their statement.
+    // The detail lists open on the whole catalogue and the frame's dates, all partners.
+    auto detail = [&](const char* className, bool sales) -> std::function<SqlFragment()> {
+        return [&, className, sales] {
+            auto* w = FormRegistry::Get<TPdtDetailFrmBase>(QString::fromLatin1(className));
+            TQryFrm* q = w->QryFrm;
+            return sales ? dao.GetPdtDecListSql(q->FilterNode(), q->GetStyleIds(), q->StartDate(), q->EndDate(),
+                                                int(q->GetSelClientId()))
+                         : dao.GetPdtIncListSql(q->FilterNode(), q->GetStyleIds(), q->StartDate(), q->EndDate(),
+                                                int(q->GetSelSupplierId()));
+        };
+    };
     const struct {
         const char* className;
-        std::function<SqlFragment()> statement;
+        std::function<SqlFragment()> statement; // none: the window runs no statement when opened
     } others[] = {
         {"TSumIncomeExpenseQryFrm", [&] { return dao.GetYearSummarySql(today.year(), -1); }},
-        {"TPdtBuyDetailFrm", {}},
-        {"TPdtSellDetailFrm", {}},
+        {"TPdtBuyDetailFrm", detail("TPdtBuyDetailFrm", false)},
+        {"TPdtSellDetailFrm", detail("TPdtSellDetailFrm", true)},
         {"TFinanceFuncsFrm", {}},
     };
     for (const auto& o : others) {

@@ -1,8 +1,9 @@
 // The login as the user waits for it, on a large shop: a data file of about 200 MB holding
 // 20,000 products (with two style groups each), 5,000 clients and a long order history.
-// Each run is the program's own path:
-//   start    program start to the login window painted: the paths settled, the data
-//            file opened and checked, the login window shown (its remembered login read);
+// Each run is a fresh start of the program's own path, in a process of its own:
+//   start    program start (the process started) to the login window painted: the
+//            paths settled, the data file opened and checked, the login window shown
+//            with its remembered login;
 //   login    Return on the login window to the main window painted: the password
 //            checked, the remembered login saved, the product tree, lists and user
 //            loaded, the backup copy started (it copies on a thread of its own), every
@@ -37,11 +38,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include <sqlite3.h>
@@ -51,6 +55,14 @@ namespace {
 constexpr double kGoalMs = 1000;
 
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Milliseconds on the machine's monotonic clock (the same in every process).
+double MonotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void BuildProducts(int total)
 {
@@ -177,12 +189,61 @@ double Floor(const QString& file)
     return Ms(t);
 }
 
+// One start of the program in this process: prints "start <ms> login <ms> floor <ms>",
+// start counted from `startedAt` (the monotonic time at which the process was started).
+int RunOnce(int argc, char** argv, const QString& dir, double startedAt)
+{
+    QApplication app(argc, argv);
+    AppPaths::SetProgramDirForTests(dir);
+    const QString file = dir + QStringLiteral("/Data/Kestal.mdb");
+    GlobalObjFrm::RegisterAllForms();
+    GlobalObjFrm::StoreButtonImages();
+    double startMs = -1, loginMs = -1;
+    {
+        TFindDatabaseFrm findDatabase;
+        TLoginFrm loginFrm;
+        if (!GlobalObjFrm::StartUp(findDatabase)) {
+            std::fprintf(stderr, "the data file did not open\n");
+            return 1;
+        }
+        loginFrm.show();
+        WaitForPaint(&loginFrm);
+        startMs = MonotonicMs() - startedAt;
+
+        loginFrm.Edit1->setText(QStringLiteral("admin"));
+        loginFrm.Edit2->setText(QStringLiteral("admin"));
+        loginFrm.CheckBox1->setChecked(true);
+        MainPainted painted;
+        QElapsedTimer fromReturn;
+        painted.clock = &fromReturn;
+        app.installEventFilter(&painted);
+        fromReturn.start();
+        loginFrm.Button1->click(); // Return presses the default button; the main window's loop runs inside
+        app.removeEventFilter(&painted);
+        loginMs = painted.at;
+    }
+    if (loginMs < 0) {
+        std::fprintf(stderr, "the main window was not painted\n");
+        return 1;
+    }
+    WaitForBackgroundBackups();
+    const double floorMs = Floor(file); // while the program's connection is open (the password check reads through it)
+    GlobalObjFrm::FreeGlobals();
+    std::printf("start %.3f login %.3f floor %.3f\n", startMs, loginMs, floorMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const double startedAt = MonotonicMs();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (argc > 3 && std::strcmp(argv[1], "--run") == 0)
+        return RunOnce(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble());
     QApplication app(argc, argv);
+    (void)startedAt;
     const qint64 targetMb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
@@ -200,50 +261,32 @@ int main(int argc, char** argv)
     FreeCommonInfo();
     FreeDBMgr();
 
-    GlobalObjFrm::RegisterAllForms();
     std::vector<double> start, login, floor;
     for (int r = 0; r < runs; ++r) {
-        floor.push_back(Floor(file));
-        QElapsedTimer clock;
-        clock.start();
-        GlobalObjFrm::StoreButtonImages();
-        double loginMs = -1;
-        {
-            TFindDatabaseFrm findDatabase;
-            TLoginFrm loginFrm;
-            if (!GlobalObjFrm::StartUp(findDatabase)) {
-                std::fprintf(stderr, "the data file did not open\n");
-                return 1;
-            }
-            loginFrm.show();
-            WaitForPaint(&loginFrm);
-            start.push_back(Ms(clock));
-
-            loginFrm.Edit1->setText(QStringLiteral("admin"));
-            loginFrm.Edit2->setText(QStringLiteral("admin"));
-            loginFrm.CheckBox1->setChecked(true);
-            MainPainted painted;
-            QElapsedTimer fromReturn;
-            painted.clock = &fromReturn;
-            app.installEventFilter(&painted);
-            fromReturn.start();
-            loginFrm.Button1->click(); // Return presses the default button; the main window's loop runs inside
-            app.removeEventFilter(&painted);
-            loginMs = painted.at;
-        }
-        if (loginMs < 0) {
-            std::fprintf(stderr, "the main window was not painted\n");
+        QProcess run;
+        run.setProcessChannelMode(QProcess::SeparateChannels);
+        const double at = MonotonicMs();
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--run"), dir.path(), QString::number(at, 'f', 3)});
+        if (!run.waitForFinished(600000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "run %d failed: %s\n", r + 1, run.readAllStandardError().constData());
             return 1;
         }
-        login.push_back(loginMs);
-        GlobalObjFrm::FreeGlobals(); // waits for the backup copy
+        const QList<QByteArray> words = run.readAllStandardOutput().trimmed().split(' ');
+        const int n = int(words.size());
+        if (n < 6) {
+            std::fprintf(stderr, "run %d printed nothing\n", r + 1);
+            return 1;
+        }
+        start.push_back(words[n - 5].toDouble());
+        login.push_back(words[n - 3].toDouble());
+        floor.push_back(words[n - 1].toDouble());
         std::printf("run %d: start %.1f ms, login %.1f ms, floor %.1f ms\n", r + 1, start.back(), login.back(),
                     floor.back());
-        std::fflush(stdout);
     }
-    const double s = MedianMs(start), l = MedianMs(login), f = MedianMs(floor);
-    std::printf("\nmedians of %d runs\n", runs);
-    std::printf("  start to login window painted:     %8.1f ms\n", s);
+    const double st = MedianMs(start), l = MedianMs(login), f = MedianMs(floor);
+    std::printf("\nmedians of %d runs, each a fresh process\n", runs);
+    std::printf("  start to login window painted:     %8.1f ms (from the process's start)\n", st);
     std::printf("  Return to main window painted:     %8.1f ms   floor %8.1f ms (file opened bare, password check, "
                 "bare read of the tree rows)  %5.2fx\n",
                 l, f, l / std::max(1e-9, f));
