@@ -68,6 +68,8 @@ bool Prepare(const QString& keep)
         tree.SetConnection();
         tree.CreateTreeView();
         tree.LoadTree();
+        // The shop's own categories were written without their number: the new ones go after.
+        tree.MaxTopCodeInt = std::max(tree.MaxTopCodeInt, 100);
         BuildBenchTree(tree, 20000, MakeBenchGroups());
         tree.SaveTree();
     }
