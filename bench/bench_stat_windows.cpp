@@ -83,13 +83,19 @@ int main(int argc, char** argv)
                 qPrintable(opt.first.toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)), made.sellOrders,
                 made.buyOrders, t.nsecsElapsed() / 1e9);
     sqlite3* bare = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open the file bare\n");
-        return 1;
-    }
-
     bool allMet = true;
-    {
+    // The first pass is a session of the program (each window opened and redrawn once),
+    // after which the file is closed and opened again as the program does; the second is
+    // measured.
+    for (const bool measured : {false, true}) {
+        if (measured) {
+            if (!ReopenAsTheProgramDoes(file))
+                return 1;
+            if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "cannot open the file bare\n");
+                return 1;
+            }
+        }
         auto byProduct = std::make_unique<TPdtSellByPdtCodeFrm>();
         auto byProductYear = std::make_unique<TPdtSellByPdtCodeFrm>();
         auto byMonth = std::make_unique<TPdtSellByDateFrm>();
@@ -136,13 +142,16 @@ int main(int argc, char** argv)
                                                                    sheet->ComboBox2->currentIndex() + 1)};
              }},
         };
-        std::printf("medians of %d runs, ms; open = shown, read, drawn and painted; redraw = its button to painted\n",
-                    runs);
-        std::printf("%-34s %9s %9s %7s %9s %9s %7s  %s\n", "window", "open", "floor", "ratio", "redraw", "floor",
-                    "ratio", "goal < 300 ms");
+        if (measured) {
+            std::printf("medians of %d runs, ms; open = shown, read, drawn and painted; redraw = its button to "
+                        "painted\n",
+                        runs);
+            std::printf("%-34s %9s %9s %7s %9s %9s %7s  %s\n", "window", "open", "floor", "ratio", "redraw", "floor",
+                        "ratio", "goal < 300 ms");
+        }
         for (const Case& c : cases) {
             std::vector<double> open, openFloor, redraw, redrawFloor;
-            for (int r = 0; r < runs; ++r) {
+            for (int r = 0; r < (measured ? runs : 1); ++r) {
                 open.push_back(ElapsedMs([&] {
                     c.window->show();
                     WaitForPaint(c.window);
@@ -152,14 +161,18 @@ int main(int argc, char** argv)
                 std::vector<SqlFragment> opening = st;
                 if (c.window != stock.get())
                     opening.insert(opening.begin(), YearListSql());
-                openFloor.push_back(Bare(bare, opening));
+                if (measured)
+                    openFloor.push_back(Bare(bare, opening));
                 redraw.push_back(ElapsedMs([&] {
                     c.redraw();
                     WaitForPaint(c.window);
                 }));
-                redrawFloor.push_back(Bare(bare, c.statements()));
+                if (measured)
+                    redrawFloor.push_back(Bare(bare, c.statements()));
                 c.window->hide();
             }
+            if (!measured)
+                continue;
             const double o = MedianMs(open), of = MedianMs(openFloor), rd = MedianMs(redraw), rf = MedianMs(redrawFloor);
             const bool met = o < kGoalMs && rd < kGoalMs;
             allMet = allMet && met;
