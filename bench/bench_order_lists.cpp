@@ -109,14 +109,13 @@ int main(int argc, char** argv)
     admin.AuthGroupId = 1;
     admin.UserIdInGroup = 1;
     admin.Rights.fill(true);
-    GetCommonInfo()->SetLoginInfo(admin);
-    GetCommonInfo()->LoadCommonLists();
+    auto logIn = [&] {
+        GetCommonInfo()->SetLoginInfo(admin);
+        GetCommonInfo()->LoadCommonLists();
+    };
+    logIn();
 
     sqlite3* bare = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open the file bare\n");
-        return 1;
-    }
 
     auto range = [](const QDate& a, const QDate& b) {
         return [a, b](OrderListFrm& f) {
@@ -167,6 +166,24 @@ int main(int argc, char** argv)
                 runs, "list, scope", "rows", "query", "floor", "ratio", "end", "floor", "ratio", "goal < 300 ms");
     double sink = 0;
     bool allMet = true;
+    // A session of the program first (each scope queried once), after which the file is
+    // closed and opened again as the program does (its planner statistics kept current).
+    for (auto [frm, scopes] : {std::pair{static_cast<OrderListFrm*>(sellHolder.get()), &sellScopes},
+                               std::pair{static_cast<OrderListFrm*>(buyHolder.get()), &buyScopes}}) {
+        frm->FormShow();
+        for (const Scope& sc : *scopes) {
+            sc.set(*frm);
+            frm->QueryOrders(false);
+        }
+    }
+    if (!ReopenAsTheProgramDoes(file))
+        return 1;
+    logIn();
+    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open the file bare\n");
+        return 1;
+    }
+
     auto benchList = [&](const char* listName, OrderListFrm& frm, const std::vector<Scope>& scopes) {
         frm.resize(1000, 640);
         frm.show();

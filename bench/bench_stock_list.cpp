@@ -83,6 +83,18 @@ int main(int argc, char** argv)
     if (!OpenShippedCopy(dir.path(), &file))
         return 1;
     Fill();
+    // A session of the program first (the four lists once), after which the file is
+    // closed and opened again as the program does (its planner statistics kept current).
+    {
+        PdtFilterNode root;
+        root.SortFlg = true;
+        root.QryCode = QStringLiteral("P");
+        PdtCountQryDao dao;
+        if (!RunSessionAndReopen({dao.GetPdtCountQry(root, {}, 7, 0, false), dao.GetPdtCountQry(root, {}, 7, 3, true),
+                                  dao.GetPdtCountQry(root, {}, -1, 0, false), dao.GetPdtCountQry(root, {}, -1, 4, false)},
+                                 file))
+            return 1;
+    }
     sqlite3* bare = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot open the file bare\n");
