@@ -1,13 +1,18 @@
 // The finance windows over the five-year busy shop (FillBusyShop, ending today so that the
-// windows open on data): the time to open each window as the container opens it (show:
-// read the data, fill the grid, render once), and for the statement windows the time to
-// run each statistics mode over this year so far, beside the floor: the same SQL text
-// with the same values run bare through the SQLite C interface on a connection of its
-// own. Medians of several runs. The windows are the registered ones of the finance
-// subsystem, looked up by class name; a window that is not part of the build is skipped.
+// windows open on data), as the user waits for them: each window opened as the container
+// opens it (shown, data read, grid filled and painted), and for the statement windows
+// each statistics mode over this year so far and over every year ("查询" to the window
+// painted with its first screen and its totals row), beside the floor: the same SQL text
+// with the same values run bare through the SQLite C interface on a warm connection of
+// its own (for a statement window: its first page and its totals row). Medians of
+// several runs. The goals: the income statement over every year per day and per entry,
+// and the receivables over every year per day, painted within 300 ms and within 1.5
+// times their floor. The windows are the registered ones of the finance subsystem,
+// looked up by class name; a window that is not part of the build is skipped.
 // Usage: bench_finance_windows [years=5] [runs=7]
 #include "BenchSupport.h"
 #include "BenchTiming.h"
+#include "BenchWindows.h"
 #include "BusyShop.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -15,12 +20,14 @@
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/PagedSqlModel.h"
 #include "core/ui/kit/QryFrm.h"
 #include "finance/FinanceDao.h"
 #include "finance/ui/ExpensesEditFrm.h"
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
+#include "finance/ui/PdtDetailFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
 #include "partners/EmployeeDao.h"
 
@@ -38,11 +45,7 @@
 
 namespace {
 
-void Render(QWidget* w)
-{
-    QApplication::processEvents();
-    (void)w->grab();
-}
+void Render(QWidget* w) { WaitForPaint(w); }
 
 struct Figures {
     double program = 0;
@@ -77,6 +80,31 @@ Figures Time(int runs, const std::function<void()>& program, sqlite3* bare,
     out.program = MedianMs(p);
     if (statement)
         out.floor = MedianMs(fl);
+    return out;
+}
+
+// The same with several statements as the floor (each stepped bare in turn).
+Figures TimeAll(int runs, const std::function<void()>& program, sqlite3* bare,
+                const std::function<std::vector<SqlFragment>()>& statements, const std::function<void()>& after = {})
+{
+    std::vector<double> p, fl;
+    Figures out;
+    for (int r = 0; r < runs; ++r) {
+        p.push_back(ElapsedMs(program));
+        if (after)
+            after();
+        const std::vector<SqlFragment> st = statements();
+        fl.push_back(ElapsedMs([&] {
+            int rows = 0;
+            out.rows = 0;
+            for (const SqlFragment& f : st) {
+                RunBareStatement(bare, f, &rows);
+                out.rows += rows;
+            }
+        }));
+    }
+    out.program = MedianMs(p);
+    out.floor = MedianMs(fl);
     return out;
 }
 
@@ -122,10 +150,13 @@ int main(int argc, char** argv)
         std::vector<SqlFragment> session;
         FinanceDao f;
         const QDate yearFirst(today.year(), 1, 1);
-        for (auto statement : {&FinanceDao::GetIncomeSql, &FinanceDao::GetExpenseSql, &FinanceDao::GetReceivableSql,
-                               &FinanceDao::GetPayableSql})
-            for (int mode = 0; mode < 4; ++mode)
-                session.push_back((f.*statement)(yearFirst, today, mode, -1));
+        for (auto statement : {&FinanceDao::GetIncomePaged, &FinanceDao::GetExpensePaged,
+                               &FinanceDao::GetReceivablePaged, &FinanceDao::GetPayablePaged})
+            for (int mode = 0; mode < 4; ++mode) {
+                const PagedSql p = (f.*statement)(yearFirst, today, mode, -1);
+                session.push_back(p.Page({}, PagedSqlModel::kPage));
+                session.push_back(p.totals);
+            }
         session.push_back(f.GetClientHistorySql(1));
         session.push_back(f.GetSupplierHistorySql(1));
         session.push_back(f.GetYearSummarySql(today.year(), -1));
@@ -159,19 +190,29 @@ int main(int argc, char** argv)
                 qPrintable(today.toString(Qt::ISODate)), runs);
     std::printf("  %-46s %7s %12s %12s %7s\n", "window", "rows", "program ms", "floor ms", "ratio");
 
-    // The four period statements: opened (today, per entry), then this year so far in
-    // each statistics mode.
+    // The four period statements: opened (today, per entry), then this year so far and
+    // every year in each statistics mode. The window reads its first page and its totals.
     const struct {
         const char* className;
         const char* name;
-        SqlFragment (FinanceDao::*statement)(const QDate&, const QDate&, int, int);
+        PagedSql (FinanceDao::*statement)(const QDate&, const QDate&, int, int);
     } periods[] = {
-        {"TIncomeQryFrm", "income", &FinanceDao::GetIncomeSql},
-        {"TExpensesQryFrm", "expense", &FinanceDao::GetExpenseSql},
-        {"TShouldIncomeQryFrm", "receivable", &FinanceDao::GetReceivableSql},
-        {"TShouldPayQryFrm", "payable", &FinanceDao::GetPayableSql},
+        {"TIncomeQryFrm", "income", &FinanceDao::GetIncomePaged},
+        {"TExpensesQryFrm", "expense", &FinanceDao::GetExpensePaged},
+        {"TShouldIncomeQryFrm", "receivable", &FinanceDao::GetReceivablePaged},
+        {"TShouldPayQryFrm", "payable", &FinanceDao::GetPayablePaged},
+    };
+    auto firstScreen = [](const PagedSql& p) {
+        SqlFragment both = p.Page({}, PagedSqlModel::kPage);
+        return std::pair{both, p.totals};
     };
     const char* modeNames[] = {"per entry", "per day", "per month", "per year"};
+    const QDate allFirst(1900, 1, 1), allLast(2100, 12, 31); // "所有年份"
+    struct Goal {
+        std::string name;
+        Figures f;
+    };
+    std::vector<Goal> goals;
     for (const auto& k : periods) {
         auto* w = FormRegistry::Get<TPeriodStatementFrm>(QString::fromLatin1(k.className));
         if (!w) {
@@ -179,36 +220,50 @@ int main(int argc, char** argv)
             continue;
         }
         const std::string name = k.name;
-        Print(name + " open (today, per entry)",
-              Time(
-                  runs,
-                  [&] {
-                      w->show();
-                      Render(w);
-                  },
-                  bare, [&] { return (dao.*k.statement)(today, today, 0, -1); }, [&] { w->hide(); }));
+        auto floorOf = [&](const QDate& a, const QDate& b, int mode) {
+            return [&, a, b, mode] {
+                const auto [page, totals] = firstScreen((dao.*k.statement)(a, b, mode, -1));
+                return std::vector<SqlFragment>{page, totals};
+            };
+        };
+        Print(name + " open (today, per entry)", TimeAll(
+                                                     runs,
+                                                     [&] {
+                                                         w->show();
+                                                         Render(w);
+                                                     },
+                                                     bare, floorOf(today, today, 0), [&] { w->hide(); }));
         w->show();
         Render(w);
         QRadioButton* radios[] = {w->QryFrm3->RadioButton1, w->QryFrm3->RadioButton2, w->QryFrm3->RadioButton3,
                                   w->QryFrm3->RadioButton13};
-        for (int mode = 0; mode < 4; ++mode) {
-            w->QryFrm3->DateTimePicker1->setDate(yearFirst);
-            w->QryFrm3->DateTimePicker2->setDate(today);
-            radios[mode]->setChecked(true);
-            Print(name + " this year, " + modeNames[mode], Time(
-                                                                runs,
-                                                                [&] {
-                                                                    w->RunQuery();
-                                                                    Render(w);
-                                                                },
-                                                                bare,
-                                                                [&] {
-                                                                    return (dao.*k.statement)(yearFirst, today, mode,
-                                                                                              -1);
-                                                                }));
-        }
+        for (const auto& [from, to, span] : {std::tuple{yearFirst, today, "this year"}, std::tuple{allFirst, allLast, "every year"}})
+            for (int mode = 0; mode < 4; ++mode) {
+                w->QryFrm3->DateTimePicker1->setDate(from);
+                w->QryFrm3->DateTimePicker2->setDate(to);
+                radios[mode]->setChecked(true);
+                const std::string label = name + " " + span + ", " + modeNames[mode];
+                const Figures f = TimeAll(
+                    runs,
+                    [&] {
+                        w->RunQuery();
+                        Render(w);
+                    },
+                    bare, floorOf(from, to, mode));
+                Print(label, f);
+                if (std::string(span) == "every year" &&
+                    ((name == "income" && mode <= 1) || (name == "receivable" && mode == 1)))
+                    goals.push_back({label, f});
+            }
         w->hide();
     }
+    std::printf("\n  goals: first screen and totals painted within 300 ms and within 1.5x the floor\n");
+    for (const Goal& g : goals) {
+        const bool met = g.f.program < 300 && g.f.program <= 1.5 * g.f.floor;
+        std::printf("  %-46s %8.1f ms, %5.2fx the floor: %s\n", g.name.c_str(), g.f.program,
+                    g.f.program / std::max(1e-9, g.f.floor), Met(met));
+    }
+    std::printf("\n");
 
     // Account histories: opened for the kind (first partner), then the busiest partner.
     if (auto* h = FormRegistry::Get<TFinanceHistoryFrm>(QStringLiteral("TFinanceHistoryFrm"))) {
@@ -295,13 +350,24 @@ int main(int argc, char** argv)
 
     // Windows of the finance subsystem that may not be part of this build: opened as the
     // container opens them; the year totals beside their statement.
+    // The detail lists open on the whole catalogue and the frame's dates, all partners.
+    auto detail = [&](const char* className, bool sales) -> std::function<SqlFragment()> {
+        return [&, className, sales] {
+            auto* w = FormRegistry::Get<TPdtDetailFrmBase>(QString::fromLatin1(className));
+            TQryFrm* q = w->QryFrm;
+            return sales ? dao.GetPdtDecListSql(q->FilterNode(), q->GetStyleIds(), q->StartDate(), q->EndDate(),
+                                                int(q->GetSelClientId()))
+                         : dao.GetPdtIncListSql(q->FilterNode(), q->GetStyleIds(), q->StartDate(), q->EndDate(),
+                                                int(q->GetSelSupplierId()));
+        };
+    };
     const struct {
         const char* className;
-        std::function<SqlFragment()> statement;
+        std::function<SqlFragment()> statement; // none: the window runs no statement when opened
     } others[] = {
         {"TSumIncomeExpenseQryFrm", [&] { return dao.GetYearSummarySql(today.year(), -1); }},
-        {"TPdtBuyDetailFrm", {}},
-        {"TPdtSellDetailFrm", {}},
+        {"TPdtBuyDetailFrm", detail("TPdtBuyDetailFrm", false)},
+        {"TPdtSellDetailFrm", detail("TPdtSellDetailFrm", true)},
         {"TFinanceFuncsFrm", {}},
     };
     for (const auto& o : others) {

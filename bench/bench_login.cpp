@@ -1,40 +1,68 @@
-// What a login costs on a large shop: a data file of about 200 MB holding 20,000
-// products (with two style groups each), 5,000 clients and a long order history.
-// Prints the time of each step the login runs: the product tree, the user's lists, the
-// start of the backup copy (which runs on a thread of its own) and the creation of every
-// window; then the login's total beside its floor (the password check and one bare read
-// of the tree's rows, which no login can skip).
-//   bench_login [size in MB, default 200]
+// The login as the user waits for it, on a large shop: a data file of about 200 MB holding
+// 20,000 products (with two style groups each), 5,000 clients and a long order history.
+// Each run is a fresh start of the program's own path, in a process of its own:
+//   start    program start (the process started) to the login window painted: the
+//            paths settled, the data file opened and checked, the login window shown
+//            with its remembered login;
+//   login    Return on the login window to the main window painted: the password
+//            checked, the remembered login saved, the product tree, lists and user
+//            loaded, the backup copy started (it copies on a thread of its own), every
+//            window created, the main window shown and painted;
+// beside the floor, what no login can skip: the file opened bare with its check read,
+// the password check (slow on purpose), and one bare pass over the rows of the product
+// tree and its style groups. Goal: login within 1 s. Medians of several runs; the
+// backup copy of each run ends before the next run starts.
+//   bench_login [size in MB, default 200] [runs, default 5]
 #include "bench/BenchSupport.h"
+#include "bench/BenchTiming.h"
+#include "bench/BenchWindows.h"
 #include "core/AppPaths.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
-#include "core/LoginLoader.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
-#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/FindDatabaseFrm.h"
 #include "core/ui/GlobalObjFrm.h"
+#include "core/ui/LoginFrm.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "products/PdtStyleDao.h"
-#include "products/ProductLists.h"
 #include "products/ProductTree.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 #include <sqlite3.h>
-#include <vector>
 
 namespace {
 
+constexpr double kGoalMs = 1000;
+
 double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Milliseconds on the machine's monotonic clock (the same in every process).
+double MonotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 void BuildProducts(int total)
 {
@@ -97,103 +125,171 @@ void BuildHistory(qint64 targetBytes, const QString& file)
     }
 }
 
+// Ends the main window's modal loop right after its first paint, noting when that paint
+// was done.
+class MainPainted : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && at < 0 && !m_seen) {
+            auto* main = qobject_cast<QDialog*>(FormRegistry::Find(QStringLiteral("TMainFrm")));
+            if (main && o == main) {
+                m_seen = true;
+                // Posted: runs once this paint (and the children's) is on the screen.
+                QTimer::singleShot(0, main, [this, main] {
+                    at = Ms(*clock);
+                    main->done(QDialog::Rejected);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+double Floor(const QString& file)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    long long bytes = 0;
+    sqlite3_prepare_v2(raw, "SELECT SettingValue FROM SysSetting LIMIT 1", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        bytes += sqlite3_column_bytes(st, 0);
+    sqlite3_finalize(st);
+    {
+        LoginInfo probe;
+        SysDao().CheckLogIn(QStringLiteral("admin"), QStringLiteral("admin"), probe);
+    }
+    sqlite3_prepare_v2(raw,
+                       "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
+                       "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode "
+                       "FROM ProductDefine p ORDER BY p.PdtIndex, p.Id",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 15; ++c)
+            bytes += sqlite3_column_bytes16(st, c);
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(raw, "SELECT ps.PdtCode, s.Id, s.StyleCode, s.StyleName FROM PdtStyle ps "
+                            "JOIN StyleDefine s ON s.Id = ps.StyleId", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 4; ++c)
+            bytes += sqlite3_column_bytes16(st, c);
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    (void)bytes;
+    return Ms(t);
+}
+
+// One start of the program in this process: prints "start <ms> login <ms> floor <ms>",
+// start counted from `startedAt` (the monotonic time at which the process was started).
+int RunOnce(int argc, char** argv, const QString& dir, double startedAt)
+{
+    QApplication app(argc, argv);
+    AppPaths::SetProgramDirForTests(dir);
+    const QString file = dir + QStringLiteral("/Data/Kestal.mdb");
+    GlobalObjFrm::RegisterAllForms();
+    GlobalObjFrm::StoreButtonImages();
+    double startMs = -1, loginMs = -1;
+    {
+        TFindDatabaseFrm findDatabase;
+        TLoginFrm loginFrm;
+        if (!GlobalObjFrm::StartUp(findDatabase)) {
+            std::fprintf(stderr, "the data file did not open\n");
+            return 1;
+        }
+        loginFrm.show();
+        WaitForPaint(&loginFrm);
+        startMs = MonotonicMs() - startedAt;
+
+        loginFrm.Edit1->setText(QStringLiteral("admin"));
+        loginFrm.Edit2->setText(QStringLiteral("admin"));
+        loginFrm.CheckBox1->setChecked(true);
+        MainPainted painted;
+        QElapsedTimer fromReturn;
+        painted.clock = &fromReturn;
+        app.installEventFilter(&painted);
+        fromReturn.start();
+        loginFrm.Button1->click(); // Return presses the default button; the main window's loop runs inside
+        app.removeEventFilter(&painted);
+        loginMs = painted.at;
+    }
+    if (loginMs < 0) {
+        std::fprintf(stderr, "the main window was not painted\n");
+        return 1;
+    }
+    WaitForBackgroundBackups();
+    const double floorMs = Floor(file); // while the program's connection is open (the password check reads through it)
+    GlobalObjFrm::FreeGlobals();
+    std::printf("start %.3f login %.3f floor %.3f\n", startMs, loginMs, floorMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const double startedAt = MonotonicMs();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    if (argc > 3 && std::strcmp(argv[1], "--run") == 0)
+        return RunOnce(argc, argv, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toDouble());
     QApplication app(argc, argv);
+    (void)startedAt;
     const qint64 targetMb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
     QString file;
     if (!OpenShippedCopy(dir.path(), &file))
         return 1;
-    QString why;
     QElapsedTimer t;
     t.start();
     BuildProducts(20000);
     BuildHistory(targetMb * 1024 * 1024, file);
-    std::printf("prepared: %.1f MB data file in %.0f ms\n", double(QFileInfo(file).size()) / 1048576.0, Ms(t));
-
-    // A fresh run: reopen, as the start-up does.
+    std::printf("prepared: %.1f MB data file with 20,000 products in %.0f ms\n",
+                double(QFileInfo(file).size()) / 1048576.0, Ms(t));
     FreeCommonInfo();
     FreeDBMgr();
-    SetDBConnection(DBMgr::OpenDataFile(file, &why));
-    GlobalObjFrm::RegisterAllForms();
-    CommonInfo* ci = GetCommonInfo();
-    ci->SetDataPath(file);
-    ci->SetBakDataPath(dir.path() + QStringLiteral("/数据库备份"));
 
-    // The floor: what no login can skip, the password check (slow on purpose) and one
-    // bare pass over the tree's rows on a connection of its own (values read, nothing built).
-    double floorMs = 0;
-    {
-        LoginInfo probe;
-        SysDao sys;
-        t.restart();
-        sys.CheckLogIn(QStringLiteral("admin"), QStringLiteral("admin"), probe);
-        floorMs += Ms(t);
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        t.restart();
-        sqlite3_prepare_v2(raw,
-                           "SELECT p.Id, p.Pdt_Name, p.Pdt_FullName, p.ParentCode, p.PdtCode, p.PdtCodeInt, p.PdtIndex, "
-                           "p.SortFlg, p.WebId, p.WebUrl, p.Rem, p.DefaultPrice, p.BarCode, p.Unit, p.QryCode "
-                           "FROM ProductDefine p ORDER BY p.PdtIndex, p.Id",
-                           -1, &st, nullptr);
-        long long bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < 15; ++c)
-                bytes += sqlite3_column_bytes16(st, c);
-        sqlite3_finalize(st);
-        sqlite3_prepare_v2(raw, "SELECT ps.PdtCode, s.Id, s.StyleCode, s.StyleName FROM PdtStyle ps "
-                                "JOIN StyleDefine s ON s.Id = ps.StyleId", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int c = 0; c < 4; ++c)
-                bytes += sqlite3_column_bytes16(st, c);
-        sqlite3_finalize(st);
-        floorMs += Ms(t);
-        sqlite3_close(raw);
-        (void)bytes;
+    std::vector<double> start, login, floor;
+    for (int r = 0; r < runs; ++r) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::SeparateChannels);
+        const double at = MonotonicMs();
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--run"), dir.path(), QString::number(at, 'f', 3)});
+        if (!run.waitForFinished(600000) || run.exitCode() != 0) {
+            std::fprintf(stderr, "run %d failed: %s\n", r + 1, run.readAllStandardError().constData());
+            return 1;
+        }
+        const QList<QByteArray> words = run.readAllStandardOutput().trimmed().split(' ');
+        const int n = int(words.size());
+        if (n < 6) {
+            std::fprintf(stderr, "run %d printed nothing\n", r + 1);
+            return 1;
+        }
+        start.push_back(words[n - 5].toDouble());
+        login.push_back(words[n - 3].toDouble());
+        floor.push_back(words[n - 1].toDouble());
+        std::printf("run %d: start %.1f ms, login %.1f ms, floor %.1f ms\n", r + 1, start.back(), login.back(),
+                    floor.back());
     }
-
-    QElapsedTimer all;
-    all.start();
-    t.restart();
-    LoginInfo login;
-    SysDao sys;
-    const int result = sys.CheckLogIn(QStringLiteral("admin"), QStringLiteral("admin"), login);
-    std::printf("login check (PBKDF2):   %8.1f ms (result %d)\n", Ms(t), result);
-    t.restart();
-    ci->SetProductTree();
-    std::printf("product tree:           %8.1f ms (%d nodes)\n", Ms(t), ci->GetProductTree().View ? ci->GetProductTree().View->NodeCount() : 0);
-    t.restart();
-    LoginLoader::LoadForUser(login);
-    std::printf("code and reference lists:%7.1f ms\n", Ms(t));
-    t.restart();
-    QElapsedTimer backupClock;
-    backupClock.start();
-    double backupMs = 0;
-    QString backupWhy;
-    bool backed = false;
-    LoginLoader::StartLoginBackup([&](bool ok, const QString& w) {
-        backed = ok;
-        backupWhy = w;
-        backupMs = Ms(backupClock);
-    });
-    std::printf("backup started:         %8.1f ms (copies on its own thread)\n", Ms(t));
-    t.restart();
-    FormRegistry::CreateAllForms();
-    std::printf("window creation:        %8.1f ms\n", Ms(t));
-    const double total = Ms(all);
-    WaitForBackgroundBackups();
-    std::printf("backup copy finished:   %8.1f ms after it started (%s)\n", backupMs,
-                backed ? "ok" : qPrintable(backupWhy));
-    std::printf("login total:            %8.1f ms   floor %8.1f ms (password check + bare read of the tree rows)\n",
-                total, floorMs);
-    GlobalObjFrm::FreeGlobals();
+    const double st = MedianMs(start), l = MedianMs(login), f = MedianMs(floor);
+    std::printf("\nmedians of %d runs, each a fresh process\n", runs);
+    std::printf("  start to login window painted:     %8.1f ms (from the process's start)\n", st);
+    std::printf("  Return to main window painted:     %8.1f ms   floor %8.1f ms (file opened bare, password check, "
+                "bare read of the tree rows)  %5.2fx\n",
+                l, f, l / std::max(1e-9, f));
+    std::printf("  goal (login within %.0f ms): %s\n", kGoalMs, Met(l < kGoalMs));
     return 0;
 }

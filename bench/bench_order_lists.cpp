@@ -1,24 +1,27 @@
 // The sales and purchase order list windows over a five-year busy shop (BusyShop.h:
 // about 275,000 sales and purchase orders with about 550,000 lines, its clients,
-// suppliers, staff and users). For each list and scope (today, one month, one year,
-// everything, a name filter, and a few more filters) it prints:
-//   first   the window's "查询": the first screen of rows and the totals row shown
-//           (wall time, and the thread's CPU time beside it: the machine may be shared);
-//   full    the same plus reading every further row into the grid (scrolled to the end);
-//   bare    the same two statements (rows, totals) stepped through the SQLite C
-//           interface reading every column of every row: the floor of "full";
-//   shell   the same two statements run by the sqlite3 shell (output to /dev/null),
-//           process start included;
-//   ratio   full / bare, and full / shell.
-// Medians of `runs` runs; in each run the window and the bare runs take turns.
+// suppliers, staff and users), as the user waits for them. The window is open; for each
+// list and scope (today, one month, one year, everything, name and number filters, a
+// state, a shop) it prints:
+//   query   from "查询" to the window painted with its first screen and its totals row;
+//   floor   the same two statements (the first page, the totals row) with the same
+//           values stepped bare through the SQLite C interface on a warm connection of
+//           its own, reading every column of every row;
+//   ratio   query / floor;
+//   end     scrolling to the last order: every further page read as the grid asks,
+//           beside its floor, the whole list statement stepped bare;
+// and the goal (the first screen with its totals painted within 300 ms) with whether it
+// is met. Medians of `runs` runs; in each run the window and the bare runs take turns.
 // Usage: bench_order_lists [sellOrdersPerDay=148] [runs=5] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
 #include "BenchSupport.h"
 #include "BenchTiming.h"
+#include "BenchWindows.h"
 #include "BusyShop.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/SysRecords.h"
+#include "core/ui/kit/PagedSqlModel.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
 
@@ -27,13 +30,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSqlQueryModel>
-#include <QStandardPaths>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,52 +42,7 @@
 
 namespace {
 
-// The statement as the sqlite3 shell takes it: positional parameters set with .param.
-QByteArray ShellScript(const std::vector<SqlFragment>& statements)
-{
-    QByteArray script = ".output /dev/null\n";
-    for (const SqlFragment& f : statements) {
-        script += ".param clear\n";
-        for (int i = 0; i < f.params.size(); ++i) {
-            const QVariant& v = f.params.at(i);
-            QString value;
-            if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double)
-                value = v.toString();
-            else
-            {
-                // An SQL text literal, quoted once more for the dot-command's argument.
-                QString text = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QStringLiteral("''")) +
-                               QLatin1Char('\'');
-                text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-                value = QLatin1Char('"') + text + QLatin1Char('"');
-            }
-            script += QStringLiteral(".param set ?%1 %2\n").arg(i + 1).arg(value).toUtf8();
-        }
-        script += f.sql.toUtf8() + ";\n";
-    }
-    return script;
-}
-
-double RunShell(const QString& shell, const QString& file, const QByteArray& script)
-{
-    return ElapsedMs([&] {
-        QProcess p;
-        p.start(shell, {QStringLiteral("-bail"), file});
-        p.write(script);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "sqlite3 shell failed: %s\n", p.readAllStandardError().constData());
-            std::exit(1);
-        }
-    });
-}
-
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+constexpr double kGoalMs = 300;
 
 bool OpenShippedCopyAt(const QString& file)
 {
@@ -135,9 +91,16 @@ int main(int argc, char** argv)
     BaseDao dao;
     const int sellLines = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")).toInt();
     const int buyLines = dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem")).toInt();
+    const QDate first = QDate::fromString(dao.Scalar(QStringLiteral("SELECT substr(MIN(OrderDate), 1, 10) FROM SellOrders"))
+                                              .toString(),
+                                          Qt::ISODate);
+    const QDate last = QDate::fromString(dao.Scalar(QStringLiteral("SELECT substr(MAX(OrderDate), 1, 10) FROM SellOrders"))
+                                             .toString(),
+                                         Qt::ISODate);
     std::printf("busy shop: %d sales orders (held ones included), %d purchase orders, %d order lines, "
-                "2000 clients (%.1f s)\n",
-                shop.sellOrders, shop.buyOrders, sellLines + buyLines, t.nsecsElapsed() / 1e9);
+                "2000 clients, %s to %s (%.1f s)\n",
+                shop.sellOrders, shop.buyOrders, sellLines + buyLines, qPrintable(first.toString(Qt::ISODate)),
+                qPrintable(last.toString(Qt::ISODate)), t.nsecsElapsed() / 1e9);
     if (!keep.isEmpty() && !QFile::exists(keep))
         QFile::copy(file, keep);
 
@@ -146,33 +109,30 @@ int main(int argc, char** argv)
     admin.AuthGroupId = 1;
     admin.UserIdInGroup = 1;
     admin.Rights.fill(true);
-    GetCommonInfo()->SetLoginInfo(admin);
-    GetCommonInfo()->LoadCommonLists();
+    auto logIn = [&] {
+        GetCommonInfo()->SetLoginInfo(admin);
+        GetCommonInfo()->LoadCommonLists();
+    };
+    logIn();
 
     sqlite3* bare = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open the file bare\n");
-        return 1;
-    }
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
 
-    const QDate last = opt.first.addDays(opt.days - 1);
     auto range = [](const QDate& a, const QDate& b) {
         return [a, b](OrderListFrm& f) {
             f.DateTimePicker1->setDate(a);
             f.DateTimePicker2->setDate(b);
         };
     };
-    auto also = [](std::function<void(OrderListFrm&)> first, std::function<void(OrderListFrm&)> then) {
-        return [first, then](OrderListFrm& f) {
-            first(f);
+    auto also = [](std::function<void(OrderListFrm&)> one, std::function<void(OrderListFrm&)> then) {
+        return [one, then](OrderListFrm& f) {
+            one(f);
             then(f);
         };
     };
     const auto today = range(last, last);
     const auto month = range(last.addMonths(-1).addDays(1), last);
     const auto year = range(last.addYears(-1).addDays(1), last);
-    const auto all = range(opt.first, last);
+    const auto all = range(first, last);
     auto comboAt = [](QComboBox* OrderListFrm::*box, qint64 id) {
         return [box, id](OrderListFrm& f) {
             QComboBox* c = f.*box;
@@ -201,15 +161,35 @@ int main(int argc, char** argv)
     // Held so they can go before the data file is closed at the end.
     auto sellHolder = std::make_unique<TSellOrdersFrm>();
     auto buyHolder = std::make_unique<TBuyOrdersFrm>();
-    TSellOrdersFrm& sell = *sellHolder;
-    TBuyOrdersFrm& buy = *buyHolder;
-    std::printf("\nMedians of %d runs, ms\n  %-36s %8s %9s %9s %9s %9s %9s %7s %7s\n", runs, "list, scope", "rows",
-                "first", "first cpu", "full", "bare", "shell", "/bare", "/shell");
+    std::printf("\nMedians of %d runs, ms; query = from \"查询\" to the window painted with the first screen and "
+                "totals\n  %-34s %8s %8s %8s %7s %9s %9s %7s  %s\n",
+                runs, "list, scope", "rows", "query", "floor", "ratio", "end", "floor", "ratio", "goal < 300 ms");
     double sink = 0;
+    bool allMet = true;
+    // A session of the program first (each scope queried once), after which the file is
+    // closed and opened again as the program does (its planner statistics kept current).
+    for (auto [frm, scopes] : {std::pair{static_cast<OrderListFrm*>(sellHolder.get()), &sellScopes},
+                               std::pair{static_cast<OrderListFrm*>(buyHolder.get()), &buyScopes}}) {
+        frm->FormShow();
+        for (const Scope& sc : *scopes) {
+            sc.set(*frm);
+            frm->QueryOrders(false);
+        }
+    }
+    if (!ReopenAsTheProgramDoes(file))
+        return 1;
+    logIn();
+    if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open the file bare\n");
+        return 1;
+    }
+
     auto benchList = [&](const char* listName, OrderListFrm& frm, const std::vector<Scope>& scopes) {
-        frm.FormShow();
+        frm.resize(1000, 640);
+        frm.show();
+        WaitForPaint(&frm);
         for (const Scope& sc : scopes) {
-            std::vector<double> first, firstCpu, full, floor, viaShell;
+            std::vector<double> query, floor, end, endFloor;
             int rows = 0;
             for (int r = 0; r < runs; ++r) {
                 // A fresh filter bar, then the scope's filters and "查询".
@@ -221,52 +201,40 @@ int main(int argc, char** argv)
                 frm.ComboBox3->setCurrentIndex(0);
                 frm.ComboBox5->setCurrentIndex(0);
                 sc.set(frm);
-                QElapsedTimer w;
-                const double cpu0 = ThreadCpuMs();
-                w.start();
-                frm.QueryOrders(false);
-                first.push_back(w.nsecsElapsed() / 1e6);
-                firstCpu.push_back(ThreadCpuMs() - cpu0);
-                QSqlQueryModel* m = frm.Model();
-                while (m->canFetchMore())
-                    m->fetchMore();
-                full.push_back(w.nsecsElapsed() / 1e6);
-                rows = m->rowCount();
-                // The same statements bare.
-                std::vector<SqlFragment> statements;
-                if (&frm == &sell) {
-                    const OrderDao::PagedList p = OrderDao().GetSellOrderListPaged(
-                        frm.Edit1->text(), frm.Edit4->text(), frm.Edit2->text(), frm.Edit3->text(),
-                        frm.ComboFilter(frm.ComboBox3), frm.ComboFilter(frm.ComboBox1), frm.ShopFilter(),
-                        frm.ComboFilter(frm.ComboBox2), frm.ComboFilter(frm.ComboBox4),
-                        QDateTime(frm.DateTimePicker1->date(), QTime()), QDateTime(frm.DateTimePicker2->date(), QTime()));
-                    statements = {p.rows, p.totals};
-                } else {
-                    const OrderDao::PagedList p = OrderDao().GetBuyOrderListPaged(
-                        frm.Edit1->text(), frm.Edit3->text(), frm.Edit2->text(), frm.ComboFilter(frm.ComboBox1),
-                        frm.ShopFilter(), frm.ComboFilter(frm.ComboBox2), frm.ComboFilter(frm.ComboBox4),
-                        frm.ComboFilter(frm.ComboBox3), QDateTime(frm.DateTimePicker1->date(), QTime()),
-                        QDateTime(frm.DateTimePicker2->date(), QTime()));
-                    statements = {p.rows, p.totals};
-                }
-                floor.push_back(ElapsedMs([&] {
-                    for (const SqlFragment& s : statements)
-                        sink += RunBareStatement(bare, s);
+                query.push_back(ElapsedMs([&] {
+                    frm.QueryOrders(false);
+                    WaitForPaint(&frm);
                 }));
-                if (!shell.isEmpty())
-                    viaShell.push_back(RunShell(shell, file, ShellScript(statements)));
+                // The same statements bare: what the window ran.
+                const PagedSql list = frm.CurrentList();
+                floor.push_back(ElapsedMs([&] {
+                    sink += RunBareStatement(bare, list.Page({}, PagedSqlModel::kPage));
+                    sink += RunBareStatement(bare, list.totals);
+                }));
+                QSqlQueryModel* m = frm.Model();
+                end.push_back(ElapsedMs([&] {
+                    while (m->canFetchMore())
+                        m->fetchMore();
+                    frm.DBGrid1->scrollToBottom();
+                    WaitForPaint(&frm);
+                }));
+                rows = m->rowCount();
+                endFloor.push_back(ElapsedMs([&] { sink += RunBareStatement(bare, list.rows); }));
             }
-            const double fl = MedianMs(floor), fu = MedianMs(full);
+            const double q = MedianMs(query), fl = MedianMs(floor), e = MedianMs(end), ef = MedianMs(endFloor);
+            const bool met = q < kGoalMs;
+            allMet = allMet && met;
             const std::string name = std::string(listName) + ", " + sc.name;
-            const double sh = viaShell.empty() ? 0.0 : MedianMs(viaShell);
-            std::printf("  %-36s %8d %9.1f %9.1f %9.1f %9.1f %9.1f %6.2fx %6.2fx\n", name.c_str(), rows, MedianMs(first),
-                        MedianMs(firstCpu), fu, fl, sh, fu / std::max(1e-9, fl), fu / std::max(1e-9, sh));
+            std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %9.1f %9.1f %6.2fx  %s\n", name.c_str(), rows, q, fl,
+                        q / std::max(1e-9, fl), e, ef, e / std::max(1e-9, ef), Met(met));
             std::fflush(stdout);
         }
+        frm.hide();
     };
-    benchList("sales", sell, sellScopes);
-    benchList("purchases", buy, buyScopes);
-    std::printf("\n(sink %.0f)\n", sink > 0 ? 0.0 : 1.0);
+    benchList("sales", *sellHolder, sellScopes);
+    benchList("purchases", *buyHolder, buyScopes);
+    std::printf("\ngoal (every first screen with its totals painted within %.0f ms): %s\n(sink %.0f)\n", kGoalMs,
+                Met(allMet), sink > 0 ? 0.0 : 1.0);
     sqlite3_close(bare);
     // Windows, lists and the connection go while Qt is still there: a connection left to the
     // exit handlers outlives the Sql module and crashes the exit.

@@ -1,17 +1,26 @@
 // The statistics windows over the five-year busy shop (FillBusyShop, ending today so that
-// each window opens on this year's data): for each chart window and table, the time to
-// open it (show: read the data, draw, and render it once) and to redraw it (its button:
-// read again and render), as medians of several runs.
+// each window opens on this year's data), as the user waits for them: for each chart
+// window and table the time to open it (shown: the year list and the data read, drawn and
+// painted) and to redraw it (its button: read again and painted), each beside its floor,
+// the same statements with the same values stepped bare through the SQLite C interface
+// on a warm connection of its own. Medians of several runs. Goal: every window painted
+// within 300 ms.
 // Usage: bench_stat_windows [years=5] [runs=7]
 #include "BenchSupport.h"
 #include "BenchTiming.h"
+#include "BenchWindows.h"
 #include "BusyShop.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/SqlFragments.h"
+#include "core/ui/kit/YearList.h"
+#include "finance/StatisticsDao.h"
 #include "finance/ui/AssetsLiabilitiesTblFrm.h"
 #include "finance/ui/PdtCountChartFrm.h"
 #include "finance/ui/ProfitTblFrm.h"
 #include "finance/ui/StatChartFrm.h"
+#include "core/ui/kit/QryFrm.h"
+#include "products/ui/PdtTreeFrm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,17 +32,33 @@
 #include <vector>
 
 namespace {
+
+constexpr double kGoalMs = 300;
+
 struct Case {
     const char* name;
     QWidget* window;
     std::function<void()> redraw;
+    // The statements of a redraw, with the window's choices as they stand.
+    std::function<std::vector<SqlFragment>()> statements;
 };
 
-void Render(QWidget* w)
+// The year list every window reads when it opens.
+SqlFragment YearListSql()
 {
-    QApplication::processEvents();
-    (void)w->grab();
+    return {QStringLiteral("SELECT %1 FROM (SELECT MIN(OrderDate) AS FirstDate FROM SellOrders WHERE OrderDate > '')")
+                .arg(SqlYear(QStringLiteral("FirstDate"))),
+            {}};
 }
+
+double Bare(sqlite3* db, const std::vector<SqlFragment>& statements)
+{
+    return ElapsedMs([&] {
+        for (const SqlFragment& s : statements)
+            RunBareStatement(db, s);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,54 +82,107 @@ int main(int argc, char** argv)
     std::printf("Busy shop from %s to %s: %d sales orders, %d purchase orders (%.1f s)\n",
                 qPrintable(opt.first.toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)), made.sellOrders,
                 made.buyOrders, t.nsecsElapsed() / 1e9);
-
+    sqlite3* bare = nullptr;
+    bool allMet = true;
     // The first pass is a session of the program (each window opened and redrawn once),
     // after which the file is closed and opened again as the program does; the second is
     // measured.
     for (const bool measured : {false, true}) {
-        if (measured && !ReopenAsTheProgramDoes(file))
-            return 1;
-        TPdtSellByPdtCodeFrm byProduct;
-        TPdtSellByPdtCodeFrm byProductYear;
-        TPdtSellByDateFrm byMonth;
-        TPdtSellByClientTypeFrm bySource;
-        TProfitByDateFrm profit;
-        TPdtCountChartFrm stock;
-        TProfitTblFrm profitTbl;
-        TAssetsLiabilitiesTblFrm sheet;
-        const std::vector<Case> cases = {
-            {"sales per product, this month", &byProduct, [&] { byProduct.Button1Click(); }},
-            {"sales per product, whole year", &byProductYear,
-             [&] {
-                 byProductYear.ComboBox2->setCurrentIndex(0);
-                 byProductYear.Button1Click();
-             }},
-            {"sales per month", &byMonth, [&] { byMonth.Button1Click(); }},
-            {"sales per client source", &bySource, [&] { bySource.Button1Click(); }},
-            {"profit per month", &profit, [&] { profit.Button1Click(); }},
-            {"stock count and value", &stock, [&] { stock.DrawCharts(); }},
-            {"profit table", &profitTbl, [&] { profitTbl.Button1Click(); }},
-            {"balance sheet", &sheet, [&] { sheet.Button1Click(); }},
+        if (measured) {
+            if (!ReopenAsTheProgramDoes(file))
+                return 1;
+            if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "cannot open the file bare\n");
+                return 1;
+            }
+        }
+        auto byProduct = std::make_unique<TPdtSellByPdtCodeFrm>();
+        auto byProductYear = std::make_unique<TPdtSellByPdtCodeFrm>();
+        auto byMonth = std::make_unique<TPdtSellByDateFrm>();
+        auto bySource = std::make_unique<TPdtSellByClientTypeFrm>();
+        auto profit = std::make_unique<TProfitByDateFrm>();
+        auto stock = std::make_unique<TPdtCountChartFrm>();
+        auto profitTbl = std::make_unique<TProfitTblFrm>();
+        auto sheet = std::make_unique<TAssetsLiabilitiesTblFrm>();
+        StatisticsDao dao;
+        auto month = [](StatChartFrm* w) { return w->ComboBox2 ? w->ComboBox2->currentData().toInt() : 0; };
+        auto anyNode = [] {
+            PdtFilterNode n;
+            n.Any = true;
+            return n;
         };
-        if (measured)
-            std::printf("%-34s %12s %12s\n", "window", "open ms", "redraw ms");
+        const std::vector<Case> cases = {
+            {"sales per product, this month", byProduct.get(), [&] { byProduct->Button1Click(); },
+             [&] { return std::vector{dao.GetPdtSellByPdtCodeQry(SelectedYear(byProduct->ComboBox1), month(byProduct.get()))}; }},
+            {"sales per product, whole year", byProductYear.get(),
+             [&] {
+                 byProductYear->ComboBox2->setCurrentIndex(0);
+                 byProductYear->Button1Click();
+             },
+             [&] { return std::vector{dao.GetPdtSellByPdtCodeQry(SelectedYear(byProductYear->ComboBox1), 0)}; }},
+            {"sales per month", byMonth.get(), [&] { byMonth->Button1Click(); },
+             [&] { return std::vector{dao.GetPdtSellByDateQry(SelectedYear(byMonth->ComboBox1))}; }},
+            {"sales per client source", bySource.get(), [&] { bySource->Button1Click(); },
+             [&] { return std::vector{dao.GetPdtSellByClientTypeQry(SelectedYear(bySource->ComboBox1), month(bySource.get()))}; }},
+            {"profit per month", profit.get(), [&] { profit->Button1Click(); },
+             [&] { return std::vector{dao.GetProfitByDateQry(SelectedYear(profit->ComboBox1))}; }},
+            {"stock count and value", stock.get(), [&] { stock->DrawCharts(); },
+             [&] {
+                 const PdtDefineInfo* node = stock->PdtTreeFrm1->GetSelectedPdt();
+                 const PdtFilterNode filter = node ? ToPdtFilterNode(*node) : anyNode();
+                 const QStringList styles = stock->QryFrm1->GetStyleIds();
+                 return std::vector{dao.GetPdtCountChartQry(true, filter, styles, stock->SelectedWarehouse()),
+                                    dao.GetPdtCountChartQry(false, filter, styles, stock->SelectedWarehouse())};
+             }},
+            {"profit table", profitTbl.get(), [&] { profitTbl->Button1Click(); },
+             [&] { return std::vector{dao.GetProfitTblQry(SelectedYear(profitTbl->ComboBox1))}; }},
+            {"balance sheet", sheet.get(), [&] { sheet->Button1Click(); },
+             [&] {
+                 return std::vector{dao.GetAssetsLiabilitiesTblQry(SelectedYear(sheet->ComboBox1),
+                                                                   sheet->ComboBox2->currentIndex() + 1)};
+             }},
+        };
+        if (measured) {
+            std::printf("medians of %d runs, ms; open = shown, read, drawn and painted; redraw = its button to "
+                        "painted\n",
+                        runs);
+            std::printf("%-34s %9s %9s %7s %9s %9s %7s  %s\n", "window", "open", "floor", "ratio", "redraw", "floor",
+                        "ratio", "goal < 300 ms");
+        }
         for (const Case& c : cases) {
-            std::vector<double> open, redraw;
+            std::vector<double> open, openFloor, redraw, redrawFloor;
             for (int r = 0; r < (measured ? runs : 1); ++r) {
                 open.push_back(ElapsedMs([&] {
                     c.window->show();
-                    Render(c.window);
+                    WaitForPaint(c.window);
                 }));
+                std::vector<SqlFragment> st = c.statements();
+                // The stock chart's window reads no year list.
+                std::vector<SqlFragment> opening = st;
+                if (c.window != stock.get())
+                    opening.insert(opening.begin(), YearListSql());
+                if (measured)
+                    openFloor.push_back(Bare(bare, opening));
                 redraw.push_back(ElapsedMs([&] {
                     c.redraw();
-                    Render(c.window);
+                    WaitForPaint(c.window);
                 }));
+                if (measured)
+                    redrawFloor.push_back(Bare(bare, c.statements()));
                 c.window->hide();
             }
-            if (measured)
-                std::printf("%-34s %12.1f %12.1f\n", c.name, MedianMs(open), MedianMs(redraw));
+            if (!measured)
+                continue;
+            const double o = MedianMs(open), of = MedianMs(openFloor), rd = MedianMs(redraw), rf = MedianMs(redrawFloor);
+            const bool met = o < kGoalMs && rd < kGoalMs;
+            allMet = allMet && met;
+            std::printf("%-34s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx  %s\n", c.name, o, of, o / std::max(1e-9, of), rd,
+                        rf, rd / std::max(1e-9, rf), Met(met));
+            std::fflush(stdout);
         }
     } // the windows go before the connection
+    std::printf("\ngoal (every window opened and redrawn within %.0f ms): %s\n", kGoalMs, Met(allMet));
+    sqlite3_close(bare);
     FreeCommonInfo();
     FreeDBMgr();
     return 0;

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // "<alias>.<column>", or the column alone without an alias.
@@ -151,6 +153,9 @@ struct MoneyPart {
     QString where;
     QString shopAlias;
     QString groupKind;        // extra group-by expression for the kind (may be empty)
+    QString table;            // the part's own table with its alias (its totals need no join)
+    QString idColumn;         // the row's Id (the key of a row per entry)
+    QString entryWhere;       // `where` per entry, when a long table is read in date order
 };
 
 SqlFragment PartSql(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
@@ -199,6 +204,242 @@ SqlFragment MoneyStatement(const QList<MoneyPart>& parts, const QDate& from, con
     }
     return WithTotals(u, MoneyColumns(mode, kindName, handlerName),
                       {kindName, QStringLiteral("Counterpart"), QStringLiteral("SUMA")});
+}
+
+// ---- A money statement read a page at a time ------------------------------------------
+// Each part is one arm of a UNION ALL ordered by the key (SortKey, K1[, K2]): the date
+// (per entry) or period key, then the part's own keys: per entry its row Id (negative in
+// the other-income part, so that two parts never share a key), grouped what it groups by
+// besides the period (a type's Id is an integer, a name a text: two parts never share a
+// key either). Each arm carries its share of the page's key condition, and a grouped arm
+// groups exactly as the union is ordered (collations written out), so an arm over a long
+// table reads from its index in key order and the page stops after `limit` rows.
+
+// A key of a part and whether it holds texts (else integers).
+struct ArmKey {
+    QString expr;
+    bool text = false;
+};
+
+// The grouped part's keys besides the period, as the grouping has them.
+QList<ArmKey> GroupKeys(const MoneyPart& p)
+{
+    QList<ArmKey> keys;
+    if (!p.groupKind.isEmpty())
+        keys << ArmKey{p.groupKind, false};
+    const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
+    if (!counterpart.startsWith(QLatin1Char('\'')))
+        keys << ArmKey{counterpart, true};
+    return keys;
+}
+
+SqlFragment Frag(const QString& sql) { return SqlFragment{sql, {}}; }
+SqlFragment Frag(const QString& sql, const QVariant& value) { return SqlFragment{sql, {value}}; }
+
+// Within one key, as the union orders it: NULL first, then integers, then texts (without
+// regard to case). A value of the other kind than the key's is compared here, not in SQL
+// (SQLite would turn the number into a text). `beyond`: strictly after the value (or,
+// `through`, strictly before it); `same`: equal to it.
+struct KeyTest {
+    SqlFragment beyond;
+    SqlFragment same;
+};
+
+KeyTest TestKey(const ArmKey& k, const QVariant& v, bool through)
+{
+    const QString& e = k.expr;
+    if (v.isNull())
+        return {through ? Frag(QStringLiteral("0")) : Frag(QStringLiteral("%1 IS NOT NULL").arg(e)),
+                Frag(QStringLiteral("%1 IS NULL").arg(e))};
+    const bool valueText = v.typeId() == QMetaType::QString;
+    if (valueText == k.text)
+        return {through ? Frag(QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(e), v)
+                        : Frag(QStringLiteral("%1 > ?").arg(e), v),
+                Frag(QStringLiteral("%1 = ?").arg(e), v)};
+    if (valueText) // a text: every integer (and NULL) of this key comes before it
+        return {through ? Frag(QStringLiteral("1")) : Frag(QStringLiteral("0")), Frag(QStringLiteral("0"))};
+    // An integer: the texts of this key come after it, its NULLs before.
+    return {through ? Frag(QStringLiteral("%1 IS NULL").arg(e)) : Frag(QStringLiteral("%1 IS NOT NULL").arg(e)),
+            Frag(QStringLiteral("0"))};
+}
+
+// The rows whose keys come after `values` (strictly), or up to and including them
+// (`through`), in the union's order. A key the part lacks reads as NULL.
+SqlFragment KeysBeyond(const QList<ArmKey>& keys, const QVariantList& values, bool through, int i = 0)
+{
+    const ArmKey k = i < keys.size() ? keys.at(i) : ArmKey{QStringLiteral("NULL"), false};
+    const KeyTest t = TestKey(k, values.at(i), through);
+    const bool last = i + 1 == values.size();
+    SqlFragment f{QStringLiteral("("), {}};
+    f += t.beyond;
+    f.sql += QStringLiteral(" OR ");
+    if (last) {
+        if (!through)
+            return t.beyond;
+        f += t.same;
+        f.sql += QStringLiteral(")");
+        return f;
+    }
+    f.sql += QStringLiteral("(");
+    f += t.same;
+    f.sql += QStringLiteral(" AND ");
+    f += KeysBeyond(keys, values, through, i + 1);
+    f.sql += QStringLiteral("))");
+    return f;
+}
+
+struct PagedArm {
+    QString head;       // SELECT ... FROM ...
+    QString rangeExpr;  // the period: lo <= rangeExpr < hi
+    QVariant lo, hi;
+    bool rangeOnSort = false; // the period's expression is the SortKey
+    SqlFragment rest;   // " and ..." after the period
+    QString groupBy;    // " GROUP BY ..." or empty
+    QString sortExpr;   // the SortKey
+    QList<ArmKey> keys; // K1 (, K2)
+};
+
+// The arm's share of "key after `key`" (or "key up to and including `key`"): key is
+// (SortKey, K1[, K2]).
+SqlFragment ArmKeyCondition(const PagedArm& a, const QVariantList& key, bool through)
+{
+    const QVariant& sort = key.at(0);
+    SqlFragment f{QStringLiteral("%1 %2 ? AND (%1 %3 ? OR (%1 = ? AND ")
+                      .arg(a.sortExpr, through ? QStringLiteral("<=") : QStringLiteral(">="),
+                           through ? QStringLiteral("<") : QStringLiteral(">")),
+                  {sort, sort, sort}};
+    f += KeysBeyond(a.keys, key.mid(1), through);
+    f.sql += QStringLiteral("))");
+    return f;
+}
+
+PagedArm MakePagedArm(const MoneyPart& p, const QDate& from, const QDate& to, int mode, int shopId,
+                      const QString& kindName, const QString& handlerName)
+{
+    const PeriodSelect period = PeriodOf(p.dateColumn, mode);
+    const PeriodRange range = FinanceDao::PeriodBounds(from, to, mode);
+    PagedArm a;
+    a.lo = ToDbDate(range.lo);
+    a.hi = ToDbDate(range.hi);
+    QString where = p.where;
+    SqlFragment shop = ShopCondition(p.shopAlias, shopId);
+    if (mode == StatMode::Entry) {
+        a.sortExpr = p.dateColumn;
+        a.keys = {ArmKey{p.idColumn, false}};
+        a.head = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, %5 AS SUMA, %6 AS %7, %8 AS Rem, "
+                                "'0' AS IsSum, %9 AS SortKey, %10 AS K1, NULL AS K2 FROM %11")
+                     .arg(period.select, p.kind, kindName, p.counterpart, p.amount, p.handler, handlerName, p.rem,
+                          p.dateColumn)
+                     .arg(p.idColumn, p.from);
+        // An order at 23:59:59 on the last day is in, one at 00:00:00 the next day out.
+        a.rangeExpr = p.dateColumn;
+        // A long table is read in date order: its other indexes stay out of the planner's way.
+        if (!p.entryWhere.isEmpty()) {
+            where = p.entryWhere;
+            if (shopId != -1)
+                shop = SqlFragment{QStringLiteral(" and +%1.ShopId = ?").arg(p.shopAlias), {shopId}};
+        }
+    } else {
+        a.sortExpr = period.groupBy;
+        a.keys = GroupKeys(p);
+        const QString counterpart = p.groupCounterpart.isEmpty() ? p.counterpart : p.groupCounterpart;
+        a.head = QStringLiteral("SELECT %1, %2 AS %3, %4 AS Counterpart, SUM(%5) AS SUMA, '0' AS IsSum, "
+                                "%6 AS SortKey, %7 AS K1, %8 AS K2 FROM %9")
+                     .arg(period.select, p.kind, kindName, counterpart, p.amount, period.groupBy,
+                          a.keys.value(0).expr, a.keys.size() > 1 ? a.keys.at(1).expr : QStringLiteral("NULL"),
+                          p.groupFrom.isEmpty() ? p.from : p.groupFrom);
+        // The days of the period over the stored day (the key the indexes hold).
+        a.rangeExpr = SqlDayKey(p.dateColumn);
+        // Grouped exactly as the union is ordered, so that an index in that order serves
+        // both and the groups stream.
+        QStringList group{period.groupBy + QStringLiteral(" COLLATE BINARY")};
+        for (const ArmKey& k : a.keys)
+            group << k.expr + QStringLiteral(" COLLATE NOCASE");
+        a.groupBy = QStringLiteral(" GROUP BY ") + group.join(QStringLiteral(", "));
+    }
+    a.rangeOnSort = a.rangeExpr == a.sortExpr;
+    a.rest.sql = QStringLiteral(" and ") + where;
+    a.rest += shop;
+    return a;
+}
+
+PagedSql MoneyPaged(const QList<MoneyPart>& parts, const QDate& from, const QDate& to, int mode, int shopId,
+                    const QString& kindName, const QString& handlerName)
+{
+    CheckMode(mode);
+    QList<PagedArm> arms;
+    int keyCount = 1;
+    for (const MoneyPart& p : parts)
+        keyCount = std::max(keyCount, mode == StatMode::Entry ? 1 : int(GroupKeys(p).size()));
+    for (const MoneyPart& p : parts)
+        arms << MakePagedArm(p, from, to, mode, shopId, kindName, handlerName);
+
+    PagedSql paged;
+    paged.keyFields = {QStringLiteral("SortKey"), QStringLiteral("K1")};
+    QString order = QStringLiteral(" ORDER BY SortKey COLLATE BINARY, K1 COLLATE NOCASE");
+    if (keyCount > 1) {
+        paged.keyFields << QStringLiteral("K2");
+        order += QStringLiteral(", K2 COLLATE NOCASE");
+    }
+    paged.page = [arms, order](const QVariantList& after, const QVariantList& through, int limit) {
+        SqlFragment f;
+        for (const PagedArm& a : arms) {
+            if (!f.IsEmpty())
+                f.sql += QStringLiteral(" UNION ALL ");
+            f.sql += a.head + QStringLiteral(" WHERE ");
+            // After a key on the period's own expression, the key's bound is the only lower
+            // bound: with two, SQLite may walk the index from the period's start.
+            if (after.isEmpty() || !a.rangeOnSort) {
+                f.sql += QStringLiteral("%1 >= ? and ").arg(a.rangeExpr);
+                f.params << a.lo;
+            }
+            f.sql += QStringLiteral("%1 < ?").arg(a.rangeExpr);
+            f.params << a.hi;
+            f += a.rest;
+            if (!after.isEmpty()) {
+                f.sql += QStringLiteral(" and ");
+                f += ArmKeyCondition(a, after, false);
+            }
+            if (!through.isEmpty()) {
+                f.sql += QStringLiteral(" and ");
+                f += ArmKeyCondition(a, through, true);
+            }
+            f.sql += a.groupBy;
+        }
+        f.sql += order;
+        if (limit >= 0) {
+            f.sql += QStringLiteral(" LIMIT ?");
+            f.params << limit;
+        }
+        return f;
+    };
+    paged.rows = paged.page({}, {}, -1);
+
+    // The totals row: the amounts summed over each part's own table, no grouping.
+    const PeriodRange range = FinanceDao::PeriodBounds(from, to, mode);
+    SqlFragment sum;
+    for (const MoneyPart& p : parts) {
+        sum.sql += sum.IsEmpty() ? QStringLiteral("(") : QStringLiteral(" + (");
+        sum.sql += QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? and %3 < ? and %4")
+                       .arg(BaseDao::GetNullSafeSum(p.amount), p.table, SqlDayKey(p.dateColumn), p.where);
+        sum.params << ToDbDate(range.lo) << ToDbDate(range.hi);
+        sum += ShopCondition(p.shopAlias, shopId);
+        sum.sql += QStringLiteral(")");
+    }
+    const QList<TotalsColumn> layout = MoneyColumns(mode, kindName, handlerName);
+    SqlFragment totals{QStringLiteral("SELECT "), {}};
+    for (const TotalsColumn& c : layout) {
+        if (c.kind == TotalsColumn::Sum) {
+            totals += sum;
+            totals.sql += QStringLiteral(" AS %1, ").arg(c.name);
+        } else {
+            totals.sql += (c.kind == TotalsColumn::Label ? QStringLiteral("'合计'") : QStringLiteral("''")) +
+                          QStringLiteral(" AS %1, ").arg(c.name);
+        }
+    }
+    totals.sql += QStringLiteral("'1' AS IsSum, NULL AS SortKey, NULL AS K1, NULL AS K2");
+    paged.totals = totals;
+    return paged;
 }
 
 const QString kTypeName = QStringLiteral("TypeName");
@@ -447,7 +688,16 @@ SqlFragment FinanceDao::PeriodCondition(const QDate& from, const QDate& to, cons
 // ---------------------------------------------------------------------------------------
 // Income, expense, payable, receivable
 
-SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mode, int shopId)
+namespace {
+
+// SellDoneCondition over alias s with the unary plus on its columns: the planner reads
+// the orders by date instead of by state.
+QString SellDoneUnindexed()
+{
+    return QStringLiteral(" (+s.State = %1 and +s.SellState in (%2))").arg(OrderKind::Normal).arg(InList(CountedSellStates));
+}
+
+QList<MoneyPart> ExpenseParts()
 {
     MoneyPart other;
     other.dateColumn = QStringLiteral("oi.IncomeDate");
@@ -460,6 +710,8 @@ SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mo
     other.where = QStringLiteral("oi.IncomeAmount < 0");
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
+    other.table = QStringLiteral("OtherIncome oi");
+    other.idColumn = QStringLiteral("-oi.Id");
     MoneyPart buy;
     buy.dateColumn = QStringLiteral("b.OrderDate");
     buy.kind = QStringLiteral("'采购支出'");
@@ -469,12 +721,14 @@ SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mo
     buy.rem = QStringLiteral("b.Rem");
     buy.from = kBuyFrom;
     buy.groupFrom = kBuyGroupFrom;
-    buy.where = QStringLiteral("b.ActuallyPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.where = QStringLiteral("b.ActuallyPay <> 0 and") + FinanceDao::BuyDoneCondition(QStringLiteral("b"));
     buy.shopAlias = QStringLiteral("b");
-    return MoneyStatement({other, buy}, from, to, mode, shopId, kTypeName, kHandler);
+    buy.table = QStringLiteral("BuyOrders b");
+    buy.idColumn = QStringLiteral("b.Id");
+    return {other, buy};
 }
 
-SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> IncomeParts()
 {
     MoneyPart other;
     other.dateColumn = QStringLiteral("oi.IncomeDate");
@@ -487,6 +741,8 @@ SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mod
     other.where = QStringLiteral("oi.IncomeAmount > 0");
     other.shopAlias = QStringLiteral("oi");
     other.groupKind = QStringLiteral("oi.IncomeType");
+    other.table = QStringLiteral("OtherIncome oi");
+    other.idColumn = QStringLiteral("-oi.Id");
     MoneyPart sell;
     sell.dateColumn = QStringLiteral("s.OrderDate");
     sell.kind = QStringLiteral("'销售收入'");
@@ -497,12 +753,15 @@ SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mod
     sell.rem = QStringLiteral("s.Rem");
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
-    sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.where = QStringLiteral("s.ActuallyIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
+    sell.entryWhere = QStringLiteral("s.ActuallyIncome <> 0 and") + SellDoneUnindexed();
     sell.shopAlias = QStringLiteral("s");
-    return MoneyStatement({other, sell}, from, to, mode, shopId, kTypeName, kHandler);
+    sell.table = QStringLiteral("SellOrders s");
+    sell.idColumn = QStringLiteral("s.Id");
+    return {other, sell};
 }
 
-SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> PayableParts()
 {
     MoneyPart buy;
     buy.dateColumn = QStringLiteral("b.OrderDate");
@@ -513,12 +772,14 @@ SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mo
     buy.rem = QStringLiteral("b.Rem");
     buy.from = kBuyFrom;
     buy.groupFrom = kBuyGroupFrom;
-    buy.where = QStringLiteral("b.ShouldPay <> 0 and") + BuyDoneCondition(QStringLiteral("b"));
+    buy.where = QStringLiteral("b.ShouldPay <> 0 and") + FinanceDao::BuyDoneCondition(QStringLiteral("b"));
     buy.shopAlias = QStringLiteral("b");
-    return MoneyStatement({buy}, from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+    buy.table = QStringLiteral("BuyOrders b");
+    buy.idColumn = QStringLiteral("b.Id");
+    return {buy};
 }
 
-SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId)
+QList<MoneyPart> ReceivableParts()
 {
     MoneyPart sell;
     sell.dateColumn = QStringLiteral("s.OrderDate");
@@ -529,9 +790,54 @@ SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int
     sell.rem = QStringLiteral("s.Rem");
     sell.from = kSellFrom;
     sell.groupFrom = kSellGroupFrom;
-    sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + SellDoneCondition(QStringLiteral("s"));
+    sell.where = QStringLiteral("s.ShouldIncome <> 0 and") + FinanceDao::SellDoneCondition(QStringLiteral("s"));
+    sell.entryWhere = QStringLiteral("s.ShouldIncome <> 0 and") + SellDoneUnindexed();
     sell.shopAlias = QStringLiteral("s");
-    return MoneyStatement({sell}, from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
+    sell.table = QStringLiteral("SellOrders s");
+    sell.idColumn = QStringLiteral("s.Id");
+    return {sell};
+}
+
+} // namespace
+
+SqlFragment FinanceDao::GetExpenseSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(ExpenseParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetIncomeSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(IncomeParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+SqlFragment FinanceDao::GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(PayableParts(), from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+}
+
+SqlFragment FinanceDao::GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyStatement(ReceivableParts(), from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
+}
+
+PagedSql FinanceDao::GetExpensePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(ExpenseParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+PagedSql FinanceDao::GetIncomePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(IncomeParts(), from, to, mode, shopId, kTypeName, kHandler);
+}
+
+PagedSql FinanceDao::GetPayablePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(PayableParts(), from, to, mode, shopId, QStringLiteral("SName"), kHandler);
+}
+
+PagedSql FinanceDao::GetReceivablePaged(const QDate& from, const QDate& to, int mode, int shopId)
+{
+    return MoneyPaged(ReceivableParts(), from, to, mode, shopId, QStringLiteral("SName"), QStringLiteral("ChargeMan"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 #include "core/SqlFragments.h"
 
 #include <QDate>
@@ -79,6 +80,19 @@ public:
     // ShouldIncome of counted sales ('销售应收款', the client name written on the order).
     SqlFragment GetPayableSql(const QDate& from, const QDate& to, int mode, int shopId);
     SqlFragment GetReceivableSql(const QDate& from, const QDate& to, int mode, int shopId);
+
+    // The same four statements for a window that reads them a page at a time: the data
+    // rows of the statements above (the same columns in the same order) followed by the
+    // key columns SortKey, Part, K1 and K2, and the totals row alone with the same
+    // columns. Rows come by date (per entry) or period, then other income and expenses
+    // before orders, then by type and counterpart (per entry: as entered). The
+    // grouped statements group by the stored day, month or year; the sales parts read
+    // an index in that order, so a page of a day-grouped statement over many years
+    // costs what a page of one day costs.
+    PagedSql GetExpensePaged(const QDate& from, const QDate& to, int mode, int shopId);
+    PagedSql GetIncomePaged(const QDate& from, const QDate& to, int mode, int shopId);
+    PagedSql GetPayablePaged(const QDate& from, const QDate& to, int mode, int shopId);
+    PagedSql GetReceivablePaged(const QDate& from, const QDate& to, int mode, int shopId);
 
     // Per month of a year (columns Mon 1-12 and the amount; months without rows absent):
     // paid out (purchases paid + other expenses, positive), payables, received (sales

@@ -54,12 +54,59 @@ const char* const kGroupsSql = "SELECT Id, StyleCode, StyleName FROM StyleDefine
 // Codes compare as the database compares them (NOCASE: ASCII letters only).
 QString FoldCase(const QString& code)
 {
+    const auto upper = [](QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z'; };
+    if (std::none_of(code.begin(), code.end(), upper))
+        return code; // shared, nothing copied
     QString key = code;
     for (QChar& c : key)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+        if (upper(c))
             c = QChar(c.unicode() + ('a' - 'A'));
     return key;
 }
+
+// A statement stepped through the SQLite interface on the run's connection: the tree
+// has tens of thousands of rows, and none of their values needs to be a QVariant on its
+// way into the records.
+class RawRows {
+public:
+    RawRows(const QSqlDatabase& connection, const char* sql) : m_sql(sql)
+    {
+        m_db = DBMgr::HandleOf(connection);
+        if (!m_db)
+            throw DbError(QStringLiteral("数据库没有连接"), QString::fromLatin1(sql));
+        if (sqlite3_prepare_v2(m_db, sql, -1, &m_st, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    ~RawRows() { sqlite3_finalize(m_st); }
+    RawRows(const RawRows&) = delete;
+    RawRows& operator=(const RawRows&) = delete;
+
+    bool Next()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            Fail();
+        return false;
+    }
+    int Int(int c) const { return sqlite3_column_int(m_st, c); }
+    double Real(int c) const { return sqlite3_column_double(m_st, c); }
+    QString Text(int c) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, c)) : QString();
+    }
+
+private:
+    [[noreturn]] void Fail()
+    {
+        ThrowDbError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromLatin1(m_sql));
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_st = nullptr;
+    const char* m_sql;
+};
 
 // ParentCode and QryCode compare without case in the database; so do they here.
 QString CodeKey(const QString& code) { return FoldCase(code); }
@@ -144,28 +191,29 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
     std::vector<std::shared_ptr<PdtDefineInfo>> rows;
     QHash<QString, int> rowOfCode;
     {
-        QSqlQuery& q = Dao->Select(QString::fromLatin1(kRowsSql));
-        while (q.next()) {
-            auto p = std::make_shared<PdtDefineInfo>();
-            p->Id = q.value(0).toInt();
-            p->Pdt_Name = q.value(1).toString();
-            p->Pdt_FullName = q.value(2).toString();
-            p->ParentCode = q.value(3).toString();
-            p->PdtCode = q.value(4).toString();
-            p->PdtCodeInt = q.value(5).toInt();
-            p->PdtIndex = q.value(6).toInt();
-            p->SortFlg = q.value(7).toInt() != 0;
-            p->WebId = q.value(8).toString();
-            p->WebUrl = q.value(9).toString();
-            p->Rem = q.value(10).toString();
-            p->DefaultPrice = q.value(11).toDouble();
-            p->BarCode = q.value(12).toString();
-            p->Unit = q.value(13).toString();
-            p->QryCode = q.value(14).toString();
-            p->MaxChildCodeInt = 0;
-            rows.push_back(std::move(p));
+        {
+            RawRows q(Dao->GetConnection(), kRowsSql);
+            while (q.Next()) {
+                auto p = std::make_shared<PdtDefineInfo>();
+                p->Id = q.Int(0);
+                p->Pdt_Name = q.Text(1);
+                p->Pdt_FullName = q.Text(2);
+                p->ParentCode = q.Text(3);
+                p->PdtCode = q.Text(4);
+                p->PdtCodeInt = q.Int(5);
+                p->PdtIndex = q.Int(6);
+                p->SortFlg = q.Int(7) != 0;
+                p->WebId = q.Text(8);
+                p->WebUrl = q.Text(9);
+                p->Rem = q.Text(10);
+                p->DefaultPrice = q.Real(11);
+                p->BarCode = q.Text(12);
+                p->Unit = q.Text(13);
+                p->QryCode = q.Text(14);
+                p->MaxChildCodeInt = 0;
+                rows.push_back(std::move(p));
+            }
         }
-        q.finish();
         // PdtIndex order, ties in the order the rows were written (Id).
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
             return a->PdtIndex != b->PdtIndex ? a->PdtIndex < b->PdtIndex : a->Id < b->Id;
@@ -175,42 +223,53 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
             rowOfCode.insert(FoldCase(rows[size_t(i)]->PdtCode), i);
 
         QHash<int, StyleInfo> groups;
-        QSqlQuery& g = Dao->Select(QString::fromLatin1(kGroupsSql));
-        while (g.next()) {
-            StyleInfo st;
-            st.Id = g.value(0).toInt();
-            st.StyleCode = g.value(1).toString();
-            st.StyleName = g.value(2).toString();
-            groups.insert(st.Id, st);
+        {
+            RawRows g(Dao->GetConnection(), kGroupsSql);
+            while (g.Next()) {
+                StyleInfo st;
+                st.Id = g.Int(0);
+                st.StyleCode = g.Text(1);
+                st.StyleName = g.Text(2);
+                groups.insert(st.Id, st);
+            }
         }
-        g.finish();
 
         // A product's groups in ascending group Id; a binding to no group is left out.
-        QSqlQuery& b = Dao->Select(QString::fromLatin1(kBindingsSql));
-        while (b.next()) {
-            const auto it = rowOfCode.constFind(FoldCase(b.value(0).toString()));
-            if (it == rowOfCode.constEnd())
-                continue;
-            const auto group = groups.constFind(b.value(1).toInt());
-            if (group == groups.constEnd())
-                continue;
-            PdtDefineInfo& p = *rows[size_t(*it)];
-            if (!p.Styles)
-                p.Styles.emplace();
-            p.Styles->append(*group);
+        std::vector<std::vector<int>> groupsOf(rows.size());
+        {
+            RawRows b(Dao->GetConnection(), kBindingsSql);
+            while (b.Next()) {
+                const auto it = rowOfCode.constFind(FoldCase(b.Text(0)));
+                if (it == rowOfCode.constEnd())
+                    continue;
+                const int group = b.Int(1);
+                if (groups.contains(group))
+                    groupsOf[size_t(*it)].push_back(group);
+            }
         }
-        b.finish();
         if (ownRead) {
             endRead.active = false;
             Dao->ExecSql(QStringLiteral("COMMIT"));
         }
-        for (const auto& p : rows) {
-            if (!p->Styles)
+        // Products bound to the same groups share one list (each copy is its own once changed).
+        QHash<QList<int>, QList<StyleInfo>> listOf;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::vector<int>& ids = groupsOf[r];
+            if (ids.empty())
                 continue;
-            std::sort(p->Styles->begin(), p->Styles->end(),
-                      [](const StyleInfo& x, const StyleInfo& y) { return x.Id < y.Id; });
-            for (int i = 0; i < p->Styles->size(); ++i)
-                (*p->Styles)[i].Index = i;
+            std::sort(ids.begin(), ids.end());
+            const QList<int> key(ids.begin(), ids.end());
+            auto it = listOf.find(key);
+            if (it == listOf.end()) {
+                QList<StyleInfo> list;
+                for (int id : ids) {
+                    StyleInfo st = groups.value(id);
+                    st.Index = int(list.size());
+                    list << st;
+                }
+                it = listOf.insert(key, list);
+            }
+            rows[r]->Styles = *it;
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 #include "sales/BuyOrderInfo.h"
 #include "sales/OrderStates.h"
 #include "sales/SellOrderInfo.h"
@@ -174,15 +175,13 @@ public:
                                     const QString& userName, const QString& nickName, int sellState,
                                     int warehouseId, int shopId, int chargeId, int operatorId,
                                     const QDateTime& from, const QDateTime& to) const;
-    // The same lists for a grid that loads in pages: `rows` lists the orders alone (the
-    // columns and order of the lists above without their totals row) and `totals` is the
-    // totals row alone, with the same columns. The sales rows come in the order of an
-    // index, so the first screen is read without sorting the whole range; a name or
-    // number filter of three or more characters is looked up in a text index first.
-    struct PagedList {
-        SqlFragment rows;
-        SqlFragment totals;
-    };
+    // The same lists for a grid that loads in pages (PagedSql): the orders alone (the
+    // columns and order of the lists above without their totals row), page by page by
+    // their key (sales: the day and Id, both descending; purchases: Id descending), and
+    // the totals row alone with the same columns. The sales rows come in the order of an
+    // index, so a page is read without sorting the whole range; a name or number filter
+    // of three or more characters is looked up in a text index first.
+    using PagedList = PagedSql;
     PagedList GetBuyOrderListPaged(const QString& orderId, const QString& initOrderId, const QString& supplierName,
                                    int warehouseId, int shopId, int chargeId, int operatorId, int buyState,
                                    const QDateTime& from, const QDateTime& to) const;

@@ -86,7 +86,8 @@ QString BuyTotalsSelect(bool named)
            QStringLiteral(" FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id WHERE");
 }
 
-// The order rows of the sales order list up to its WHERE.
+// The order rows of the sales order list up to its WHERE. The day is the stored text's
+// (the key of the paged list: never NULL, as the stored date is not).
 QString SellRowsSelect()
 {
     return QStringLiteral(
@@ -107,7 +108,7 @@ QString SellRowsSelect()
                "LEFT JOIN Codes g ON a.SellState = g.Id "
                "LEFT JOIN Shop h ON a.ShopId = h.Id "
                "WHERE")
-        .arg(SqlDateOf(QStringLiteral("a.OrderDate")));
+        .arg(SqlDayKey(QStringLiteral("a.OrderDate")));
 }
 
 QString SellTotalsSelect(bool named)
@@ -303,13 +304,11 @@ OrderDao::PagedList OrderDao::GetBuyOrderListPaged(const QString& orderId, const
     const SqlFragment cond = BuyListCondition(orderId, initOrderId, supplierName, warehouseId, shopId, chargeId,
                                               operatorId, buyState, from, to);
 
-    PagedList r;
-    r.rows.sql = BuyRowsSelect();
-    r.rows += cond;
-    r.rows.sql += QStringLiteral(" ORDER BY a.Id DESC");
-    r.totals.sql = BuyTotalsSelect(true);
-    r.totals += cond;
-    return r;
+    SqlFragment rows{BuyRowsSelect(), {}};
+    rows += cond;
+    SqlFragment totals{BuyTotalsSelect(true), {}};
+    totals += cond;
+    return PagedSql::Ordered(rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, totals);
 }
 
 OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, const QString& initOrderId,
@@ -328,16 +327,11 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
     // keeps the planner off the list index) and the few rows sorted.
     const QString plus = driving >= 0 ? QStringLiteral("+") : QString();
     const QString day = SqlDayKey(QStringLiteral("a.OrderDate"));
+    const bool dated = from.isValid() && to.isValid();
+    const QString first = dated ? ToDbDate(from.date()) : QString();
+    const QString last = dated ? ToDbDate(to.date()) : QString();
+    SqlFragment state{QStringLiteral(" %1a.State = ?").arg(plus), {OrderKind::Normal}};
     SqlFragment cond;
-    cond.sql = QStringLiteral(" %1a.State = ?").arg(plus);
-    cond.params << OrderKind::Normal;
-    if (from.isValid() && to.isValid()) {
-        // The same days as the stored-text range of the plain list.
-        cond.sql += QStringLiteral(" AND %1%2 BETWEEN ? AND ?").arg(plus, day);
-        cond.params << ToDbDate(from.date()) << ToDbDate(to.date());
-    } else {
-        cond.sql += QStringLiteral(" AND 1=0");
-    }
     AddListEquals(cond, QStringLiteral("a.SellState"), sellState);
     AddListEquals(cond, QStringLiteral("a.WarehouseId"), warehouseId);
     AddListEquals(cond, QStringLiteral("a.ChargeId"), chargeId);
@@ -352,13 +346,36 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
         cond.sql += QStringLiteral(" AND ");
         cond += LikeContains(QStringLiteral("a.") + l.column, l.text);
     }
+    // The days of the list (the same days as the stored-text range of the plain list),
+    // from `lo` to `hi`.
+    auto days = [=](const QVariant& lo, const QVariant& hi) {
+        if (!dated)
+            return SqlFragment{QStringLiteral(" AND 1=0"), {}};
+        return SqlFragment{QStringLiteral(" AND %1%2 BETWEEN ? AND ?").arg(plus, day), {lo, hi}};
+    };
 
-    PagedList r;
-    r.rows.sql = SellRowsSelect();
-    r.rows += cond;
-    // Orders of one day newest-entered first; the index holds this order.
-    r.rows.sql += QStringLiteral(" ORDER BY %1 DESC, a.Id DESC").arg(day);
+    PagedSql r;
+    r.keyFields = {QStringLiteral("OrderDate"), QStringLiteral("Id")};
     r.totals.sql = SellTotalsSelect(true);
-    r.totals += cond;
+    r.totals += state + days(first, last) + cond;
+    // Orders of one day newest-entered first; the list index holds this order. A page
+    // after the key (d, id) reads the days up to d (the key's day is the only upper bound
+    // of the day, so the index is walked from there, not from the list's last day) and on
+    // day d the orders before id; read again up to (d2, id2), the days from d2 and on day
+    // d2 the orders from id2.
+    r.page = [=](const QVariantList& after, const QVariantList& through, int limit) {
+        SqlFragment f{SellRowsSelect(), {}};
+        f += state;
+        f += days(through.isEmpty() ? QVariant(first) : through.at(0), after.isEmpty() ? QVariant(last) : after.at(0));
+        if (!after.isEmpty())
+            f += SqlFragment{QStringLiteral(" AND (%1 < ? OR a.Id < ?)").arg(day), {after.at(0), after.at(1)}};
+        if (!through.isEmpty())
+            f += SqlFragment{QStringLiteral(" AND (%1 > ? OR a.Id >= ?)").arg(day), {through.at(0), through.at(1)}};
+        f += cond;
+        f.sql += QStringLiteral(" ORDER BY %1 DESC, a.Id DESC").arg(day);
+        f += KeyLimit(limit);
+        return f;
+    };
+    r.rows = r.page({}, {}, -1);
     return r;
 }

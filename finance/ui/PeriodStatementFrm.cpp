@@ -17,7 +17,7 @@ namespace {
 struct StatementKind {
     const char* objectName;
     const char* title;
-    SqlFragment (FinanceDao::*statement)(const QDate&, const QDate&, int, int);
+    PagedSql (FinanceDao::*statement)(const QDate&, const QDate&, int, int);
     // Captions of the kind, counterpart and amount columns per entry, then grouped; the
     // width of the kind column and of the counterpart column per entry.
     const char* kind;
@@ -32,31 +32,17 @@ struct StatementKind {
 const StatementKind& KindOf(PeriodStatement k)
 {
     static const StatementKind kinds[] = {
-        {"ExpensesQryFrm", "支出查询", &FinanceDao::GetExpenseSql, "支出类型", "支出对象", "支出对象", "支出金额", 100, 80,
+        {"ExpensesQryFrm", "支出查询", &FinanceDao::GetExpensePaged, "支出类型", "支出对象", "支出对象", "支出金额", 100, 80,
          false},
-        {"IncomeQryFrm", "收入查询", &FinanceDao::GetIncomeSql, "收入类型", "收入来源", "收入对象", "收入金额", 100, 150,
+        {"IncomeQryFrm", "收入查询", &FinanceDao::GetIncomePaged, "收入类型", "收入来源", "收入对象", "收入金额", 100, 150,
          true},
-        {"ShouldPayQryFrm", "应付查询", &FinanceDao::GetPayableSql, "应付款类型", "应付来源", "应付对象", "应付金额", 100,
+        {"ShouldPayQryFrm", "应付查询", &FinanceDao::GetPayablePaged, "应付款类型", "应付来源", "应付对象", "应付金额", 100,
          80, false},
-        {"ShouldIncomeQryFrm", "应收查询", &FinanceDao::GetReceivableSql, "应收款类型", "应收来源", "应收对象", "应收金额",
+        {"ShouldIncomeQryFrm", "应收查询", &FinanceDao::GetReceivablePaged, "应收款类型", "应收来源", "应收对象", "应收金额",
          80, 80, false},
     };
     return kinds[int(k)];
 }
-
-// The amount column of the income window: ".##" (no lone zero).
-class BlankZeroDelegate : public NumberColumnDelegate {
-public:
-    using NumberColumnDelegate::NumberColumnDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (!ok || value.isNull())
-            return NumberColumnDelegate::displayText(value, locale);
-        return FormatNumberBlankZero(number, 2);
-    }
-};
 
 } // namespace
 
@@ -114,22 +100,14 @@ bool TPeriodStatementFrm::RunQuery()
     Model()->clear();
     if (!RefreshList()) {
         Model()->clear();
+        if (SumModel())
+            SumModel()->clear();
         return false;
-    }
-    if (KindOf(m_kind).blankZero) {
-        const int column = PeriodStatementLayout(m_kind, m_mode).amountColumn;
-        if (column < Model()->columnCount()) {
-            if (QAbstractItemDelegate* old = DBGrid1->itemDelegateForColumn(column)) {
-                DBGrid1->setItemDelegateForColumn(column, nullptr);
-                old->deleteLater();
-            }
-            DBGrid1->setItemDelegateForColumn(column, new BlankZeroDelegate(2, DBGrid1));
-        }
     }
     return true;
 }
 
-SqlFragment TPeriodStatementFrm::ListSql() const
+PagedSql TPeriodStatementFrm::PagedListSql() const
 {
     FinanceDao dao;
     return (dao.*KindOf(m_kind).statement)(QryFrm3->DateTimePicker1->date(), QryFrm3->DateTimePicker2->date(), m_mode,
@@ -144,8 +122,8 @@ QList<ListColumn> TPeriodStatementFrm::Columns() const
     QList<ListColumn> cols;
     for (int i = 0; i < l.captions.size() && i < rec.count(); ++i) {
         const bool amount = i == l.amountColumn;
-        cols << ListColumn{rec.fieldName(i), l.captions.at(i), l.widths.at(i),
-                           amount && !KindOf(m_kind).blankZero ? 2 : -1};
+        cols << ListColumn{rec.fieldName(i), l.captions.at(i), l.widths.at(i), amount ? 2 : -1,
+                           amount && KindOf(m_kind).blankZero};
     }
     return cols;
 }

@@ -8,9 +8,12 @@ class TQryFrm3;
 enum class PeriodStatement { Expense, Income, Payable, Receivable };
 
 // One period-statement window: the finance query frame (dates, statistics mode, quick
-// ranges, shop) over the statement's grid with its totals row. What differs between the
-// four windows (title, statement, captions and widths per mode, amount format) comes from
-// one table. A failing statement is reported ("查询失败: ") and leaves the grid empty.
+// ranges, shop) over the statement's grid with its totals row under it. What differs
+// between the four windows (title, statement, captions and widths per mode, amount
+// format) comes from one table. The grid reads the statement a page at a time (a
+// statement over every year shows at once and holds no read lock); the totals come from
+// their own statement; export writes every row. A failing statement is reported
+// ("查询失败: ") and leaves the grid empty.
 class TPeriodStatementFrm : public ListFrm {
     Q_OBJECT
 public:
@@ -29,7 +32,9 @@ public:
     bool RunQuery();
 
 protected:
-    SqlFragment ListSql() const override;
+    SqlFragment ListSql() const override { return PagedListSql().rows; }
+    bool Paged() const override { return true; }
+    PagedSql PagedListSql() const override;
     QList<ListColumn> Columns() const override;
     QString RefreshFailText() const override { return QStringLiteral("查询失败: "); }
 

@@ -114,16 +114,14 @@ bool Fail(QString* error, const QString& why)
 
 } // namespace
 
-bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, int rowCount,
-                       const XlsxCellReader& cell, QString* error, const QString& sheetName)
+bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, const XlsxRowSource& next,
+                     QString* error, const QString& sheetName)
 {
     const QFileInfo target(path);
     if (path.trimmed().isEmpty())
         return Fail(error, QStringLiteral("没有指定文件名"));
     if (columns.size() > kMaxColumns)
         return Fail(error, QStringLiteral("列数超过Excel工作表的上限(%1列)").arg(kMaxColumns));
-    if (rowCount < 0 || rowCount + 1 > kMaxRows)
-        return Fail(error, QStringLiteral("数据行数超过Excel工作表的上限(%1行)").arg(kMaxRows - 1));
     if (target.isDir())
         return Fail(error, QStringLiteral("%1 是一个文件夹").arg(QDir::toNativeSeparators(path)));
     const QDir dir = target.absoluteDir();
@@ -163,6 +161,7 @@ bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, in
     if (!sheet)
         sheet = workbook_add_worksheet(book, nullptr); // the name was refused by Excel's rules
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    bool tooLong = false;
 
     if (err == LXW_NO_ERROR) {
         lxw_format* header = workbook_add_format(book);
@@ -185,14 +184,33 @@ bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, in
             err = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), caption.constData(), header);
         }
         Writer w(sheet);
-        for (int r = 0; r < rowCount && err == LXW_NO_ERROR; ++r)
-            for (int c = 0; c < columns.size() && err == LXW_NO_ERROR; ++c)
-                err = w.Cell(r + 1, c, cell(r, c), columns.at(c).Kind);
+        QVariantList row;
+        try {
+            for (int r = 1; err == LXW_NO_ERROR; ++r) {
+                row.clear();
+                if (!next(row))
+                    break;
+                if (r >= kMaxRows) {
+                    tooLong = true;
+                    break;
+                }
+                for (int c = 0; c < columns.size() && err == LXW_NO_ERROR; ++c)
+                    err = w.Cell(r, c, c < row.size() ? row.at(c) : QVariant(), columns.at(c).Kind);
+            }
+        } catch (...) {
+            workbook_close(book);
+            QFile::remove(tmpPath);
+            throw;
+        }
     }
 
     const lxw_error closeErr = workbook_close(book); // frees the workbook in every case
     if (err == LXW_NO_ERROR)
         err = closeErr;
+    if (tooLong) {
+        QFile::remove(tmpPath);
+        return Fail(error, QStringLiteral("数据行数超过Excel工作表的上限(%1行)").arg(kMaxRows - 1));
+    }
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmpPath);
         return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), Describe(err)));
@@ -204,6 +222,25 @@ bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, in
         return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), why));
     }
     return true;
+}
+
+bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, int rowCount,
+                       const XlsxCellReader& cell, QString* error, const QString& sheetName)
+{
+    if (rowCount < 0 || rowCount + 1 > kMaxRows)
+        return Fail(error, QStringLiteral("数据行数超过Excel工作表的上限(%1行)").arg(kMaxRows - 1));
+    int r = 0;
+    return WriteXlsxStream(
+        path, columns,
+        [&](QVariantList& row) {
+            if (r >= rowCount)
+                return false;
+            for (int c = 0; c < columns.size(); ++c)
+                row << cell(r, c);
+            ++r;
+            return true;
+        },
+        error, sheetName);
 }
 
 bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, const QList<QVariantList>& rows,

@@ -30,6 +30,16 @@ struct XlsxColumn {
 // A null or invalid value leaves the cell empty.
 using XlsxCellReader = std::function<QVariant(int row, int column)>;
 
+// Gives the next data row (one value per column) in `row`; false after the last row.
+// It may throw: the workbook is then dropped and the exception passed on.
+using XlsxRowSource = std::function<bool(QVariantList& row)>;
+
+// Writes the header row and the data rows as `next` gives them, one at a time: a list of
+// any length is written with little memory. False with the reason in *error as below,
+// also when the rows exceed a worksheet.
+bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, const XlsxRowSource& next,
+                     QString* error = nullptr, const QString& sheetName = QStringLiteral("Sheet1"));
+
 // Writes the header row and `rowCount` data rows. Returns false and says why in *error
 // (in Chinese, for the user) when the file cannot be written.
 bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, int rowCount,

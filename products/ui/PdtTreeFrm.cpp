@@ -78,18 +78,19 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
     m_model->OnReset = [this] { AfterNewNodes(); };
     connect(TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                if (m_syncing || !Tree || !Tree->View)
+                ProductTree* tree = Tree.m_tree.get();
+                if (m_syncing || !tree || !tree->View)
                     return;
                 if (PdtTreeNode* n = PdtTreeModel::NodeOf(current))
-                    Tree->View->Select(n);
+                    tree->View->Select(n);
             });
     connect(TreeView, &QTreeView::expanded, this, [this](const QModelIndex& i) {
         if (Tree && !m_syncing)
-            Tree->OnNodeExpanded(PdtTreeModel::NodeOf(i));
+            Tree.m_tree->OnNodeExpanded(PdtTreeModel::NodeOf(i));
     });
     connect(TreeView, &QTreeView::collapsed, this, [this](const QModelIndex& i) {
         if (Tree && !m_syncing)
-            Tree->OnNodeCollapsed(PdtTreeModel::NodeOf(i));
+            Tree.m_tree->OnNodeCollapsed(PdtTreeModel::NodeOf(i));
     });
     connect(TreeView, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid())
@@ -134,20 +135,53 @@ void TPdtTreeFrm::Init(bool showSearch)
     Panel1->show();
 
     m_model->SetView(nullptr);
-    Tree = std::make_unique<ProductTree>();
-    Tree->CreateTreeView();
-    m_model->SetView(Tree->View.get());
-    Tree->CopyNodesFrom(ci->GetProductTree()); // Version stays 0 (see Refresh)
-    AfterNewNodes();
+    Tree.m_tree = std::make_unique<ProductTree>();
+    Tree.m_tree->CreateTreeView();
+    m_model->SetView(Tree.m_tree->View.get());
+    m_pending = true;
+    m_initVersion = ci->GetProductTree().Version;
+    if (isVisible())
+        Fill(true);
 
     const int kind = GetInputMode(kPdtTreeInput);
     ComboBox1->setCurrentIndex(kind == 1 ? 1 : 0);
+}
+
+ProductTree* PdtFrameTree::get() const
+{
+    m_owner->Fill();
+    return m_tree.get();
+}
+
+bool TPdtTreeFrm::Fill(bool announce)
+{
+    if (!m_pending || !Tree)
+        return false;
+    m_pending = false;
+    ProductTree& shared = GetCommonInfo()->GetProductTree();
+    // Set up while hidden, the host hears nothing of the root's selection, as it heard
+    // nothing of it at Init.
+    m_quiet = !announce;
+    Tree.m_tree->CopyNodesFrom(shared);
+    Tree.m_tree->Version = shared.Version;
+    AfterNewNodes();
+    m_quiet = false;
+    // Whether the nodes taken now are newer than those of the shared tree at Init.
+    return shared.Version != m_initVersion;
+}
+
+void TPdtTreeFrm::showEvent(QShowEvent* event)
+{
+    Fill();
+    QFrame::showEvent(event);
 }
 
 bool TPdtTreeFrm::Refresh()
 {
     if (!Tree)
         return false;
+    if (m_pending)
+        return Fill();
     const bool took = Tree->RefreshFrom(GetCommonInfo()->GetProductTree());
     if (took)
         AfterNewNodes();
@@ -159,28 +193,30 @@ void TPdtTreeFrm::RetakeShared()
     if (!Tree)
         return;
     ProductTree& shared = GetCommonInfo()->GetProductTree();
-    Tree->CopyNodesFrom(shared);
-    Tree->Version = shared.Version;
+    m_pending = false;
+    Tree.m_tree->CopyNodesFrom(shared);
+    Tree.m_tree->Version = shared.Version;
     AfterNewNodes();
 }
 
 void TPdtTreeFrm::AfterNewNodes()
 {
-    if (!Tree || !Tree->View)
+    ProductTree* tree = Tree.m_tree.get();
+    if (!tree || !tree->View || m_pending)
         return;
     m_syncing = true;
-    Tree->View->ForEach([this](PdtTreeNode* n) {
+    tree->View->ForEach([this](PdtTreeNode* n) {
         if (n->Expanded && n->HasChildren())
             TreeView->expand(m_model->IndexOf(n));
     });
     m_syncing = false;
     // RootNode may still name the nodes just replaced: the first node is the root.
-    if (PdtTreeNode* root = Tree->View->GetFirstNode()) {
+    if (PdtTreeNode* root = tree->View->GetFirstNode()) {
         TreeView->expand(m_model->IndexOf(root)); // runs OnNodeExpanded
-        if (!Tree->View->Selected())
-            Tree->View->Select(root);
+        if (!tree->View->Selected())
+            tree->View->Select(root);
     }
-    ShowSelection(Tree->View->Selected());
+    ShowSelection(tree->View->Selected());
 }
 
 void TPdtTreeFrm::ShowSelection(PdtTreeNode* node)
@@ -194,7 +230,8 @@ void TPdtTreeFrm::ShowSelection(PdtTreeNode* node)
         TreeView->selectionModel()->clearSelection();
     }
     m_syncing = false;
-    emit NodeSelected();
+    if (!m_quiet)
+        emit NodeSelected();
 }
 
 void TPdtTreeFrm::DoResize() { updateGeometry(); }
@@ -202,7 +239,8 @@ void TPdtTreeFrm::DoResize() { updateGeometry(); }
 void TPdtTreeFrm::Done()
 {
     m_model->SetView(nullptr);
-    Tree.reset();
+    Tree.m_tree.reset();
+    m_pending = false;
     SetInputMode(ComboBox1->currentIndex(), kPdtTreeInput);
 }
 
@@ -212,6 +250,11 @@ const PdtDefineInfo* TPdtTreeFrm::GetSelectedPdt() const
 {
     if (!Tree)
         return nullptr;
+    if (m_pending) {
+        // The root, as a frame shows it when it takes the nodes (the records are shared).
+        const ProductTree& shared = GetCommonInfo()->GetProductTree();
+        return shared.RootNode && shared.RootNode->Data ? shared.RootNode->Data.get() : nullptr;
+    }
     PdtTreeNode* n = SelectedTreeNode();
     if (!n)
         n = Tree->RootNode;

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 
+#include <cstddef>
 #include <memory>
 
 class QComboBox;
@@ -11,6 +12,26 @@ class QLabel;
 class QLineEdit;
 class QTreeView;
 class PdtTreeModel;
+class TPdtTreeFrm;
+
+// The tree of a product tree frame. A frame set up while hidden takes its copy of the
+// shared nodes only when it is first shown or used: the windows are all created at login,
+// and most of them are never opened in a run. Used through -> or *, the tree is always
+// filled; "if (Tree)" tells whether the frame is set up.
+class PdtFrameTree {
+public:
+    explicit PdtFrameTree(TPdtTreeFrm* owner) : m_owner(owner) {}
+    ProductTree* get() const;
+    ProductTree* operator->() const { return get(); }
+    ProductTree& operator*() const { return *get(); }
+    explicit operator bool() const { return m_tree != nullptr; }
+    friend bool operator==(const PdtFrameTree& t, std::nullptr_t) { return t.m_tree == nullptr; }
+
+private:
+    friend class TPdtTreeFrm;
+    TPdtTreeFrm* m_owner;
+    std::unique_ptr<ProductTree> m_tree;
+};
 
 // The frame through which windows pick a product or a category: the product tree in a
 // tree view of its own, optionally with a search bar (product code or barcode, Enter in
@@ -35,15 +56,19 @@ public:
     QTreeView* TreeView = nullptr;
 
     // The frame's tree; null before Init and after Done.
-    std::unique_ptr<ProductTree> Tree;
+    PdtFrameTree Tree{this};
 
     // Sets the frame up on a copy of the shared nodes, root selected and expanded one
     // level; the search kind comes from the settings file. Init on an initialised frame
-    // starts it over.
+    // starts it over. A hidden frame takes the copy when it is first shown or used.
     void Init(bool showSearch);
     // Takes a new copy of the shared nodes when the shared tree was saved (or reloaded)
-    // since this frame took its nodes; the root is then selected. Returns whether it did.
+    // since this frame took its nodes, or when the frame has not taken them yet; the root
+    // is then selected. Returns whether it did.
     bool Refresh();
+    // Whether the frame holds its copy of the shared nodes (false while it waits to be
+    // shown or used).
+    bool Filled() const { return Tree.m_tree && !m_pending; }
     void DoResize();
     // Drops the tree and stores the search kind (PdtTreeInput). Throws IniError when the
     // settings file cannot be written.
@@ -102,10 +127,19 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    friend class PdtFrameTree;
+    // Takes the copy of the shared nodes when it is still to be taken; true when it did
+    // and the shared tree was saved since Init (Refresh's answer). `announce`: the
+    // selection of the root is told to the host (NodeSelected).
+    bool Fill(bool announce = false);
     void AfterNewNodes();
     void ShowSelection(PdtTreeNode* node);
     PdtTreeModel* m_model = nullptr;
     bool m_syncing = false;
+    bool m_pending = false; // set up, the copy of the shared nodes not taken yet
+    bool m_quiet = false;   // the selection shown is not told to the host
+    int m_initVersion = 0;  // the shared tree's version at Init
 };

@@ -439,10 +439,18 @@ CREATE INDEX IX_SellOrders_ChargeSold
 CREATE INDEX IX_SellOrders_ShopId ON SellOrders (ShopId);
 CREATE INDEX IX_SellOrders_InitOrderId ON SellOrders (InitOrderId);
 -- The sales order list: saved orders by day, newest entered first, with the filter and
--- money columns, so a page is read in index order and the totals from the index alone.
+-- money columns, so a page is read in index order and the totals from the index alone
+-- (a name filter too short for the text index included).
 CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, SellState,
     WarehouseId, ShopId, ChargeId, OperatorId, OrderPrice, OrderProfit, Discount, OtherPay, AllIncome,
-    PreIncome, ActuallyIncome, ShouldIncome, PostFee);
+    PreIncome, ActuallyIncome, ShouldIncome, PostFee, UserName, NickName);
+-- The income and receivable statements grouped per day: counted sales by day, then buyer
+-- nickname (income) or client name (receivable), with the columns their sums and filters
+-- read, so the statement streams from the index in its own order.
+CREATE INDEX IX_SellOrders_IncomeDay ON SellOrders (State, substr(OrderDate,1,10), NickName, SellState,
+    ActuallyIncome, ShopId, OrderDate);
+CREATE INDEX IX_SellOrders_ReceivableDay ON SellOrders (State, substr(OrderDate,1,10), UserName, SellState,
+    ShouldIncome, ShopId, OrderDate);
 -- Trigram index of the texts the sales order list searches by "contains"; kept by triggers.
 CREATE VIRTUAL TABLE SellOrderText USING fts5(OrderId, InitOrderId, UserName, NickName,
     content='SellOrders', content_rowid='Id', tokenize='trigram case_sensitive 0');

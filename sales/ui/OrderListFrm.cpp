@@ -255,7 +255,13 @@ const OrderDao::PagedList& OrderListFrm::Statements() const
 
 bool OrderListFrm::QueryOrders(bool keepSelection)
 {
+    const std::optional<OrderDao::PagedList> last = std::move(m_statements);
     m_statements.reset();
+    // After a change made from the list, with the filters of the last query: its page is
+    // read again, not the whole list from the start.
+    if (keepSelection && last && last->rows.sql == Statements().rows.sql &&
+        last->rows.params == Statements().rows.params && last->totals.params == Statements().totals.params)
+        return RefreshCurrentPage();
     if (!keepSelection)
         DBGrid1->setCurrentIndex(QModelIndex());
     const bool ok = RefreshList();

@@ -51,9 +51,11 @@ public:
     QPushButton* Button1 = nullptr;       // 查询
 
     void FormShow() override;
-    // Runs the list query with the filters (at show, "查询", double click, after changes).
-    // With `keepSelection` (after an action) the cursor stays on the same order; else (new
-    // filters) it starts on the first order, so no rows are read beyond the first screen.
+    // Runs the list query with the filters as they stand. Without `keepSelection` (at show,
+    // "查询", double click) from the first order: no rows are read beyond the first screen.
+    // With it (after a change made from the list) the cursor stays on the same order; when
+    // the filters are those of the last query, only the page of that order and the totals
+    // are read again.
     bool QueryOrders(bool keepSelection = true);
     // The quick ranges: 90, 30, 7, 3 or 0 days back from `today` (the query is not run).
     void SetQuickRange(int days, const QDate& today);
@@ -82,7 +84,7 @@ protected:
     // The list's two statements for the filters as they stand; built once per query.
     virtual OrderDao::PagedList BuildStatements() const = 0;
     SqlFragment ListSql() const override { return Statements().rows; }
-    SqlFragment TotalsSql() const override { return Statements().totals; }
+    PagedSql PagedListSql() const override { return Statements(); }
 
 private:
     const OrderDao::PagedList& Statements() const;

@@ -171,6 +171,31 @@ protected:
 const QStringList kStatements{QStringLiteral("income"), QStringLiteral("expense"), QStringLiteral("payable"),
                               QStringLiteral("receivable")};
 
+PagedSql PagedStatement(FinanceDao& dao, const QString& which, const QDate& from, const QDate& to, int mode, int shop)
+{
+    if (which == QLatin1String("income"))
+        return dao.GetIncomePaged(from, to, mode, shop);
+    if (which == QLatin1String("expense"))
+        return dao.GetExpensePaged(from, to, mode, shop);
+    if (which == QLatin1String("payable"))
+        return dao.GetPayablePaged(from, to, mode, shop);
+    return dao.GetReceivablePaged(from, to, mode, shop);
+}
+
+// The first `n` columns of each row, as texts, sorted: rows compared whatever their order.
+QStringList Shown(const Table& rows, int n)
+{
+    QStringList out;
+    for (const QVariantList& r : rows) {
+        QStringList cells;
+        for (int c = 0; c < n; ++c)
+            cells << (r.value(c).isNull() ? QStringLiteral("<null>") : r.value(c).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
 TEST_F(FinanceStatementsTest, PeriodBoundsWidenPerModeAndAreHalfOpen)
 {
     const QDate from(2008, 11, 20), to(2009, 2, 3);
@@ -405,4 +430,51 @@ TEST_F(FinanceStatementsTest, AFailingStatementRaises)
     EXPECT_THROW(Fetch(dao.GetYearSummarySql(2026, -1)), DbError);
 }
 
+// The statements of the period windows, read a page at a time by their key: every row of
+// the whole statement once, in key order, whatever the page size (rows whose staff
+// member or supplier is gone have NULL keys), a page read again by its key range the
+// same, and the totals row of the statement.
+TEST_F(FinanceStatementsTest, PagedStatementsHoldTheStatementsRowsPageByPage)
+{
+    FinanceDao dao;
+    const QDate from(2025, 12, 1), to(2027, 12, 31);
+    for (const QString& which : kStatements)
+        for (int mode = 0; mode <= 3; ++mode)
+            for (int shop : {-1, 1, 2}) {
+                const std::string what = which.toStdString() + " mode " + std::to_string(mode) + " shop " +
+                                         std::to_string(shop);
+                const Table whole = Fetch(Statement(dao, which, from, to, mode, shop));
+                ASSERT_FALSE(whole.isEmpty()) << what;
+                const Table rows = whole.mid(0, whole.size() - 1);
+                const int width = Width(mode) - 1; // the shown columns, then IsSum
+                const PagedSql paged = PagedStatement(dao, which, from, to, mode, shop);
+                const Table all = Fetch(paged.rows);
+                EXPECT_EQ(Shown(all, width + 1), Shown(rows, width + 1)) << what;
+                const Table totals = Fetch(paged.totals);
+                ASSERT_EQ(totals.size(), 1) << what;
+                EXPECT_EQ(Shown(totals, width + 1), Shown(whole.mid(whole.size() - 1), width + 1)) << what;
+                ASSERT_EQ(totals[0].size(), all.isEmpty() ? totals[0].size() : all[0].size()) << what;
+
+                const int keyAt = int(totals[0].size()) - 3; // SortKey, K1, K2 (the key: SortKey, K1[, K2])
+                for (int limit : {1, 3}) {
+                    Table read;
+                    QVariantList after;
+                    for (int guard = 0; guard < 100; ++guard) {
+                        const Table page = Fetch(paged.Page(after, limit));
+                        if (page.isEmpty())
+                            break;
+                        // Read again by its key range: the same rows.
+                        const QVariantList last = page.last().mid(keyAt, paged.keyFields.size());
+                        EXPECT_EQ(Fetch(paged.page(after, last, -1)), page) << what << " limit " << limit;
+                        read += page;
+                        after = last;
+                        if (page.size() < limit)
+                            break;
+                    }
+                    EXPECT_EQ(read, all) << what << " limit " << limit;
+                }
+            }
+}
+
 } // namespace
+

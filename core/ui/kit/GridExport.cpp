@@ -71,33 +71,31 @@ bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, cons
         [&](int row, int c) { return model->data(model->index(row, columns.at(c)), Qt::DisplayRole); }, error);
 }
 
-bool DBGrid2Excel(QTableView* grid, const QString& fileName)
+namespace {
+// The grid's shown columns in their shown order with their widths in characters; false
+// (told) when there is nothing to export.
+bool ShownColumns(QTableView* grid, QList<int>& columns, QList<double>& widths)
 {
     QAbstractItemModel* model = grid ? grid->model() : nullptr;
-    if (!model || model->columnCount() == 0) {
-        Msg().Information(nullptr, QStringLiteral("没有数据可以导出!"), kTitle);
-        return false;
-    }
-    QList<int> columns;
-    QList<double> widths;
-    const QHeaderView* header = grid->horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (logical < 0 || grid->isColumnHidden(logical))
-            continue;
-        columns << logical;
-        widths << static_cast<double>(grid->columnWidth(logical) / 7);
+    if (model && model->columnCount() > 0) {
+        const QHeaderView* header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (logical < 0 || grid->isColumnHidden(logical))
+                continue;
+            columns << logical;
+            widths << static_cast<double>(grid->columnWidth(logical) / 7);
+        }
     }
     if (columns.isEmpty()) {
         Msg().Information(nullptr, QStringLiteral("没有数据可以导出!"), kTitle);
         return false;
     }
-    QString error;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        ok = WriteModelToXlsx(model, columns, widths, fileName, &error);
-    }
+    return true;
+}
+
+bool Outcome(bool ok, const QString& error)
+{
     if (!ok) {
         Msg().Error(nullptr, QStringLiteral("导出Excel文件失败!\n%1").arg(error), kTitle);
         return false;
@@ -105,13 +103,70 @@ bool DBGrid2Excel(QTableView* grid, const QString& fileName)
     Msg().Information(nullptr, QStringLiteral("导出Excel文件成功!"), kTitle);
     return true;
 }
+} // namespace
+
+bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next)
+{
+    QList<int> columns;
+    QList<double> widths;
+    if (!ShownColumns(grid, columns, widths))
+        return false;
+    QAbstractItemModel* model = grid->model();
+    QList<XlsxColumn> xlsxColumns;
+    for (int i = 0; i < columns.size(); ++i) {
+        XlsxColumn col;
+        col.Caption = model->headerData(columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString();
+        col.Width = widths.at(i);
+        xlsxColumns << col;
+    }
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        QVariantList all;
+        ok = WriteXlsxStream(
+            fileName, xlsxColumns,
+            [&](QVariantList& row) {
+                all.clear();
+                if (!next(all))
+                    return false;
+                for (int c : columns)
+                    row << all.value(c);
+                return true;
+            },
+            &error);
+    }
+    return Outcome(ok, error);
+}
+
+bool DBGrid2Excel(QTableView* grid, const QString& fileName)
+{
+    QList<int> columns;
+    QList<double> widths;
+    if (!ShownColumns(grid, columns, widths))
+        return false;
+    QAbstractItemModel* model = grid->model();
+    QString error;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        ok = WriteModelToXlsx(model, columns, widths, fileName, &error);
+    }
+    return Outcome(ok, error);
+}
+
+QString AskExportFilePath(QWidget* parent)
+{
+    QString fileName = AskExportFileName(parent);
+    if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".xlsx");
+    return fileName;
+}
 
 bool ExportGridToExcel(QTableView* grid, QWidget* parent)
 {
-    QString fileName = AskExportFileName(parent ? parent : grid);
+    const QString fileName = AskExportFilePath(parent ? parent : grid);
     if (fileName.isEmpty())
         return false;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".xlsx");
     return DBGrid2Excel(grid, fileName);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -19,10 +20,17 @@ using ExportFileDialog = std::function<QString(QWidget* parent)>;
 // Replaces the save dialog; an empty function restores the standard one.
 void SetExportFileDialog(ExportFileDialog dialog);
 QString AskExportFileName(QWidget* parent);
+// The same with ".xlsx" added to a name without a suffix; empty when cancelled.
+QString AskExportFilePath(QWidget* parent);
 
 // Writes the grid's shown columns and all its rows to `fileName` and tells the user the
 // outcome ("导出Excel文件成功!" only when the file was written). Returns true on success.
 bool DBGrid2Excel(QTableView* grid, const QString& fileName);
+// The same for a list whose rows are not all in the grid (a paged list): the grid gives
+// the shown columns, their captions and widths; `next` gives the rows, each with every
+// column of the grid's model in the model's order, one at a time (a statement stepped as
+// the file is written). It may throw DbError: the message says the export failed.
+bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next);
 // The export button of the list windows: asks for the file (".xlsx" added when the name
 // has no suffix), then DBGrid2Excel. False when cancelled or failed.
 bool ExportGridToExcel(QTableView* grid, QWidget* parent = nullptr);

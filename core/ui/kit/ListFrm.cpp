@@ -1,22 +1,25 @@
 #include "core/ui/kit/ListFrm.h"
 
 #include "core/BaseDao.h"
+#include "core/DbError.h"
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/PagedSqlModel.h"
 
-#include <QConcatenateTablesProxyModel>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QItemSelectionModel>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 QTableView* MakeGrid(QWidget* parent, const QString& name)
@@ -97,21 +100,59 @@ bool ListFrm::RefreshList()
     return Guard(
         [&] {
             if (Paged()) {
-                PagedModel()->SetStatement(ListSql());
+                const PagedSql list = PagedListSql();
+                PagedModel()->SetList(list);
+                ApplyColumns(DBGrid1);
+                LoadTotals(list.totals);
             } else {
                 QSqlQuery q = RunSelect(ListSql());
                 m_model->setQuery(std::move(q));
                 FetchAllRows(m_model);
+                ApplyColumns(DBGrid1);
             }
-            ApplyColumns(DBGrid1);
-            if (Paged())
-                LoadTotals();
-            if (keep.isValid() && SelectKey(keep))
+            // A paged list looks among the rows it has read: finding a record that left the
+            // list must not read the whole list.
+            if (keep.isValid() && FindKey(keep, !Paged()))
                 return;
             if (m_model->rowCount() > 0 && keepRow >= 0)
                 SetCurrentRow(qBound(0, keepRow, m_model->rowCount() - 1));
         },
         RefreshFailText());
+}
+
+bool ListFrm::RefreshCurrentPage()
+{
+    if (!Paged() || !m_paged || m_paged->List().IsEmpty())
+        return RefreshList();
+    const QVariant keep = CurrentKey();
+    const int keepRow = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    return Guard(
+        [&] {
+            m_paged->Refresh(keepRow);
+            LoadTotals(m_paged->List().totals);
+            const int rows = m_model->rowCount();
+            if (rows == 0)
+                return;
+            // The record is looked for in the rows read again, nearest first.
+            const int column = FindColumn(m_model, KeyField());
+            if (keep.isValid() && column >= 0)
+                for (int d = 0; d <= PagedSqlModel::kPage; ++d)
+                    for (int row : {keepRow - d, keepRow + d})
+                        if (row >= 0 && row < rows && !IsSumRow(m_model, row) &&
+                            m_model->data(m_model->index(row, column)) == keep) {
+                            SetCurrentRow(row);
+                            return;
+                        }
+            SetCurrentRow(qBound(0, keepRow, rows - 1));
+        },
+        RefreshFailText());
+}
+
+PagedSql ListFrm::CurrentList() const
+{
+    if (m_paged && !m_paged->List().IsEmpty())
+        return m_paged->List();
+    return PagedListSql();
 }
 
 PagedSqlModel* ListFrm::PagedModel()
@@ -127,9 +168,8 @@ PagedSqlModel* ListFrm::PagedModel()
     return m_paged;
 }
 
-void ListFrm::LoadTotals()
+void ListFrm::LoadTotals(const SqlFragment& totals)
 {
-    const SqlFragment totals = TotalsSql();
     if (totals.IsEmpty())
         return;
     if (!SumGrid) {
@@ -150,6 +190,7 @@ void ListFrm::LoadTotals()
                 [this](int value) { SumGrid->horizontalScrollBar()->setValue(value); });
     }
     m_sumModel->setQuery(RunSelect(totals));
+    FetchAllRows(m_sumModel); // the statement ends here
     ApplyColumns(SumGrid);
 }
 
@@ -238,14 +279,16 @@ QVariant ListFrm::CurrentKey() const
     return CurrentValue(KeyField());
 }
 
-bool ListFrm::SelectKey(const QVariant& key)
+bool ListFrm::SelectKey(const QVariant& key) { return FindKey(key, true); }
+
+bool ListFrm::FindKey(const QVariant& key, bool fetch)
 {
     const int column = FindColumn(m_model, KeyField());
     if (column < 0 || !key.isValid())
         return false;
     for (int row = 0;; ++row) {
         if (row >= m_model->rowCount()) {
-            if (!m_model->canFetchMore())
+            if (!fetch || !m_model->canFetchMore())
                 return false;
             m_model->fetchMore();
             if (row >= m_model->rowCount())
@@ -262,28 +305,37 @@ bool ListFrm::ExportClick()
 {
     if (!Paged())
         return ExportGridToExcel(DBGrid1, this);
-    // The whole statement and its totals, in a grid of the same columns.
+    // The whole list as last run and its totals, each row written as it is read: the
+    // grid holds a few pages only.
+    const QString fileName = AskExportFilePath(this);
+    if (fileName.isEmpty())
+        return false;
     bool done = false;
     Guard(
         [&] {
-            PagedSqlModel all;
-            all.SetStatement(ListSql());
-            FetchAllRows(&all);
-            QSqlQueryModel totals;
-            QConcatenateTablesProxyModel joined;
-            joined.addSourceModel(&all);
-            if (!TotalsSql().IsEmpty()) {
-                totals.setQuery(RunSelect(TotalsSql()));
-                joined.addSourceModel(&totals);
-            }
-            QTableView view;
-            view.setModel(&joined);
-            for (int c = 0; c < joined.columnCount(); ++c) {
-                all.setHeaderData(c, Qt::Horizontal, m_model->headerData(c, Qt::Horizontal));
-                view.setColumnHidden(c, DBGrid1->isColumnHidden(c));
-                view.setColumnWidth(c, DBGrid1->columnWidth(c));
-            }
-            done = ExportGridToExcel(&view, this);
+            const PagedSql list = CurrentList();
+            BaseDao dao;
+            QSqlQuery rows = dao.SelectNew(list.rows.sql, list.rows.params);
+            std::optional<QSqlQuery> totals;
+            QSqlQuery* reading = &rows;
+            int columns = rows.record().count();
+            done = DBGrid2Excel(DBGrid1, fileName, [&](QVariantList& row) {
+                for (;;) {
+                    if (reading->next()) {
+                        for (int c = 0; c < columns; ++c)
+                            row << reading->value(c);
+                        return true;
+                    }
+                    if (reading->lastError().isValid())
+                        ThrowDbError(reading->lastError(), reading->lastQuery());
+                    if (totals || list.totals.IsEmpty())
+                        return false;
+                    reading->finish();
+                    totals.emplace(dao.SelectNew(list.totals.sql, list.totals.params));
+                    reading = &*totals;
+                    columns = reading->record().count();
+                }
+            });
         },
         QStringLiteral("导出Excel文件失败: "));
     return done;
@@ -298,7 +350,7 @@ QList<QVariant> ListFrm::AllKeys()
 {
     QList<QVariant> keys;
     BaseDao dao;
-    const SqlFragment sql = ListSql();
+    const SqlFragment sql = Paged() ? CurrentList().rows : ListSql();
     QSqlQuery q = dao.SelectNew(sql.sql, sql.params);
     const int key = q.record().indexOf(KeyField());
     const int sum = q.record().indexOf(QStringLiteral("IsSum"));

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 #include "core/ui/kit/FrmBase.h"
 #include "core/ui/kit/QryFrm.h"
 
@@ -44,10 +45,12 @@ inline ListColumn AmountColumn(const char* field, const char* caption, int width
 //   grid keeps the rows it showed;
 // - ExportClick() writes the shown columns of every row to a workbook;
 // - AskDelete() asks the standard delete question.
-// A list that can reach tens of thousands of rows sets Paged(): its grid loads the first
-// rows at once and more as the user scrolls (PagedSqlModel: raw rows, values made only
-// for the cells shown), its totals come from TotalsSql() into a one-row grid under it,
-// and export and AllKeys() run over the whole statement.
+// A list that can reach tens of thousands of rows sets Paged() and gives PagedListSql():
+// its grid loads the first rows at once and more as the user scrolls, each page by a
+// short statement of its own, keeping a bounded number of rows (PagedSqlModel); its
+// totals come from their own statement into a one-row grid under it; export streams the
+// whole list from its own statement into the workbook, and AllKeys() runs over the whole
+// list. No statement stays open between user actions.
 class ListFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -63,6 +66,11 @@ public:
     void FormShow() override;
     // Runs the statement again; false (reported) when it failed.
     bool RefreshList();
+    // After a change made from the list: a paged list reads again the page of the current
+    // row and its totals (the rows before it are read again when shown, those after it as
+    // the grid scrolls), and the cursor stays on its record; any other list runs its
+    // statement again (RefreshList). False (reported) when it failed.
+    bool RefreshCurrentPage();
 
     // The current record's row, or -1 when there is none or the cursor is on the totals row.
     int CurrentRow() const;
@@ -82,6 +90,9 @@ public:
     bool AskDelete();
     // The keys of every record of the whole statement (batch actions), totals row left out.
     QList<QVariant> AllKeys();
+    // A paged list as last run (what its export and batch actions cover); before the
+    // first run, the list as it would run now.
+    PagedSql CurrentList() const;
 
     // Layouts. Plain: header over grid. With a query panel: header, panel, grid.
     void ArrangeList();
@@ -100,7 +111,8 @@ protected:
     virtual QString DeleteQuestion() const { return QStringLiteral("确认删除此记录吗？"); }
     virtual QString DeleteTitle() const { return QStringLiteral("删除确认"); }
     virtual bool Paged() const { return false; }
-    virtual SqlFragment TotalsSql() const { return {}; }
+    // The rows and totals of a paged list (Paged()).
+    virtual PagedSql PagedListSql() const { return {}; }
     // Double click on a record (not the totals row).
     virtual void OpenRecord() {}
 
@@ -109,7 +121,9 @@ protected:
 
 private:
     void ApplyColumns(QTableView* grid);
-    void LoadTotals();
+    void LoadTotals(const SqlFragment& totals);
+    // SelectKey, reading no further rows unless `fetch`.
+    bool FindKey(const QVariant& key, bool fetch);
     PagedSqlModel* PagedModel();
 
     QSqlQueryModel* m_model = nullptr;

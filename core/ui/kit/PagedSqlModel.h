@@ -1,33 +1,48 @@
 #pragma once
-#include "core/DbTypes.h"
+#include "core/PagedSql.h"
 
 #include <QByteArray>
 #include <QSqlQueryModel>
 
 #include <vector>
 
-struct sqlite3_stmt;
-
-// The model of a list that loads in pages (ListFrm::Paged): its rows are read straight
-// from SQLite on the run's connection, a page at a time as the grid scrolls, each row
-// kept as its raw values (texts as UTF-8) and turned into a QVariant only when a cell is
-// asked for: what a grid shows is a screenful, so reading a long list costs little more
-// than stepping through the statement. Values come back as a query model gives them
-// (integers as qlonglong, reals as double, texts as QString, blobs as QByteArray, NULL
-// as an invalid QVariant). Field names, headers and record() are the QSqlQueryModel
-// base's, so a list window treats it as any query model. The statement stays open
-// until its last row is read or another statement is set.
+// The model of a list that loads in pages (ListFrm::Paged). Each page is read by a
+// statement of its own (PagedSql: the rows after the last key read) that is stepped to
+// its end and finalised at once, so the list holds no statement, and no read lock,
+// between two user actions, however long it stays open.
+//
+// Rows are kept as their raw values (texts as UTF-8) and turned into a QVariant only when
+// a cell is asked for; only the last kKeptPages pages used are kept, the others are
+// read again (by their key range) when the grid shows them, so a list scrolled to the end
+// of a quarter of a million rows holds a few thousand. Values come back as a query model
+// gives them (integers as qlonglong, reals as double, texts as QString, blobs as
+// QByteArray, NULL as an invalid QVariant). Field names, headers and record() are the
+// QSqlQueryModel base's, so a list window treats it as any query model.
+//
+// Between reads other workstations may change the rows: a page read again shows its key
+// range as it is then (a row removed leaves an empty row at the end of the page, a row
+// added there shows at the next query). Refresh() reads the page of the current row again
+// and drops the pages after it, which are read again as the grid scrolls.
 class PagedSqlModel : public QSqlQueryModel {
     Q_OBJECT
 public:
     static constexpr int kPage = 256;
+    static constexpr int kKeptPages = 8;
 
     explicit PagedSqlModel(QObject* parent = nullptr);
     ~PagedSqlModel() override;
 
-    // Runs the statement and reads its first page. A statement that fails throws
-    // DbError and leaves the model as it was.
-    void SetStatement(const SqlFragment& sql);
+    // Runs the list and reads its first page. A statement that fails throws DbError and
+    // leaves the model as it was.
+    void SetList(const PagedSql& list);
+    const PagedSql& List() const { return m_list; }
+    // After a change made from the list: the page holding `row` is read again (it may
+    // gain or lose rows), the pages after it are dropped, the pages before it are read
+    // again when next shown. Throws DbError (the model keeps its rows).
+    void Refresh(int row);
+
+    // Rows held in memory (at most kKeptPages * kPage).
+    int KeptRows() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
@@ -36,12 +51,29 @@ public:
     void clear() override;
 
 private:
-    // Reads up to `limit` rows into `into`; closes the statement at its end or on error.
-    void ReadRows(std::vector<QByteArray>& into, int limit);
-    void Close();
+    struct Page {
+        QVariantList after; // the key before the page's first row (empty for the first page)
+        QVariantList last;  // the key of its last row
+        int first = 0;      // the model row of its first row
+        int count = 0;
+        mutable std::vector<QByteArray> rows; // empty when not kept
+        mutable quint64 used = 0;
+    };
+    // Runs one page statement to its end; throws DbError.
+    std::vector<QByteArray> Read(const SqlFragment& sql, int* columns = nullptr) const;
+    QVariantList KeyOf(const QByteArray& row) const;
+    int PageOf(int row) const;
+    // The rows of a page, read again when they were not kept; null when that failed.
+    const std::vector<QByteArray>* RowsOf(int page) const;
+    void Keep(int page) const;
 
-    sqlite3_stmt* m_stmt = nullptr;
-    std::vector<QByteArray> m_rows;
+    PagedSql m_list;
+    std::vector<Page> m_pages;
+    std::vector<int> m_keyColumns;
     int m_columns = 0;
+    int m_rowCount = 0;
+    bool m_atEnd = true;
     bool m_setting = false;
+    mutable quint64 m_clock = 0;
+    mutable int m_kept = 0; // pages holding their rows
 };

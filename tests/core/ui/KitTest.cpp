@@ -261,15 +261,14 @@ public:
     int Opened = 0;
 
 protected:
-    SqlFragment ListSql() const override
+    SqlFragment ListSql() const override { return {Sql, {}}; }
+    PagedSql PagedListSql() const override
     {
-        if (m_paged)
-            return {QStringLiteral("SELECT Id, Name, Qty, Cost, '0' AS IsSum FROM Items ORDER BY Id"), {}};
-        return {Sql, {}};
-    }
-    SqlFragment TotalsSql() const override
-    {
-        return {QStringLiteral("SELECT NULL AS Id, '合计' AS Name, SUM(Qty) AS Qty, SUM(Cost) AS Cost, '1' AS IsSum FROM Items"), {}};
+        return PagedSql::Ordered(
+            {QStringLiteral("SELECT Id, Name, Qty, Cost, '0' AS IsSum FROM Items WHERE 1"), {}}, {QStringLiteral("Id")},
+            {QStringLiteral("Id")}, false,
+            {QStringLiteral("SELECT NULL AS Id, '合计' AS Name, SUM(Qty) AS Qty, SUM(Cost) AS Cost, '1' AS IsSum FROM Items"),
+             {}});
     }
     bool Paged() const override { return m_paged; }
     QList<ListColumn> Columns() const override

@@ -1,6 +1,7 @@
 // How the program looks to a user: readable texts on the main window's bars and on
 // read-only fields (measured on the rendered pixels as well as on the palettes), Qt's
 // own dialogs in Chinese, fixed-size windows that keep their size, whole help titles.
+#include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/ui/AuthEditFrm.h"
@@ -13,13 +14,18 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/QtTranslations.h"
 #include "core/ui/SlotOpeners.h"
+#include "core/ui/kit/QryFrm.h"
 #include "core/ui/kit/Theme.h"
+#include "finance/ui/PeriodStatementFrm.h"
+#include "sales/ui/OrderListFrm.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
@@ -380,6 +386,29 @@ TEST_F(LookTest, Screenshots)
     open.show();
     save(QStringLiteral("7-file-dialog"));
     open.hide();
+
+    // Long lists with their totals row under them: the sales orders and the income per day.
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, NickName, OrderPrice, "
+        "AllIncome, ActuallyIncome) SELECT printf('XS%08d', i), date('now', 'localtime', '-' || (i / 7) || ' days') "
+        "|| ' 10:00:00', 1, 91, 98, '买家' || (i % 50), 'nick' || (i % 50), 20 + i % 30, 20 + i % 30, 20 + i % 30 FROM n"));
+    TSellOrdersFrm sell;
+    sell.move(10, 10);
+    sell.show();
+    sell.DateTimePicker1->setDate(QDate::currentDate().addYears(-1));
+    sell.QueryOrders(false);
+    save(QStringLiteral("8-sales-orders"));
+    sell.hide();
+    TPeriodStatementFrm income(PeriodStatement::Income);
+    income.move(10, 10);
+    income.show();
+    income.QryFrm3->DateTimePicker1->setDate(QDate::currentDate().addYears(-1));
+    income.QryFrm3->RadioButton2->setChecked(true);
+    income.RunQuery();
+    save(QStringLiteral("9-income-per-day"));
+    income.hide();
     main->hide();
 }
 

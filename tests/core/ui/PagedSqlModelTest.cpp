@@ -1,5 +1,7 @@
-// The paged model of long lists: the values a query model would give, pages on demand,
-// bound values of every kind, and a failing statement that leaves the rows shown.
+// The paged model of long lists: the values a query model would give, pages on demand
+// each read by a statement of its own (no statement left open, so another workstation
+// can write while the list stays open), a bounded number of rows kept, a page read again
+// after a change made from the list, and a failing statement that leaves the rows shown.
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
@@ -7,12 +9,50 @@
 #include "core/ui/kit/PagedSqlModel.h"
 #include "support/WindowTest.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 
+#include <sqlite3.h>
+
 namespace {
 
-class PagedSqlModelTest : public WindowTest {};
+class PagedSqlModelTest : public WindowTest {
+protected:
+    // Rows 1..n of table T, in the order of their Id (descending when asked).
+    static PagedSql List(bool descending = false, const QString& more = QString())
+    {
+        return PagedSql::Ordered({QStringLiteral("SELECT Id, Name, Amount, Id * 2 AS Twice, '0' AS IsSum FROM T "
+                                                 "WHERE Id > ?") + more,
+                                  {qint64(0)}},
+                                 {QStringLiteral("Id")}, {QStringLiteral("Id")}, descending);
+    }
+    void Fill(int n)
+    {
+        Exec(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, Name TEXT, Amount REAL)"));
+        Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "INSERT INTO T SELECT i, '名' || i, i / 4.0 FROM n"),
+             {n});
+    }
+    // The Ids the model shows, every row read (pages read again where they were dropped).
+    static QList<qint64> Ids(PagedSqlModel& m)
+    {
+        FetchAllRows(&m);
+        QList<qint64> ids;
+        for (int r = 0; r < m.rowCount(); ++r)
+            ids << m.data(m.index(r, 0)).toLongLong();
+        return ids;
+    }
+    // Whether a statement of the run's connection is still stepping (holding the read lock).
+    static bool AnyStatementOpen()
+    {
+        sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            if (sqlite3_stmt_busy(st))
+                return true;
+        return false;
+    }
+};
 
 TEST_F(PagedSqlModelTest, GivesTheValuesOfAQueryModelPageByPage)
 {
@@ -20,11 +60,13 @@ TEST_F(PagedSqlModelTest, GivesTheValuesOfAQueryModelPageByPage)
     Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                         "INSERT INTO T SELECT i, '名' || i, i / 4.0, CASE WHEN i % 3 = 0 THEN NULL ELSE '' END, "
                         "CASE WHEN i % 5 = 0 THEN x'00ff10' END FROM n"));
-    const SqlFragment sql{QStringLiteral("SELECT Id, Name, Amount, Note, Data, Id * 2 AS Twice, '0' AS IsSum FROM T "
-                                         "WHERE Id > ? AND Name <> ? AND Amount < ? ORDER BY Id DESC"),
-                          {qint64(0), QStringLiteral("x"), 1000.5}};
+    const PagedSql list = PagedSql::Ordered(
+        {QStringLiteral("SELECT Id, Name, Amount, Note, Data, Id * 2 AS Twice, '0' AS IsSum FROM T "
+                        "WHERE Id > ? AND Name <> ? AND Amount < ?"),
+         {qint64(0), QStringLiteral("x"), 1000.5}},
+        {QStringLiteral("Id")}, {QStringLiteral("Id")}, true);
     PagedSqlModel paged;
-    paged.SetStatement(sql);
+    paged.SetList(list);
     EXPECT_EQ(paged.rowCount(), PagedSqlModel::kPage);
     EXPECT_TRUE(paged.canFetchMore());
     paged.fetchMore();
@@ -35,7 +77,7 @@ TEST_F(PagedSqlModelTest, GivesTheValuesOfAQueryModelPageByPage)
 
     QSqlQueryModel plain;
     QSqlQuery q(GetDBMgr()->GetConnection());
-    BaseDao::Run(q, sql.sql, sql.params);
+    BaseDao::Run(q, list.rows.sql, list.rows.params);
     plain.setQuery(std::move(q));
     FetchAllRows(&plain);
     ASSERT_EQ(plain.rowCount(), 600);
@@ -55,18 +97,104 @@ TEST_F(PagedSqlModelTest, GivesTheValuesOfAQueryModelPageByPage)
     EXPECT_FALSE(paged.data(paged.index(0, 0), Qt::DecorationRole).isValid());
 }
 
+// The list open and scrolled part way holds no statement: another connection commits a
+// write at once (no lock wait), and the rows it wrote show as the list reads on.
+TEST_F(PagedSqlModelTest, NoStatementStaysOpenBetweenPages)
+{
+    Fill(1000);
+    PagedSqlModel paged;
+    paged.SetList(List());
+    EXPECT_FALSE(AnyStatementOpen());
+    paged.fetchMore();
+    (void)paged.data(paged.index(300, 1));
+    EXPECT_FALSE(AnyStatementOpen());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(DataFile()).constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE T SET Name = 'changed' WHERE Id = 900; COMMIT", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+    FetchAllRows(&paged);
+    EXPECT_EQ(paged.data(paged.index(899, 1)).toString(), QStringLiteral("changed"));
+}
+
+// A list read to its end keeps a few pages of rows; the others are read again, by their
+// key range, when shown.
+TEST_F(PagedSqlModelTest, KeepsABoundedNumberOfRows)
+{
+    Fill(5000);
+    PagedSqlModel paged;
+    paged.SetList(List(true));
+    QList<qint64> want;
+    for (qint64 id = 5000; id >= 1; --id)
+        want << id;
+    EXPECT_EQ(Ids(paged), want);
+    EXPECT_LE(paged.KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+    EXPECT_EQ(paged.data(paged.index(4999, 1)).toString(), QStringLiteral("名1"));
+    EXPECT_EQ(paged.data(paged.index(0, 1)).toString(), QStringLiteral("名5000")) << "the first page read again";
+    EXPECT_LE(paged.KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+}
+
+// After a change made from the list, the page of the current row is read again as it now
+// is, the pages after it are dropped (read again as the grid scrolls), and the rows
+// before it keep their places.
+TEST_F(PagedSqlModelTest, RefreshReadsThePageOfTheRowAgain)
+{
+    const int page = PagedSqlModel::kPage;
+    const struct {
+        const char* name;
+        const char* change; // on the rows of the third page (Ids 513..768) and beyond
+        int row;            // the current row
+        int rowsAfter;      // rows in the model right after the refresh
+        int total;          // rows once read to the end
+        const char* row600; // the name shown in row 600 then
+    } cases[] = {
+        {"a name changed", "UPDATE T SET Name = 'x' WHERE Id = 600", 599, 3 * page, 1000, "x"},
+        {"a row of the page deleted", "DELETE FROM T WHERE Id = 520", 599, 3 * page, 999, "名601"},
+        {"rows added after the last", "INSERT INTO T (Id, Name) VALUES (1001, 'n'), (1002, 'n')", 599, 3 * page,
+         1002, "名600"},
+        {"on the last page", "DELETE FROM T WHERE Id IN (999, 1000)", 990, 998, 998, "名600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+        Fill(1000);
+        PagedSqlModel paged;
+        paged.SetList(List());
+        FetchAllRows(&paged);
+        Exec(QString::fromUtf8(c.change));
+        paged.Refresh(c.row);
+        EXPECT_EQ(paged.rowCount(), c.rowsAfter);
+        EXPECT_EQ(paged.canFetchMore(), c.rowsAfter < c.total);
+        EXPECT_EQ(paged.data(paged.index(0, 0)).toLongLong(), 1) << "the first page keeps its rows";
+        QList<qint64> want;
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id FROM T ORDER BY Id"));
+        while (q.next())
+            want << q.value(0).toLongLong();
+        EXPECT_EQ(Ids(paged), want);
+        EXPECT_EQ(paged.data(paged.index(599, 1)).toString(), QString::fromUtf8(c.row600));
+    }
+}
+
 TEST_F(PagedSqlModelTest, AFailingStatementIsReportedAndTheRowsStay)
 {
+    Fill(2);
     PagedSqlModel paged;
-    paged.SetStatement({QStringLiteral("SELECT 1 AS A UNION ALL SELECT 2"), {}});
+    paged.SetList(List());
     ASSERT_EQ(paged.rowCount(), 2);
-    EXPECT_THROW(paged.SetStatement({QStringLiteral("SELECT Nope FROM Nowhere"), {}}), DbError);
+    EXPECT_THROW(paged.SetList(PagedSql::Ordered({QStringLiteral("SELECT Nope FROM Nowhere WHERE 1"), {}},
+                                                 {QStringLiteral("Nope")}, {QStringLiteral("Nope")}, false)),
+                 DbError);
     EXPECT_EQ(paged.rowCount(), 2);
     EXPECT_EQ(paged.data(paged.index(1, 0)).toInt(), 2);
     // An empty result still names its fields.
-    paged.SetStatement({QStringLiteral("SELECT 1 AS A, 'x' AS B WHERE 0"), {}});
+    paged.SetList(List(false, QStringLiteral(" AND 0")));
     EXPECT_EQ(paged.rowCount(), 0);
-    EXPECT_EQ(paged.columnCount(), 2);
+    EXPECT_EQ(paged.columnCount(), 5);
     EXPECT_FALSE(paged.canFetchMore());
 }
 

@@ -79,13 +79,16 @@ protected:
                 captions << frm.Model()->headerData(c, Qt::Horizontal).toString();
         return captions;
     }
-    static QString Shown(const TPeriodStatementFrm& frm, int row, int column)
+    static QString Shown(QTableView* grid, int row, int column)
     {
-        auto* d = qobject_cast<QStyledItemDelegate*>(frm.DBGrid1->itemDelegateForColumn(column));
+        auto* d = qobject_cast<QStyledItemDelegate*>(grid->itemDelegateForColumn(column));
         if (!d)
-            d = qobject_cast<QStyledItemDelegate*>(frm.DBGrid1->itemDelegate());
-        return d->displayText(frm.Model()->index(row, column).data(), QLocale(QLocale::German));
+            d = qobject_cast<QStyledItemDelegate*>(grid->itemDelegate());
+        return d->displayText(grid->model()->index(row, column).data(), QLocale(QLocale::German));
     }
+    static QString Shown(const TPeriodStatementFrm& frm, int row, int column) { return Shown(frm.DBGrid1, row, column); }
+    // The totals row, under the grid.
+    static QString ShownTotal(const TPeriodStatementFrm& frm, int column) { return Shown(frm.SumGrid, 0, column); }
 };
 
 TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRow)
@@ -107,15 +110,18 @@ TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRo
             const int isSum = FindColumn(frm.Model(), QStringLiteral("IsSum"));
             ASSERT_EQ(isSum, l.captions.size());
             EXPECT_TRUE(frm.DBGrid1->isColumnHidden(isSum));
-            // The rows of the statement, the totals row last.
+            // The rows of the statement, the totals row under them.
             const int rows = frm.Model()->rowCount();
-            ASSERT_GE(rows, 2) << int(kind) << " " << mode;
-            EXPECT_TRUE(IsSumRow(frm.Model(), rows - 1));
-            EXPECT_EQ(frm.Model()->index(rows - 1, 0).data().toString(), QStringLiteral("合计"));
+            ASSERT_GE(rows, 1) << int(kind) << " " << mode;
+            ASSERT_NE(frm.SumModel(), nullptr);
+            ASSERT_EQ(frm.SumModel()->rowCount(), 1);
+            EXPECT_TRUE(IsSumRow(frm.SumModel(), 0));
+            EXPECT_EQ(frm.SumModel()->index(0, 0).data().toString(), QStringLiteral("合计"));
+            EXPECT_TRUE(frm.SumGrid->isColumnHidden(isSum));
             double sum = 0;
-            for (int r = 0; r + 1 < rows; ++r)
+            for (int r = 0; r < rows; ++r)
                 sum += frm.Model()->index(r, l.amountColumn).data().toDouble();
-            EXPECT_NEAR(frm.Model()->index(rows - 1, l.amountColumn).data().toDouble(), sum, 1e-9);
+            EXPECT_NEAR(frm.SumModel()->index(0, l.amountColumn).data().toDouble(), sum, 1e-9);
             const double expected = kind == PeriodStatement::Expense ? 2500 + 40.25 + 30
                 : kind == PeriodStatement::Income                    ? 100.5 + 20
                 : kind == PeriodStatement::Payable                   ? 70
@@ -138,7 +144,7 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
             half = r;
     ASSERT_GE(half, 0);
     EXPECT_EQ(Shown(income, half, 3), QStringLiteral(".5"));
-    EXPECT_EQ(Shown(income, income.Model()->rowCount() - 1, 3), QStringLiteral("120.5"));
+    EXPECT_EQ(ShownTotal(income, 3), QStringLiteral("120.5"));
     int cents = -1;
     for (int r = 0; r < expense.Model()->rowCount(); ++r)
         if (expense.Model()->index(r, 3).data().toDouble() == 40.25)
@@ -155,7 +161,7 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
     // Grouped: the amount column moves with the mode and keeps its format.
     ChooseMode(income, 2);
     ASSERT_TRUE(income.RunQuery());
-    EXPECT_EQ(Shown(income, income.Model()->rowCount() - 1, 4), QStringLiteral("120.5"));
+    EXPECT_EQ(ShownTotal(income, 4), QStringLiteral("120.5"));
 }
 
 TEST_F(PeriodStatementFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
@@ -191,7 +197,7 @@ TEST_F(PeriodStatementFrmTest, ExportHoldsExactlyTheShownColumns)
         frm.ExportClick();
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
-        ASSERT_EQ(rows.size(), frm.Model()->rowCount() + 1) << mode;
+        ASSERT_EQ(rows.size(), frm.Model()->rowCount() + 2) << mode; // the captions, the rows, the totals
         QStringList header;
         for (const auto& v : rows.at(0).toArray())
             header << v.toString();

@@ -2,16 +2,20 @@
 // columns each right shows, the guard of every toolbar action per order state, the
 // delete question, the quick date ranges, the windows each action opens and the query
 // that follows, and the export of a filtered list.
+#include "core/AppError.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/SysRecords.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MyButton1.h"
+#include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
+#include "support/Workstations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -571,6 +575,60 @@ TEST_F(OrderListFrmTest, BatchTakesTheListedOrdersNotFiltersChangedSinceTheQuery
     ASSERT_EQ(Batch()->Calls, 2);
     EXPECT_EQ(Batch()->Ids, (QVector<qint64>{today}));
     EXPECT_EQ(Batch()->Kind, 0);
+}
+
+// A sales list open over every day, scrolled part way, holds no read lock between the
+// user's actions: another workstation saves a whole order meanwhile, within its lock
+// wait. Read again after an action, the list shows the order as saved, where it stood.
+TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 899) "
+                        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                        "AllIncome) SELECT printf('XS-%04d', i), date('now', 'localtime', '-' || (i / 3) || ' days') "
+                        "|| ' 10:00:00', 1, 88, 98, '张三', 10, 10 FROM n"));
+    Exec(QStringLiteral("INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, ItemCount, ItemPrice) "
+                        "SELECT 1, OrderId, 'A', 1, 10 FROM SellOrders"));
+    TSellOrdersFrm sell;
+    sell.resize(1000, 640);
+    sell.show();
+    sell.DateTimePicker1->setDate(QDate(2000, 1, 1));
+    ASSERT_TRUE(sell.QueryOrders(false));
+    for (int i = 0; i < 2; ++i)
+        sell.Model()->fetchMore();
+    ASSERT_GT(sell.Model()->rowCount(), 600);
+    ASSERT_TRUE(sell.Model()->canFetchMore());
+    sell.SetCurrentRow(600);
+    sell.DBGrid1->scrollTo(sell.DBGrid1->currentIndex());
+    QApplication::processEvents();
+    const int id = sell.CurrentValue(QStringLiteral("Id")).toInt();
+
+    const QString file = DataFile();
+    const auto saved = RunWorkstations(1, [&](int, int out) {
+        FreeCommonInfo();
+        QString why;
+        if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
+            throw AppError(why);
+        DBMgr::SetLockWaitMs(2000);
+        OrderDao dao;
+        std::optional<SellOrderInfo> order = dao.GetSellOrder(id);
+        if (!order)
+            return 7;
+        order->Rem = QStringLiteral("另一台电脑保存");
+        order->Items.first().ItemCount = 2;
+        Put(out, dao.SaveSellOrder(*order, order->SellState) ? 1 : 0);
+        return 0;
+    });
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0], std::vector<int>{1}) << "the save waited for the list";
+    EXPECT_EQ(Value(QStringLiteral("SELECT Rem FROM SellOrders WHERE Id = ?"), {id}).toString(),
+              QStringLiteral("另一台电脑保存"));
+
+    ASSERT_TRUE(sell.QueryOrders()); // as after an action of the list
+    EXPECT_EQ(sell.CurrentRow(), 600);
+    EXPECT_EQ(sell.CurrentValue(QStringLiteral("Id")).toInt(), id);
+    EXPECT_EQ(sell.CurrentValue(QStringLiteral("Rem")).toString(), QStringLiteral("另一台电脑保存"));
+    EXPECT_EQ(Listed(sell).size(), 900);
+    sell.hide();
 }
 
 } // namespace

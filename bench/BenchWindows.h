@@ -1,0 +1,86 @@
+#pragma once
+// Helpers of the window benchmarks: a window counts as ready when it has painted what the
+// user waits for, so the timings end with the paint, not with the data.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~PaintCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    int m_count = 0;
+};
+
+// Runs the event loop until `w` has painted once more than it had (layouts, column
+// changes and the paint itself, as the user's screen gets them); false when no paint came.
+inline bool WaitForPaint(QWidget* w, int timeoutMs = 10000)
+{
+    PaintCounter paints(w);
+    w->update();
+    QElapsedTimer t;
+    t.start();
+    while (paints.Count() == 0 && t.elapsed() < timeoutMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return paints.Count() > 0;
+}
+
+// Peak resident memory of the process so far (VmHWM), in MB; -1 when unknown.
+inline double PeakRssMb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    double mb = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            mb = kb / 1024.0;
+    }
+    std::fclose(f);
+    return mb;
+}
+
+// Current resident memory (VmRSS), in MB.
+inline double RssMb()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    double mb = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            mb = kb / 1024.0;
+    }
+    std::fclose(f);
+    return mb;
+}
+
+// "met" / "NOT met" for a goal line.
+inline const char* Met(bool ok) { return ok ? "met" : "NOT met"; }
