@@ -41,12 +41,15 @@ public:
     // level; the search kind comes from the settings file. Init on an initialised frame
     // starts it over.
     void Init(bool showSearch);
+    // The search kind is the one the user chose last in any frame: a choice is stored in
+    // the settings file (PdtTreeInput) at once, and a frame takes the stored kind each
+    // time it is shown.
+    void ShowSearchBar(bool shown) override;
     // Takes a new copy of the shared nodes when the shared tree was saved (or reloaded)
     // since this frame took its nodes; the root is then selected. Returns whether it did.
     bool Refresh();
     void DoResize();
-    // Drops the tree and stores the search kind (PdtTreeInput). Throws IniError when the
-    // settings file cannot be written.
+    // Drops the tree.
     void Done();
 
     // The selected node's record, the root's when nothing is selected; null before Init.
@@ -102,8 +105,10 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void TakeStoredSearchKind();
     void AfterNewNodes();
     void ShowSelection(PdtTreeNode* node);
     PdtTreeModel* m_model = nullptr;

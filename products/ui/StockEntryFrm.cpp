@@ -167,7 +167,7 @@ StockEntryFrm::StockEntryFrm(Kind kind, QWidget* parent)
 
     PdtTreeFrm = new TPdtTreeFrm(this);
     PdtTreeFrm->setFixedWidth(250);
-    PdtTreeFrm->Init(false);
+    PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeEntry(PdtTreeFrm, QryFrm, hint, content, [this](QObject*) { StyleChange(); });
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));
@@ -210,6 +210,8 @@ void StockEntryFrm::FormShow()
         ShowStockInfo();
     }
     m_saved = false;
+    // The user starts by finding a product: the keyboard is in the tree's search box.
+    PdtTreeFrm->Edit1->setFocus();
 }
 
 void StockEntryFrm::PdtTreeChange()

@@ -282,6 +282,8 @@ bool ListFrm::ExportClick()
                 all.setHeaderData(c, Qt::Horizontal, m_model->headerData(c, Qt::Horizontal));
                 view.setColumnHidden(c, DBGrid1->isColumnHidden(c));
                 view.setColumnWidth(c, DBGrid1->columnWidth(c));
+                // The grid's number formats: the workbook holds the values as shown.
+                view.setItemDelegateForColumn(c, DBGrid1->itemDelegateForColumn(c));
             }
             done = ExportGridToExcel(&view, this);
         },
