@@ -154,6 +154,7 @@ StockEntryFrm::StockEntryFrm(Kind kind, QWidget* parent)
     label(QStringLiteral("备注："), row, 0);
     Memo1 = new QPlainTextEdit(content);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every field of the window
     Memo1->setFixedHeight(60);
     grid->addWidget(Memo1, row++, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("操作员"), content), row++, 0, 1, 4);

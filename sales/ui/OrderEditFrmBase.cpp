@@ -48,6 +48,7 @@ TOrderEditFrmBase::TOrderEditFrmBase(const QString& name, const QString& title, 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(48);
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every field of the window
 }
 
 QLineEdit* TOrderEditFrmBase::Field(QWidget* parent, const QString& name, bool readOnly)
