@@ -6,6 +6,7 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/vendrel-ccache}"
 mkdir -p "$CCACHE_DIR"
 # Paths below the checkout are hashed relative to it, so several checkouts share the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -G Ninja -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$top/build" "$@"

@@ -67,8 +67,6 @@ protected:
         Panel1->setText(title);
         const QString caption = isNew ? QStringLiteral("确认增加") : QStringLiteral("确认修改");
         Button1->setText(caption);
-        if (TMyButton1* picture = this->PictureOf(Button1))
-            picture->SetCaption(caption);
     }
     QString SuccessText() const override { return {}; }
     bool IsNew(const R& r) const override { return r.Id < 0; }

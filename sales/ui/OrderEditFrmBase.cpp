@@ -81,16 +81,7 @@ void TOrderEditFrmBase::SetReadOnly(QLineEdit* e, bool readOnly)
     Theme::SetReadOnlyLook(e, readOnly);
 }
 
-void TOrderEditFrmBase::ShowButton(QPushButton* button, bool shown)
-{
-    TMyButton1* picture = PictureOf(button);
-    if (picture && picture->Host()) {
-        button->hide();
-        picture->Host()->setVisible(shown);
-    } else {
-        button->setVisible(shown);
-    }
-}
+void TOrderEditFrmBase::ShowButton(QPushButton* button, bool shown) { button->setVisible(shown); }
 
 void TOrderEditFrmBase::Say(const QString& text) { Msg().ShowMessageGuarded(this, text); }
 

@@ -204,8 +204,8 @@ void FrmBase::showEvent(QShowEvent* event)
 
 void FrmBase::keyPressEvent(QKeyEvent* event)
 {
-    // The push buttons hide behind their pictures, so QDialog would find no visible
-    // default button: Enter clicks it here.
+    // Enter clicks the default button here, whatever control has the focus (the push
+    // buttons under their pictures take no focus of their own).
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
         && m_defaultButton && m_defaultButton->isEnabled()) {
         m_defaultButton->click();

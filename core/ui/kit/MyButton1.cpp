@@ -51,11 +51,12 @@ private:
     TMyButton1* m_button;
 };
 
-namespace {
-// Keeps a button in step with the hidden push button it replaced.
-class ControlWatch : public QObject {
+// Keeps a button in step with the push button it was built over: the picture fills the
+// control at every size, follows its text and enabled state, and the control itself draws
+// nothing under it.
+class MyButton1ControlEvents : public QObject {
 public:
-    ControlWatch(TMyButton1* button, QAbstractButton* control) : QObject(button->Host()), m_button(button)
+    MyButton1ControlEvents(TMyButton1* button, QAbstractButton* control) : QObject(button->Host()), m_button(button)
     {
         control->installEventFilter(this);
     }
@@ -63,15 +64,30 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::EnabledChange)
-            m_button->SetEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        auto* control = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::Resize:
+            if (QWidget* host = m_button->Host())
+                host->setGeometry(control->rect());
+            break;
+        case QEvent::EnabledChange:
+        case QEvent::Show:
+            m_button->FollowControl();
+            break;
+        case QEvent::Paint:
+            // A changed caption reaches the picture at the latest when the control is
+            // repainted (setText repaints it); the control's own look stays hidden.
+            m_button->FollowControl();
+            return true;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
     TMyButton1* m_button;
 };
-} // namespace
 
 TMyButton1::TMyButton1(int style, QWidget* parent, const QString& caption, int left, int top, int width,
                        int height, ClickHandler onClick, int fontSize)
@@ -130,25 +146,40 @@ TMyButton1* TMyButton1::CreateFromControl(int style, QAbstractButton* control)
 {
     if (!control)
         return nullptr;
-    QWidget* parent = control->parentWidget();
     QPointer<QAbstractButton> target(control);
-    auto* button = new TMyButton1(style, parent, control->text(), control->x(), control->y(), control->width(),
-                                  control->height(), [target](QObject*) {
-                                      if (target)
+    const QSize size = control->size().expandedTo(QSize(1, 1));
+    auto* button = new TMyButton1(style, control, control->text(), 0, 0, size.width(), size.height(),
+                                  [target](QObject*) {
+                                      if (target && target->isEnabled())
                                           target->click();
                                   },
                                   control->font().pointSize());
-    control->hide();
     if (QWidget* host = button->Host()) {
-        host->setSizePolicy(control->sizePolicy());
-        if (parent && parent->layout()) {
-            host->setMinimumSize(control->minimumSizeHint().expandedTo(control->minimumSize()));
-            parent->layout()->replaceWidget(control, host);
-        }
+        // The control's layout decides the size; the picture only fills it.
+        host->setMinimumSize(0, 0);
+        host->setGeometry(control->rect());
+        button->m_control = control;
+        control->setFocusPolicy(Qt::NoFocus);
         button->SetEnabled(control->isEnabled());
-        new ControlWatch(button, control);
+        new MyButton1ControlEvents(button, control);
     }
     return button;
+}
+
+QLabel* TMyButton1::Caption() const
+{
+    const_cast<TMyButton1*>(this)->FollowControl();
+    return m_caption;
+}
+
+void TMyButton1::FollowControl()
+{
+    if (!m_host || !m_control)
+        return;
+    if (m_caption->text() != m_control->text())
+        SetCaption(m_control->text());
+    if (m_enabled != m_control->isEnabled())
+        SetEnabled(m_control->isEnabled());
 }
 
 TMyButton1::~TMyButton1()

@@ -14,9 +14,12 @@ class QWidget;
 // it shows the hover picture; a press moves the hover picture and the caption one pixel
 // down, the release moves them back and calls the click handler (any mouse button).
 //
-// The pieces sit in one host widget on the parent, so the button also takes a place in
-// a layout. The window (or frame) that makes a button owns it; destroying it removes
-// its widgets.
+// The pieces sit in one host widget. A button built on a parent at a place is a child of
+// that parent. A button built over a push button (CreateFromControl) lives inside that
+// push button, which keeps its place in its layout and draws nothing of its own: the
+// picture stands wherever the push button is laid out, hides and shows with it, takes
+// its caption whenever the window changes the text, and is enabled with it. The window
+// (or frame) that makes a button owns it; destroying it removes its widgets.
 class TMyButton1 {
 public:
     // Called with the click area as sender.
@@ -27,10 +30,10 @@ public:
     // more builds nothing; every window uses style 0.
     TMyButton1(int style, QWidget* parent, const QString& caption, int left, int top, int width, int height,
                ClickHandler onClick, int fontSize = -1);
-    // Hides `control` and builds a button in its place (its layout slot, or its position
-    // and size) with its text and font size; a click clicks the hidden control, so the
-    // control's own handlers run. The control keeps its place in the window's children
-    // and stays; enabling or disabling it enables or disables the button.
+    // Builds a button over `control` with its text and font size, filling it wherever it
+    // is laid out or moved; a click clicks the control, so its own handlers run. The
+    // control stays the window's control: showing, hiding, enabling it or changing its
+    // text shows in the picture. It no longer draws itself and takes no focus.
     static TMyButton1* CreateFromControl(int style, QAbstractButton* control);
     virtual ~TMyButton1();
     TMyButton1(const TMyButton1&) = delete;
@@ -47,11 +50,14 @@ public:
     QWidget* Host() const { return m_host; }
     QLabel* NormalPicture() const { return m_normal; }
     QLabel* HoverPicture() const { return m_hover; }
-    QLabel* Caption() const { return m_caption; }
+    // The caption, in step with the control's text.
+    QLabel* Caption() const;
     QWidget* ClickArea() const { return m_clickArea; }
 
 private:
     friend class MyButton1Events;
+    friend class MyButton1ControlEvents;
+    void FollowControl(); // caption and state of the control a button was built over
     void Build(int style, QWidget* parent, const QString& caption, int width, int height, int fontSize);
     void Fit();          // pieces to the host's size, caption centred
     void CentreCaption();
@@ -66,6 +72,7 @@ private:
     bool m_pressed = false;
     ClickHandler m_onClick;
     QPointer<QWidget> m_host;
+    QPointer<QAbstractButton> m_control;
     QLabel* m_normal = nullptr;
     QLabel* m_hover = nullptr;
     QLabel* m_caption = nullptr;

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -95,8 +98,11 @@ TEST(MyButton1, TakesOverAPushButtonInItsLayout)
     std::unique_ptr<TMyButton1> button(TMyButton1::CreateFromControl(0, push));
     window.show();
     ASSERT_NE(button->Host(), nullptr);
-    EXPECT_FALSE(push->isVisible());
-    EXPECT_GE(layout->indexOf(button->Host()), 0);
+    // The push button keeps its place in the layout; the picture fills it.
+    EXPECT_GE(layout->indexOf(push), 0);
+    EXPECT_EQ(button->Host()->parentWidget(), push);
+    EXPECT_EQ(button->Host()->geometry(), push->rect());
+    EXPECT_TRUE(button->Host()->isVisible());
     EXPECT_EQ(button->Caption()->text(), QStringLiteral("查询"));
 
     Mouse(button->ClickArea(), QEvent::MouseButtonPress, Qt::LeftButton);
@@ -111,6 +117,67 @@ TEST(MyButton1, TakesOverAPushButtonInItsLayout)
     QPointer<QWidget> host = button->Host();
     button.reset();
     EXPECT_TRUE(host.isNull());
+}
+
+// What the window does to its push button is what the user sees of the picture: its
+// place (also when the row was attached to the window after the picture was made), its
+// caption, hiding and showing, enabling.
+TEST(MyButton1, ThePictureShowsWhatItsControlShows)
+{
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(new QLabel(QStringLiteral("上面的一行"), &window));
+    auto* row = new QHBoxLayout; // not yet attached
+    QList<QPushButton*> pushes;
+    std::vector<std::unique_ptr<TMyButton1>> pictures;
+    for (const char* caption : {"新增下级商品", "新增同级商品", "删除选择节点"}) {
+        auto* push = new QPushButton(QString::fromUtf8(caption), &window);
+        push->setFixedSize(110, 25);
+        row->addWidget(push);
+        pictures.emplace_back(TMyButton1::CreateFromControl(0, push));
+        pushes << push;
+    }
+    outer->addLayout(row);
+    window.show();
+    QApplication::processEvents();
+
+    QSet<int> lefts;
+    for (int i = 0; i < pushes.size(); ++i) {
+        QWidget* host = pictures[i]->Host();
+        const QRect inWindow(host->mapTo(&window, QPoint(0, 0)), host->size());
+        EXPECT_EQ(inWindow, pushes[i]->geometry()) << i;
+        EXPECT_GT(inWindow.top(), 0) << "under the first row, not at the window's corner";
+        lefts << inWindow.left();
+    }
+    EXPECT_EQ(lefts.size(), 3) << "side by side, not stacked";
+
+    pushes[0]->setText(QStringLiteral("保存状态"));
+    QApplication::processEvents();
+    EXPECT_EQ(pictures[0]->Caption()->text(), QStringLiteral("保存状态"));
+    pushes[0]->setText(QStringLiteral("整单退货"));
+    window.repaint();
+    QLabel* caption = pictures[0]->Caption();
+    EXPECT_EQ(caption->text(), QStringLiteral("整单退货"));
+
+    pushes[2]->hide();
+    EXPECT_FALSE(pictures[2]->Host()->isVisible());
+    pushes[2]->show();
+    EXPECT_TRUE(pictures[2]->Host()->isVisible());
+
+    pushes[1]->setEnabled(false);
+    EXPECT_FALSE(pictures[1]->IsEnabled());
+    EXPECT_FALSE(pictures[1]->NormalPicture()->isVisible());
+    int clicked = 0;
+    QObject::connect(pushes[1], &QPushButton::clicked, [&] { ++clicked; });
+    QTest::mouseClick(pictures[1]->ClickArea(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(clicked, 0);
+    pushes[1]->setEnabled(true);
+    QTest::mouseClick(pictures[1]->ClickArea(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(clicked, 1);
+
+    // A click at the push button's place in the window reaches the picture.
+    QWidget* under = window.childAt(pushes[2]->geometry().center());
+    EXPECT_EQ(under, pictures[2]->ClickArea());
 }
 
 TEST(ImageToolbar, PicturesLiftDropAndReport)

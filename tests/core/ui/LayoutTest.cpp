@@ -1,0 +1,90 @@
+// Every window of the program as a user sees it: opened at its own size on a shop with a
+// few days of history, each visible control inside its window, none over another, no text
+// cut, every picture over its control showing its caption.
+#include "bench/BusyShop.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "support/LayoutCheck.h"
+#include "support/ProgramTest.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace {
+
+// Registered but never shown on their own: the main window shows its own module container.
+const QStringList kEmbedded = {QStringLiteral("TFrmContainer")};
+
+// Windows whose faults are being mended: their problems are printed and the test is
+// skipped. Each one leaves this list when it passes.
+const QStringList kBeingMended = {
+    QStringLiteral("TClientEditFrm"),       QStringLiteral("TClientReturnQryFrm"), QStringLiteral("TExpensesQryFrm"),
+    QStringLiteral("TIncomeQryFrm"),        QStringLiteral("TMainFrm"),            QStringLiteral("TPdtBuyDetailFrm"),
+    QStringLiteral("TPdtCountEditFrm"),     QStringLiteral("TPdtCountFrm"),        QStringLiteral("TPdtSellDetailFrm"),
+    QStringLiteral("TPdtStyleSelFrm"),      QStringLiteral("TPosSaleFrm"),         QStringLiteral("TSellOrdersFrm"),
+    QStringLiteral("TShouldIncomeQryFrm"),  QStringLiteral("TShouldPayQryFrm"),    QStringLiteral("TSumIncomeExpenseQryFrm"),
+    QStringLiteral("TSupplierEditFrm"),     QStringLiteral("TSupplierReturnQryFrm"), QStringLiteral("TFinanceHistoryFrm"),
+    QStringLiteral("TEmployeeSellQryFrm"),  QStringLiteral("TWorkTimeQryFrm"),     QStringLiteral("TPdtLossQryFrm"),
+    QStringLiteral("TPdtImportQryFrm"),     QStringLiteral("TPdtExportQryFrm"),    QStringLiteral("TPdtTransferQryFrm")};
+
+class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
+protected:
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        BusyShopOptions opt;
+        opt.first = QDate::currentDate().addDays(-6);
+        opt.days = 7;
+        opt.sellOrdersPerDay = 6;
+        opt.clients = 12;
+        FillBusyShop(opt);
+        ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    }
+};
+
+// Opens a window as the program shows it and returns what the user could not see or use.
+QStringList ProblemsOf(QWidget* w)
+{
+    w->show();
+    w->activateWindow();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    QStringList problems = LayoutProblems(w);
+    w->hide();
+    QApplication::processEvents();
+    return problems;
+}
+
+TEST_P(LayoutTest, WindowIsLaidOutAsSeen)
+{
+    QWidget* w = FormRegistry::Find(GetParam());
+    if (!w)
+        GTEST_SKIP() << "not built";
+    if (kEmbedded.contains(GetParam()))
+        GTEST_SKIP() << "shown inside another window";
+    const QStringList problems = ProblemsOf(w);
+    if (kBeingMended.contains(GetParam()))
+        GTEST_SKIP() << "being mended:\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << GetParam().toStdString() << " " << w->size().width() << "x"
+                                    << w->size().height() << ":\n  "
+                                    << problems.join(QStringLiteral("\n  ")).toStdString();
+}
+
+std::vector<QString> Windows()
+{
+    std::vector<QString> names;
+    for (const QString& n : FormRegistry::CreationOrder())
+        names.push_back(n);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, LayoutTest, testing::ValuesIn(Windows()),
+                         [](const testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
+} // namespace
