@@ -1,5 +1,7 @@
 // Time to export a list of 100,000 rows (mixed text and number columns) to .xlsx: the
-// workbook writer alone, and the whole grid export (query model, shown columns only).
+// workbook writer alone, the whole grid export (query model, shown columns only), and the
+// grid export with its amounts written as the list windows show them ("0.##") beside the
+// same columns written as stored.
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
@@ -108,6 +110,19 @@ int main(int argc, char** argv)
         Report("grid export (query model), 100000 rows", t.elapsed(), path2);
         if (!ok)
             std::printf("export failed: %s\n", qPrintable(messages.last));
+
+        // 3. As the list windows show amounts ("0.##"): each number written as shown, beside
+        // its floor, the same columns written from the model without that step.
+        for (int c : {4, 5, 6})
+            view.setItemDelegateForColumn(c, new NumberColumnDelegate(2, &view));
+        const QString path3 = dir.filePath(QStringLiteral("shown.xlsx"));
+        t.restart();
+        DBGrid2Excel(&view, path3);
+        Report("grid export, amounts as shown (0.##)", t.elapsed(), path3);
+        const QString path4 = dir.filePath(QStringLiteral("floor.xlsx"));
+        t.restart();
+        WriteModelToXlsx(&model, {0, 1, 2, 3, 4, 5, 6, 7}, {}, path4);
+        Report("  floor: the same columns, values as stored", t.elapsed(), path4);
     }
     SetMessageService(nullptr);
     db.close();

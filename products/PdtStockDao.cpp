@@ -21,6 +21,16 @@ QString Text(const QString& s) { return s.isNull() ? QString(QLatin1String("")) 
 
 bool IsZero(double v) { return std::abs(v) < PdtStockDao::kZeroCount; }
 
+// A style's display name as the stock list shows it: "红色/L". Lines imported from a
+// marketplace before carried a closing "/" ("红色/L/"); the name map never takes it.
+QString StyleName(QString name)
+{
+    name = name.trimmed();
+    while (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    return name.trimmed();
+}
+
 // A count that is 0 up to rounding is stored as 0.
 double Snap(double count) { return IsZero(count) ? 0.0 : count; }
 
@@ -224,11 +234,12 @@ void PdtStockDao::SetPdtCountAndCost(const QString& pdtCode, const QString& styl
     SetWarehousePdtCount(pdtCode, styleString, count, cost, -1);
 }
 
-void PdtStockDao::SetStyleStringMap(const QString& styleString, const QString& styleStringName)
+void PdtStockDao::SetStyleStringMap(const QString& styleString, const QString& givenName)
 {
     if (styleString.isEmpty() || styleString == QLatin1String("0"))
         return;
     // A caller without the name (a line stored without it) keeps the name already known.
+    const QString styleStringName = StyleName(givenName);
     if (styleStringName.isEmpty())
         return;
     Transaction tx;
@@ -548,9 +559,10 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
         r.price = newCost;
         r.touched = true;
         valueChange += r.count * r.price - oldValue;
-        if ((kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::BuyIn) && !l.PdtStyleStringName.isEmpty()
+        const QString styleName = StyleName(l.PdtStyleStringName);
+        if ((kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::BuyIn) && !styleName.isEmpty()
             && !l.PdtStyleString.isEmpty() && l.PdtStyleString != QLatin1String("0"))
-            styleNames[l.PdtStyleString] = l.PdtStyleStringName;
+            styleNames[l.PdtStyleString] = styleName;
     }
 
     // The rows that exist in one statement (per few hundred), the new ones one by one.

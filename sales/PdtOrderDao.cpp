@@ -118,10 +118,10 @@ bool PdtOrderDao::PdtHasStyles(const QString& pdtCode)
 
 QString PdtOrderDao::JoinStyleNames(const QStringList& names)
 {
-    QString text;
+    QStringList parts;
     for (const QString& name : names)
-        text += name.trimmed() + QLatin1Char('/');
-    return text.trimmed();
+        parts << name.trimmed();
+    return parts.join(QLatin1Char('/'));
 }
 
 int PdtOrderDao::SetImportResult(const QString& orderId, bool imported, const QString& text)

@@ -169,7 +169,8 @@ public:
     QString GetPdtCodeByFullName(const QString& name);
     // True when the product has style groups.
     bool PdtHasStyles(const QString& pdtCode);
-    // Every name trimmed and followed by "/": "红色/XL/".
+    // The names trimmed and joined by "/": "红色/XL", the style text every other line and
+    // the stock list show (BuildStyleNamePath).
     static QString JoinStyleNames(const QStringList& names);
     // ImportFlg and ImportStr of every row of the marketplace order.
     int SetImportResult(const QString& orderId, bool imported, const QString& text);

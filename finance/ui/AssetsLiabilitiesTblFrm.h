@@ -14,4 +14,6 @@ protected:
     void ResetChoices() override;
     SqlFragment ListSql() const override;
     QList<ListColumn> Columns() const override;
+    // The closing row ("期末") is the chosen month: this month when the window opens.
+    int CurrentMonthRow() const override { return 1; }
 };

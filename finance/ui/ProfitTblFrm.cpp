@@ -5,6 +5,7 @@
 #include "finance/StatisticsDao.h"
 
 #include <QComboBox>
+#include <QDate>
 
 TProfitTblFrm::TProfitTblFrm(QWidget* parent)
     : StatTblFrm(QStringLiteral("ProfitTblFrm"), QStringLiteral("财务利润表"), QStringLiteral("年度："), parent)
@@ -18,6 +19,12 @@ SqlFragment TProfitTblFrm::ListSql() const
     if (year < 0)
         throw DbError(QStringLiteral("请选择年度"));
     return StatisticsDao().GetProfitTblQry(year);
+}
+
+int TProfitTblFrm::CurrentMonthRow() const
+{
+    const QDate today = QDate::currentDate();
+    return SelectedYear(ComboBox1) == today.year() ? today.month() - 1 : -1;
 }
 
 QList<ListColumn> TProfitTblFrm::Columns() const

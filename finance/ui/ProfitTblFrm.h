@@ -10,4 +10,6 @@ public:
 protected:
     SqlFragment ListSql() const override;
     QList<ListColumn> Columns() const override;
+    // One row per month, January first: this month's row when this year is chosen.
+    int CurrentMonthRow() const override;
 };

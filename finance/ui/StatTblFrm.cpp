@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -62,4 +63,9 @@ void StatTblFrm::FormShow()
     FillYearCombo(ComboBox1, FirstYear());
     ResetChoices();
     Button1Click();
+    const int row = CurrentMonthRow();
+    if (row >= 0 && row < Model()->rowCount()) {
+        SetCurrentRow(row);
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
+    }
 }

@@ -7,8 +7,8 @@ class QPushButton;
 
 // Base of the two finance report tables: a header with the run, export and close
 // pictures, a choice panel with the year combo (and what a subclass adds) and "查询",
-// and a grid over one statement. Each showing starts at this year; a failing statement
-// shows "查询失败: " with the reason.
+// and a grid over one statement. Each showing starts at this year with the current
+// month's row chosen and in view; a failing statement shows "查询失败: " with the reason.
 class StatTblFrm : public ListFrm {
     Q_OBJECT
 public:
@@ -32,6 +32,9 @@ protected:
     virtual void ResetChoices() {}
     // The first year the year combo offers (0: none with data).
     virtual int FirstYear() const;
+    // The row of the current month, where the cursor stands when the window opens (-1:
+    // none).
+    virtual int CurrentMonthRow() const { return -1; }
     // Finishes the layout; a subclass calls it at the end of its constructor.
     void FinishPanel();
     QString RefreshFailText() const override { return QStringLiteral("查询失败: "); }

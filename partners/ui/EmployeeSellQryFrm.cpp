@@ -8,9 +8,11 @@
 #include "partners/ui/StaffCombos.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TEmployeeSellQryFrm::TEmployeeSellQryFrm(QWidget* parent)
@@ -45,8 +47,9 @@ TEmployeeSellQryFrm::TEmployeeSellQryFrm(QWidget* parent)
 void TEmployeeSellQryFrm::FormShow()
 {
     FillYearCombo(ComboBox1, FirstDataYear(QStringLiteral("SellOrders"), QStringLiteral("OrderDate")));
-    if (StaffCombos::FillUserCombo(ComboBox3))
-        RefreshList();
+    // This year's months with the current month chosen and in view.
+    if (StaffCombos::FillUserCombo(ComboBox3) && RefreshList() && SelectKey(QDate::currentDate().month()))
+        DBGrid1->scrollTo(DBGrid1->currentIndex());
 }
 
 bool TEmployeeSellQryFrm::Button1Click()

@@ -21,6 +21,7 @@ public:
     QLabel* Image2 = nullptr;       // export
     QLabel* Image4 = nullptr;       // close
 
+    // This year's figures of the user, the current month's row chosen.
     void FormShow() override;
     bool Button1Click();
     // The chosen month's detail for the same user and year; nothing without a chosen month.

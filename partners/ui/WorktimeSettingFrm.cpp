@@ -24,6 +24,12 @@ QTime ParseTimeOfDay(const QString& text)
     }
     return {};
 }
+
+// "09:00", or "09:00:30" when the stored time has seconds.
+QString TimeOfDayText(const QTime& time)
+{
+    return time.toString(time.second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+}
 } // namespace
 
 TWorktimeSettingFrm::TWorktimeSettingFrm(QWidget* parent)
@@ -35,9 +41,9 @@ TWorktimeSettingFrm::TWorktimeSettingFrm(QWidget* parent)
 
     auto* hours = new QGroupBox(QStringLiteral("工作时间设置"), panel);
     auto* hoursForm = new QFormLayout(hours);
-    Edit1 = new QLineEdit(QStringLiteral("09:00"), hours);
+    Edit1 = new QLineEdit(hours);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(QStringLiteral("18:00"), hours);
+    Edit2 = new QLineEdit(hours);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     hoursForm->addRow(QStringLiteral("工作时间开始："), Edit1);
     hoursForm->addRow(QStringLiteral("工作时间结束："), Edit2);
@@ -69,6 +75,18 @@ TWorktimeSettingFrm::TWorktimeSettingFrm(QWidget* parent)
 
 void TWorktimeSettingFrm::FormShow()
 {
+    // The stored hours (9:00 and 18:00 when none are stored): a save then keeps what the
+    // user did not change. Hours that cannot be read leave both fields empty, so a save
+    // refuses instead of writing times nobody chose.
+    Edit1->clear();
+    Edit2->clear();
+    Guard(
+        [this] {
+            const EmployeeSettingInfo stored = SysDao().GetWorkTimeSetting();
+            Edit1->setText(TimeOfDayText(stored.WorkTime));
+            Edit2->setText(TimeOfDayText(stored.OffWorkTime));
+        },
+        QStringLiteral("读取工作时间失败: "));
     FillYearCombo(ComboBox1, FirstDataYear(QStringLiteral("EmployeeWork"), QStringLiteral("WorkDate")));
     StaffCombos::FillMonthCombo(ComboBox2);
     RefreshList();

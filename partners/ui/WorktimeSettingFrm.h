@@ -20,6 +20,7 @@ public:
     QLineEdit* Edit3 = nullptr;     // 考勤天数
     QPushButton* Button2 = nullptr; // 确定 (days)
 
+    // Shows the stored working hours and the grid of working days.
     void FormShow() override;
     // Stores the working hours; true when stored.
     bool Button1Click();

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QButtonGroup>
 
@@ -26,7 +27,7 @@ TPdtCountFrm::TPdtCountFrm(QWidget* parent) : ListFrm(QStringLiteral("PdtCountFr
     AddToolPicture(QStringLiteral("Image5"), QStringLiteral("close"), QStringLiteral("退出"), [this] { close(); });
 
     PdtTreeFrm = new TPdtTreeFrm(this);
-    PdtTreeFrm->Init(false);
+    PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeTreeGrid(PdtTreeFrm, QryFrm, [this] { RunQuery(); }, false, false, false);
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));
@@ -98,6 +99,8 @@ void TPdtCountFrm::FormShow()
     PdtTreeChange();
     if (v / 100 < QryFrm->ComboBox2->count())
         QryFrm->ComboBox2->setCurrentIndex(v / 100);
+    // The user starts by finding a product: the keyboard is in the tree's search box.
+    PdtTreeFrm->Edit1->setFocus();
     RunQuery();
 }
 

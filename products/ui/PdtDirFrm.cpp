@@ -154,7 +154,7 @@ TPdtDirFrm::TPdtDirFrm(QWidget* parent) : FrmBase(QStringLiteral("PdtDirFrm"), Q
 
     PdtTreeFrm = new TPdtTreeFrm(this);
     PdtTreeFrm->setFixedWidth(250);
-    PdtTreeFrm->Init(false);
+    PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeEntry(PdtTreeFrm, QryFrm, hint, content, {});
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));

@@ -2,6 +2,7 @@
 
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
+#include "core/ui/kit/HandlerGuard.h"
 #include "core/ui/kit/MessageService.h"
 #include "products/ProductLists.h"
 #include "products/ui/PdtTreeModel.h"
@@ -56,8 +57,14 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("商品编码"), QStringLiteral("商品条形码")});
     ComboBox1->setFixedWidth(90);
+    // The kind the user picks is stored at once: every frame, in this run and the next,
+    // starts on the kind chosen last.
+    connect(ComboBox1, &QComboBox::activated, this, [this](int index) {
+        RunGuarded(window(), [index] { SetInputMode(index, kPdtTreeInput); }, QStringLiteral("保存查找方式失败: "));
+    });
     Edit1 = new QLineEdit(Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setPlaceholderText(QStringLiteral("输入后回车查找"));
     Edit1->installEventFilter(this);
     bar->addWidget(ComboBox1);
     bar->addWidget(Edit1, 1);
@@ -71,6 +78,9 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setUniformRowHeights(true);
     outer->addWidget(TreeView, 1);
+    // From the keyboard: the search box first, then the kind, then the tree.
+    setTabOrder(Edit1, ComboBox1);
+    setTabOrder(ComboBox1, TreeView);
 
     m_model = new PdtTreeModel(this);
     TreeView->setModel(m_model);
@@ -105,14 +115,8 @@ TPdtTreeFrm::~TPdtTreeFrm()
     // Dropping the tree below selects again; the host window is half destroyed by now
     // (its children go last), so it must hear nothing of it.
     blockSignals(true);
-    if (Tree) {
-        try {
-            Done();
-        } catch (const std::exception& e) {
-            // Nobody is left to tell at this point; the kind stays as stored before.
-            qWarning() << "TPdtTreeFrm: search kind not stored:" << e.what();
-        }
-    }
+    if (Tree)
+        Done();
     m_model->SetView(nullptr);
 }
 
@@ -127,10 +131,7 @@ void TPdtTreeFrm::Init(bool showSearch)
         Image1->setPixmap(QPixmap::fromImage(ci->TreeFramePicture));
         Image1->setFixedHeight(ci->TreeFramePicture.height());
     }
-    Image1->setVisible(showSearch);
-    Panel2->setVisible(showSearch);
-    Caption->setText(showSearch ? QString() : QStringLiteral("商品树"));
-    Caption->setVisible(!showSearch);
+    ShowSearchBar(showSearch);
     Edit1->clear();
     Panel1->show();
 
@@ -143,8 +144,29 @@ void TPdtTreeFrm::Init(bool showSearch)
     if (isVisible())
         Fill(true);
 
-    const int kind = GetInputMode(kPdtTreeInput);
-    ComboBox1->setCurrentIndex(kind == 1 ? 1 : 0);
+    TakeStoredSearchKind();
+}
+
+void TPdtTreeFrm::ShowSearchBar(bool shown)
+{
+    Image1->setVisible(shown);
+    Panel2->setVisible(shown);
+    Caption->setText(shown ? QString() : QStringLiteral("商品树"));
+    Caption->setVisible(!shown);
+}
+
+void TPdtTreeFrm::TakeStoredSearchKind()
+{
+    ComboBox1->setCurrentIndex(GetInputMode(kPdtTreeInput) == 1 ? 1 : 0);
+}
+
+void TPdtTreeFrm::showEvent(QShowEvent* event)
+{
+    Fill();
+    // A kind chosen in another window since this one was last shown.
+    if (Tree && Panel2->isVisibleTo(this))
+        TakeStoredSearchKind();
+    QFrame::showEvent(event);
 }
 
 ProductTree* PdtFrameTree::get() const
@@ -168,12 +190,6 @@ bool TPdtTreeFrm::Fill(bool announce)
     m_quiet = false;
     // Whether the nodes taken now are newer than those of the shared tree at Init.
     return shared.Version != m_initVersion;
-}
-
-void TPdtTreeFrm::showEvent(QShowEvent* event)
-{
-    Fill();
-    QFrame::showEvent(event);
 }
 
 bool TPdtTreeFrm::Refresh()
@@ -241,7 +257,6 @@ void TPdtTreeFrm::Done()
     m_model->SetView(nullptr);
     Tree.m_tree.reset();
     m_pending = false;
-    SetInputMode(ComboBox1->currentIndex(), kPdtTreeInput);
 }
 
 PdtTreeNode* TPdtTreeFrm::SelectedTreeNode() const { return Tree && Tree->View ? Tree->View->Selected() : nullptr; }
@@ -333,7 +348,7 @@ void TPdtTreeFrm::UpdatePdtNode(const QString& fullName, const QString& shortNam
     PdtTreeNode* n = SelectedTreeNode();
     if (!n || n == Tree->RootNode)
         return;
-    Tree->UpdateNode(n, fullName, shortName, code, float(price), barCode, unit, rem, styles);
+    Tree->UpdateNode(n, fullName, shortName, code, price, barCode, unit, rem, styles);
 }
 
 void TPdtTreeFrm::AddSiblingPdtNode(const QString& fullName, const QString& shortName, const QString& code,
@@ -343,7 +358,7 @@ void TPdtTreeFrm::AddSiblingPdtNode(const QString& fullName, const QString& shor
     PdtTreeNode* n = SelectedTreeNode();
     if (!n)
         return;
-    Tree->AddSiblingNodeNoWeb(n, fullName, shortName, code, float(price), barCode, unit, rem, isCategory, styles);
+    Tree->AddSiblingNodeNoWeb(n, fullName, shortName, code, price, barCode, unit, rem, isCategory, styles);
 }
 
 void TPdtTreeFrm::AddChildPdtNode(const QString& fullName, const QString& shortName, const QString& code,
@@ -354,7 +369,7 @@ void TPdtTreeFrm::AddChildPdtNode(const QString& fullName, const QString& shortN
     if (!n)
         return;
     TreeView->expand(m_model->IndexOf(n));
-    Tree->AddChildNodeNoWeb(n, fullName, shortName, code, float(price), barCode, unit, rem, isCategory, styles);
+    Tree->AddChildNodeNoWeb(n, fullName, shortName, code, price, barCode, unit, rem, isCategory, styles);
 }
 
 void TPdtTreeFrm::MoveNodeUp()

@@ -62,6 +62,10 @@ public:
     // level; the search kind comes from the settings file. Init on an initialised frame
     // starts it over. A hidden frame takes the copy when it is first shown or used.
     void Init(bool showSearch);
+    // The search kind is the one the user chose last in any frame: a choice is stored in
+    // the settings file (PdtTreeInput) at once, and a frame takes the stored kind each
+    // time it is shown.
+    void ShowSearchBar(bool shown) override;
     // Takes a new copy of the shared nodes when the shared tree was saved (or reloaded)
     // since this frame took its nodes, or when the frame has not taken them yet; the root
     // is then selected. Returns whether it did.
@@ -70,8 +74,7 @@ public:
     // shown or used).
     bool Filled() const { return Tree.m_tree && !m_pending; }
     void DoResize();
-    // Drops the tree and stores the search kind (PdtTreeInput). Throws IniError when the
-    // settings file cannot be written.
+    // Drops the tree.
     void Done();
 
     // The selected node's record, the root's when nothing is selected; null before Init.
@@ -135,6 +138,7 @@ private:
     // and the shared tree was saved since Init (Refresh's answer). `announce`: the
     // selection of the root is told to the host (NodeSelected).
     bool Fill(bool announce = false);
+    void TakeStoredSearchKind();
     void AfterNewNodes();
     void ShowSelection(PdtTreeNode* node);
     PdtTreeModel* m_model = nullptr;

@@ -155,6 +155,7 @@ StockEntryFrm::StockEntryFrm(Kind kind, QWidget* parent)
     label(QStringLiteral("备注："), row, 0);
     Memo1 = new QPlainTextEdit(content);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every field of the window
     Memo1->setFixedHeight(60);
     grid->addWidget(Memo1, row++, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("操作员"), content), row++, 0, 1, 4);
@@ -168,7 +169,7 @@ StockEntryFrm::StockEntryFrm(Kind kind, QWidget* parent)
 
     PdtTreeFrm = new TPdtTreeFrm(this);
     PdtTreeFrm->setFixedWidth(250);
-    PdtTreeFrm->Init(false);
+    PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeEntry(PdtTreeFrm, QryFrm, hint, content, [this](QObject*) { StyleChange(); });
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));
@@ -211,6 +212,8 @@ void StockEntryFrm::FormShow()
         ShowStockInfo();
     }
     m_saved = false;
+    // The user starts by finding a product: the keyboard is in the tree's search box.
+    PdtTreeFrm->Edit1->setFocus();
 }
 
 void StockEntryFrm::PdtTreeChange()

@@ -149,7 +149,7 @@ void TBuyOrderDetailFrm::ShowOpenOrder()
     CurOrderId = o.OrderId;
     OrderKey = o.Id;
     CurState = o.BuyState;
-    RowPrePay = float(o.PrePay);
+    RowPrePay = o.PrePay;
     Edit1->setText(o.OrderId);
     DateTimePicker1->setDateTime(o.OrderDate);
     // The boxes choose by the stored ids; an id no longer listed leaves the box empty and

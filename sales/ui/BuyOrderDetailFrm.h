@@ -20,7 +20,7 @@ class TBuyOrderDetailFrm : public TOrderEditFrmBase {
 public:
     explicit TBuyOrderDetailFrm(QWidget* parent = nullptr);
 
-    float RowPrePay = 0;
+    double RowPrePay = 0;
 
     BuyOrderLinesModel* Lines() const { return m_lines; }
     // The order as the window shows it, with its lines.

@@ -166,7 +166,8 @@ void TOrderDetailFrm::Button5Click()
                 shopName = shop->Name;
             const double linesTotal = PdtOrderDao().GetPdtOrderPrintTotal(m_order.OrderId, m_orderIds);
             TaobaoOrderPrint::Fill(project, m_order, shopName, linesTotal);
-            ReportOutput::Preview(this, project, TaobaoOrderPrint::kReport, m_lines);
+            ReportOutput::Preview(this, project, TaobaoOrderPrint::kReport, m_lines,
+                                  TaobaoOrderPrint::kReport + QLatin1Char('-') + m_order.OrderId);
         },
         QStringLiteral("打印订单失败: "));
 }

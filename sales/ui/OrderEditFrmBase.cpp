@@ -48,6 +48,7 @@ TOrderEditFrmBase::TOrderEditFrmBase(const QString& name, const QString& title, 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setMaximumHeight(48);
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every field of the window
 }
 
 QLineEdit* TOrderEditFrmBase::Field(QWidget* parent, const QString& name, bool readOnly)
@@ -140,6 +141,9 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
     m_quickCount = Field(m_lineTools, names.count);
     m_quickCount->setMaximumWidth(50);
     InstallKeyFilter(m_quickCount, KeyFilterKind::Decimal);
+    // Numpad + and - step the quantity: they are never typed into the quick-add boxes.
+    InstallKeypadCommandFilter(m_quickCode);
+    InstallKeypadCommandFilter(m_quickCount);
     bar->addWidget(m_quickLabel);
     bar->addWidget(m_quickCode);
     bar->addWidget(Caption(m_lineTools, QStringLiteral("数量")));
@@ -148,6 +152,7 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
         m_quickPrice = Field(m_lineTools, names.price);
         m_quickPrice->setMaximumWidth(60);
         InstallKeyFilter(m_quickPrice, KeyFilterKind::Decimal);
+        InstallKeypadCommandFilter(m_quickPrice);
         bar->addWidget(Caption(m_lineTools, QStringLiteral("单价")));
         bar->addWidget(m_quickPrice);
     }
@@ -209,7 +214,7 @@ void TOrderEditFrmBase::FinishBuilding()
                 MarkChanged();
             }));
     connect(m_quickCount, &QLineEdit::textChanged, this,
-            [this] { QuickCount = float(TextToNumber(m_quickCount->text(), 0)); });
+            [this] { QuickCount = TextToNumber(m_quickCount->text(), 0); });
     new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
     connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_quickLabel->setText(i == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
@@ -309,23 +314,31 @@ void TOrderEditFrmBase::GiveBackNumber()
     Guard([&] { SysDao().GiveBackOrderInt(m_kind.counterKind, OrderKey); }, QStringLiteral("归还订单编号失败: "));
 }
 
+bool TOrderEditFrmBase::IsQuickBox(const QWidget* w) const
+{
+    return w && (w == m_quickCode || w == m_quickCount || (m_quickPrice && w == m_quickPrice));
+}
+
 void TOrderEditFrmBase::HookKey(QWidget* target, const QKeyEvent& key)
 {
     if (!EditableMode())
         return;
+    // In a field the user writes in (remark, client, money) Delete and the numpad signs
+    // edit the text; they are commands on the lines, the quick-add boxes and the rest.
+    const bool writing = IsTextField(target) && !IsQuickBox(target);
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (target == m_quickCode || target == m_quickCount || (m_quickPrice && target == m_quickPrice))
+        if (IsQuickBox(target))
             QuickAddItem();
         break;
     case Qt::Key_Delete:
-        if (LineCount() > 0)
+        if (!IsTextField(target) && LineCount() > 0)
             Button3Click();
         break;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
-        if (!(key.modifiers() & Qt::KeypadModifier))
+        if (!(key.modifiers() & Qt::KeypadModifier) || writing)
             break;
         QuickCount += key.key() == Qt::Key_Plus ? 1 : -1;
         if (QuickCount < 1)
@@ -410,6 +423,12 @@ void TOrderEditFrmBase::QuickAddItem()
     const QString code = m_quickCode->text().trimmed();
     if (code.isEmpty())
         return;
+    // Whatever the add shows (a refusal, the style picker), the keyboard comes back to the
+    // code box for the next code.
+    struct Back {
+        TOrderEditFrmBase* w;
+        ~Back() { TakeKeyboardBack(w, w->m_quickCode); }
+    } back{this};
     if (!QuickAddReady())
         return;
     if (QuickCount < 0) {
@@ -516,7 +535,8 @@ void TOrderEditFrmBase::Button6Click()
             ReportProject project = ReportProject::Open(ReportProject::ProjectPath(m_kind.report));
             for (const auto& [name, text] : ReportTexts())
                 SetReportText(project, m_kind.report, name, text);
-            ReportOutput::Preview(this, project, m_kind.report, LineModel());
+            ReportOutput::Preview(this, project, m_kind.report, LineModel(),
+                                  m_kind.report + QLatin1Char('-') + CurOrderId);
         },
         QStringLiteral("打印单据失败: "));
 }

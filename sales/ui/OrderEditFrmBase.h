@@ -48,7 +48,7 @@ public:
     QString CurOrderId;
     int OrderKey = 0;
     int CurState = 0;
-    float QuickCount = 1;
+    double QuickCount = 1;
     bool Changed = false;
     bool ItemsChanged = false;
     bool Saved = false;
@@ -178,6 +178,11 @@ protected:
     QWidget* m_keyHelp = nullptr;
 
 private:
+    // Keys of the window (idle in the view, state and return modes): Enter in a quick-add
+    // box adds the code; Delete deletes the current line unless the keyboard is in a text
+    // field; numpad + and - step the quick-add quantity unless the keyboard is in a text
+    // field other than the quick-add boxes (those never take the two signs).
     void HookKey(QWidget* target, const QKeyEvent& key);
+    bool IsQuickBox(const QWidget* w) const;
     bool ClosePath();
 };

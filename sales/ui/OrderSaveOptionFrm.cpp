@@ -103,7 +103,7 @@ bool TOrderSaveOptionFrm::StateOffered(int state) const
     return false;
 }
 
-void TOrderSaveOptionFrm::PrepareOption(float total)
+void TOrderSaveOptionFrm::PrepareOption(double total)
 {
     OrderTotal = total;
     Prepaid = total;
@@ -121,7 +121,7 @@ void TOrderSaveOptionFrm::PrepareOption(float total)
     Edit3->setText(QStringLiteral("0"));
 }
 
-void TOrderSaveOptionFrm::ShowOption(float total)
+void TOrderSaveOptionFrm::ShowOption(double total)
 {
     PrepareOption(total);
     RunModal(this);
@@ -137,8 +137,8 @@ void TOrderSaveOptionFrm::RadioClick()
 
 void TOrderSaveOptionFrm::Edit2Change()
 {
-    Prepaid = float(TextToNumber(Edit2->text(), 0));
-    Edit3->setText(FormatNumber(double(OrderTotal) - double(Prepaid)));
+    Prepaid = TextToNumber(Edit2->text(), 0);
+    Edit3->setText(FormatNumber(OrderTotal - Prepaid));
 }
 
 void TOrderSaveOptionFrm::Button1Click()

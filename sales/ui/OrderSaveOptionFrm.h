@@ -34,14 +34,15 @@ class TOrderSaveOptionFrm : public FrmBase {
 public:
     // Prepares the dialog for a new order of `total` and shows it modally; returns when
     // it closes. Then Confirmed tells whether it was left with "确定保存".
-    void ShowOption(float total);
+    void ShowOption(double total);
     // The preparation alone (tests show the dialog through the modal runner).
-    void PrepareOption(float total);
+    void PrepareOption(double total);
 
     int ChosenState = 0;
     bool Confirmed = false;
-    float OrderTotal = 0;
-    float Prepaid = 0;
+    // Amounts as typed (doubles: a 4-byte float would store 85.56 as 85.5599976).
+    double OrderTotal = 0;
+    double Prepaid = 0;
 
     // Whether the logged-in user may store a new order in `state`.
     bool StateOffered(int state) const;

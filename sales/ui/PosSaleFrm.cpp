@@ -49,32 +49,6 @@ constexpr int PdtCode = 1, StyleName = 3, Count = 5, Price = 6, Amount = 7, Styl
 
 void Say(QWidget* w, const QString& text) { Msg().ShowMessageGuarded(w, text); }
 
-// The numeric-keypad command keys are never typed into the till's boxes; the quantity
-// box takes no sign either, so the quantity cannot be made negative by typing.
-class CommandKeyFilter : public QObject {
-public:
-    CommandKeyFilter(QLineEdit* edit, bool dropSigns) : QObject(edit), m_dropSigns(dropSigns)
-    {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const int k = key->key();
-        if ((key->modifiers() & Qt::KeypadModifier) &&
-            (k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Slash || k == Qt::Key_Asterisk))
-            return true;
-        return m_dropSigns && (key->text() == QLatin1String("-") || key->text() == QLatin1String("+"));
-    }
-
-private:
-    bool m_dropSigns;
-};
-
 QLabel* Caption(QWidget* parent, const QString& text, const QString& name = QString())
 {
     auto* l = new QLabel(text, parent);
@@ -108,10 +82,11 @@ TPosSaleFrm::TPosSaleFrm(QWidget* parent)
     outer->addLayout(middle, 1);
     SetDefaultButton(nullptr);
 
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Quantity = float(TextToNumber(Edit2->text(), 0)); });
+    connect(Edit2, &QLineEdit::textChanged, this, [this] { Quantity = TextToNumber(Edit2->text(), 0); });
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool on) {
         Label9->setText(on ? QStringLiteral("商品编号:") : QStringLiteral("商品条形码:"));
-        Edit1->setFocus();
+        // After the button's own focus move (an arrow key moves it to the other button).
+        QMetaObject::invokeMethod(Edit1, [this] { Edit1->setFocus(); }, Qt::QueuedConnection);
     });
     new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
 }
@@ -153,12 +128,13 @@ QWidget* TPosSaleFrm::BuildEntryBar()
     Edit1 = new QLineEdit(panel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMinimumWidth(220);
-    new CommandKeyFilter(Edit1, false);
+    InstallKeypadCommandFilter(Edit1);
     Edit2 = new QLineEdit(panel);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setMaximumWidth(90);
     InstallKeyFilter(Edit2, KeyFilterKind::Decimal);
-    new CommandKeyFilter(Edit2, true);
+    // No sign either: the quantity cannot be made negative by typing.
+    InstallKeypadCommandFilter(Edit2, true);
     Label12 = Caption(panel, QStringLiteral("0"), QStringLiteral("Label12"));
     QFont big = f;
     big.setPointSize(20);
@@ -182,9 +158,11 @@ QWidget* TPosSaleFrm::BuildEntryBar()
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
     RadioButton2 = new QRadioButton(QStringLiteral("条形码输入"), modes);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    // The code box keeps the keyboard: the mode buttons take no focus.
+    // The code box keeps the keyboard: a click on a mode button leaves it there. From the
+    // keyboard the buttons are reached with Tab and switched with an arrow key, and the
+    // keyboard goes back to the code box.
     for (QRadioButton* r : {RadioButton1, RadioButton2}) {
-        r->setFocusPolicy(Qt::NoFocus);
+        r->setFocusPolicy(Qt::TabFocus);
         mh->addWidget(r);
     }
     RadioButton1->setChecked(true);
@@ -285,33 +263,42 @@ void TPosSaleFrm::done(int r)
 void TPosSaleFrm::HookKey(QWidget* target, const QKeyEvent& key)
 {
     const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    // A key whose command opens a message box or a dialog: once it is closed the till is
+    // in front again with the keyboard in the code box, so Enter adds the next code.
+    bool dialog = true;
     switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (target == Edit1 || target == Edit2)
-            AddLine();
+        if (target != Edit1 && target != Edit2)
+            return;
+        AddLine();
         break;
-    case Qt::Key_Escape: reject(); break;
-    case Qt::Key_PageDown: ClearLines(); break;
-    case Qt::Key_Delete: DeleteLine(); break;
+    case Qt::Key_Escape: reject(); return;
+    case Qt::Key_PageDown: ClearLines(); return;
+    case Qt::Key_Delete:
+        dialog = DeleteLine();
+        break;
     case Qt::Key_Plus:
         if (keypad)
             IncQuantity();
-        break;
+        return;
     case Qt::Key_Minus:
         if (keypad)
             DecQuantity();
-        break;
+        return;
     case Qt::Key_Slash:
-        if (keypad)
-            PaySale();
+        if (!keypad)
+            return;
+        PaySale();
         break;
     case Qt::Key_F5: PaySale(); break;
     case Qt::Key_F4: ModifyLine(); break;
     case Qt::Key_F8: HoldSale(); break;
     case Qt::Key_F9: RestoreSale(); break;
-    default: break;
+    default: return;
     }
+    if (dialog)
+        TakeKeyboardBack(this, Edit1);
 }
 
 // ---- The sale -----------------------------------------------------------------------------
@@ -444,17 +431,23 @@ void TPosSaleFrm::AddLine()
         QStringLiteral("添加商品失败: "));
 }
 
-void TPosSaleFrm::DeleteLine()
+bool TPosSaleFrm::DeleteLine()
 {
     const int row = CurrentRow();
     if (row < 0)
-        return;
+        return false;
     const int id = m_model->index(row, Col::Id).data().toInt();
     int deleted = 0;
-    if (Guard([&] { deleted = OrderDao().DeleteOrderItem(true, OrderNo, id); }, QStringLiteral("删除商品失败: ")) &&
-        deleted == 0)
+    bool said = false;
+    if (!Guard([&] { deleted = OrderDao().DeleteOrderItem(true, OrderNo, id); }, QStringLiteral("删除商品失败: ")))
+        said = true;
+    else if (deleted == 0) {
         Say(this, QStringLiteral("此商品行已不存在,未能删除!"));
-    Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+        said = true;
+    }
+    if (!Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: ")))
+        said = true;
+    return said;
 }
 
 void TPosSaleFrm::ClearLines()

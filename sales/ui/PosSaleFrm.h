@@ -17,7 +17,9 @@ class QTableView;
 // the style picker or a guarded message is up): Enter in the code or quantity box adds a
 // line, Esc closes, Page Down clears, Delete deletes the current line, numpad + and -
 // step the quantity, numpad / and F5 pay, F4 changes the current line, F8 holds, F9
-// restores a held sale.
+// restores a held sale. After every message box and dialog of these keys the till is in
+// front again with the keyboard in the code box (a refused code chosen, so the next code
+// typed replaces it).
 class TPosSaleFrm : public TPosKeyFrmBase {
     Q_OBJECT
 public:
@@ -36,12 +38,13 @@ public:
     int HeldId = -1;        // SellOrders.Id of the restored held sale; -1 for a new sale
     int Kind = 98;          // 98 a new sale, 99 a restored held sale
     double Total = 0;       // sum of price x quantity over the stored lines
-    float Quantity = 1;     // quantity of the next line
+    double Quantity = 1;    // quantity of the next line
     int LineCount = 0;
     int WarehouseId = -1;
 
     void AddLine();
-    void DeleteLine();
+    // Deletes the current line; true when a message was shown (a failure).
+    bool DeleteLine();
     void ClearLines();
     void ModifyLine();
     void IncQuantity();

@@ -32,7 +32,7 @@ TReturnQryFrmBase::TReturnQryFrmBase(const QString& objectName, const QString& t
     AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { close(); });
 
     PdtTreeFrm = new TPdtTreeFrm(this);
-    PdtTreeFrm->Init(false);
+    PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeTreeGrid(PdtTreeFrm, QryFrm, [this] { RunQuery(); }, true, false, false);
     QryFrm->DateTimePicker2->setDate(QDate::currentDate());

@@ -259,7 +259,7 @@ void TSellOrderDetailFrm::ShowOpenOrder()
     OrderKey = o.Id;
     CurState = o.SellState;
     OrderClientId = o.ClientId;
-    RowPreIncome = float(o.PreIncome);
+    RowPreIncome = o.PreIncome;
     Edit1->setText(o.OrderId);
     DateTimePicker1->setDateTime(o.OrderDate);
     // The boxes choose by the stored ids; an id no longer listed leaves the box empty and

@@ -36,7 +36,7 @@ public:
     void Button10Click(); // take the VIP list's current client
     void RefreshVipList();
     QString VipClientName;
-    float RowPreIncome = 0;
+    double RowPreIncome = 0;
 
     QComboBox* ComboBox1 = nullptr; // state
     QLineEdit* Edit8 = nullptr;  // client name

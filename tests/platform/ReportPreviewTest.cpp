@@ -5,6 +5,7 @@
 #include "platform/report/ui/ReportOutput.h"
 #include "support/MessageRecorder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -22,7 +23,11 @@ ReportProject SellOrderProject()
 
 class ReportPreviewTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileDialogs::SetChooser({}); }
+    void TearDown() override
+    {
+        FileDialogs::SetChooser({});
+        FileDialogs::SetSaveChooser({});
+    }
     MessageRecorder m_messages;
     QTemporaryDir m_dir;
 };
@@ -73,7 +78,10 @@ TEST_F(ReportPreviewTest, SavesAsPdfAndOpensThePrintSetup)
     });
     preview.SaveClicked();
     EXPECT_TRUE(QFileInfo(target + QStringLiteral(".pdf")).size() > 0);
-    EXPECT_TRUE(m_messages.Entries().isEmpty());
+    // The message says where the file went.
+    ASSERT_EQ(m_messages.Entries().size(), 1);
+    EXPECT_TRUE(m_messages.Last().contains(QDir::toNativeSeparators(target + QStringLiteral(".pdf"))));
+    m_messages.Clear();
 
     // Cancelling the chooser writes nothing; a folder that cannot be written is an error.
     FileDialogs::SetChooser([](FileDialogs::Kind, const QString&, const QString&) { return QString(); });
@@ -95,6 +103,43 @@ TEST_F(ReportPreviewTest, SavesAsPdfAndOpensThePrintSetup)
     preview.PrintClicked();
     EXPECT_EQ(setupTitle, QStringLiteral("输出设置"));
     EXPECT_EQ(m_messages.Entries().size(), 1);
+}
+
+TEST_F(ReportPreviewTest, SaveProposesTheReportAndOrderNumberAndSaysWhereTheFileWent)
+{
+    const ReportProject project = SellOrderProject();
+    QStandardItemModel lines(2, 9);
+    const ReportDocument document(project, QStringLiteral("SellOrder"), &lines);
+    const QString name = QStringLiteral("SellOrder-XS26031400000007");
+    TReportPreviewFrm preview(document, nullptr, name);
+
+    // The chooser opens on the proposed name in an existing folder; the user keeps the
+    // name and picks another folder.
+    QString proposed;
+    FileDialogs::SetSaveChooser([&](const QString& caption, const QString&, const QString& p) {
+        EXPECT_EQ(caption, QStringLiteral("另存为PDF"));
+        proposed = p;
+        return m_dir.filePath(QFileInfo(p).fileName());
+    });
+    preview.SaveClicked();
+    EXPECT_EQ(QFileInfo(proposed).fileName(), name + QStringLiteral(".pdf"));
+    EXPECT_TRUE(QFileInfo(proposed).absoluteDir().exists());
+    const QString saved = QDir::toNativeSeparators(m_dir.filePath(name + QStringLiteral(".pdf")));
+    EXPECT_GT(QFileInfo(saved).size(), 0);
+    EXPECT_EQ(m_messages.Texts(), QStringList{QStringLiteral("PDF文件已保存到:\n") + saved});
+    EXPECT_TRUE(preview.StatusText().contains(saved));
+
+    // The next report is proposed in the folder saved to; a name with characters no file
+    // name may hold has them replaced; cancelling writes and says nothing.
+    m_messages.Clear();
+    TReportPreviewFrm other(document, nullptr, QStringLiteral("SellOrder-a/b:c"));
+    FileDialogs::SetSaveChooser([&](const QString&, const QString&, const QString& p) {
+        proposed = p;
+        return QString();
+    });
+    other.SaveClicked();
+    EXPECT_EQ(proposed, QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("SellOrder-a_b_c.pdf"))));
+    EXPECT_TRUE(m_messages.Entries().isEmpty());
 }
 
 TEST_F(ReportPreviewTest, BadRunsOpenNoWindowAndPrintNothing)

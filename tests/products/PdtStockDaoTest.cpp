@@ -284,6 +284,20 @@ TEST_F(StockTest, StyleStringNames)
     dao.SetStyleStringMap(S, QString()); // a line without its name keeps the known one
     EXPECT_EQ(Rows(QStringLiteral("PdtStyleStringMap")), 1);
     EXPECT_EQ(Value(QStringLiteral("SELECT PdtStyleStringName FROM PdtStyleStringMap")).toString(), QStringLiteral("大红,XL"));
+
+    // A name with the closing "/" of lines imported from a marketplace earlier ("红色/L/")
+    // reads as the stock list writes names, by a single move and by an order's goods.
+    const auto name = [&] {
+        return Value(QStringLiteral("SELECT PdtStyleStringName FROM PdtStyleStringMap WHERE PdtStyleString = ?"), {S})
+            .toString();
+    };
+    dao.SetStyleStringMap(S, QStringLiteral("红色/L/"));
+    EXPECT_EQ(name(), QStringLiteral("红色/L"));
+    dao.SetStyleStringMap(S, QStringLiteral(" / "));
+    EXPECT_EQ(name(), QStringLiteral("红色/L")) << "no name left: the known one stays";
+    QList<OrderGoodsLine> lines{{A, S, QStringLiteral("蓝色/M/"), 1, 5}};
+    dao.MoveOrderGoods(OrderGoodsMove::BuyIn, lines, 1);
+    EXPECT_EQ(name(), QStringLiteral("蓝色/M"));
 }
 
 TEST_F(StockTest, StockListEditAndDelete)

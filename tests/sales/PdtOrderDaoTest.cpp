@@ -6,6 +6,7 @@
 #include "core/CommonInfo.h"
 #include "core/DbError.h"
 #include "core/SysDao.h"
+#include "core/Utils.h"
 #include "products/PdtStyleDao.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
@@ -147,7 +148,10 @@ TEST_F(PdtOrderTest, MarketStateTextsMapToSalesStates)
         {QStringLiteral(" 交易成功"), 0},     {QString(), 0},                      {QStringLiteral("交易成功!"), 0}};
     for (const auto& [text, code] : cases)
         EXPECT_EQ(PdtOrderDao::GetSellStateByText(text), code) << text.toStdString();
-    EXPECT_EQ(PdtOrderDao::JoinStyleNames({QStringLiteral(" 红色 "), QStringLiteral("XL")}), QStringLiteral("红色/XL/"));
+    // The same text as the stock list and every other order line: no "/" at the end.
+    EXPECT_EQ(PdtOrderDao::JoinStyleNames({QStringLiteral(" 红色 "), QStringLiteral("XL")}), QStringLiteral("红色/XL"));
+    EXPECT_EQ(PdtOrderDao::JoinStyleNames({QStringLiteral("红色"), QStringLiteral("XL")}),
+              BuildStyleNamePath(QList<int>{1, 2}, {QStringLiteral("红色"), QStringLiteral("XL")}));
     EXPECT_EQ(PdtOrderDao::JoinStyleNames({}), QString());
 }
 
@@ -273,7 +277,7 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
     ASSERT_TRUE(matched);
     ASSERT_EQ(matched->Items.size(), 1);
     EXPECT_EQ(matched->Items[0].PdtStyleString, QStringLiteral("%1:%2,%3:%4").arg(size).arg(xl).arg(colour).arg(red));
-    EXPECT_EQ(matched->Items[0].PdtStyleStringName, QStringLiteral("XL/红色/"));
+    EXPECT_EQ(matched->Items[0].PdtStyleStringName, QStringLiteral("XL/红色"));
     const auto plain = SalesOrderOf(QStringLiteral("S7"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->Items[0].PdtStyleString, QString());

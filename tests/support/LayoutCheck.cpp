@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
@@ -250,7 +251,10 @@ QString CutCells(const QAbstractItemView* v)
                 break;
             if (cell.bottom() < 0)
                 continue;
-            const QString text = i.data(Qt::DisplayRole).toString();
+            // The text as painted: a column's delegate may format it ("0.##").
+            const auto* d = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(i));
+            const QString text = d ? d->displayText(i.data(Qt::DisplayRole), v->locale())
+                                   : i.data(Qt::DisplayRole).toString();
             if (text.isEmpty())
                 continue;
             QFont f = v->font();

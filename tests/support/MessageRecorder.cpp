@@ -1,6 +1,10 @@
 #include "support/MessageRecorder.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 MessageRecorder::MessageRecorder() { SetMessageService(this); }
 MessageRecorder::~MessageRecorder() { SetMessageService(nullptr); }
@@ -46,3 +50,35 @@ ModalScript::ModalScript()
 }
 
 ModalScript::~ModalScript() { SetModalRunner({}); }
+
+void EnterClosedMessageBoxes::ShowBox(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
+    QTimer::singleShot(0, &box, [this, &box] {
+        if (QTest::qWaitFor([&] { return QApplication::activeWindow() == &box && QApplication::focusWidget(); })) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            ++Unreached;
+            box.reject();
+        }
+    });
+    box.exec();
+}
+
+void EnterClosedMessageBoxes::Information(QWidget* parent, const QString& text, const QString& title)
+{
+    MessageRecorder::Information(parent, text, title);
+    ShowBox(parent, text);
+}
+
+void EnterClosedMessageBoxes::Warning(QWidget* parent, const QString& text, const QString& title)
+{
+    MessageRecorder::Warning(parent, text, title);
+    ShowBox(parent, text);
+}
+
+void EnterClosedMessageBoxes::Error(QWidget* parent, const QString& text, const QString& title)
+{
+    MessageRecorder::Error(parent, text, title);
+    ShowBox(parent, text);
+}

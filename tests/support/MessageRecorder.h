@@ -35,6 +35,22 @@ private:
     QList<Answer> m_script;
 };
 
+// Records the messages like MessageRecorder and shows each information, warning and
+// error as a real modal box, which the user closes with Enter once it has the keyboard
+// (the key is sent to the box's focused button). Windows that must take the keyboard
+// back after a box are tested with it.
+class EnterClosedMessageBoxes : public MessageRecorder {
+public:
+    void Information(QWidget* parent, const QString& text, const QString& title = QString()) override;
+    void Warning(QWidget* parent, const QString& text, const QString& title = QString()) override;
+    void Error(QWidget* parent, const QString& text, const QString& title = QString()) override;
+    // Boxes that did not get the keyboard (then closed without a key).
+    int Unreached = 0;
+
+private:
+    void ShowBox(QWidget* parent, const QString& text);
+};
+
 // Replaces the modal runner for its lifetime: each dialog gets the next scripted
 // function (or is rejected when there is none).
 class ModalScript {

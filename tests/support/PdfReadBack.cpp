@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -81,16 +82,25 @@ bool InstallShippedReport(const QString& programDir, const QString& name)
     return copied;
 }
 
-ModalScript::Step SavePreviewTo(const QString& pdf)
+ModalScript::Step SavePreviewTo(const QString& pdf, QString* proposed)
 {
-    return [pdf](QDialog* d) {
+    return [pdf, proposed](QDialog* d) {
         auto* preview = qobject_cast<TReportPreviewFrm*>(d);
         EXPECT_NE(preview, nullptr);
         if (preview) {
-            FileDialogs::SetChooser([pdf](FileDialogs::Kind, const QString&, const QString&) { return pdf; });
+            FileDialogs::SetSaveChooser([pdf, proposed](const QString&, const QString&, const QString& p) {
+                if (proposed)
+                    *proposed = p;
+                return pdf;
+            });
             preview->SaveClicked();
-            FileDialogs::SetChooser({});
+            FileDialogs::SetSaveChooser({});
         }
         return int(QDialog::Accepted);
     };
+}
+
+QString SavedPdfMessage(const QString& pdf)
+{
+    return QStringLiteral("PDF文件已保存到:\n") + QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath());
 }

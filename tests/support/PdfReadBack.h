@@ -28,5 +28,8 @@ PdfInfo ReadPdfInfo(const QString& pdf);
 bool InstallShippedReport(const QString& programDir, const QString& name);
 
 // A modal-script step for the report preview: saves it as PDF to `pdf` (answering the
-// file dialog) and closes it. A dialog that is not the preview fails the test.
-ModalScript::Step SavePreviewTo(const QString& pdf);
+// file dialog, whose proposed file goes to *proposed when given) and closes it. A dialog
+// that is not the preview fails the test.
+ModalScript::Step SavePreviewTo(const QString& pdf, QString* proposed = nullptr);
+// The message the preview shows after saving to `pdf`.
+QString SavedPdfMessage(const QString& pdf);

@@ -28,6 +28,7 @@ void StartUpTest::SetUp()
 void StartUpTest::TearDown()
 {
     FileDialogs::SetChooser({});
+    FileDialogs::SetSaveChooser({});
     GlobalObjFrm::FreeGlobals();
     FormRegistry::Clear();
 }

@@ -6,6 +6,7 @@
 namespace FileDialogs {
 namespace {
 Chooser g_chooser;
+SaveChooser g_saveChooser;
 FilesChooser g_filesChooser;
 }
 
@@ -18,9 +19,16 @@ QString OpenFile(QWidget* parent, const QString& caption, const QString& filter)
 
 QString SaveFile(QWidget* parent, const QString& caption, const QString& filter)
 {
+    return SaveFile(parent, caption, filter, QString());
+}
+
+QString SaveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& proposed)
+{
+    if (g_saveChooser)
+        return g_saveChooser(caption, filter, proposed);
     if (g_chooser)
         return g_chooser(Kind::SaveFile, caption, filter);
-    return QDir::toNativeSeparators(QFileDialog::getSaveFileName(parent, caption, QString(), filter));
+    return QDir::toNativeSeparators(QFileDialog::getSaveFileName(parent, caption, proposed, filter));
 }
 
 QString Folder(QWidget* parent, const QString& caption)
@@ -40,4 +48,5 @@ QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& fi
 
 void SetChooser(Chooser chooser) { g_chooser = std::move(chooser); }
 void SetFilesChooser(FilesChooser chooser) { g_filesChooser = std::move(chooser); }
+void SetSaveChooser(SaveChooser chooser) { g_saveChooser = std::move(chooser); }
 } // namespace FileDialogs

@@ -12,6 +12,8 @@ using Chooser = std::function<QString(Kind kind, const QString& caption, const Q
 
 QString OpenFile(QWidget* parent, const QString& caption = QString(), const QString& filter = QString());
 QString SaveFile(QWidget* parent, const QString& caption = QString(), const QString& filter = QString());
+// The save chooser opened on `proposed` (a folder and file name the user may keep).
+QString SaveFile(QWidget* parent, const QString& caption, const QString& filter, const QString& proposed);
 QString Folder(QWidget* parent, const QString& caption = QString());
 // Several files at once (an empty list when the user cancels); `selectedFilter` is the
 // filter shown first.
@@ -21,4 +23,7 @@ QStringList OpenFiles(QWidget* parent, const QString& caption = QString(), const
 void SetChooser(Chooser chooser);
 using FilesChooser = std::function<QStringList(const QString& caption, const QString& filter)>;
 void SetFilesChooser(FilesChooser chooser);
+// A save chooser that also sees the proposed file (tests); it comes before SetChooser's.
+using SaveChooser = std::function<QString(const QString& caption, const QString& filter, const QString& proposed)>;
+void SetSaveChooser(SaveChooser chooser);
 }

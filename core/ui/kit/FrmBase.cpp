@@ -12,12 +12,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 FrmBase::FrmBase(const QString& objectName, const QString& title, QWidget* parent) : QDialog(parent)
 {
     setObjectName(objectName);
     setWindowTitle(title);
+    // Every window offers the minimise button; minimising one minimises the program.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
@@ -192,7 +196,10 @@ TMyButton1* FrmBase::PictureOf(const QPushButton* button) const
 void FrmBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Guard([this] { FormShow(); });
+    // A window restored from the minimised program gets a show event from the system: it
+    // shows what it showed, with what the user typed; only a new showing reads afresh.
+    if (!event->spontaneous())
+        Guard([this] { FormShow(); });
 }
 
 void FrmBase::keyPressEvent(QKeyEvent* event)

@@ -48,7 +48,8 @@ public:
     FrmBase(const QString& objectName, const QString& title, QWidget* parent = nullptr);
     ~FrmBase() override;
 
-    // Reads the window's data; runs guarded each time the window is shown.
+    // Reads the window's data; runs guarded each time the window is shown (not when it is
+    // restored from being minimised).
     virtual void FormShow() {}
 
     // Runs fn guarded, with this window as the owner of any message.

@@ -10,7 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <charconv>
+#include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -49,8 +55,54 @@ QString AskExportFileName(QWidget* parent)
     return StandardDialog(parent);
 }
 
+QVariant ShownValue(const QTableView* grid, int column, const QVariant& value)
+{
+    if (!grid || value.isNull())
+        return value;
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::Float)
+        return value;
+    double number = value.toDouble();
+    if (!std::isfinite(number))
+        return value;
+    // A value that went through a 4-byte float (164.8 stored as 164.8000030517578) is
+    // the float's shortest decimal: the amount that was typed.
+    if (const float f = float(number); double(f) == number) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, f).ptr;
+        bool ok = false;
+        const double typed = QString::fromLatin1(digits, int(end - digits)).toDouble(&ok);
+        if (ok)
+            number = typed;
+    }
+    // A column whose delegate formats its numbers ("0.##", ".##"): the number as shown.
+    // Qt's plain delegate is left alone: its six significant digits are no format the
+    // window chose.
+    const QAbstractItemDelegate* d = grid->itemDelegateForColumn(column);
+    if (!d)
+        d = grid->itemDelegate();
+    const auto* delegate = dynamic_cast<const QStyledItemDelegate*>(d);
+    if (!delegate || typeid(*delegate) == typeid(QStyledItemDelegate) || typeid(*delegate) == typeid(SumRowDelegate))
+        return number;
+    const QString text = delegate->displayText(number, grid->locale()).trimmed();
+    if (text.isEmpty() || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return number;
+    bool ok = false;
+    double shown = grid->locale().toDouble(text, &ok);
+    if (!ok)
+        shown = text.toDouble(&ok);
+    return ok ? shown : number;
+}
+
 bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
                       const QString& fileName, QString* error)
+{
+    return WriteModelToXlsx(model, columns, widths, fileName, error, {});
+}
+
+bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
+                      const QString& fileName, QString* error,
+                      const std::function<QVariant(int column, const QVariant& value)>& shown)
 {
     if (!model) {
         if (error)
@@ -68,7 +120,11 @@ bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, cons
     }
     return WriteXlsxWorkbook(
         fileName, xlsxColumns, model->rowCount(),
-        [&](int row, int c) { return model->data(model->index(row, columns.at(c)), Qt::DisplayRole); }, error);
+        [&](int row, int c) {
+            const QVariant v = model->data(model->index(row, columns.at(c)), Qt::DisplayRole);
+            return shown ? shown(columns.at(c), v) : v;
+        },
+        error);
 }
 
 namespace {
@@ -131,7 +187,7 @@ bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function
                 if (!next(all))
                     return false;
                 for (int c : columns)
-                    row << all.value(c);
+                    row << ShownValue(grid, c, all.value(c));
                 return true;
             },
             &error);
@@ -150,7 +206,8 @@ bool DBGrid2Excel(QTableView* grid, const QString& fileName)
     bool ok = false;
     {
         BusyCursor busy;
-        ok = WriteModelToXlsx(model, columns, widths, fileName, &error);
+        ok = WriteModelToXlsx(model, columns, widths, fileName, &error,
+                              [grid](int column, const QVariant& v) { return ShownValue(grid, column, v); });
     }
     return Outcome(ok, error);
 }

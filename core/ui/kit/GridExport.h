@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
@@ -25,6 +26,7 @@ QString AskExportFilePath(QWidget* parent);
 
 // Writes the grid's shown columns and all its rows to `fileName` and tells the user the
 // outcome ("导出Excel文件成功!" only when the file was written). Returns true on success.
+// Numbers are written as the grid shows them (ShownValue).
 bool DBGrid2Excel(QTableView* grid, const QString& fileName);
 // The same for a list whose rows are not all in the grid (a paged list): the grid gives
 // the shown columns, their captions and widths; `next` gives the rows, each with every
@@ -40,3 +42,13 @@ bool ExportGridToExcel(QTableView* grid, QWidget* parent = nullptr);
 // with the reason in *error when the file cannot be written.
 bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
                       const QString& fileName, QString* error = nullptr);
+// The same with each value passed through `shown` (model column, value) first.
+bool WriteModelToXlsx(QAbstractItemModel* model, const QList<int>& columns, const QList<double>& widths,
+                      const QString& fileName, QString* error,
+                      const std::function<QVariant(int column, const QVariant& value)>& shown);
+
+// The value a number of `column` is exported with: the number the grid shows. An amount
+// that went through a 4-byte float (164.8000030517578) is the amount typed (164.8); a
+// column formatted by its delegate ("0.##") gives the number as rounded on screen. Texts
+// and other values stay as they are.
+QVariant ShownValue(const QTableView* grid, int column, const QVariant& value);

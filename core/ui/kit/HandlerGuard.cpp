@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/DbError.h"
 #include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/WholeAppMinimise.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -64,7 +65,10 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& fn, const QString& 
     }
 }
 
-VendrelApplication::VendrelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+VendrelApplication::VendrelApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    new WholeAppMinimise(this);
+}
 
 bool VendrelApplication::notify(QObject* receiver, QEvent* event)
 {

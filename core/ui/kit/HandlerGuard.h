@@ -36,7 +36,8 @@ auto Guarded(QWidget* owner, Fn fn, QString failText = QString())
 // The program's application object: notify() is the last backstop for an exception
 // that escaped a handler (one not yet moved onto the guard, or thrown by Qt code the
 // program called). The exception is reported like RunGuarded does and the event counts
-// as handled; the program goes on.
+// as handled; the program goes on. It also makes the program minimise as a whole
+// (WholeAppMinimise.h).
 class VendrelApplication : public QApplication {
     Q_OBJECT
 public:

@@ -74,3 +74,32 @@ void InstallKeyFilter(QLineEdit* edit, KeyFilterKind kind)
     if (edit)
         edit->installEventFilter(new KeyFilter(edit, kind));
 }
+
+namespace {
+class KeypadCommandFilter : public QObject {
+public:
+    KeypadCommandFilter(QLineEdit* edit, bool dropSigns) : QObject(edit), m_dropSigns(dropSigns) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        if ((key->modifiers() & Qt::KeypadModifier) &&
+            (k == Qt::Key_Plus || k == Qt::Key_Minus || k == Qt::Key_Slash || k == Qt::Key_Asterisk))
+            return true;
+        return m_dropSigns && (key->text() == QLatin1String("-") || key->text() == QLatin1String("+"));
+    }
+
+private:
+    bool m_dropSigns;
+};
+} // namespace
+
+void InstallKeypadCommandFilter(QLineEdit* edit, bool dropSigns)
+{
+    if (edit)
+        edit->installEventFilter(new KeypadCommandFilter(edit, dropSigns));
+}

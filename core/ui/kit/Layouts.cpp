@@ -13,6 +13,8 @@ QHBoxLayout* TreeRow(QBoxLayout* outer, IPdtTreeFrame* tree)
     row->setContentsMargins(2, 2, 10, 10);
     row->setSpacing(4);
     if (tree) {
+        // With thousands of products the user finds one by its code or barcode.
+        tree->ShowSearchBar(true);
         QWidget* w = tree->Widget();
         w->setFixedWidth(kTreeWidth);
         w->show();

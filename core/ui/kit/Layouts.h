@@ -9,7 +9,10 @@ class QWidget;
 // has a fixed size that changes when SetProduct rebuilds its style row; the layouts
 // follow it, so the grid or the content panel moves under it and the window refits.
 
-// Tree beside grid: the tree frame (250 wide) at the left; at its right the query frame
+// Both place the tree frame 250 wide at the left, with its search bar (product code or
+// barcode).
+
+// Tree beside grid: the tree frame at the left; at its right the query frame
 // (Init with the query handler, the date row, client or supplier as asked, the scope
 // row, one-line product row, the grid's width, warehouse shown) over the grid. The frame
 // shows the tree's chosen node with "不限" items.

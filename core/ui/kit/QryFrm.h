@@ -30,6 +30,8 @@ public:
     virtual std::optional<PdtDefineInfo> SelectedNode() const = 0;
     // Fits the tree view to the frame's new size.
     virtual void FitTree() {}
+    // Shows or hides the search bar that finds a node by product code or barcode.
+    virtual void ShowSearchBar(bool shown) = 0;
 };
 
 // The product query frame of the stock, sales and purchase windows: the chosen product

@@ -3,8 +3,13 @@
 #include "core/ui/kit/HandlerGuard.h"
 #include "core/ui/kit/MessageService.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 WindowKeyHook::WindowKeyHook(QWidget* window, Handler handler)
     : QObject(window), m_window(window), m_handler(std::move(handler))
@@ -54,4 +59,26 @@ bool WindowKeyHook::eventFilter(QObject* watched, QEvent* event)
     m_lastTime = key.timestamp();
     m_lastTarget = target;
     return false;
+}
+
+void TakeKeyboardBack(QWidget* window, QWidget* control)
+{
+    if (!window || !control || !window->isVisible())
+        return;
+    if (QApplication::activeWindow() != window)
+        window->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+}
+
+bool IsTextField(const QWidget* w)
+{
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+        qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    return combo && combo->isEditable();
 }

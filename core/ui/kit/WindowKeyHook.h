@@ -33,3 +33,12 @@ private:
     QPointer<QWidget> m_lastTarget;
     int m_busy = 0; // handlers running (a dialog opened by one runs its own event loop)
 };
+
+// After a message box or a dialog opened from a window worked from the keyboard: the
+// window in front again with the keyboard in `control` (a line edit's text chosen, so
+// that the next text typed replaces what was refused). Nothing when the window is hidden.
+void TakeKeyboardBack(QWidget* window, QWidget* control);
+
+// Whether `w` is a control the user types text into (line edit, memo, spin or date box,
+// editable combo box): editing keys such as Delete belong to its text there.
+bool IsTextField(const QWidget* w);

@@ -6,16 +6,37 @@
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportError.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
+
+// The folder a PDF was saved to last in this run.
+QString& LastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A file name without the characters file systems refuse.
+QString SafeFileName(QString name)
+{
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name)
+        if (refused.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    name = name.trimmed();
+    return name.isEmpty() ? QStringLiteral("report") : name;
+}
 
 void SetUpPrinter(QPrinter& printer, const ReportDocument& document)
 {
@@ -29,10 +50,11 @@ void SetUpPrinter(QPrinter& printer, const ReportDocument& document)
 
 namespace ReportOutput {
 
-void Preview(QWidget* parent, const ReportProject& project, const QString& reportName, QAbstractItemModel* rows)
+void Preview(QWidget* parent, const ReportProject& project, const QString& reportName, QAbstractItemModel* rows,
+             const QString& fileName)
 {
     const ReportDocument document(project, reportName, rows);
-    TReportPreviewFrm preview(document, parent);
+    TReportPreviewFrm preview(document, parent, fileName);
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     RunModal(&preview);
 }
@@ -65,9 +87,10 @@ void Print(QWidget* parent, const ReportDocument& document, QPrinter& printer)
 
 } // namespace ReportOutput
 
-TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* parent)
+TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* parent, const QString& fileName)
     : FrmBase(QStringLiteral("ReportPreviewFrm"), QStringLiteral("报表预览"), parent)
     , m_document(document)
+    , m_fileName(fileName.isEmpty() ? document.ReportName() : fileName)
     , m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setModal(true);
@@ -139,18 +162,33 @@ void TReportPreviewFrm::PrintClicked()
     }
 }
 
+QString TReportPreviewFrm::ProposedPdfPath() const
+{
+    QString folder = LastPdfFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(SafeFileName(m_fileName) + QStringLiteral(".pdf"));
+}
+
 void TReportPreviewFrm::SaveClicked()
 {
-    QString path = FileDialogs::SaveFile(this, QStringLiteral("另存为PDF"), QStringLiteral("PDF 文件 (*.pdf)"));
+    QString path = FileDialogs::SaveFile(this, QStringLiteral("另存为PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                         QDir::toNativeSeparators(ProposedPdfPath()));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     try {
         m_document.WritePdf(path);
-        m_status->setText(QStringLiteral("已保存为 %1").arg(path));
     } catch (const ReportError& e) {
         m_status->setText(e.UserText());
         Msg().Error(this, e.UserText());
+        return;
     }
+    const QString saved = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    LastPdfFolder() = QFileInfo(path).absolutePath();
+    m_status->setText(QStringLiteral("已保存为 %1").arg(saved));
+    Msg().Information(this, QStringLiteral("PDF文件已保存到:\n%1").arg(saved), QStringLiteral("另存为PDF"));
 }

@@ -14,8 +14,11 @@ class ReportProject;
 // or any page goes to the printer.
 namespace ReportOutput {
 // Shows the report in the modal, maximised preview ("报表预览"), from which it can be
-// printed (setup "输出设置", progress "报表状态") and saved as PDF. Throws ReportError.
-void Preview(QWidget* parent, const ReportProject& project, const QString& reportName, QAbstractItemModel* rows);
+// printed (setup "输出设置", progress "报表状态") and saved as PDF. `fileName` is the
+// name the PDF is proposed under (the report and the order number; the report's name
+// when empty). Throws ReportError.
+void Preview(QWidget* parent, const ReportProject& project, const QString& reportName, QAbstractItemModel* rows,
+             const QString& fileName = QString());
 // Prints the report on the default printer without a preview (the till's receipt).
 // Throws ReportError when the report cannot be laid out, there is no default printer or
 // the printer refuses the job.
@@ -29,7 +32,10 @@ void Print(QWidget* parent, const ReportDocument& document, QPrinter& printer);
 class TReportPreviewFrm : public FrmBase {
     Q_OBJECT
 public:
-    explicit TReportPreviewFrm(const ReportDocument& document, QWidget* parent = nullptr);
+    // `fileName`: the PDF's proposed name without folder and suffix (the report's name
+    // when empty).
+    explicit TReportPreviewFrm(const ReportDocument& document, QWidget* parent = nullptr,
+                               const QString& fileName = QString());
     ~TReportPreviewFrm() override;
 
     QPrintPreviewWidget* PreviewWidget() const { return m_preview; }
@@ -37,10 +43,14 @@ public:
 
     // Toolbar handlers (public so tests can run them).
     void PrintClicked();     // print dialog "输出设置", then the printer
-    void SaveClicked();      // save as PDF through the file chooser
+    // Save as PDF through the file chooser, which proposes the file name in the folder
+    // saved to last (else the documents folder); the message says where it was saved.
+    void SaveClicked();
+    QString ProposedPdfPath() const;
 
 private:
     const ReportDocument& m_document;
+    QString m_fileName;
     QPrinter* m_printer = nullptr;         // the preview's own printer (never printed on)
     QPrintPreviewWidget* m_preview = nullptr;
     QLabel* m_status = nullptr;

@@ -215,4 +215,41 @@ TEST_F(GridExportTest, FailedExportKeepsAnEarlierFile)
     EXPECT_EQ(old.readAll(), QByteArray("earlier"));
 }
 
+TEST(ShownValueTest, NumbersAreExportedAsTheGridShowsThem)
+{
+    QStandardItemModel model(1, 3);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setItemDelegateForColumn(1, new NumberColumnDelegate(2, &grid));       // "0.##"
+    grid.setItemDelegateForColumn(2, new NumberColumnDelegate(2, &grid, true)); // ".##"
+    struct Case {
+        const char* what;
+        int column;
+        QVariant value;
+        QVariant written;
+    } cases[] = {
+        {"an amount through a 4-byte float, plain column", 0, double(164.8f), 164.8},
+        {"the same in a 0.## column", 1, double(164.8f), 164.8},
+        {"a binary remainder in a 0.## column", 1, 0.1 + 0.2, 0.3},
+        {"more decimals than shown", 1, 1234567.891, 1234567.89},
+        {"a plain column keeps what it cannot show exactly", 0, 1234567.891, 1234567.891},
+        {"a plain column keeps a double that is no float", 0, 0.1 + 0.2, 0.1 + 0.2},
+        {"the lone zero left out on screen stays 0", 2, 0.0, 0.0},
+        {".5 on screen", 2, 0.5, 0.5},
+        {"a whole number", 1, 12.0, 12.0},
+        {"a code stays text", 1, QStringLiteral("00123"), QStringLiteral("00123")},
+        {"an integer stays", 0, 7, 7},
+        {"an empty cell stays empty", 1, QVariant(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant out = ShownValue(&grid, c.column, c.value);
+        EXPECT_EQ(out.typeId(), c.written.typeId());
+        if (c.written.typeId() == QMetaType::Double)
+            EXPECT_EQ(out.toDouble(), c.written.toDouble());
+        else
+            EXPECT_EQ(out, c.written);
+    }
+}
+
 } // namespace

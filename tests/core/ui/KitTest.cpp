@@ -681,9 +681,11 @@ public:
     QWidget* Widget() override { return widget; }
     std::optional<PdtDefineInfo> SelectedNode() const override { return node; }
     void FitTree() override { ++fits; }
+    void ShowSearchBar(bool shown) override { searchBar = shown; }
     QWidget* widget = new QWidget;
     std::optional<PdtDefineInfo> node;
     int fits = 0;
+    bool searchBar = false;
 };
 
 class EntryFrm : public FrmBase {
@@ -713,6 +715,7 @@ TEST_F(QryFrmTest, EntryLayoutFollowsTheQueryFrameAndTheTreeNodeIsHeldByValue)
     tree.node.reset(); // a later save replaces the tree: the frame keeps its own copy
     EXPECT_EQ(frm.Qry->Node()->Pdt_Name, QStringLiteral("衬衫"));
     EXPECT_EQ(tree.widget->width(), 250);
+    EXPECT_TRUE(tree.searchBar) << "the tree is laid out with its code and barcode search";
     QCoreApplication::processEvents();
     const int contentTop = frm.Content->y();
     const int height = frm.height();
@@ -761,6 +764,7 @@ TEST_F(QryFrmTest, TreeBesideGridLayoutShowsTheQueryFrameOverTheGrid)
     const QPoint qryBottom = frm.Qry->mapTo(&frm, QPoint(0, frm.Qry->height()));
     EXPECT_GE(gridTop.y(), qryBottom.y());
     EXPECT_GE(gridTop.x(), tree->widget->mapTo(&frm, QPoint(tree->widget->width(), 0)).x());
+    EXPECT_TRUE(tree->searchBar);
     frm.Qry->Button1->click();
     EXPECT_EQ(frm.Queries, 1);
 }

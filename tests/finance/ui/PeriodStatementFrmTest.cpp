@@ -206,6 +206,44 @@ TEST_F(PeriodStatementFrmTest, ExportHoldsExactlyTheShownColumns)
     }
 }
 
+TEST_F(PeriodStatementFrmTest, ExportedAmountsAreTheValuesTheGridShows)
+{
+    if (!HaveOpenpyxl())
+        GTEST_SKIP() << "openpyxl is not installed";
+    // An income stored through a 4-byte float by an earlier entry, and one with a binary
+    // remainder.
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 11:00:00");
+    for (double amount : {double(164.8f), 0.1 + 0.2})
+        Exec(QStringLiteral("INSERT INTO OtherIncome (IncomeType, IncomeAmount, IncomeDate, ShopId, EmployeeId, "
+                            "OperatorId) VALUES (1, ?, ?, -1, -1, 1)"),
+             {amount, today});
+    for (PeriodStatement kind : {PeriodStatement::Income, PeriodStatement::Expense}) {
+        TPeriodStatementFrm frm(kind);
+        frm.FormShow();
+        for (int mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            ChooseMode(frm, mode);
+            ASSERT_TRUE(frm.RunQuery());
+            QTemporaryDir out;
+            const QString file = out.filePath(QStringLiteral("statement.xlsx"));
+            SetExportFileDialog([&](QWidget*) { return file; });
+            frm.ExportClick();
+            SetExportFileDialog({});
+            const QJsonArray rows = ReadBack(file);
+            ExpectWorkbookHoldsTheShownNumbers(rows, frm.DBGrid1);
+            if (kind == PeriodStatement::Income && mode == 0) {
+                QStringList cells;
+                for (const QJsonValue& row : rows)
+                    for (const QJsonValue& cell : row.toArray())
+                        cells << cell.toString();
+                EXPECT_TRUE(cells.contains(QStringLiteral("164.8")));
+                EXPECT_TRUE(cells.contains(QStringLiteral("0.3")));
+                EXPECT_FALSE(cells.contains(QStringLiteral("164.8000030517578")));
+            }
+        }
+    }
+}
+
 TEST_F(PeriodStatementFrmTest, FinanceSlotsOpenThePeriodWindows)
 {
     RegisterFinanceForms();

@@ -24,6 +24,7 @@
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/PdtTreeModel.h"
@@ -209,6 +210,34 @@ TEST_F(StatWindowsTest, AFailingStatementIsReportedAndLeavesNoStaleChart)
     table.FormShow();
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
+}
+
+TEST_F(StatWindowsTest, ProfitTableAndBalanceSheetOpenWithTheCurrentMonthInView)
+{
+    TProfitTblFrm profit;
+    TAssetsLiabilitiesTblFrm sheet;
+    struct Case {
+        StatTblFrm* window;
+        int row;        // the current month's row
+        QString label;  // its first cell
+    } cases[] = {
+        {&profit, Month() - 1, QString()},
+        {&sheet, 1, QStringLiteral("期末")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window->objectName().toStdString());
+        c.window->resize(c.window->width(), 260); // fewer rows fit than there are
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c.window->CurrentRow(), c.row);
+        if (!c.label.isEmpty())
+            EXPECT_EQ(c.window->Value(c.row, QStringLiteral("c0")).toString(), c.label);
+        const QTableView* grid = c.window->DBGrid1;
+        EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())))
+            << "the current month's row is in view";
+        c.window->hide();
+    }
 }
 
 TEST_F(StatWindowsTest, ProfitTableAndBalanceSheetShowTheStatements)

@@ -21,6 +21,7 @@
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -28,6 +29,7 @@
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTest>
 
 #include <map>
 
@@ -164,6 +166,44 @@ TEST_F(StaffWindowsTest, WorkingHoursAreCheckedStoredAndDecideTheNextCheckIn)
     EXPECT_EQ(Count(QStringLiteral("SELECT WorkState FROM EmployeeWork WHERE UserId = ? AND substr(WorkDate, 1, 10) = '2026-03-03'"),
                     {user}),
               WorkStateCode::LateOpen);
+}
+
+TEST_F(StaffWindowsTest, WorkingHoursShowWhatIsStoredSoAnUnchangedSaveKeepsIt)
+{
+    struct Case {
+        const char* workTime;    // stored SysSetting values (empty: the default hours)
+        const char* offWorkTime;
+        const char* edit1;       // what the window shows
+        const char* edit2;
+        QTime work, off;         // stored after "确定" on the unchanged fields (invalid: refused)
+    } cases[] = {
+        {"", "", "09:00", "18:00", QTime(9, 0), QTime(18, 0)},
+        {"08:30:00", "17:30:15", "08:30", "17:30:15", QTime(8, 30), QTime(17, 30, 15)},
+        {"7:45", "16:00", "07:45", "16:00", QTime(7, 45), QTime(16, 0)},
+        {"半夜", "17:00:00", "", "", QTime(), QTime()}, // unreadable: nothing shown, nothing replaced
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit1);
+        for (const auto& [name, value] : {std::pair{"WorkTime", c.workTime}, std::pair{"OffWorkTime", c.offWorkTime}})
+            Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = ? WHERE SettingType = ?"),
+                 {QString::fromUtf8(value), QString::fromLatin1(name)});
+        msgs.Clear();
+        TWorktimeSettingFrm frm;
+        frm.FormShow();
+        EXPECT_EQ(frm.Edit1->text(), QString::fromUtf8(c.edit1));
+        EXPECT_EQ(frm.Edit2->text(), QString::fromUtf8(c.edit2));
+        EXPECT_EQ(frm.Button1Click(), c.work.isValid());
+        if (c.work.isValid()) {
+            const EmployeeSettingInfo s = SysDao().GetWorkTimeSetting();
+            EXPECT_EQ(s.WorkTime, c.work);
+            EXPECT_EQ(s.OffWorkTime, c.off);
+        } else {
+            EXPECT_TRUE(msgs.Texts().first().startsWith(QStringLiteral("读取工作时间失败: ")));
+            EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'WorkTime'")),
+                      QVariant(QStringLiteral("半夜")))
+                << "the stored text is not replaced";
+        }
+    }
 }
 
 TEST_F(StaffWindowsTest, FailedWorkingTimeSaveShowsTheErrorAndNoSuccess)
@@ -435,6 +475,19 @@ protected:
     }
     int userA = -1, userB = -1, year = 0;
 };
+
+TEST_F(StaffSalesTest, SummaryOpensWithTheCurrentMonthInView)
+{
+    TEmployeeSellQryFrm sum;
+    sum.resize(sum.width(), 300); // fewer rows fit than there are months
+    sum.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sum));
+    QCoreApplication::processEvents();
+    const int month = QDate::currentDate().month();
+    ASSERT_EQ(sum.CurrentRow(), month - 1);
+    EXPECT_EQ(sum.CurrentValue(QStringLiteral("Mon")).toInt(), month);
+    EXPECT_TRUE(sum.DBGrid1->viewport()->rect().intersects(sum.DBGrid1->visualRect(sum.DBGrid1->currentIndex())));
+}
 
 TEST_F(StaffSalesTest, SummaryShowsTwelveMonthsEqualToTheMonthTotalsAndEachMonthsDetailAddsUp)
 {

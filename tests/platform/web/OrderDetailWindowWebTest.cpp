@@ -92,7 +92,7 @@ TEST_F(OrderDetailWindowWebTest, SavedPageIsReadThenTheOrderPrints)
     ModalScript dialogs;
     dialogs.Then(SavePreviewTo(pdf));
     detail.Button5Click();
-    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    EXPECT_EQ(msgs.Texts(), QStringList{SavedPdfMessage(pdf)});
     const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"W1", "小鱼儿/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();

@@ -8,12 +8,15 @@
 #include "products/ui/TreeWindowTest.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -128,22 +131,37 @@ TEST_F(PdtTreeFrmTest, RefreshTakesTheSavedTreeWithTheRootSelectedElseKeepsTheSe
     EXPECT_NE(late.frame->SelectByPdtCode(QStringLiteral("10009")), nullptr);
 }
 
-TEST_F(PdtTreeFrmTest, TheFrameFinishedLastLeavesItsSearchKind)
+TEST_F(PdtTreeFrmTest, TheKindChosenLastIsStoredWhicheverFrameFinishesLast)
 {
-    for (const auto& order : {std::pair{1, 0}, std::pair{0, 1}}) {
-        TPdtTreeFrm a, b;
-        a.Init(true);
-        b.Init(true);
-        a.ComboBox1->setCurrentIndex(order.first);
-        b.ComboBox1->setCurrentIndex(order.second);
-        a.Done();
-        EXPECT_EQ(GetInputMode(3), order.first);
-        b.Done();
-        EXPECT_EQ(GetInputMode(3), order.second);
-        EXPECT_EQ(a.Tree, nullptr);
+    // Two windows with the frame; the user switches the second one to barcodes with the
+    // keyboard. Whichever window is destroyed last, barcodes stay chosen.
+    for (bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst ? "first frame finished first" : "second frame finished first");
+        SetInputMode(0, 3);
+        auto a = std::make_unique<Host>();
+        auto b = std::make_unique<Host>();
+        ASSERT_EQ(b->frame->ComboBox1->currentIndex(), 0);
+        b->dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&b->dlg));
+        b->frame->ComboBox1->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(b->frame->ComboBox1->currentIndex(), 1);
+        EXPECT_EQ(GetInputMode(3), 1) << "stored as soon as it is chosen";
+        // The other frame takes it when its window is shown again.
+        a->dlg.hide();
+        a->dlg.show();
+        EXPECT_EQ(a->frame->ComboBox1->currentIndex(), 1);
+        a->frame->Edit1->setText(QStringLiteral("690004"));
+        QTest::keyClick(a->frame->Edit1, Qt::Key_Return);
+        EXPECT_EQ(a->Selected(), QStringLiteral("10004")) << "found by barcode";
+        if (firstGoesFirst)
+            a.reset();
+        b.reset();
+        a.reset();
+        EXPECT_EQ(GetInputMode(3), 1);
         TPdtTreeFrm c;
         c.Init(true);
-        EXPECT_EQ(c.ComboBox1->currentIndex(), order.second);
+        EXPECT_EQ(c.ComboBox1->currentIndex(), 1);
     }
 }
 

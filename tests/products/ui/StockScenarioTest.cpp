@@ -3,17 +3,21 @@
 // showing them. Everything through the main window's menu.
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/IniFile.h"
 #include "core/ui/MainFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/StockEntryFrm.h"
 #include "products/ui/StockMoveQryFrm.h"
 #include "support/ProgramTest.h"
+#include "core/ui/kit/QryFrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTest>
 
 namespace {
 
@@ -113,4 +117,99 @@ TEST_F(StockScenarioTest, OpeningStockLossTransferOutAndAllocationShowInEveryLis
                        }),
                   QString::fromLatin1(l.window));
     }
+}
+
+// A shop with 20,000 products: the stock list and an entry window find one by its code
+// and by its barcode, typed into the tree's search box from the keyboard alone. The
+// search kind chosen in one window is the one the next window starts with.
+TEST_F(StockScenarioTest, TheStockListAndAnEntryWindowFindAProductByCodeAndBarcodeAmong20000)
+{
+    {
+        QSqlDatabase db = GetDBMgr()->GetConnection();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, "
+                                             "QryCode, SortFlg, BarCode, PdtCodeInt, PdtIndex) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+        int n = 0;
+        for (int c = 0; c < 100; ++c) {
+            const QString category = QStringLiteral("P-%1").arg(c + 1);
+            q.addBindValue(QStringLiteral("类别%1").arg(c));
+            q.addBindValue(QStringLiteral("类别%1").arg(c));
+            q.addBindValue(QStringLiteral("P"));
+            q.addBindValue(QStringLiteral("C%1").arg(c, 3, 10, QLatin1Char('0')));
+            q.addBindValue(category);
+            q.addBindValue(1);
+            q.addBindValue(QString());
+            q.addBindValue(++n);
+            q.addBindValue(n);
+            ASSERT_TRUE(q.exec());
+            for (int p = 0; p < 199; ++p) {
+                const int k = c * 199 + p;
+                q.addBindValue(QStringLiteral("商品%1").arg(k));
+                q.addBindValue(QStringLiteral("商品%1").arg(k));
+                q.addBindValue(category);
+                q.addBindValue(QStringLiteral("G%1").arg(k, 5, 10, QLatin1Char('0')));
+                q.addBindValue(category + QStringLiteral("-%1").arg(p + 1));
+                q.addBindValue(0);
+                q.addBindValue(QStringLiteral("69%1").arg(k, 8, 10, QLatin1Char('0')));
+                q.addBindValue(++n);
+                q.addBindValue(n);
+                ASSERT_TRUE(q.exec());
+            }
+        }
+        ASSERT_TRUE(db.commit());
+        ASSERT_EQ(n, 20000); // 100 categories and 19,900 products, the last G19899
+    }
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+
+    // Types `text` into the search box (which has the keyboard) and presses Enter; the
+    // query frame then shows the product found.
+    const auto find = [](TPdtTreeFrm* tree, TQryFrm* qry, const QString& text, const QString& code) {
+        ASSERT_EQ(QApplication::focusWidget(), tree->Edit1);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, code);
+        EXPECT_EQ(qry->Edit2->text(), code);
+        EXPECT_TRUE(tree->Edit1->text().isEmpty());
+    };
+    // Tab to the kind box, an arrow key to choose, back to the search box.
+    const auto switchKind = [](TPdtTreeFrm* tree, Qt::Key arrow) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tree->ComboBox1);
+        QTest::keyClick(QApplication::focusWidget(), arrow);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    };
+
+    EXPECT_EQ(Open(0,
+                   [&](QDialog* d) {
+                       auto* frm = qobject_cast<TPdtCountFrm*>(d);
+                       ASSERT_NE(frm, nullptr);
+                       frm->show();
+                       ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+                       EXPECT_TRUE(frm->PdtTreeFrm->Panel2->isVisible()) << "the search bar";
+                       find(frm->PdtTreeFrm, frm->QryFrm, QStringLiteral("G15000"), QStringLiteral("G15000"));
+                       switchKind(frm->PdtTreeFrm, Qt::Key_Down);
+                       EXPECT_EQ(frm->PdtTreeFrm->ComboBox1->currentText(), QStringLiteral("商品条形码"));
+                       find(frm->PdtTreeFrm, frm->QryFrm, QStringLiteral("6900019899"), QStringLiteral("G19899"));
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                       EXPECT_FALSE(frm->isVisible());
+                   }),
+              QStringLiteral("TPdtCountFrm"));
+    EXPECT_EQ(Open(3,
+                   [&](QDialog* d) {
+                       auto* frm = dynamic_cast<StockEntryFrm*>(d);
+                       ASSERT_NE(frm, nullptr);
+                       frm->show();
+                       ASSERT_TRUE(QTest::qWaitForWindowActive(frm));
+                       // Barcodes, as chosen last in the stock list.
+                       EXPECT_EQ(frm->PdtTreeFrm->ComboBox1->currentIndex(), 1);
+                       find(frm->PdtTreeFrm, frm->QryFrm, QStringLiteral("6900000042"), QStringLiteral("G00042"));
+                       switchKind(frm->PdtTreeFrm, Qt::Key_Up);
+                       find(frm->PdtTreeFrm, frm->QryFrm, QStringLiteral("G12345"), QStringLiteral("G12345"));
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                   }),
+              QStringLiteral("TPdtImportFrm"));
+    EXPECT_EQ(GetInputMode(3), 0) << "codes, chosen last";
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
 }

@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTextCursor>
 #include <QTest>
 
 namespace {
@@ -570,10 +573,25 @@ TEST_F(BuyOrderDetailTest, KeysAndPriceColumnsOnAShownWindow)
     EXPECT_EQ(frm.Edit9->text(), QStringLiteral("3"));
     EXPECT_FLOAT_EQ(frm.QuickCount, 3.f);
 
-    // Delete acts from the remark field too.
+    // Delete in the remark edits the remark; on the line grid it deletes the current line.
+    frm.Memo1->setPlainText(QStringLiteral("加急"));
+    frm.Memo1->moveCursor(QTextCursor::Start);
     frm.Memo1->setFocus();
-    QTest::keyClick(frm.Memo1, Qt::Key_Delete);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(frm.Memo1->toPlainText(), QStringLiteral("急"));
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+    frm.DBGrid1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     EXPECT_EQ(frm.Lines()->Count(), 1);
+    // numpad signs are never typed into the code box.
+    frm.Edit8->setFocus();
+    frm.Edit8->setText(QStringLiteral("10"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("10"));
+    EXPECT_EQ(frm.Edit9->text(), QStringLiteral("3"));
+    frm.Edit8->clear();
+    frm.Memo1->clear();
 
     // Without right 32 the price and subtotal columns are hidden; the totals show.
     EXPECT_TRUE(frm.DBGrid1->isColumnHidden(OrderLineCol::Price));
@@ -640,10 +658,12 @@ TEST_F(BuyOrderDetailTest, AnOrderPrintsWithItsSupplierAndTotalInWords)
     frm.Edit3->setText(QStringLiteral("2"));
     frm.Edit4->setText(QStringLiteral("6")); // 50 - 2 + 6 = 54
     ModalScript dialogs;
-    dialogs.Then(SavePreviewTo(pdf));
+    QString proposed;
+    dialogs.Then(SavePreviewTo(pdf, &proposed));
     frm.Button6Click();
     ASSERT_EQ(dialogs.Shown().size(), 1);
-    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("BuyOrder-") + frm.Edit1->text() + QStringLiteral(".pdf"));
+    EXPECT_EQ(msgs.Texts(), QStringList{SavedPdfMessage(pdf)});
 
     const QString printed = PdfTextWithoutSpace(pdf);
     for (const QString& want : {frm.Edit1->text(), QStringLiteral("供货甲"), QStringLiteral("杭州市文一路8号"),

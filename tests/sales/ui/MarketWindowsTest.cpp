@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQueryModel>
@@ -625,12 +626,14 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
 
         msgs.Clear();
         detail->Button5Click();
-        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+        EXPECT_EQ(msgs.Texts(), QStringList{SavedPdfMessage(pdf)}) << "only where the PDF went";
         return int(QDialog::Accepted);
     });
-    dialogs.Then(SavePreviewTo(pdf));
+    QString proposed;
+    dialogs.Then(SavePreviewTo(pdf, &proposed));
     frm.Button3Click();
     ASSERT_EQ(dialogs.Shown().size(), 2);
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("TaobaoOrder-T1.pdf"));
 
     const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"旗舰店", "T1", "小鱼儿的店/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "长裤",

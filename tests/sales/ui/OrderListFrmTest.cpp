@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 // Stand-in for the batch and settlement windows: records the call, answers `Done`.
@@ -543,6 +544,39 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
     const QJsonArray totals = rows.at(101).toArray();
     EXPECT_EQ(totals.at(0).toString(), QStringLiteral("合计"));
     EXPECT_DOUBLE_EQ(totals.at(captions.indexOf(QStringLiteral("订单总价"))).toString().toDouble(), 1000);
+}
+
+TEST_F(OrderListFrmTest, ExportedAmountsAreTheValuesTheGridShows)
+{
+    if (!HaveOpenpyxl())
+        GTEST_SKIP() << "openpyxl is missing";
+    // Amounts as earlier entries stored them through 4-byte floats, and sums with the
+    // usual binary remainders.
+    AddSell(QStringLiteral("XS-F1"), 88, 1, QDate::currentDate(), QStringLiteral("张三"), double(164.8f), double(0.1f));
+    AddSell(QStringLiteral("XS-F2"), 88, 1, QDate::currentDate(), QStringLiteral("李四"), 0.1 + 0.2, 2.675);
+    AddSell(QStringLiteral("XS-F3"), 88, 1, QDate::currentDate(), QStringLiteral("王五"), 1234567.891, 0);
+    LoginAs(1, 1, true, {31});
+    TSellOrdersFrm sell;
+    sell.FormShow();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
+    SetExportFileDialog([&](QWidget*) { return file; });
+    ASSERT_TRUE(sell.ExportClick());
+    SetExportFileDialog({});
+    const QJsonArray rows = ReadBack(file);
+    ExpectWorkbookHoldsTheShownNumbers(rows, sell.DBGrid1);
+
+    QStringList header;
+    for (const QJsonValue& v : rows.at(0).toArray())
+        header << v.toString();
+    const int price = int(header.indexOf(QStringLiteral("订单总价")));
+    ASSERT_GE(price, 0);
+    QStringList prices;
+    for (int r = 1; r < rows.size(); ++r)
+        prices << rows.at(r).toArray().at(price).toString();
+    std::sort(prices.begin(), prices.end());
+    EXPECT_EQ(prices, (QStringList{"0.3", "1234567.89", "1234732.99", "164.8"}))
+        << "the three amounts as shown and the totals row";
 }
 
 // The batch acts on the orders the list shows: a filter typed or chosen after the last

@@ -6,6 +6,8 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/ui/PdtStyleSelFrm.h"
+#include "platform/report/ReportError.h"
+#include "sales/ui/PendingOrdersFrm.h"
 #include "sales/ui/PosSaleFrm.h"
 #include "sales/ui/PosSaleModifyFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
@@ -251,4 +253,121 @@ TEST_F(PosSaleSlotTest, EscRightAfterOpeningLeavesTheCounterAndTheModeIsRemember
             EXPECT_TRUE(shownBarcode) << "the barcode mode chosen last time is shown again";
         }
     }
+}
+
+// The till from the keyboard alone, every message a real box closed with Enter: three
+// products by code (one code refused first), one by barcode, a hold, a restore and the
+// payment. After each box and dialog the keyboard is back in the code box without the
+// user touching the mouse.
+TEST_F(PosSaleSlotTest, ThreeCodesAndABarcodeHeldRestoredAndPaidThroughEveryMessageBox)
+{
+    Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, QryCode, "
+                        "DefaultPrice, BarCode) VALUES ('毛巾', '毛巾', 'P', '10001', 0, '条', 'P-1', 17.75, ''), "
+                        "('香皂', '香皂', 'P', '10003', 0, '块', 'P-2', 10, ''), "
+                        "('牙刷', '牙刷', 'P', '10004', 0, '支', 'P-3', 6.5, ''), "
+                        "('水杯', '水杯', 'P', '10005', 0, '个', 'P-4', 3, '6905')"));
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    EnterClosedMessageBoxes boxes;
+    ModalScript dialogs;
+    QString paidNumber;
+
+    dialogs.Then([&](QDialog* d) {
+        auto* till = qobject_cast<TPosSaleFrm*>(d);
+        EXPECT_NE(till, nullptr);
+        if (!till)
+            return int(QDialog::Rejected);
+        till->show(); // the container's modal showing
+        EXPECT_TRUE(QTest::qWaitForWindowActive(till));
+        const QSqlQueryModel* lines = till->LineModel();
+        // The keyboard is in the code box: what is typed goes there.
+        const auto keyboardInCodeBox = [&] {
+            return QTest::qWaitFor([&] { return QApplication::focusWidget() == till->Edit1; });
+        };
+        const auto type = [&](const QString& text) {
+            EXPECT_TRUE(keyboardInCodeBox());
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        const auto press = [&](Qt::Key key) {
+            EXPECT_TRUE(keyboardInCodeBox());
+            QTest::keyClick(QApplication::focusWidget(), key);
+        };
+
+        type(QStringLiteral("10001"));
+        type(QStringLiteral("99999")); // no such product: a box, closed with Enter
+        EXPECT_EQ(boxes.Last(), QStringLiteral("此商品编号(条形码)对应的商品不存在，请检查商品树定义!"));
+        EXPECT_TRUE(keyboardInCodeBox());
+        EXPECT_EQ(till->Edit1->selectedText(), QStringLiteral("99999")) << "the refused code is chosen";
+        type(QStringLiteral("10003")); // replaces it
+        type(QStringLiteral("10004"));
+        EXPECT_EQ(lines->rowCount(), 3);
+        // Barcodes: Tab to the mode buttons, an arrow key, and back in the code box.
+        press(Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), till->RadioButton1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_TRUE(till->RadioButton2->isChecked());
+        type(QStringLiteral("6905"));
+        EXPECT_EQ(lines->rowCount(), 4);
+        EXPECT_EQ(lines->index(3, 1).data().toString(), QStringLiteral("10005"));
+
+        // F8 holds: "挂单成功!", then a new sale; F8 on it: "不允许挂空单!".
+        const QString heldNumber = till->OrderNo;
+        press(Qt::Key_F8);
+        EXPECT_EQ(boxes.Last(), QStringLiteral("挂单成功!"));
+        EXPECT_EQ(lines->rowCount(), 0);
+        press(Qt::Key_F8);
+        EXPECT_EQ(boxes.Last(), QStringLiteral("不允许挂空单!"));
+
+        // F9: the held sale, picked with Enter in the list.
+        dialogs.Then([&](QDialog* p) {
+            auto* list = static_cast<TPendingOrdersFrm*>(p);
+            list->show();
+            Activate(list, list->DBGrid1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return list->result();
+        });
+        press(Qt::Key_F9);
+        EXPECT_EQ(till->OrderNo, heldNumber);
+        EXPECT_EQ(lines->rowCount(), 4);
+        press(Qt::Key_F8);
+        EXPECT_EQ(boxes.Last(), QStringLiteral("不允许重复挂单!"));
+        press(Qt::Key_Return); // the Enter after the box, in the empty code box: nothing
+        EXPECT_EQ(lines->rowCount(), 4);
+
+        // F5: 50 handed over; the receipt cannot print, which the payment says in a box.
+        dialogs.Then([&](QDialog* p) {
+            auto* pay = static_cast<TPosSalePayFrm*>(p);
+            pay->SlipOutput = [](const ReportProject&, QAbstractItemModel*) {
+                throw ReportError(QStringLiteral("打印机未就绪"));
+            };
+            pay->show();
+            Activate(pay, pay->Edit2);
+            pay->CheckBox1->setChecked(true);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+            return pay->result();
+        });
+        paidNumber = till->OrderNo;
+        press(Qt::Key_F5);
+        EXPECT_TRUE(boxes.Last().startsWith(QStringLiteral("付款成功，但小票未能打印: ")));
+        EXPECT_EQ(lines->rowCount(), 0) << "a new sale follows";
+        type(QStringLiteral("6905")); // and takes the next barcode at once
+        EXPECT_EQ(lines->rowCount(), 1);
+        press(Qt::Key_PageDown);
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(till->isVisible());
+        return till->result();
+    });
+    Main()->MenuItemClick(1, 1);
+    EXPECT_EQ(boxes.Unreached, 0) << "every box had the keyboard";
+    EXPECT_EQ(dialogs.Shown().size(), 3); // till, held list, payment
+
+    // The held-then-paid sale: four lines under its row, completed.
+    const QString sql = QStringLiteral("SELECT %1 FROM SellOrders WHERE OrderId = ?");
+    EXPECT_EQ(Value(sql.arg(QStringLiteral("State")), {paidNumber}).toInt(), 98);
+    EXPECT_EQ(Value(sql.arg(QStringLiteral("SellState")), {paidNumber}).toInt(), 91);
+    EXPECT_DOUBLE_EQ(Value(sql.arg(QStringLiteral("OrderPrice")), {paidNumber}).toDouble(), 17.75 + 10 + 6.5 + 3);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {paidNumber}).toInt(), 4);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ?"), {paidNumber}).toInt(), 1);
 }

@@ -24,9 +24,12 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QComboBox>
 #include <QLabel>
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -242,8 +245,10 @@ TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsI
     frm.Edit13->setFocus();
     QTest::keyClick(frm.Edit13, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(frm.Lines()->Count(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), frm.Edit12) << "the keyboard goes to the code box for the next code";
 
     // numpad + and - step the quantity, never below 1; they are not typed into the field.
+    frm.Edit13->setFocus();
     QTest::keyClick(frm.Edit13, Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(frm.Edit13->text(), QStringLiteral("1"));
     frm.Edit13->setText(QStringLiteral("1.5"));
@@ -251,10 +256,58 @@ TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsI
     EXPECT_EQ(frm.Edit13->text(), QStringLiteral("2.5"));
     EXPECT_FLOAT_EQ(frm.QuickCount, 2.5f);
 
-    // Delete acts from another field of the window too.
-    frm.Edit8->setFocus();
-    QTest::keyClick(frm.Edit8, Qt::Key_Delete);
-    EXPECT_EQ(frm.Lines()->Count(), 1);
+    // Delete and the numpad signs, each sent to the control that has the keyboard: on the
+    // lines and in the quick-add boxes they are commands (never typed); in a field the
+    // user writes in (client name, remark) they edit its text and leave the lines alone.
+    struct Case {
+        const char* what;
+        QWidget* control;
+        Qt::Key key;
+        const char* textAfter; // the control's text, "ab" before with the caret at the start
+        int linesAfter;        // of 2
+        const char* countAfter; // quick-add quantity, "2" before
+    } cases[] = {
+        {"Delete on the line grid", frm.DBGrid1, Qt::Key_Delete, nullptr, 1, "2"},
+        {"Delete in the remark", frm.Memo1, Qt::Key_Delete, "b", 2, "2"},
+        {"Delete in the client name", frm.Edit8, Qt::Key_Delete, "b", 2, "2"},
+        {"Delete in the code box", frm.Edit12, Qt::Key_Delete, "b", 2, "2"},
+        {"numpad + in the code box", frm.Edit12, Qt::Key_Plus, "ab", 2, "3"},
+        {"numpad - in the code box", frm.Edit12, Qt::Key_Minus, "ab", 2, "1"},
+        {"numpad + on the line grid", frm.DBGrid1, Qt::Key_Plus, nullptr, 2, "3"},
+        {"numpad - in the remark", frm.Memo1, Qt::Key_Minus, "-ab", 2, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (frm.Lines()->Count() < 2) {
+            frm.Edit12->setText(QStringLiteral("10001"));
+            frm.QuickAddItem();
+        }
+        frm.Edit13->setText(QStringLiteral("2"));
+        if (auto* edit = qobject_cast<QLineEdit*>(c.control)) {
+            edit->setText(QStringLiteral("ab"));
+            edit->setCursorPosition(0);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(c.control)) {
+            memo->setPlainText(QStringLiteral("ab"));
+            memo->moveCursor(QTextCursor::Start);
+        } else {
+            frm.DBGrid1->setCurrentIndex(frm.DBGrid1->model()->index(0, 1));
+        }
+        c.control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        const Qt::KeyboardModifiers mods = c.key == Qt::Key_Delete ? Qt::NoModifier : Qt::KeypadModifier;
+        QTest::keyClick(QApplication::focusWidget(), c.key, mods);
+        EXPECT_EQ(frm.Lines()->Count(), c.linesAfter);
+        EXPECT_EQ(frm.Edit13->text(), QString::fromUtf8(c.countAfter));
+        if (auto* edit = qobject_cast<QLineEdit*>(c.control))
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.textAfter));
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(c.control))
+            EXPECT_EQ(memo->toPlainText(), QString::fromUtf8(c.textAfter));
+    }
+    frm.Edit12->clear();
+    frm.Memo1->clear();
+    frm.Edit13->setText(QStringLiteral("1"));
+    while (frm.Lines()->Count() > 1)
+        frm.Button3Click();
 
     // The Enter that closes a guarded message adds nothing.
     class EnterInBox : public MessageRecorder {
@@ -272,6 +325,14 @@ TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsI
     QTest::keyClick(frm.Edit12, Qt::Key_Return);
     EXPECT_EQ(box.Texts(), QStringList{QStringLiteral("此输入编号对应的商品不存在，请检查商品树定义!")});
     EXPECT_EQ(frm.Lines()->Count(), 1);
+    // The keyboard is back in the code box with the refused code chosen: the next code
+    // typed replaces it and Enter adds it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == frm.Edit12; }));
+    EXPECT_EQ(frm.Edit12->selectedText(), QStringLiteral("nope"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10001"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(frm.Lines()->Count(), 2);
+    frm.Button3Click();
 
     frm.Button5Click();
     // Hidden: the keys change nothing.
@@ -312,10 +373,13 @@ TEST_F(SellOrderDetailTest, ANewOrderPrintsBeforeItIsSaved)
     Enter(frm, 3);
     frm.Edit4->setText(QStringLiteral("1"));
     ModalScript dialogs;
-    dialogs.Then(SavePreviewTo(pdf));
+    QString proposed;
+    dialogs.Then(SavePreviewTo(pdf, &proposed));
     frm.Button6Click();
     ASSERT_EQ(dialogs.Shown().size(), 1);
-    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    // Proposed under the report and the order number; the message says where it went.
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("SellOrder-") + frm.Edit1->text() + QStringLiteral(".pdf"));
+    EXPECT_EQ(msgs.Texts(), QStringList{SavedPdfMessage(pdf)});
 
     const QString printed = PdfTextWithoutSpace(pdf);
     const QString date = frm.DateTimePicker1->date().toString(QStringLiteral("yyyy年MM月dd日"));
