@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -236,4 +237,19 @@ TEST_F(StockEntryFrmTest, TwoStyleGroupsOfferOnlyRealValuesAndBookTheFirstUntilO
     const QString other = QStringLiteral("901:%1,902:%2").arg(first(0), frm.QryFrm->StyleCombo(1)->itemData(1).toString());
     EXPECT_NE(other, firstStyle);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='10001' AND PdtStyleString=?", {other}), 1);
+}
+
+TEST_F(StockEntryFrmTest, EachWindowHeadsItsMovementWithItsOwnName)
+{
+    TPdtLossFrm loss;
+    TPdtImportFrm in;
+    TPdtExportFrm out;
+    TPdtTransferFrm transfer;
+    const std::pair<StockEntryFrm*, const char*> cases[] = {
+        {&loss, "库存损耗信息"}, {&in, "库存转入信息"}, {&out, "库存转出信息"}, {&transfer, "库存调拨信息"}};
+    for (const auto& [frm, heading] : cases) {
+        auto* label = frm->findChild<QLabel*>(QStringLiteral("EntryHeading"));
+        ASSERT_NE(label, nullptr) << frm->objectName().toStdString();
+        EXPECT_EQ(label->text(), QString::fromUtf8(heading)) << frm->objectName().toStdString();
+    }
 }
