@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
@@ -249,7 +250,10 @@ QString CutCells(const QAbstractItemView* v)
                 break;
             if (cell.bottom() < 0)
                 continue;
-            const QString text = i.data(Qt::DisplayRole).toString();
+            // The text as drawn: a delegate may format the value (amounts as "0.##").
+            QString text = i.data(Qt::DisplayRole).toString();
+            if (auto* d = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(i)))
+                text = d->displayText(i.data(Qt::DisplayRole), v->locale());
             if (text.isEmpty())
                 continue;
             QFont f = v->font();

@@ -57,7 +57,10 @@ std::vector<QString> Windows()
 {
     std::vector<QString> names;
     for (const QString& n : FormRegistry::CreationOrder())
-        names.push_back(n);
+        // The main window shows a container of its own; its pages are checked there
+        // (LayoutStatesTest), the registered one is never shown alone.
+        if (n != QLatin1String("TFrmContainer"))
+            names.push_back(n);
     return names;
 }
 
