@@ -27,6 +27,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -390,8 +391,41 @@ QStringList LayoutProblems(QWidget* window)
             }
         }
 
-    // 3. Reaching outside the parent (cut off there) or the window.
+    // 3. A caption ("…:") that its own box follows only after a button.
+    auto isBox = [](const QWidget* w) {
+        return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
+               || qobject_cast<const QAbstractSpinBox*>(w);
+    };
+    auto isButton = [](const QWidget* w) { return qobject_cast<const QPushButton*>(w) || IsPictureHost(w); };
     for (QWidget* w : items) {
+        auto* l = qobject_cast<QLabel*>(w);
+        const QString text = l ? l->text().trimmed() : QString();
+        if (!text.endsWith(QLatin1Char(':')) && !text.endsWith(QChar(0xFF1A)))
+            continue;
+        const QRect lr = RectIn(l, window);
+        QList<QWidget*> row;
+        for (QWidget* o : items) {
+            const QRect r = RectIn(o, window);
+            if (o != l && KindOf(o) != Kind::View && r.left() >= lr.right() - kSlack
+                && std::abs(r.center().y() - lr.center().y()) <= std::max(lr.height(), r.height()) / 2)
+                row << o;
+        }
+        std::sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) { return RectIn(a, window).x() < RectIn(b, window).x(); });
+        if (row.size() >= 2 && isButton(row[0]) && RectIn(row[0], window).left() - lr.right() < 40 && isBox(row[1]))
+            out << QStringLiteral("%1 sits between %2 and its box").arg(LayoutName(row[0]), LayoutName(l));
+    }
+
+    // 4. Reaching outside the parent (cut off there) or the window: controls, captions,
+    // grids and the panels that hold them.
+    QList<QWidget*> placed = items;
+    for (QWidget* w : shown)
+        if (KindOf(w) == Kind::Other && !hidden(w) && !hiddenBy.contains(w) && w->width() > 0 && w->height() > 0)
+            for (QWidget* d : w->findChildren<QWidget*>())
+                if (d->isVisible() && KindOf(d) != Kind::Other) {
+                    placed << w;
+                    break;
+                }
+    for (QWidget* w : placed) {
         if (InsideScrolled(w, window))
             continue;
         const QRect r = RectIn(w, window);
@@ -404,7 +438,7 @@ QStringList LayoutProblems(QWidget* window)
                        .arg(over);
     }
 
-    // 4. Texts cut at the font in use, grids included.
+    // 5. Texts cut at the font in use, grids included.
     for (QWidget* w : items) {
         QString cut = CutText(w);
         if (cut.isEmpty())
@@ -414,7 +448,7 @@ QStringList LayoutProblems(QWidget* window)
             out << cut;
     }
 
-    // 5. A picture button stands over its control and shows its caption.
+    // 6. A picture button stands over its control and shows its caption.
     for (QWidget* w : items) {
         auto* b = qobject_cast<QAbstractButton*>(w);
         const QWidget* host = b ? PictureIn(b) : nullptr;
@@ -428,7 +462,7 @@ QStringList LayoutProblems(QWidget* window)
             out << QStringLiteral("%1: the picture shows \"%2\"").arg(LayoutName(b), cap->text());
     }
 
-    // 6. Captions in their background's colour.
+    // 7. Captions in their background's colour.
     for (QWidget* w : items)
         if (auto* l = qobject_cast<QLabel*>(w); l && FlatColour(window, l))
             out << QStringLiteral("%1 is one flat colour: its text cannot be seen").arg(LayoutName(l));

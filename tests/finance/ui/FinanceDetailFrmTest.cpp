@@ -423,7 +423,8 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
     launcher->show();
     const auto at = [&](int n) {
         TMyButton1* picture = launcher->PictureOf(launcher->ButtonAt(n));
-        return picture && picture->Host() && picture->Host()->isVisible() ? picture->Host()->pos() : QPoint(-1, -1);
+        return picture && picture->Host() && picture->Host()->isVisible() ? picture->Host()->mapTo(launcher, QPoint(0, 0))
+                                                                        : QPoint(-1, -1);
     };
     const QList<QList<int>> columns = {{1, 2, 3, 4}, {5, 6, 7}, {8, 10, 9, 11}};
     for (int col = 0; col < columns.size(); ++col)

@@ -218,9 +218,10 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
         QWidget* host = frm.PictureOf(b)->Host();
         ASSERT_NE(host, nullptr);
         EXPECT_TRUE(host->isVisible()) << b->objectName().toStdString();
-        EXPECT_EQ(host->parentWidget()->objectName(), QStringLiteral("Panel1")) << b->objectName().toStdString();
-        EXPECT_GT(host->y(), lastY) << b->objectName().toStdString();
-        lastY = host->y();
+        EXPECT_EQ(b->parentWidget()->objectName(), QStringLiteral("Panel1")) << b->objectName().toStdString();
+        const int y = host->mapTo(&frm, QPoint(0, 0)).y();
+        EXPECT_GT(y, lastY) << b->objectName().toStdString();
+        lastY = y;
     }
     EXPECT_TRUE(msgs.Entries().isEmpty());
     // The real timer (no time asserted: wait until it has run).

@@ -582,10 +582,10 @@ TEST_F(BuyOrderDetailTest, KeysAndPriceColumnsOnAShownWindow)
     EXPECT_EQ(frm.Edit2->text(), QStringLiteral("10"));
     EXPECT_EQ(frm.Edit5->text(), QStringLiteral("10"));
     EXPECT_FALSE(frm.Edit2->isHidden());
-    // The save button shows as its picture; the push button under it stays hidden.
+    // The save button shows as its picture, which covers the push button it stands for.
     ASSERT_NE(frm.PictureOf(frm.Button4), nullptr);
     EXPECT_TRUE(frm.PictureOf(frm.Button4)->Host()->isVisible());
-    EXPECT_FALSE(frm.Button4->isVisible());
+    EXPECT_EQ(frm.PictureOf(frm.Button4)->Host()->geometry(), frm.Button4->rect());
     frm.Button5Click();
 
     // With it they show; viewing ignores the keys and asks nothing on close.
