@@ -24,14 +24,9 @@ const QStringList kEmbedded = {QStringLiteral("TFrmContainer")};
 // Windows whose faults are being mended: their problems are printed and the test is
 // skipped. Each one leaves this list when it passes.
 const QStringList kBeingMended = {
-    QStringLiteral("TClientEditFrm"),       QStringLiteral("TClientReturnQryFrm"), QStringLiteral("TExpensesQryFrm"),
-    QStringLiteral("TIncomeQryFrm"),        QStringLiteral("TMainFrm"),            QStringLiteral("TPdtBuyDetailFrm"),
-    QStringLiteral("TPdtCountEditFrm"),     QStringLiteral("TPdtCountFrm"),        QStringLiteral("TPdtSellDetailFrm"),
-    QStringLiteral("TPdtStyleSelFrm"),      QStringLiteral("TPosSaleFrm"),         QStringLiteral("TSellOrdersFrm"),
-    QStringLiteral("TShouldIncomeQryFrm"),  QStringLiteral("TShouldPayQryFrm"),    QStringLiteral("TSumIncomeExpenseQryFrm"),
-    QStringLiteral("TSupplierEditFrm"),     QStringLiteral("TSupplierReturnQryFrm"), QStringLiteral("TFinanceHistoryFrm"),
-    QStringLiteral("TEmployeeSellQryFrm"),  QStringLiteral("TWorkTimeQryFrm"),     QStringLiteral("TPdtLossQryFrm"),
-    QStringLiteral("TPdtImportQryFrm"),     QStringLiteral("TPdtExportQryFrm"),    QStringLiteral("TPdtTransferQryFrm")};
+    QStringLiteral("TClientEditFrm"),   QStringLiteral("TExpensesQryFrm"),     QStringLiteral("TIncomeQryFrm"),
+    QStringLiteral("TPosSaleFrm"),      QStringLiteral("TSellOrdersFrm"),      QStringLiteral("TShouldIncomeQryFrm"),
+    QStringLiteral("TShouldPayQryFrm"), QStringLiteral("TSupplierEditFrm")};
 
 class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
 protected:
@@ -80,10 +75,7 @@ std::vector<QString> Windows()
 {
     std::vector<QString> names;
     for (const QString& n : FormRegistry::CreationOrder())
-        // The main window shows a container of its own; its pages are checked there
-        // (LayoutStatesTest), the registered one is never shown alone.
-        if (n != QLatin1String("TFrmContainer"))
-            names.push_back(n);
+        names.push_back(n);
     return names;
 }
 
