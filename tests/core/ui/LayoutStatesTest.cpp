@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -195,6 +196,9 @@ void StockList(LayoutStatesTest& t)
 {
     auto* w = t.Window<TPdtCountFrm>("TPdtCountFrm");
     w->show();
+    t.SelectInTree(w->PdtTreeFrm, QStringLiteral("C1"));
+    w->RunQuery();
+    t.Check(w, QStringLiteral("TPdtCountFrm category with rows"));
     t.SelectInTree(w->PdtTreeFrm, QStringLiteral("B000"));
     w->RunQuery();
     t.Check(w, QStringLiteral("TPdtCountFrm product with styles"));
@@ -225,14 +229,20 @@ void StaffQueries(LayoutStatesTest& t)
     }
     if (auto* w = t.Window<TEmployeeSellQryFrm>("TEmployeeSellQryFrm")) {
         w->show();
+        w->ComboBox3->setCurrentIndex(std::max(0, w->ComboBox3->findText(QStringLiteral("用户2"))));
         w->Button1Click();
         t.Check(w, QStringLiteral("TEmployeeSellQryFrm queried"));
         w->hide();
     }
     if (auto* w = t.Window<TEmployeeSellDetailQryFrm>("TEmployeeSellDetailQryFrm")) {
+        // As the summary opens it on a month of a salesperson.
+        const QDate today = QDate::currentDate();
+        w->PrepareDetail(2, today.year(), today.month());
         w->show();
+        t.Check(w, QStringLiteral("TEmployeeSellDetailQryFrm per day"));
+        w->RadioButton1->setChecked(true);
         w->Button1Click();
-        t.Check(w, QStringLiteral("TEmployeeSellDetailQryFrm queried"));
+        t.Check(w, QStringLiteral("TEmployeeSellDetailQryFrm per order"));
         w->hide();
     }
 }
