@@ -48,8 +48,12 @@ void TPdtStyleSelFrm::FormShow()
 
 void TPdtStyleSelFrm::Button1Click()
 {
-    // A value left unchosen is named, not booked as a guess.
-    for (int i = 0; i < QryFrm->StyleCount(); ++i) {
+    // A group without any value is told as such (it needs values first); a group left
+    // unchosen is named and gets the keyboard, not booked as a guess.
+    bool groupWithoutValues = false;
+    for (int i = 0; i < QryFrm->StyleCount(); ++i)
+        groupWithoutValues |= QryFrm->StyleCombo(i)->count() == 0;
+    for (int i = 0; i < QryFrm->StyleCount() && !groupWithoutValues; ++i) {
         QComboBox* combo = QryFrm->StyleCombo(i);
         if (combo->currentIndex() >= 0)
             continue;
@@ -58,6 +62,10 @@ void TPdtStyleSelFrm::Button1Click()
             group.chop(1);
         Msg().Warning(this, QStringLiteral("请选择%1!").arg(group));
         combo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty()) {
+        Msg().Warning(this, problem);
         return;
     }
     PickedStyleString = QryFrm->GetStyleString();
