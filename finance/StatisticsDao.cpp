@@ -121,7 +121,8 @@ SqlFragment StatisticsDao::GetPdtSellByClientTypeQry(int year, int month)
     CheckMonth(month, false);
     SqlFragment f{QStringLiteral("SELECT %1 AS FullName, a.SellAmount FROM (SELECT s.ClientFromType, SUM(s.OrderPrice) AS "
                                  "SellAmount FROM SellOrders s WHERE")
-                      .arg(SqlIfNull(QStringLiteral("c.FullName"), QStringLiteral("''"))),
+                      .arg(SqlIfNull(QStringLiteral("NULLIF(c.FullName, '')"),
+                                     QStringLiteral("CAST(a.ClientFromType AS TEXT)"))),
                   {}};
     f += Within(QStringLiteral("s.OrderDate"), year, month);
     f.sql += QStringLiteral(" and") + FinanceDao::SellDoneCondition(QStringLiteral("s"))
@@ -135,13 +136,17 @@ SqlFragment StatisticsDao::GetPdtCountChartQry(bool byCount, const PdtFilterNode
 {
     const bool perStyle = !node.Any && !node.SortFlg;
     const QString value = byCount ? QStringLiteral("PdtCount") : QStringLiteral("PdtCost");
+    // A style string without a display name (a product without styles has '') is named
+    // by its product, so no slice goes unnamed.
     const QString name = perStyle
-        ? SqlIfNull(QStringLiteral("NULLIF(n.PdtStyleStringName, '')"), QStringLiteral("aa.G"))
+        ? SqlIfNull(QStringLiteral("NULLIF(n.PdtStyleStringName, '')"), SqlIfNull(QStringLiteral("p.Pdt_Name"), QStringLiteral("aa.P")))
         : SqlIfNull(QStringLiteral("n.Pdt_Name"), QStringLiteral("aa.G"));
-    const QString join = perStyle ? QStringLiteral("PdtStyleStringMap n ON n.PdtStyleString = aa.G")
+    const QString join = perStyle ? QStringLiteral("PdtStyleStringMap n ON n.PdtStyleString = aa.G "
+                                                   "LEFT JOIN ProductDefine p ON p.PdtCode = aa.P")
                                   : QStringLiteral("ProductDefine n ON n.PdtCode = aa.G");
-    SqlFragment f{QStringLiteral("SELECT %1 AS Pdt_Name, aa.%2 FROM (SELECT a.%3 AS G, SUM(a.PdtCount) AS PdtCount, "
-                                 "SUM(a.PdtCount * a.PdtPrice) AS PdtCost FROM PdtCount a WHERE")
+    SqlFragment f{QStringLiteral("SELECT %1 AS Pdt_Name, aa.%2 FROM (SELECT a.%3 AS G, MAX(a.PdtCode) AS P, "
+                                 "SUM(a.PdtCount) AS PdtCount, SUM(a.PdtCount * a.PdtPrice) AS PdtCost FROM PdtCount a "
+                                 "WHERE")
                       .arg(name, value, perStyle ? QStringLiteral("PdtStyleString") : QStringLiteral("PdtCode")),
                   {}};
     f += BuildPdtFilterSql(node, styleValues);

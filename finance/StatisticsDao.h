@@ -29,14 +29,16 @@ public:
     SqlFragment GetPdtSellByPdtCodeQry(int year, int month);
     // Id (1-12), SellAmount (sum of OrderPrice; null for a month without sales).
     SqlFragment GetPdtSellByDateQry(int year);
-    // FullName (the client source), SellAmount (sum of OrderPrice) for one month; one row
-    // per source with sales, in code order.
+    // FullName (the client source; its code number when the code row is gone or has no
+    // name), SellAmount (sum of OrderPrice) for one month; one row per source with sales,
+    // in code order.
     SqlFragment GetPdtSellByClientTypeQry(int year, int month);
     // Id (1-12), Profit (sum of OrderProfit; null for a month without sales).
     SqlFragment GetProfitByDateQry(int year);
     // Pdt_Name and PdtCount (byCount) or PdtCost (count x unit cost summed) of the stock
     // rows under a node: per product for a category (or no node), per style string for a
-    // product (named by the style string's display name). The style values narrow a
+    // product (named by the style string's display name, or by the product's name when the
+    // string has none, as a product without styles has). The style values narrow a
     // product as BuildPdtFilterSql does; warehouseId -1 is every warehouse.
     SqlFragment GetPdtCountChartQry(bool byCount, const PdtFilterNode& node, const QStringList& styleValues,
                                     int warehouseId);

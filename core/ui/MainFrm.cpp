@@ -22,11 +22,18 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 constexpr int kClientWidth = 1004;
 constexpr int kBannerHeight = 96;
 constexpr int kLeftBarWidth = 234;
 constexpr int kLeftBarHeight = 43 * 11 + 70;
+
+QString DateText(const QDate& d)
+{
+    return QStringLiteral("当前日期: %1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
+}
 } // namespace
 
 TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString(), parent)
@@ -85,6 +92,11 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
         if (i == 4) {
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             l->setMaximumWidth(widths[i]);
+        } else if (i == 3) {
+            // The date is shown whole in the font in use (digits are all as wide).
+            l->setText(DateText(QDate(2000, 12, 30)));
+            l->setFixedWidth(std::max(widths[i], l->sizeHint().width()));
+            l->clear();
         } else {
             l->setFixedWidth(widths[i]);
         }
@@ -139,7 +151,7 @@ void TMainFrm::FormShow()
     SetPanel(1, QStringLiteral("当前用户: ") + (info ? info->UserName : QString()));
     SetPanel(2, QStringLiteral("所在用户组: ") + (info ? info->AuthGroupName : QString()));
     const QDate today = QDate::currentDate();
-    SetPanel(3, QStringLiteral("当前日期: %1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day()));
+    SetPanel(3, DateText(today));
     SetPanel(5, QStringLiteral("当前主模块: ") + ModuleSlots::ModuleName(m_hovered));
 }
 

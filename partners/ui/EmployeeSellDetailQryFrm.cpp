@@ -89,7 +89,7 @@ QList<ListColumn> TEmployeeSellDetailQryFrm::Columns() const
                 {QStringLiteral("PdtCount"), QStringLiteral("销售总件数"), 100, 2},
                 {QStringLiteral("SellAmount"), QStringLiteral("销售总金额"), 100, 2}};
     return {{QStringLiteral("OrderId"), QStringLiteral("订单编号"), 100},
-            {QStringLiteral("OrderDate"), QStringLiteral("订单日期"), 100},
+            {QStringLiteral("OrderDate"), QStringLiteral("订单日期"), 110},
             {QStringLiteral("PdtCount"), QStringLiteral("销售件数"), 100, 2},
             {QStringLiteral("SellAmount"), QStringLiteral("销售金额"), 100, 2}};
 }

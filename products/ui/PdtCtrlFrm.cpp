@@ -85,6 +85,9 @@ TPdtCtrlFrm::TPdtCtrlFrm(QWidget* parent) : FrmBase(QStringLiteral("PdtCtrlFrm")
         auto handler = b.handler;
         Buttons[b.number - 1] = AddButton(ops, QStringLiteral("Button%1").arg(b.number), QString::fromUtf8(b.caption),
                                           [this, handler] { (this->*handler)(); }, 110, 25);
+        // A gap after each group: adding, changing, moving, batches.
+        if (b.number == 2 || b.number == 4 || b.number == 7)
+            ops->addSpacing(8);
     }
     ops->addStretch();
     row->addLayout(ops);

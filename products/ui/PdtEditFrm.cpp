@@ -35,8 +35,8 @@ QString StyleIdList(const std::optional<QList<StyleInfo>>& list)
 
 TPdtEditFrm::TPdtEditFrm(QWidget* parent) : FrmBase(QStringLiteral("PdtEditFrm"), QStringLiteral("商品信息"), parent)
 {
-    Panel1 = AddHeader(QStringLiteral("Panel1"), 36);
     Title = AddHeaderTitle(QString(), QStringLiteral("Panel1"), 36);
+    Panel1 = Title;
     QVBoxLayout* outer = Outer();
 
     Panel2 = new QWidget(this);
@@ -162,6 +162,7 @@ bool TPdtEditFrm::ShowNodeEdit(TPdtTreeFrm* host, const PdtDefineInfo& record, b
                     ListBox1->addItem(g.StyleName);
                 }
     m_kindWord = m_isCategory ? QStringLiteral("类别") : QStringLiteral("商品");
+    Panel1->show();
     Panel2->show();
     SetProductFields(!m_isCategory);
     Label1->setText(m_kindWord + QStringLiteral("全称"));
@@ -193,6 +194,7 @@ bool TPdtEditFrm::ShowBatchStyleBind(TPdtTreeFrm* host, const QList<PdtTreeNode*
     m_host = host;
     m_batch = true;
     m_batchNodes = nodes;
+    Panel1->hide();
     Panel2->hide();
     Panel3->show();
     Panel4->show();

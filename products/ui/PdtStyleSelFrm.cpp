@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 TPdtStyleSelFrm::TPdtStyleSelFrm(QWidget* parent)
@@ -14,7 +15,8 @@ TPdtStyleSelFrm::TPdtStyleSelFrm(QWidget* parent)
 {
     QVBoxLayout* outer = PaddedOuter();
     QryFrm = new TQryFrm(this);
-    QryFrm->Init(nullptr, nullptr, false, false, false, -1, QColor(Qt::black));
+    // The panels keep the window's colours: black is the texts' colour here.
+    QryFrm->Init(nullptr, nullptr, false, false, false);
     outer->addWidget(QryFrm);
     QHBoxLayout* row = AddButtonRow();
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("确定"), [this] { Button1Click(); });
@@ -24,18 +26,44 @@ TPdtStyleSelFrm::TPdtStyleSelFrm(QWidget* parent)
 
 void TPdtStyleSelFrm::PickStyle(const PdtDefineInfo& product)
 {
-    QryFrm->SetProduct(&product, false);
+    // No value is preselected: every group is chosen on purpose.
+    QryFrm->SetProduct(&product, false, {}, {}, 0);
     PickedStyleString = QStringLiteral("0");
     PickedStyleName = QStringLiteral("0");
-    for (int i = 0; i < QryFrm->StyleCount(); ++i)
-        QryFrm->StyleCombo(i)->installEventFilter(this);
+    // Enter and Esc answer the dialog from whichever control has the focus, also from the
+    // display fields that refuse every key and the combos that keep Enter for themselves.
+    // A combo's open list is a window of its own and keeps its keys.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this && w->focusPolicy() != Qt::NoFocus)
+            w->installEventFilter(this);
     RunModal(this);
 }
 
-void TPdtStyleSelFrm::FormShow() { QryFrm->FillCombos(); }
+void TPdtStyleSelFrm::FormShow()
+{
+    QryFrm->FillCombos();
+    if (QComboBox* first = QryFrm->StyleCombo(0))
+        first->setFocus(Qt::OtherFocusReason);
+}
 
 void TPdtStyleSelFrm::Button1Click()
 {
+    // A group without any value is told as such (it needs values first); a group left
+    // unchosen is named and gets the keyboard, not booked as a guess.
+    bool groupWithoutValues = false;
+    for (int i = 0; i < QryFrm->StyleCount(); ++i)
+        groupWithoutValues |= QryFrm->StyleCombo(i)->count() == 0;
+    for (int i = 0; i < QryFrm->StyleCount() && !groupWithoutValues; ++i) {
+        QComboBox* combo = QryFrm->StyleCombo(i);
+        if (combo->currentIndex() >= 0)
+            continue;
+        QString group = QryFrm->StyleLabel(i)->text();
+        if (group.endsWith(QLatin1Char(':')))
+            group.chop(1);
+        Msg().Warning(this, QStringLiteral("请选择%1!").arg(group));
+        combo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty()) {
         Msg().Warning(this, problem);
         return;
@@ -49,14 +77,15 @@ void TPdtStyleSelFrm::Button2Click() { reject(); }
 
 bool TPdtStyleSelFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    // A combo box takes Enter and Esc for its own popup; here they answer the dialog.
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (event->type() == QEvent::KeyPress && isVisible()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return FrmBase::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Guard([this] { Button1Click(); });
             return true;
         }
-        if (key == Qt::Key_Escape) {
+        if (key->key() == Qt::Key_Escape) {
             Button2Click();
             return true;
         }

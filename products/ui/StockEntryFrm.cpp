@@ -22,6 +22,7 @@ namespace {
 
 struct EntryTexts {
     const char* caption;
+    const char* heading; // of the movement's own fields
     const char* warehouse;
     const char* count;
     const char* cost;
@@ -34,19 +35,19 @@ struct EntryTexts {
 
 const EntryTexts& TextsOf(StockEntryFrm::Kind kind)
 {
-    static const EntryTexts loss{"库存损耗", "报损仓库：", "损耗数量：", "损耗单件成本：", "损耗总成本:", "损耗日期:",
+    static const EntryTexts loss{"库存损耗", "库存损耗信息", "报损仓库：", "损耗数量：", "损耗单件成本：", "损耗总成本:", "损耗日期:",
                                  "损耗数量和成本不能为空!", "保存成功!",
                                  "提示1：库存损耗为因为自然条件或其他不可抗拒原因造成商品的损失。\n"
                                  "提示2：损耗操作之后总资产减少量为损耗总成本。库存量减少损量耗数量。"};
-    static const EntryTexts import{"库存转入", "转入仓库：", "转入数量：", "单件成本：", "转入总成本:", "转入日期:",
+    static const EntryTexts import{"库存转入", "库存转入信息", "转入仓库：", "转入数量：", "单件成本：", "转入总成本:", "转入日期:",
                                    "转入数量和成本不能为空!", "转入成功!",
                                    "提示：库存转入为非销售性质商品增加。一般用于系统初次使用时初始化库存。"
                                    "库存转入将直接导致总资产的增加。"};
-    static const EntryTexts exp{"库存转出", "转出仓库：", "转出数量：", "单件成本：", "转出总成本:", "转出日期:",
+    static const EntryTexts exp{"库存转出", "库存转出信息", "转出仓库：", "转出数量：", "单件成本：", "转出总成本:", "转出日期:",
                                 "转出数量和成本不能为空!", "转出成功!",
                                 "提示：库存转出为非销售性质商品转出。一般用于与合作方或我方名下不同系统之间的库存转移。"
                                 "库存转出将直接导致总资产的减少。"};
-    static const EntryTexts transfer{"库存调拨", "转出仓库：", "调拨数量：", "单件成本：", "调拨总成本:", "调拨日期:",
+    static const EntryTexts transfer{"库存调拨", "库存调拨信息", "转出仓库：", "调拨数量：", "单件成本：", "调拨总成本:", "调拨日期:",
                                      "调拨数量和成本不能为空!", "调拨成功!", ""};
     switch (kind) {
     case StockEntryFrm::Kind::Loss: return loss;
@@ -133,7 +134,9 @@ StockEntryFrm::StockEntryFrm(Kind kind, QWidget* parent)
     QLabel* l8 = label(QStringLiteral("当前成本："), row, 2);
     Edit2 = edit(QStringLiteral("Edit2"), true);
     grid->addWidget(Edit2, row++, 3);
-    grid->addWidget(new QLabel(QStringLiteral("库存损耗信息"), content), row++, 0, 1, 4);
+    auto* heading = new QLabel(U(t.heading), content);
+    heading->setObjectName(QStringLiteral("EntryHeading"));
+    grid->addWidget(heading, row++, 0, 1, 4);
     m_countLabel = label(U(t.count), row, 0);
     Edit3 = edit(QStringLiteral("Edit3"), false);
     InstallKeyFilter(Edit3, KeyFilterKind::Decimal);

@@ -1,6 +1,7 @@
 #include "products/ui/StyleEditFrm.h"
 
 #include "core/CommonInfo.h"
+#include "core/ui/kit/EnterClicks.h"
 #include "core/ui/kit/MessageService.h"
 #include "products/PdtStyleDao.h"
 
@@ -35,15 +36,18 @@ TStyleEditFrm::TStyleEditFrm(QWidget* parent) : FrmBase(QStringLiteral("StyleEdi
         add = new QLineEdit(this);
         add->setObjectName(QStringLiteral("Edit%1").arg(column == 0 ? 1 : 2));
         addRow->addWidget(add);
-        AddButton(addRow, QStringLiteral("Button%1").arg(firstButton), QString::fromUtf8(addCaption),
-                  [this, onAdd] { (this->*onAdd)(); }, 120, 25);
+        QPushButton* addButton = AddButton(addRow, QStringLiteral("Button%1").arg(firstButton),
+                                           QString::fromUtf8(addCaption), [this, onAdd] { (this->*onAdd)(); }, 120, 25);
+        ClickOnEnter(add, addButton);
         box->addLayout(addRow);
         auto* renameRow = new QHBoxLayout;
         rename = new QLineEdit(this);
         rename->setObjectName(QStringLiteral("Edit%1").arg(column == 0 ? 3 : 4));
         renameRow->addWidget(rename);
-        AddButton(renameRow, QStringLiteral("Button%1").arg(firstButton + 1), QString::fromUtf8(renameCaption),
-                  [this, onRename] { (this->*onRename)(); }, 120, 25);
+        QPushButton* renameButton =
+            AddButton(renameRow, QStringLiteral("Button%1").arg(firstButton + 1), QString::fromUtf8(renameCaption),
+                      [this, onRename] { (this->*onRename)(); }, 120, 25);
+        ClickOnEnter(rename, renameButton);
         box->addLayout(renameRow);
         auto* delRow = new QHBoxLayout;
         delRow->addStretch();

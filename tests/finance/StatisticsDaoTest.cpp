@@ -212,6 +212,35 @@ TEST_F(StatisticsDaoTest, StockChartUnderANodeAndAWarehouse)
         EXPECT_EQ(dao.StockByNode(c.byCount, c.node, c.values, c.warehouse), c.expected) << c.what;
 }
 
+TEST_F(StatisticsDaoTest, ChartGroupsWithoutANameRowAreNamedAfterWhatTheyCount)
+{
+    // A style string without a display name, and a client source whose code row is gone
+    // or has no name: no slice goes unnamed.
+    Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) VALUES "
+                        "('X9', '1:9', 2, 7, 1)"));
+    Exec(QStringLiteral("INSERT INTO PdtStyleStringMap (PdtStyleString, PdtStyleStringName) VALUES ('', '')"));
+    Exec(QStringLiteral("INSERT INTO Codes (Id, Code, FullName) VALUES (978, 'ComeFrom', '')"));
+    Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, State, SellState, OrderPrice, ClientFromType) "
+                        "VALUES ('S7', '2026-03-06 10:00:00', 98, 91, 60, 977), "
+                        "('S8', '2026-03-07 10:00:00', 98, 91, 70, 978)"));
+    StatisticsDao dao;
+    struct Case {
+        const char* what;
+        ChartData got, expected;
+    };
+    const Case cases[] = {
+        {"product without styles", dao.StockByNode(true, Product(QStringLiteral("AB1")), {}, -1), Points({{"乙品", 4}})},
+        {"style string without a name", dao.StockByNode(true, Product(QStringLiteral("X9")), {}, -1),
+         Points({{"丙品", 100}, {"丙品", 7}})},
+        {"named styles keep their names", dao.StockByNode(true, Product(QStringLiteral("A_1")), {}, -1),
+         Points({{"红", 5}, {"蓝", 3}})},
+        {"client sources", dao.SellByClientSource(2026, 3),
+         Points({{"淘宝网店", 300}, {"线下批发市场", 200}, {"977", 60}, {"978", 70}})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
 TEST_F(StatisticsDaoTest, AFailingStatementRaises)
 {
     Exec(QStringLiteral("DROP TABLE PdtLoss"));

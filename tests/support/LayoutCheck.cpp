@@ -251,10 +251,10 @@ QString CutCells(const QAbstractItemView* v)
                 break;
             if (cell.bottom() < 0)
                 continue;
-            // The text as painted: a column's delegate may format it ("0.##").
-            const auto* d = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(i));
-            const QString text = d ? d->displayText(i.data(Qt::DisplayRole), v->locale())
-                                   : i.data(Qt::DisplayRole).toString();
+            // The text as drawn: a delegate may format the value (amounts as "0.##").
+            QString text = i.data(Qt::DisplayRole).toString();
+            if (auto* d = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(i)))
+                text = d->displayText(i.data(Qt::DisplayRole), v->locale());
             if (text.isEmpty())
                 continue;
             QFont f = v->font();

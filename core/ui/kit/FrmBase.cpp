@@ -15,6 +15,17 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+namespace {
+// Where a button joins a row: before the row's closing stretch when it ends in one (a
+// button row keeps its buttons centred), else at the end: never between a caption and
+// the box after it.
+int ButtonPlace(const QBoxLayout* row)
+{
+    const int n = row->count();
+    return n > 0 && row->itemAt(n - 1)->spacerItem() ? n - 1 : n;
+}
+} // namespace
+
 FrmBase::FrmBase(const QString& objectName, const QString& title, QWidget* parent) : QDialog(parent)
 {
     setObjectName(objectName);
@@ -153,6 +164,8 @@ QHBoxLayout* FrmBase::AddButtonRow(QBoxLayout* into)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(8, 6, 8, 10);
+    // Its own gap: a row in the unspaced outer layout would take 0 and the pictures touch.
+    row->setSpacing(12);
     row->addStretch();
     row->addStretch();
     (into ? into : m_outer)->addLayout(row);
@@ -165,8 +178,7 @@ QPushButton* FrmBase::AddButton(QBoxLayout* row, const QString& name, const QStr
     auto* b = new QPushButton(caption, this);
     b->setObjectName(name);
     b->setFixedSize(width, height);
-    // Before the row's closing stretch, so the buttons stay centred.
-    row->insertWidget(qMax(0, row->count() - 1), b);
+    row->insertWidget(ButtonPlace(row), b);
     MakePictureButton(b, std::move(handler));
     return b;
 }

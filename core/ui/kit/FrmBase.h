@@ -96,7 +96,9 @@ protected:
     // A row of buttons, centred, added to the outer layout (or to `into`).
     QHBoxLayout* AddButtonRow(QBoxLayout* into = nullptr);
     // A push button named `name` in `row`, drawn as a picture button; a click runs
-    // `handler` guarded. The first button of the window becomes the default button.
+    // `handler` guarded. It goes before the row's closing stretch when the row ends in one
+    // (a button row), else at the row's end (after a query row's last box). The first
+    // button of the window becomes the default button.
     QPushButton* AddButton(QBoxLayout* row, const QString& name, const QString& caption, std::function<void()> handler,
                            int width = 90, int height = 30);
     // Draws an existing push button (placed by the window itself) as a picture button

@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 constexpr int kTreeWidth = 250;
 
@@ -40,8 +42,12 @@ void ArrangeTreeGridForm(QBoxLayout* outer, IPdtTreeFrame* tree, TQryFrm* qry, Q
     right->addWidget(qry, 0, Qt::AlignLeft);
     right->addWidget(grid, 1);
     row->addLayout(right, 1);
-    qry->Init(std::move(onQuery), {}, dateRow, true, false, std::max(grid->width(), 574), QColor(), client, supplier,
-              true);
+    // As wide as the grid will be: the window's width right of the tree (the window has
+    // its size before it is arranged), so the rows need not wrap where there is room.
+    const QWidget* window = outer->parentWidget();
+    const int area = window ? window->width() - kTreeWidth - 2 - 4 - 10 - 5 : 0;
+    qry->Init(std::move(onQuery), {}, dateRow, true, false, std::max({grid->width(), 574, area}), QColor(), client,
+              supplier, true);
     ShowTreeNode(tree, qry);
 }
 

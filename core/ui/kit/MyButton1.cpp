@@ -127,6 +127,9 @@ void TMyButton1::Build(int style, QWidget* parent, const QString& caption, int w
     QPalette pal = m_caption->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
     m_caption->setPalette(pal);
+    // Inside a push button a child would take the button's text role (dark): the caption
+    // keeps its own.
+    m_caption->setForegroundRole(QPalette::WindowText);
 
     m_clickArea = new QWidget(m_host);
     m_clickArea->setObjectName(QStringLiteral("ClickArea"));

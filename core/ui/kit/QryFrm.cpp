@@ -87,6 +87,50 @@ QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& tex
 }
 
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
+int Right(const QWidget* w) { return w->x() + w->width(); }
+
+// What does not fit in its row's width goes on a line of its own below: the warehouse box
+// of the product row, the quick ranges of the date row. Then the rows are stacked again
+// and the frame takes their height.
+void FitRows(TQryFrm* f)
+{
+    constexpr int kLine = 23;
+    int productLines = std::max(1, f->Panel1->height() / kLine);
+    // A narrow one-line row gives the code box what is left of it.
+    if (Right(f->Edit2) > f->Panel1->width() - kMargin)
+        f->Edit2->resize(std::max(60, f->Panel1->width() - kMargin - f->Edit2->x()), f->Edit2->height());
+    f->Label8->move(450, f->Label1->y());
+    f->ComboBox2->move(520, f->Edit1->y());
+    if (!f->ComboBox2->isHidden() && Right(f->ComboBox2) > f->Panel1->width() - kMargin) {
+        f->Label8->move(f->Label1->x(), f->Label1->y() + productLines * kLine);
+        f->ComboBox2->move(f->Edit1->x(), f->Edit1->y() + productLines * kLine);
+        ++productLines;
+    }
+    f->Panel1->resize(f->Panel1->width(), productLines * kLine);
+
+    const int first = Right(f->DateTimePicker3) + 8;
+    int x = first, y = 3, dateLines = 1;
+    for (QRadioButton* r : {f->RadioButton1, f->RadioButton2, f->RadioButton3, f->RadioButton4, f->RadioButton5,
+                            f->RadioButton6}) {
+        if (x > first && x + r->width() > f->Panel2->width() - kMargin) {
+            x = f->DateTimePicker2->x();
+            y += kLine;
+            ++dateLines;
+        }
+        r->move(x, y);
+        x += r->width() + 2;
+    }
+    f->Panel2->resize(f->Panel2->width(), dateLines * kLine);
+
+    f->Panel4->move(f->Panel4->x(), Bottom(f->Panel1) + 2);
+    QWidget* last = f->Panel4;
+    for (QWidget* p : {f->Panel2, f->Panel3})
+        if (!p->isHidden()) {
+            p->move(p->x(), Bottom(last) + 2);
+            last = p;
+        }
+    f->setFixedSize(f->width(), Bottom(last));
+}
 } // namespace
 
 QDate QryLastMonthStart(const QDate& end) { return end.addMonths(-1).addDays(1); }
@@ -141,7 +185,17 @@ TQryFrm::TQryFrm(QWidget* parent) : QFrame(parent)
     QFont bold = Label5->font();
     bold.setBold(true);
     Label5->setFont(bold);
-    Edit3 = MakeShowEdit(Panel3, QStringLiteral("Edit3"), QRect(86, 2, 793 - 172, 21));
+    Edit3 = new QLabel(Panel3);
+    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3->setGeometry(86, 2, 793 - 172, 21);
+    Edit3->setWordWrap(true);
+    Edit3->setFrameShape(QFrame::StyledPanel);
+    Edit3->setFrameShadow(QFrame::Sunken);
+    Edit3->setMargin(1);
+    Edit3->setAutoFillBackground(true);
+    QPalette scope = Edit3->palette();
+    scope.setColor(QPalette::Window, SumRowColor());
+    Edit3->setPalette(scope);
     Button1 = new QPushButton(QStringLiteral("查询"), Panel3);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(Edit3->x() + Edit3->width() + 6, 1, 75, 23);
@@ -244,13 +298,18 @@ void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool 
     const bool partner = client || supplier;
     Label7->setVisible(partner);
     ComboBox1->setVisible(partner);
+    // The date boxes are at least as wide as a date of the display format needs.
+    const int dateWidth = DateTimePicker2->sizeHint().width();
     if (partner) {
         Label3->setText(QStringLiteral("时间段:"));
         Label4->setText(QStringLiteral("至"));
+        Label3->adjustSize();
+        Label4->adjustSize();
         Label3->move(140, Label3->y());
-        DateTimePicker2->setGeometry(191, DateTimePicker2->y(), 92, DateTimePicker2->height());
-        Label4->move(289, Label4->y());
-        DateTimePicker3->setGeometry(304, DateTimePicker3->y(), 94, DateTimePicker3->height());
+        DateTimePicker2->setGeometry(191, DateTimePicker2->y(), std::max(92, dateWidth), DateTimePicker2->height());
+        Label4->move(std::max(289, Right(DateTimePicker2) + 6), Label4->y());
+        DateTimePicker3->setGeometry(std::max(304, Right(Label4) + 4), DateTimePicker3->y(), std::max(94, dateWidth),
+                                     DateTimePicker3->height());
         Label7->setText(client ? QStringLiteral("客户:") : QStringLiteral("供应商:"));
         Label7->adjustSize();
         Label7->move(12, Label7->y());
@@ -261,13 +320,16 @@ void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool 
     } else {
         Label3->setText(QStringLiteral("时间起始段:"));
         Label4->setText(QStringLiteral("时间结束段:"));
+        Label3->adjustSize();
+        Label4->adjustSize();
         Label3->move(12, Label3->y());
-        DateTimePicker2->setGeometry(86, DateTimePicker2->y(), 99, DateTimePicker2->height());
-        Label4->move(199, Label4->y());
-        DateTimePicker3->setGeometry(277, DateTimePicker3->y(), 121, DateTimePicker3->height());
+        DateTimePicker2->setGeometry(86, DateTimePicker2->y(), std::max(99, dateWidth), DateTimePicker2->height());
+        Label4->move(std::max(199, Right(DateTimePicker2) + 8), Label4->y());
+        DateTimePicker3->setGeometry(std::max(277, Right(Label4) + 4), DateTimePicker3->y(), std::max(121, dateWidth),
+                                     DateTimePicker3->height());
     }
-    Label3->adjustSize();
-    Label4->adjustSize();
+    FitScopeLine();
+    FitRows(this);
     FillCombos();
 }
 
@@ -482,6 +544,20 @@ void TQryFrm::UpdateScopeText()
         text += QStringLiteral("]");
     }
     Edit3->setText(text);
+    FitScopeLine();
+}
+
+void TQryFrm::FitScopeLine()
+{
+    const int need = std::max(21, Edit3->heightForWidth(Edit3->width()));
+    if (need == Edit3->height())
+        return;
+    Edit3->resize(Edit3->width(), need);
+    Panel3->resize(Panel3->width(), need + 4);
+    if (!Panel3->isHidden()) {
+        setFixedSize(width(), Bottom(Panel3));
+        emit HeightChanged();
+    }
 }
 
 void TQryFrm::StyleChanged(QObject* sender)

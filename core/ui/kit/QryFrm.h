@@ -62,7 +62,9 @@ public:
     QLabel* Label8 = nullptr;
     QLineEdit* Edit1 = nullptr; // node name
     QLineEdit* Edit2 = nullptr; // product code
-    QLineEdit* Edit3 = nullptr; // scope line
+    // The scope line: display only, wrapped onto a second line (the row grows) rather than
+    // cut when the choice is long.
+    QLabel* Edit3 = nullptr;
     QComboBox* ComboBox1 = nullptr; // client or supplier
     QComboBox* ComboBox2 = nullptr; // warehouse
     QDateEdit* DateTimePicker2 = nullptr; // start
@@ -125,6 +127,8 @@ signals:
 
 private:
     void StyleChanged(QObject* sender);
+    // The scope line as high as its text needs; the frame follows.
+    void FitScopeLine();
 
     Handler m_onQuery;
     ChangeCallback m_onChange;

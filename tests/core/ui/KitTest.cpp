@@ -4,6 +4,7 @@
 #include "core/CommonInfo.h"
 #include "core/DbError.h"
 #include "core/IniFile.h"
+#include "core/ui/kit/EnterClicks.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/FrmBase.h"
 #include "core/ui/kit/GridExport.h"
@@ -15,6 +16,7 @@
 #include "core/ui/kit/RecordDlg.h"
 #include "core/ui/kit/YearList.h"
 #include "products/PdtStockDao.h"
+#include "support/LayoutCheck.h"
 #include "support/WorkbookReadBack.h"
 #include "support/WindowTest.h"
 
@@ -213,6 +215,67 @@ TEST_F(KitTest, EnterClicksTheDefaultButtonBehindItsPicture)
     frm.Button1->setEnabled(false);
     QTest::keyClick(frm.Edit1, Qt::Key_Return);
     EXPECT_EQ(frm.Saves, 2) << "a disabled default button does nothing";
+}
+
+// A query row and a button row as windows build them.
+class RowsFrm : public FrmBase {
+public:
+    RowsFrm() : FrmBase(QStringLiteral("RowsFrm"), QStringLiteral("试验"))
+    {
+        auto* query = new QHBoxLayout;
+        Outer()->addLayout(query);
+        query->addWidget(new QLabel(QStringLiteral("结束日期:"), this));
+        Box = new QComboBox(this);
+        query->addWidget(Box);
+        Query = AddButton(query, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { ++Queries; });
+        query->addStretch(1);
+        Filter = new QHBoxLayout;
+        Outer()->addLayout(Filter);
+        Filter->addWidget(new QLineEdit(this));
+        Filter->addStretch();
+        Apply = AddButton(Filter, QStringLiteral("Button2"), QStringLiteral("过滤"), [] {});
+        QHBoxLayout* row = AddButtonRow();
+        Ok = AddButton(row, QStringLiteral("Button3"), QStringLiteral("确定"), [] {});
+        Cancel = AddButton(row, QStringLiteral("Button4"), QStringLiteral("取消"), [] {});
+        Name = AddEdit(AddForm(), QStringLiteral("Edit1"), QStringLiteral("名称:"));
+        Rename = AddButton(AddButtonRow(), QStringLiteral("Button5"), QStringLiteral("改名"), [this] { ++Renames; });
+        ClickOnEnter(Name, Rename);
+    }
+    QHBoxLayout* Filter = nullptr;
+    QComboBox* Box = nullptr;
+    QLineEdit* Name = nullptr;
+    QPushButton *Query = nullptr, *Apply = nullptr, *Ok = nullptr, *Cancel = nullptr, *Rename = nullptr;
+    int Queries = 0, Renames = 0;
+};
+
+TEST_F(KitTest, AButtonJoinsItsRowAfterTheLastBoxOrBeforeTheClosingStretch)
+{
+    RowsFrm frm;
+    frm.resize(500, 300);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    auto left = [&](QWidget* w) { return w->mapTo(&frm, QPoint(0, 0)).x(); };
+    EXPECT_GE(left(frm.Query), left(frm.Box) + frm.Box->width()) << "never between a caption and its box";
+    EXPECT_EQ(frm.Filter->indexOf(frm.Apply), 1) << "before the stretch that closes the row";
+    EXPECT_GE(left(frm.Cancel) - (left(frm.Ok) + frm.Ok->width()), 8) << "the pictures of a button row do not touch";
+    EXPECT_TRUE(LayoutProblems(&frm).isEmpty()) << LayoutProblems(&frm).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(KitTest, EnterInAFieldClicksItsOwnButtonOnly)
+{
+    RowsFrm frm;
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_EQ(frm.DefaultButton(), frm.Query);
+    frm.Name->setFocus();
+    QTest::keyClick(frm.Name, Qt::Key_Return);
+    QTest::keyClick(frm.Name, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(frm.Renames, 2);
+    EXPECT_EQ(frm.Queries, 0) << "the window's default button is not run as well";
+    frm.Rename->setEnabled(false);
+    QTest::keyClick(frm.Name, Qt::Key_Return);
+    EXPECT_EQ(frm.Renames, 2);
+    EXPECT_EQ(frm.Queries, 0);
 }
 
 TEST_F(KitTest, PictureButtonIsAtRestWhenItsDialogIsShownAgain)
@@ -621,6 +684,38 @@ TEST_F(QryFrmTest, NarrowStyleRowPutsEachPairOnItsOwnLineAndTheFrameGrows)
     wide.Init({}, {}, true, true, false);
     wide.SetProduct(&m_shirt, false);
     EXPECT_EQ(wide.StyleCombo(0)->y(), wide.StyleCombo(2)->y()) << "a wide row holds all three";
+}
+
+TEST_F(QryFrmTest, EveryRowFitsInTheFrameWidthAndWrapsWhatDoesNot)
+{
+    struct Case {
+        const char* what;
+        bool dateRow, scopeRow, client, warehouse;
+        int width;
+    };
+    const Case cases[] = {
+        {"stock list: scope row and warehouse, default width", false, true, false, true, -1},
+        {"stock list on a wide window", false, true, false, true, 830},
+        {"purchase details: dates, supplier, warehouse", true, true, false, true, 689},
+        {"sales details: dates, client, warehouse, wide", true, true, true, true, 980},
+        {"dates without a partner, narrow", true, true, false, false, 574},
+        {"stock row editor: product row only, 420", false, false, false, false, 420},
+    };
+    for (const Case& c : cases) {
+        TQryFrm frm;
+        frm.Init({}, {}, c.dateRow, c.scopeRow, false, c.width, QColor(), c.client, !c.client && c.dateRow,
+                 c.warehouse);
+        frm.SetProduct(&m_shirt, true);
+        frm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        if (c.width > 0)
+            EXPECT_LE(frm.width(), c.width + 5) << c.what;
+        const QStringList problems = LayoutProblems(&frm);
+        EXPECT_TRUE(problems.isEmpty()) << c.what << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        for (QWidget* p : {frm.Panel1, frm.Panel2, frm.Panel3, frm.Panel4})
+            if (p->isVisibleTo(&frm))
+                EXPECT_LE(p->y() + p->height(), frm.height()) << c.what << " " << p->objectName().toStdString();
+    }
 }
 
 TEST_F(QryFrmTest, QuickRangesOnMonthEnds)

@@ -177,6 +177,8 @@ TEST(MyButton1, ThePictureShowsWhatItsControlShows)
     window.repaint();
     QLabel* caption = pictures[0]->Caption();
     EXPECT_EQ(caption->text(), QStringLiteral("整单退货"));
+    // White, as on every picture: not the push button's own text colour.
+    EXPECT_EQ(caption->palette().color(caption->foregroundRole()), QColor(Qt::white));
 
     pushes[2]->hide();
     EXPECT_FALSE(pictures[2]->Host()->isVisible());

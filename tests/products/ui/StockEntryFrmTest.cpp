@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -305,5 +306,20 @@ TEST_F(StockEntryFrmTest, BusyOrReadOnlyDataFileIsToldAsSuch)
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.says)});
         EXPECT_FALSE(frm.Saved());
         EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtChange"), 0);
+    }
+}
+
+TEST_F(StockEntryFrmTest, EachWindowHeadsItsMovementWithItsOwnName)
+{
+    TPdtLossFrm loss;
+    TPdtImportFrm in;
+    TPdtExportFrm out;
+    TPdtTransferFrm transfer;
+    const std::pair<StockEntryFrm*, const char*> cases[] = {
+        {&loss, "库存损耗信息"}, {&in, "库存转入信息"}, {&out, "库存转出信息"}, {&transfer, "库存调拨信息"}};
+    for (const auto& [frm, heading] : cases) {
+        auto* label = frm->findChild<QLabel*>(QStringLiteral("EntryHeading"));
+        ASSERT_NE(label, nullptr) << frm->objectName().toStdString();
+        EXPECT_EQ(label->text(), QString::fromUtf8(heading)) << frm->objectName().toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include "products/ui/StyleEditFrm.h"
 #include "products/ui/TreeWindowTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -251,6 +252,60 @@ TEST_F(StyleEditFrmTest, PickerRefusesAGroupWithoutValues)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("规格组\"尺码\"中还没有规格,请先在\"商品规格管理\"中为它添加规格!")});
     EXPECT_EQ(picker.PickedStyleString, QStringLiteral("0"));
+}
+
+TEST_F(StyleEditFrmTest, PickerStartsUnchosenInTheFirstBoxAndAHurriedOkNamesTheGroupLeft)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色'), (2, '尺码')"));
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (1, '红'), (1, '蓝'), (2, 'M'), (2, 'L')"));
+    PdtDefineInfo product;
+    product.PdtCode = QStringLiteral("10004");
+    QList<StyleInfo> groups;
+    for (int id : {1, 2}) {
+        StyleInfo g;
+        g.Id = id;
+        g.StyleName = id == 1 ? QStringLiteral("颜色") : QStringLiteral("尺码");
+        g.Index = id;
+        groups << g;
+    }
+    product.Styles = groups;
+
+    TPdtStyleSelFrm picker;
+    ModalScript s;
+    QStringList said;
+    s.Then([&](QDialog*) {
+        picker.show();
+        picker.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &picker; }));
+        QComboBox* colour = picker.QryFrm->StyleCombo(0);
+        QComboBox* size = picker.QryFrm->StyleCombo(1);
+        EXPECT_EQ(QApplication::focusWidget(), colour);
+        EXPECT_EQ(colour->currentIndex(), -1);
+        EXPECT_EQ(size->currentIndex(), -1);
+        // The panels keep the window's colour; the captions are drawn dark on it.
+        EXPECT_NE(picker.QryFrm->Panel4->palette().color(QPalette::Window), QColor(Qt::black));
+
+        // Enter at once: the first group is named, nothing is booked.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        said << msgs.Last();
+        EXPECT_TRUE(picker.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(colour->currentText(), QStringLiteral("红"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        said << msgs.Last();
+        EXPECT_EQ(QApplication::focusWidget(), size) << "the box still to choose has the keyboard";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        const int r = picker.result();
+        picker.hide();
+        return r;
+    });
+    picker.PickStyle(product);
+    EXPECT_EQ(said, (QStringList{"请选择颜色!", "请选择尺码!"}));
+    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(picker.PickedStyleName.contains(QStringLiteral("红"))) << picker.PickedStyleName.toStdString();
+    EXPECT_NE(picker.PickedStyleString, QStringLiteral("0"));
+    EXPECT_FALSE(picker.PickedStyleString.contains(QStringLiteral("-1"))) << picker.PickedStyleString.toStdString();
 }
 
 TEST_F(StyleEditFrmTest, ANewUsersProductsSurviveARestart)

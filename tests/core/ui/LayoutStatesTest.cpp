@@ -1,0 +1,289 @@
+// Windows in the states a user brings them into, checked as seen: the editors
+// in each of their modes, list windows with rows, a product with two style
+// groups chosen, dialogs opened from inside a window (the node editor, the
+// style picker), every module page of the main window. Pictures of each state
+// are saved when VENDREL_SCREENSHOT_DIR is set.
+#include "bench/BusyShop.h"
+#include "core/ModuleSlots.h"
+#include "core/SysDao.h"
+#include "core/ui/FrmContainer.h"
+#include "core/ui/MainFrm.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/QryFrm.h"
+#include "partners/ui/EmployeeSellDetailQryFrm.h"
+#include "partners/ui/EmployeeSellQryFrm.h"
+#include "partners/ui/WorkTimeQryFrm.h"
+#include "products/PdtStyleDao.h"
+#include "products/ui/PdtCountFrm.h"
+#include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtEditFrm.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/PdtTreeFrm.h"
+#include "products/ui/StockEntryFrm.h"
+#include "products/ui/StockMoveQryFrm.h"
+#include "products/ui/StyleEditFrm.h"
+#include "support/LayoutCheck.h"
+#include "support/ProgramTest.h"
+#include "support/SeenInput.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+class LayoutStatesTest : public StartedProgramTest, public testing::WithParamInterface<std::string> {
+public:
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        BusyShopOptions opt;
+        opt.first = QDate::currentDate().addDays(-6);
+        opt.days = 7;
+        opt.sellOrdersPerDay = 6;
+        opt.clients = 12;
+        FillBusyShop(opt);
+        // Product B000 with two style groups; its stock rows use the colours.
+        Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, "
+                            "'颜色'), (2, '尺码')"));
+        Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (1, "
+                            "'红色'), (1, '蓝色'), (2, 'M'), "
+                            "(2, 'XL')"));
+        Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES "
+                            "('B000', 1), ('B000', 2)"));
+        Exec(QStringLiteral("INSERT INTO EmployeeWork (UserId, WorkDate, WorkTime, OffWorkTime, WorkState) "
+                            "SELECT 2, date('now', '-' || n || ' days') || ' 00:00:00', '09:00:00', '18:00:00', 30 FROM "
+                            "(SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2)"));
+        ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    }
+
+    void Exec(const QString& sql);
+
+    template <class T> T* Window(const char* name)
+    {
+        T* w = FormRegistry::Get<T>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Shows `w` (unless it is shown) and notes what the user could not see or
+    // use.
+    void Check(QWidget* w, const QString& state)
+    {
+        if (!w)
+            return;
+        const bool wasShown = w->isVisible();
+        if (!wasShown)
+            w->show();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const QStringList p = LayoutProblems(w);
+        if (!p.isEmpty())
+            problems << QStringLiteral("%1 %2x%3:\n    %4")
+                            .arg(state)
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(p.join(QStringLiteral("\n    ")));
+        ++checked;
+        if (const QString dir = qEnvironmentVariable("VENDREL_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QString file = state;
+            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("-"));
+            w->grab().save(dir + QStringLiteral("/state-") + file + QStringLiteral(".png"));
+        }
+        if (!wasShown)
+            w->hide();
+    }
+
+    // A dialog the window opens modally: checked as it is shown, then cancelled.
+    void CheckNextDialog(ModalScript& s, const QString& state)
+    {
+        s.Then([this, state](QDialog* d) {
+            Check(d, state);
+            return int(QDialog::Rejected);
+        });
+    }
+
+    void SelectInTree(TPdtTreeFrm* tree, const QString& code)
+    {
+        ASSERT_NE(tree->SelectByPdtCode(code), nullptr) << code.toStdString();
+        QApplication::processEvents();
+    }
+
+    QStringList problems;
+    int checked = 0;
+};
+
+void LayoutStatesTest::Exec(const QString& sql)
+{
+    QSqlQuery q(GetDBMgr()->GetConnection());
+    ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+}
+
+// The states, by window.
+void TreeEditor(LayoutStatesTest& t)
+{
+    auto* w = t.Window<TPdtCtrlFrm>("TPdtCtrlFrm");
+    w->show();
+    t.SelectInTree(w->PdtTreeFrm, QStringLiteral("B000"));
+    t.Check(w, QStringLiteral("TPdtCtrlFrm product with styles"));
+
+    // The node editor in each mode, opened by the tree editor's own buttons.
+    ModalScript s;
+    t.CheckNextDialog(s, QStringLiteral("TPdtEditFrm modify product with styles"));
+    ClickSeen(w->Buttons[8 - 1]);
+    t.SelectInTree(w->PdtTreeFrm, QStringLiteral("C1"));
+    t.CheckNextDialog(s, QStringLiteral("TPdtEditFrm add product"));
+    ClickSeen(w->Buttons[5 - 1]);
+    t.CheckNextDialog(s, QStringLiteral("TPdtEditFrm add category"));
+    ClickSeen(w->Buttons[6 - 1]);
+    t.CheckNextDialog(s, QStringLiteral("TPdtEditFrm modify category"));
+    ClickSeen(w->Buttons[8 - 1]);
+    t.CheckNextDialog(s, QStringLiteral("TPdtEditFrm batch binding"));
+    ClickSeen(w->Buttons[9 - 1]);
+    t.CheckNextDialog(s, QStringLiteral("TPdtCreatePdtNameFrm"));
+    ClickSeen(w->Buttons[10 - 1]);
+    EXPECT_EQ(s.Shown().size(), 6);
+    w->TreeChanged = false;
+    w->hide();
+}
+
+void StyleEditor(LayoutStatesTest& t)
+{
+    auto* w = t.Window<TStyleEditFrm>("TStyleEditFrm");
+    w->show();
+    t.Check(w, QStringLiteral("TStyleEditFrm groups and values"));
+    w->hide();
+}
+
+void StylePicker(LayoutStatesTest& t)
+{
+    auto* picker = t.Window<TPdtStyleSelFrm>("TPdtStyleSelFrm");
+    std::optional<PdtDefineInfo> product = SysDao().GetPdtDefineByCode(QStringLiteral("B000"));
+    ASSERT_TRUE(product.has_value());
+    product->SetStyles(PdtStyleDao().GetStyles(product->PdtCode).value_or(QList<StyleInfo>()));
+    ModalScript s;
+    t.CheckNextDialog(s, QStringLiteral("TPdtStyleSelFrm two groups"));
+    picker->PickStyle(*product);
+    EXPECT_EQ(s.Shown().size(), 1);
+}
+
+void StockEntries(LayoutStatesTest& t)
+{
+    for (const char* name : {"TPdtLossFrm", "TPdtImportFrm", "TPdtExportFrm", "TPdtTransferFrm"}) {
+        auto* w = t.Window<StockEntryFrm>(name);
+        if (!w)
+            continue;
+        w->show();
+        t.SelectInTree(w->PdtTreeFrm, QStringLiteral("B000"));
+        t.Check(w, QString::fromLatin1(name) + QStringLiteral(" product with styles"));
+        w->hide();
+    }
+}
+
+void StockList(LayoutStatesTest& t)
+{
+    auto* w = t.Window<TPdtCountFrm>("TPdtCountFrm");
+    w->show();
+    t.SelectInTree(w->PdtTreeFrm, QStringLiteral("C1"));
+    w->RunQuery();
+    t.Check(w, QStringLiteral("TPdtCountFrm category with rows"));
+    t.SelectInTree(w->PdtTreeFrm, QStringLiteral("B000"));
+    w->RunQuery();
+    t.Check(w, QStringLiteral("TPdtCountFrm product with styles"));
+    w->hide();
+}
+
+void MovementQueries(LayoutStatesTest& t)
+{
+    for (const char* name : {"TPdtLossQryFrm", "TPdtImportQryFrm", "TPdtExportQryFrm", "TPdtTransferQryFrm"}) {
+        auto* w = t.Window<StockMoveQryFrm>(name);
+        if (!w)
+            continue;
+        w->show();
+        w->RunQuery();
+        t.Check(w, QString::fromLatin1(name) + QStringLiteral(" queried"));
+        w->hide();
+    }
+}
+
+void StaffQueries(LayoutStatesTest& t)
+{
+    if (auto* w = t.Window<TWorkTimeQryFrm>("TWorkTimeQryFrm")) {
+        w->show();
+        w->ComboBox3->setCurrentIndex(std::max(0, w->ComboBox3->findText(QStringLiteral("用户2"))));
+        w->Button1Click();
+        t.Check(w, QStringLiteral("TWorkTimeQryFrm queried"));
+        w->hide();
+    }
+    if (auto* w = t.Window<TEmployeeSellQryFrm>("TEmployeeSellQryFrm")) {
+        w->show();
+        w->ComboBox3->setCurrentIndex(std::max(0, w->ComboBox3->findText(QStringLiteral("用户2"))));
+        w->Button1Click();
+        t.Check(w, QStringLiteral("TEmployeeSellQryFrm queried"));
+        w->hide();
+    }
+    if (auto* w = t.Window<TEmployeeSellDetailQryFrm>("TEmployeeSellDetailQryFrm")) {
+        // As the summary opens it on a month of a salesperson.
+        const QDate today = QDate::currentDate();
+        w->PrepareDetail(2, today.year(), today.month());
+        w->show();
+        t.Check(w, QStringLiteral("TEmployeeSellDetailQryFrm per day"));
+        w->RadioButton1->setChecked(true);
+        w->Button1Click();
+        t.Check(w, QStringLiteral("TEmployeeSellDetailQryFrm per order"));
+        w->hide();
+    }
+}
+
+void ModulePages(LayoutStatesTest& t)
+{
+    auto* main = t.Window<TMainFrm>("TMainFrm");
+    main->show();
+    for (int m = 0; m < ModuleSlots::kModuleCount; ++m) {
+        main->Container()->ShowModule(m);
+        t.Check(main, QStringLiteral("TMainFrm module %1").arg(m));
+    }
+    main->hide();
+}
+
+const std::map<std::string, void (*)(LayoutStatesTest&)>& StateTable()
+{
+    static const std::map<std::string, void (*)(LayoutStatesTest&)> table = {
+        {"TreeEditorAndNodeEditor", &TreeEditor}, {"StyleEditor", &StyleEditor}, {"StylePicker", &StylePicker},
+        {"StockEntries", &StockEntries},          {"StockList", &StockList},     {"MovementQueries", &MovementQueries},
+        {"StaffQueries", &StaffQueries},          {"ModulePages", &ModulePages},
+    };
+    return table;
+}
+
+TEST_P(LayoutStatesTest, WindowStateIsLaidOutAsSeen)
+{
+    StateTable().at(GetParam())(*this);
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}
+
+std::vector<std::string> StateNames()
+{
+    std::vector<std::string> names;
+    for (const auto& [name, fn] : StateTable())
+        names.push_back(name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutStatesTest, testing::ValuesIn(StateNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
