@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
@@ -33,6 +34,19 @@ namespace {
 constexpr int kSlack = 3;
 
 bool IsPictureHost(const QWidget* w) { return w && w->objectName() == QLatin1String("MyButton1"); }
+
+// A panel the window shows over part of itself on demand (a pick list over the right half
+// of an order editor): what lies under it is out of sight while it is shown, by design.
+bool IsOverlay(const QWidget* w) { return w && w->property("vendrelOverlay").toBool(); }
+
+// The shown overlay w lies in, if any.
+const QWidget* OverlayOf(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (IsOverlay(p))
+            return p;
+    return nullptr;
+}
 
 // Widgets whose insides are their own business: item views, boxes, scroll bars, tab bars,
 // a picture button's pieces.
@@ -250,7 +264,10 @@ QString CutCells(const QAbstractItemView* v)
                 break;
             if (cell.bottom() < 0)
                 continue;
-            const QString text = i.data(Qt::DisplayRole).toString();
+            // The text as the grid draws it: a column's delegate may format it ("0.##").
+            QString text = i.data(Qt::DisplayRole).toString();
+            if (auto* d = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(i)))
+                text = d->displayText(i.data(Qt::DisplayRole), v->locale());
             if (text.isEmpty())
                 continue;
             QFont f = v->font();
@@ -360,9 +377,26 @@ QStringList LayoutProblems(QWidget* window)
         return false;
     };
 
+    QList<QWidget*> overlays;
+    for (QWidget* w : shown)
+        if (IsOverlay(w))
+            overlays << w;
+    // Covered by a shown overlay it is not part of: under it, out of sight.
+    auto covered = [&](const QWidget* w, bool wholly) {
+        const QRect r = VisiblePart(w, window);
+        for (const QWidget* o : overlays) {
+            if (o == w || o->isAncestorOf(w))
+                continue;
+            const QRect or_ = VisiblePart(o, window);
+            if (wholly ? or_.contains(r) : or_.intersects(r))
+                return true;
+        }
+        return false;
+    };
+
     QList<QWidget*> items;
     for (QWidget* w : shown)
-        if (KindOf(w) != Kind::Other && !hidden(w))
+        if (KindOf(w) != Kind::Other && !hidden(w) && !covered(w, true))
             items << w;
 
     // 2. Overlaps: a control with any other item (captions and grids among themselves
@@ -375,6 +409,8 @@ QStringList LayoutProblems(QWidget* window)
                 continue;
             if (a->isAncestorOf(b) || b->isAncestorOf(a))
                 continue;
+            if (OverlayOf(a, window) != OverlayOf(b, window))
+                continue; // one lies over the other on purpose
             const QRect ra = VisiblePart(a, window), rb = VisiblePart(b, window);
             if (Overlap(ra, rb)) {
                 const QRect o = ra & rb;
@@ -460,7 +496,7 @@ QStringList LayoutProblems(QWidget* window)
 
     // 7. Captions in their background's colour.
     for (QWidget* w : items)
-        if (auto* l = qobject_cast<QLabel*>(w); l && FlatColour(window, l))
+        if (auto* l = qobject_cast<QLabel*>(w); l && !covered(l, false) && FlatColour(window, l))
             out << QStringLiteral("%1 is one flat colour: its text cannot be seen").arg(LayoutName(l));
     return out;
 }

@@ -16,7 +16,10 @@ class QWidget;
 // - a picture button stands exactly over its control and shows its caption;
 // - a grid's column headers and the texts of its first screen are not cut short;
 // - no caption is drawn in its background's colour.
-// Overlaps and overhangs of up to 3 px are not counted.
+// Overlaps and overhangs of up to 3 px are not counted. A panel marked as an overlay
+// (property "vendrelOverlay", FrmBase::AddOverlayPanel) lies over the window on purpose: what
+// it covers wholly is out of sight and not checked, and its controls may overlap the
+// window's others.
 QStringList LayoutProblems(QWidget* window);
 
 // A name for a widget in the problem texts: its kind, caption or object name.

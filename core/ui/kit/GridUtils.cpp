@@ -71,6 +71,29 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
     }
 }
 
+void FitGridColumns(QTableView* grid)
+{
+    if (!grid || !grid->model())
+        return;
+    constexpr int kLeastRows = 40;
+    constexpr int kWidest = 480;
+    QHeaderView* header = grid->horizontalHeader();
+    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+    // Qt measures the rows in sight and then rows around them, up to this many.
+    const int precision = header->resizeContentsPrecision();
+    header->setResizeContentsPrecision(std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1));
+    const QAbstractItemView* view = grid; // sizeHintForColumn is public there
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int now = grid->columnWidth(c);
+        const int need = std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+        if (need > now)
+            grid->setColumnWidth(c, std::max(now, std::min(need, kWidest)));
+    }
+    header->setResizeContentsPrecision(precision);
+}
+
 void HideGridColumns(QTableView* grid, const QStringList& fieldNames)
 {
     if (!grid)

@@ -106,6 +106,7 @@ bool ListFrm::RefreshList()
             ApplyColumns(DBGrid1);
             if (Paged())
                 LoadTotals();
+            FitColumns();
             if (keep.isValid() && SelectKey(keep))
                 return;
             if (m_model->rowCount() > 0 && keepRow >= 0)
@@ -151,6 +152,19 @@ void ListFrm::LoadTotals()
     }
     m_sumModel->setQuery(RunSelect(totals));
     ApplyColumns(SumGrid);
+}
+
+void ListFrm::FitColumns()
+{
+    // The totals under a paged list share its columns: the wider of the two counts (the
+    // list's widths reach the totals through sectionResized).
+    if (SumGrid && SumGrid->model()) {
+        FitGridColumns(SumGrid);
+        for (int c = 0; c < SumGrid->model()->columnCount() && c < m_model->columnCount(); ++c)
+            if (SumGrid->columnWidth(c) > DBGrid1->columnWidth(c))
+                DBGrid1->setColumnWidth(c, SumGrid->columnWidth(c));
+    }
+    FitGridColumns(DBGrid1);
 }
 
 void ListFrm::ApplyColumns(QTableView* grid)

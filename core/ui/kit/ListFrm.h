@@ -109,6 +109,8 @@ protected:
 
 private:
     void ApplyColumns(QTableView* grid);
+    // Columns wide enough for their captions and the first screen's values.
+    void FitColumns();
     void LoadTotals();
     PagedSqlModel* PagedModel();
 

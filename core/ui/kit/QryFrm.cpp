@@ -9,13 +9,16 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -44,7 +47,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     return l;
 }
 
-// The display-only fields of the frame: sky blue, every key refused.
+// The display-only fields of the frame: sky blue, every key refused but Tab and Shift+Tab,
+// which still take the focus on to the next control.
 class RefuseKeys : public QObject {
 public:
     using QObject::QObject;
@@ -52,7 +56,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod;
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        }
+        return e->type() == QEvent::InputMethod;
     }
 };
 
@@ -87,6 +95,36 @@ QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& tex
 }
 
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
+int RightOf(const QWidget* w) { return w->x() + w->width(); }
+
+// Widens the frame's rows where their shown controls need more room than the width the
+// host asked for (wider captions, dates, warehouse names at the font in use); never
+// narrows them. The scope line takes what the row leaves, at least 300 px.
+void FitRows(TQryFrm* f)
+{
+    constexpr int kEdge = 5;
+    if (f->Panel1->height() > 23)
+        return; // the two-line product row keeps its fixed narrow shape
+    int need = 0;
+    for (QWidget* panel : {f->Panel1, f->Panel2}) {
+        if (panel->isHidden())
+            continue;
+        for (QWidget* c : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isHidden())
+                need = std::max(need, RightOf(c) + kEdge);
+    }
+    if (!f->Panel3->isHidden())
+        need = std::max(need, f->Edit3->x() + 300 + 6 + f->Button1->width() + kEdge);
+    const int now = f->Panel1->width();
+    if (need <= now)
+        return;
+    const int extra = need - now;
+    for (QWidget* p : {f->Panel1, f->Panel2, f->Panel3, f->Panel4})
+        p->resize(p->width() + extra, p->height());
+    f->Edit3->resize(f->Panel3->width() - 172, f->Edit3->height());
+    f->Button1->move(RightOf(f->Edit3) + 6, f->Button1->y());
+    f->setFixedSize(f->width() + extra, f->height());
+}
 } // namespace
 
 QDate QryLastMonthStart(const QDate& end) { return end.addMonths(-1).addDays(1); }
@@ -244,30 +282,39 @@ void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool 
     const bool partner = client || supplier;
     Label7->setVisible(partner);
     ComboBox1->setVisible(partner);
+    // The date row left to right, each box as wide as its date needs at the font in use,
+    // the quick ranges right after the dates.
+    int x = 12;
     if (partner) {
         Label3->setText(QStringLiteral("时间段:"));
         Label4->setText(QStringLiteral("至"));
-        Label3->move(140, Label3->y());
-        DateTimePicker2->setGeometry(191, DateTimePicker2->y(), 92, DateTimePicker2->height());
-        Label4->move(289, Label4->y());
-        DateTimePicker3->setGeometry(304, DateTimePicker3->y(), 94, DateTimePicker3->height());
         Label7->setText(client ? QStringLiteral("客户:") : QStringLiteral("供应商:"));
         Label7->adjustSize();
         Label7->move(12, Label7->y());
-        // "供应商:" is wider than "客户:": the box starts after the caption and still ends
-        // before the period.
-        const int comboX = std::max(50, Label7->x() + Label7->width() + 2);
-        ComboBox1->setGeometry(comboX, ComboBox1->y(), 135 - comboX, ComboBox1->height());
+        // "供应商:" is wider than "客户:": the box starts after the caption.
+        const int comboX = std::max(50, RightOf(Label7) + 2);
+        ComboBox1->setGeometry(comboX, ComboBox1->y(), std::max(85, 135 - comboX), ComboBox1->height());
+        x = std::max(140, RightOf(ComboBox1) + 5);
     } else {
         Label3->setText(QStringLiteral("时间起始段:"));
         Label4->setText(QStringLiteral("时间结束段:"));
-        Label3->move(12, Label3->y());
-        DateTimePicker2->setGeometry(86, DateTimePicker2->y(), 99, DateTimePicker2->height());
-        Label4->move(199, Label4->y());
-        DateTimePicker3->setGeometry(277, DateTimePicker3->y(), 121, DateTimePicker3->height());
     }
     Label3->adjustSize();
     Label4->adjustSize();
+    const int firstBox = partner ? 92 : 99, secondBox = partner ? 94 : 121;
+    Label3->move(x, Label3->y());
+    x = std::max(partner ? 0 : 86, RightOf(Label3) + 2);
+    DateTimePicker2->setGeometry(x, DateTimePicker2->y(), std::max(firstBox, DateTimePicker2->sizeHint().width()),
+                                 DateTimePicker2->height());
+    Label4->move(RightOf(DateTimePicker2) + (partner ? 6 : 14), Label4->y());
+    x = RightOf(Label4) + 2;
+    DateTimePicker3->setGeometry(x, DateTimePicker3->y(), std::max(secondBox, DateTimePicker3->sizeHint().width()),
+                                 DateTimePicker3->height());
+    x = RightOf(DateTimePicker3) + 12;
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5, RadioButton6}) {
+        r->move(x, r->y());
+        x += r->width() + 2;
+    }
     FillCombos();
 }
 
@@ -284,8 +331,12 @@ void TQryFrm::FillCombos()
         fill(ComboBox1, info->GetInfoList<ClientInfo>());
     else if (m_supplier)
         fill(ComboBox1, info->GetInfoList<SupplierInfo>());
-    if (m_warehouse)
+    if (m_warehouse) {
         fill(ComboBox2, info->GetInfoList<WarehouseInfo>());
+        // Wide enough for the longest warehouse name.
+        ComboBox2->resize(std::max(140, ComboBox2->sizeHint().width()), ComboBox2->height());
+    }
+    FitRows(this);
 }
 
 qint64 TQryFrm::GetSelClientId() const { return m_client ? GetComboId(ComboBox1) : -1; }
@@ -457,7 +508,7 @@ void TQryFrm::UpdateScopeText()
     else
         text += m_node->Pdt_Name + QStringLiteral("]");
     if (m_dateRow) {
-        const QLocale locale = QLocale::system();
+        const QLocale locale; // the program's: Chinese dates
         text += QStringLiteral(" 时间段[") + locale.toString(StartDate(), QLocale::ShortFormat) + QStringLiteral("至")
               + locale.toString(EndDate(), QLocale::ShortFormat) + QStringLiteral("]");
     }
@@ -500,44 +551,88 @@ void TQryFrm::ApplyQuickRange(int radio, const QDate& today)
 
 TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
 {
+    // Laid out by Qt's layouts at the font in use: the frame's size hint is what its three
+    // parts need side by side (dates, mode and query; quick ranges; shop), so a host's layout
+    // gives it its whole height and the host window is at least as wide as the frame.
     setObjectName(QStringLiteral("QryFrm3"));
-    resize(870, 73);
-    Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(0, 0, 870, 73));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    outer->addWidget(Panel1);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 0, 2, 2);
+    row->setSpacing(4);
+
     auto* box1 = new QGroupBox(Panel1);
     box1->setObjectName(QStringLiteral("GroupBox1"));
-    box1->setGeometry(2, 0, 430, 70);
-    MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 8, 14);
-    DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect(84, 10, 110, 21));
-    MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 206, 14);
-    DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect(282, 10, 110, 21));
-    MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 8, 44);
-    RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 70, 42);
-    RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 150, 42);
-    RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 230, 42);
-    RadioButton13 = MakeRadio(box1, QStringLiteral("RadioButton13"), QStringLiteral("按每年统计"), 310, 42);
+    auto* g1 = new QGridLayout(box1);
+    g1->setContentsMargins(6, 4, 6, 4);
+    g1->setVerticalSpacing(4);
+    g1->addWidget(MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 0, 0), 0, 0);
+    DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect());
+    g1->addWidget(DateTimePicker1, 0, 1);
+    g1->addWidget(MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 0, 0), 0, 2);
+    DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect());
+    g1->addWidget(DateTimePicker2, 0, 3);
     Button1 = new QPushButton(QStringLiteral("查询"), box1);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(396, 8, 30, 25);
+    Button1->setFixedSize(std::max(50, Button1->fontMetrics().horizontalAdvance(Button1->text()) + 16), 25);
+    g1->addWidget(Button1, 0, 4);
+    g1->addWidget(MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 0, 0), 1, 0);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 0, 0);
+    RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 0, 0);
+    RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 0, 0);
+    RadioButton13 = MakeRadio(box1, QStringLiteral("RadioButton13"), QStringLiteral("按每年统计"), 0, 0);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton13})
+        modes->addWidget(r);
+    modes->addStretch(1);
+    g1->addLayout(modes, 1, 1, 1, 4);
+    row->addWidget(box1);
 
     auto* box2 = new QGroupBox(Panel1);
     box2->setObjectName(QStringLiteral("GroupBox2"));
-    box2->setGeometry(436, 0, 300, 70);
-    MakeLabel(box2, QStringLiteral("Label3"), QStringLiteral("时间范围："), 8, 6);
-    RadioButton4 = MakeRadio(box2, QStringLiteral("RadioButton4"), QStringLiteral("自定义"), 70, 4);
-    RadioButton5 = MakeRadio(box2, QStringLiteral("RadioButton5"), QStringLiteral("今天"), 140, 4);
-    RadioButton6 = MakeRadio(box2, QStringLiteral("RadioButton6"), QStringLiteral("近3天"), 200, 4);
-    RadioButton7 = MakeRadio(box2, QStringLiteral("RadioButton7"), QStringLiteral("近一周"), 8, 26);
-    RadioButton8 = MakeRadio(box2, QStringLiteral("RadioButton8"), QStringLiteral("近10天"), 70, 26);
-    RadioButton9 = MakeRadio(box2, QStringLiteral("RadioButton9"), QStringLiteral("近一个月"), 140, 26);
-    RadioButton10 = MakeRadio(box2, QStringLiteral("RadioButton10"), QStringLiteral("今年所有月份"), 8, 48);
-    RadioButton11 = MakeRadio(box2, QStringLiteral("RadioButton11"), QStringLiteral("去年所有月份"), 110, 48);
-    RadioButton12 = MakeRadio(box2, QStringLiteral("RadioButton12"), QStringLiteral("所有年份"), 212, 48);
+    auto* g2 = new QGridLayout(box2);
+    g2->setContentsMargins(6, 4, 6, 4);
+    g2->setVerticalSpacing(2);
+    g2->addWidget(MakeLabel(box2, QStringLiteral("Label3"), QStringLiteral("时间范围："), 0, 0), 0, 0);
+    RadioButton4 = MakeRadio(box2, QStringLiteral("RadioButton4"), QStringLiteral("自定义"), 0, 0);
+    RadioButton5 = MakeRadio(box2, QStringLiteral("RadioButton5"), QStringLiteral("今天"), 0, 0);
+    RadioButton6 = MakeRadio(box2, QStringLiteral("RadioButton6"), QStringLiteral("近3天"), 0, 0);
+    RadioButton7 = MakeRadio(box2, QStringLiteral("RadioButton7"), QStringLiteral("近一周"), 0, 0);
+    RadioButton8 = MakeRadio(box2, QStringLiteral("RadioButton8"), QStringLiteral("近10天"), 0, 0);
+    RadioButton9 = MakeRadio(box2, QStringLiteral("RadioButton9"), QStringLiteral("近一个月"), 0, 0);
+    RadioButton10 = MakeRadio(box2, QStringLiteral("RadioButton10"), QStringLiteral("今年所有月份"), 0, 0);
+    RadioButton11 = MakeRadio(box2, QStringLiteral("RadioButton11"), QStringLiteral("去年所有月份"), 0, 0);
+    RadioButton12 = MakeRadio(box2, QStringLiteral("RadioButton12"), QStringLiteral("所有年份"), 0, 0);
+    g2->addWidget(RadioButton4, 0, 1);
+    g2->addWidget(RadioButton5, 0, 2);
+    g2->addWidget(RadioButton6, 0, 3);
+    g2->addWidget(RadioButton7, 1, 0);
+    g2->addWidget(RadioButton8, 1, 1);
+    g2->addWidget(RadioButton9, 1, 2);
+    g2->addWidget(RadioButton10, 2, 0);
+    g2->addWidget(RadioButton11, 2, 1);
+    g2->addWidget(RadioButton12, 2, 2, 1, 2);
+    row->addWidget(box2);
 
-    Panel2 = MakePanel(Panel1, QStringLiteral("Panel2"), QRect(740, 4, 126, 60));
-    MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 6, 6);
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    static_cast<QFrame*>(Panel2)->setFrameShape(QFrame::Box);
+    auto* shop = new QVBoxLayout(Panel2);
+    shop->setContentsMargins(6, 6, 6, 6);
+    shop->addWidget(MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 0, 0));
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(6, 28, 112, 22);
+    ComboBox1->setMinimumWidth(112);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    shop->addWidget(ComboBox1);
+    shop->addStretch(1);
+    row->addWidget(Panel2);
+    row->addStretch(1);
 
     // The mode radio buttons and the range radio buttons are two separate groups.
     const std::pair<QRadioButton*, int> quick[] = {{RadioButton5, 5},  {RadioButton6, 6},   {RadioButton7, 7},
@@ -561,8 +656,6 @@ void TQryFrm3::Init(std::function<void()> onQuery)
     m_onQuery = std::move(onQuery);
     if (!m_button)
         m_button.reset(TMyButton1::CreateFromControl(0, Button1));
-    resize(width(), Panel1->height());
-    Panel1->resize(width(), Panel1->height());
     RadioButton1->setChecked(true);
     RadioButton5->setChecked(true);
     ComboBox1->clear();
