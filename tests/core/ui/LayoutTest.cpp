@@ -24,14 +24,10 @@ const QStringList kEmbedded = {QStringLiteral("TFrmContainer")};
 // Windows whose faults are being mended: their problems are printed and the test is
 // skipped. Each one leaves this list when it passes.
 const QStringList kBeingMended = {
-    QStringLiteral("TClientEditFrm"),       QStringLiteral("TClientReturnQryFrm"), QStringLiteral("TExpensesQryFrm"),
-    QStringLiteral("TIncomeQryFrm"),        QStringLiteral("TMainFrm"),            QStringLiteral("TPdtBuyDetailFrm"),
-    QStringLiteral("TPdtCountEditFrm"),     QStringLiteral("TPdtCountFrm"),        QStringLiteral("TPdtSellDetailFrm"),
-    QStringLiteral("TPdtStyleSelFrm"),      QStringLiteral("TPosSaleFrm"),         QStringLiteral("TSellOrdersFrm"),
-    QStringLiteral("TShouldIncomeQryFrm"),  QStringLiteral("TShouldPayQryFrm"),    QStringLiteral("TSumIncomeExpenseQryFrm"),
-    QStringLiteral("TSupplierEditFrm"),     QStringLiteral("TSupplierReturnQryFrm"), QStringLiteral("TFinanceHistoryFrm"),
-    QStringLiteral("TEmployeeSellQryFrm"),  QStringLiteral("TWorkTimeQryFrm"),     QStringLiteral("TPdtLossQryFrm"),
-    QStringLiteral("TPdtImportQryFrm"),     QStringLiteral("TPdtExportQryFrm"),    QStringLiteral("TPdtTransferQryFrm")};
+    QStringLiteral("TClientEditFrm"), QStringLiteral("TMainFrm"), QStringLiteral("TPdtCountEditFrm"),
+    QStringLiteral("TPdtCountFrm"), QStringLiteral("TPdtStyleSelFrm"), QStringLiteral("TSupplierEditFrm"),
+    QStringLiteral("TEmployeeSellQryFrm"), QStringLiteral("TWorkTimeQryFrm"), QStringLiteral("TPdtLossQryFrm"),
+    QStringLiteral("TPdtImportQryFrm"), QStringLiteral("TPdtExportQryFrm"), QStringLiteral("TPdtTransferQryFrm")};
 
 class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
 protected:
