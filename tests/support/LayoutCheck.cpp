@@ -24,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -499,4 +500,15 @@ QStringList LayoutProblems(QWidget* window)
         if (auto* l = qobject_cast<QLabel*>(w); l && !covered(l, false) && FlatColour(window, l))
             out << QStringLiteral("%1 is one flat colour: its text cannot be seen").arg(LayoutName(l));
     return out;
+}
+
+void SaveShot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VENDREL_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QString file = name;
+    static const QRegularExpression odd(QStringLiteral("[^\\w\\-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    file.replace(odd, QStringLiteral("_"));
+    window->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
 }

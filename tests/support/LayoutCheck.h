@@ -24,3 +24,7 @@ QStringList LayoutProblems(QWidget* window);
 
 // A name for a widget in the problem texts: its kind, caption or object name.
 QString LayoutName(const QWidget* w);
+
+// Saves what the window shows as <name>.png in the folder VENDREL_SCREENSHOT_DIR names
+// (scripts/screenshots.sh sets it); does nothing without it.
+void SaveShot(QWidget* window, const QString& name);

@@ -567,22 +567,28 @@ TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
 
     auto* box1 = new QGroupBox(Panel1);
     box1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* g1 = new QGridLayout(box1);
+    // Two lines: the dates and the query button, then the statistics mode.
+    auto* g1 = new QVBoxLayout(box1);
     g1->setContentsMargins(6, 4, 6, 4);
-    g1->setVerticalSpacing(4);
-    g1->addWidget(MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 0, 0), 0, 0);
+    g1->setSpacing(4);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 0, 0));
     DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect());
-    g1->addWidget(DateTimePicker1, 0, 1);
-    g1->addWidget(MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 0, 0), 0, 2);
+    dates->addWidget(DateTimePicker1);
+    dates->addSpacing(6);
+    dates->addWidget(MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 0, 0));
     DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect());
-    g1->addWidget(DateTimePicker2, 0, 3);
+    dates->addWidget(DateTimePicker2);
+    dates->addSpacing(6);
     Button1 = new QPushButton(QStringLiteral("查询"), box1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setFixedSize(std::max(50, Button1->fontMetrics().horizontalAdvance(Button1->text()) + 16), 25);
-    g1->addWidget(Button1, 0, 4);
-    g1->addWidget(MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 0, 0), 1, 0);
+    dates->addWidget(Button1);
+    dates->addStretch(1);
+    g1->addLayout(dates);
     auto* modes = new QHBoxLayout;
     modes->setSpacing(8);
+    modes->addWidget(MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 0, 0));
     RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 0, 0);
     RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 0, 0);
     RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 0, 0);
@@ -590,7 +596,7 @@ TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
     for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton13})
         modes->addWidget(r);
     modes->addStretch(1);
-    g1->addLayout(modes, 1, 1, 1, 4);
+    g1->addLayout(modes);
     row->addWidget(box1);
 
     auto* box2 = new QGroupBox(Panel1);

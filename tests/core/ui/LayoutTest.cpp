@@ -52,6 +52,7 @@ QStringList ProblemsOf(QWidget* w)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     QStringList problems = LayoutProblems(w);
+    SaveShot(w, w->objectName());
     w->hide();
     QApplication::processEvents();
     return problems;

@@ -61,6 +61,7 @@ protected:
                 QApplication::processEvents();
         }
         const QStringList problems = LayoutProblems(w);
+        SaveShot(w, w->objectName() + QLatin1Char('-') + state);
         w->hide();
         QApplication::processEvents();
         if (problems.isEmpty())
