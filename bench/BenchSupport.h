@@ -2,7 +2,10 @@
 // Shared set-up of the benchmarks: a program folder in `dir` with a fresh copy of the
 // shipped database at Data/Kestal.mdb, connected as the run's connection.
 #include "core/AppPaths.h"
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/DbTypes.h"
 #include "core/Transaction.h"
 
 #include <QDate>
@@ -11,6 +14,8 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QString>
+
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,35 @@ inline bool OpenShippedCopy(const QString& dir, QString* dataFile = nullptr)
     if (dataFile)
         *dataFile = file;
     return true;
+}
+
+// Closes the run's data file as the program does at its end (which keeps SQLite's
+// planner statistics of what the run's queries read current) and opens it again as the
+// program does at its start. The benchmarks never run ANALYZE themselves: they run a
+// session of the program's own work first and then this, so the planner sees the file
+// as the program leaves it.
+inline bool ReopenAsTheProgramDoes(const QString& file)
+{
+    FreeCommonInfo();
+    FreeDBMgr();
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
+// The program's session before a benchmark's measured runs: each statement run once
+// through the program's connection, every row read; then the file closed and opened again.
+inline bool RunSessionAndReopen(const std::vector<SqlFragment>& statements, const QString& file)
+{
+    for (const SqlFragment& f : statements) {
+        QSqlQuery q = BaseDao().SelectNew(f.sql, f.params);
+        while (q.next()) {
+        }
+    }
+    return ReopenAsTheProgramDoes(file);
 }
 
 // The order books of the benchmarks: `orders` sales orders with two lines each (products

@@ -48,11 +48,6 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     const BusyShopResult made = FillBusyShop(opt);
-    {
-        Transaction tx; // let the planner see the table sizes
-        BaseDao().ExecSql(QStringLiteral("ANALYZE"));
-        tx.Commit();
-    }
     std::printf("Busy shop from %s, %d days: %d sales orders, %d purchase orders, %d other income rows, %d losses "
                 "(%.1f s)\n",
                 qPrintable(opt.first.toString(Qt::ISODate)), opt.days, made.sellOrders, made.buyOrders, made.otherIncome,
@@ -128,6 +123,18 @@ int main(int argc, char** argv)
     add("chart: stock count, all", [&] { return s.GetPdtCountChartQry(true, all, {}, -1); });
     add("profit table", [&] { return s.GetProfitTblQry(year); });
     add("balance sheet", [&] { return s.GetAssetsLiabilitiesTblQry(year, 3); });
+
+    // A session of the program first: every statement once, then the file closed and
+    // opened again as the program does.
+    std::vector<SqlFragment> session;
+    for (const Case& c : cases)
+        session.push_back(c.statement());
+    financeHolder.reset();
+    statisticsHolder.reset();
+    if (!RunSessionAndReopen(session, file))
+        return 1;
+    financeHolder.emplace();
+    statisticsHolder.emplace();
 
     sqlite3* bare = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

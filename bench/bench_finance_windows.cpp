@@ -113,10 +113,26 @@ int main(int argc, char** argv)
                 dao.ExecSql(QStringLiteral("INSERT INTO EmployeeWork (UserId, WorkDate, WorkTime, OffWorkTime, WorkState) "
                                            "VALUES (?, ?, '09:00:00', '18:00:00', 34)"),
                             {kStaffUser, d.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))});
-        dao.ExecSql(QStringLiteral("ANALYZE"));
         tx.Commit();
     }
     SysDao().SaveWorkDays(today.year(), today.month(), 22);
+    // A session of the program first: the statements of these windows once, then the
+    // file closed and opened again as the program does.
+    {
+        std::vector<SqlFragment> session;
+        FinanceDao f;
+        const QDate yearFirst(today.year(), 1, 1);
+        for (auto statement : {&FinanceDao::GetIncomeSql, &FinanceDao::GetExpenseSql, &FinanceDao::GetReceivableSql,
+                               &FinanceDao::GetPayableSql})
+            for (int mode = 0; mode < 4; ++mode)
+                session.push_back((f.*statement)(yearFirst, today, mode, -1));
+        session.push_back(f.GetClientHistorySql(1));
+        session.push_back(f.GetSupplierHistorySql(1));
+        session.push_back(f.GetYearSummarySql(today.year(), -1));
+        session.push_back(EmployeeDao().GetStaffMonthSellTotalsSql(kStaffUser, today.year(), today.month()));
+        if (!RunSessionAndReopen(session, file))
+            return 1;
+    }
     std::printf("Busy shop from %s to %s: %d sales orders, %d purchase orders, %d other income rows (%.1f s)\n",
                 qPrintable(opt.first.toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)), made.sellOrders,
                 made.buyOrders, made.otherIncome, t.nsecsElapsed() / 1e9);

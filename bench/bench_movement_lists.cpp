@@ -80,7 +80,6 @@ void Fill(int records, const QDate& first, int days)
         }
     }
     tx.Commit();
-    dao.ExecSql(QStringLiteral("ANALYZE"));
 }
 
 } // namespace
@@ -134,6 +133,17 @@ int main(int argc, char** argv)
         {"all years, root", &root, {}, first, last},
         {"all years, product + style", &product, styleValue, first, last},
     };
+
+    // A session of the program first: every list once, then the file closed and opened
+    // again as the program does.
+    std::vector<SqlFragment> session;
+    for (const auto& [listName, fn] : lists)
+        for (const Scope& sc : scopes)
+            session.push_back(fn(*sc.node, sc.values, sc.a, sc.b));
+    holder.reset();
+    if (!RunSessionAndReopen(session, file))
+        return 1;
+    holder.emplace();
 
     sqlite3* bare = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -1,196 +1,343 @@
-// Order engine figures on a file database (journal_mode=DELETE, synchronous=FULL, as the
-// program opens it):
-//  1. one state change of a 20-line sales order (stock check, 20 stock rows, 20 lines,
-//     the month's value and the order row in one transaction) against its floor, a bare
-//     transaction that updates a single row (the same fsyncs), both measured in this run;
-//  2. the sales order list over 250,000 orders with 500,000 lines, unfiltered and with
-//     typical filters, reading every row as a grid does.
-// Usage: bench_orders [orders=250000] [state-change rounds=40] [keep]
-// With "keep" the database file is left behind for a look with the sqlite3 shell.
-#include "BenchSupport.h"
-#include "core/BaseDao.h"
-#include "core/DBMgr.h"
-#include "core/Transaction.h"
+// The state change of a 20-line sales order from the sales order editor, on the five-year
+// busy shop (BusyShop.h, about 250,000 sales orders), as the user does it: the order opened
+// from the list's current row in "设置订单状态" (mode 2), the new state picked with the
+// arrow keys in the state box, "保存状态" clicked. Timed:
+//   open    from the opening to the editor shown and painted;
+//   save    from the click on "保存状态" to the editor closed, its success text issued (a
+//           recorder stands in for the message box: the box's own showing is not timed);
+//   floor   one bare transaction through the SQLite C interface on a second, warm
+//           connection to the same file (journal_mode=DELETE, synchronous=FULL, as the
+//           program opens it) that writes the rows a state change must write: the 20
+//           stock rows, the month's stock value and the order row (state, money, cost),
+//           with the values of that state, then commits (fsync'd).
+// The order goes 88 -> 90 (its goods leave) and back, the program and the floor taking
+// turns in every round so both meet the same disk and page cache. Rows written are
+// counted on each connection (sqlite3_total_changes). Medians of `runs` rounds.
+// Usage: bench_orders [runs=15] [shop file]
+// With a shop file the shop is kept there, or read from there when the file exists.
+#include "BenchShop.h"
+#include "BenchTiming.h"
+#include "core/SysDao.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
 #include "sales/OrderDao.h"
+#include "sales/SellOrderListColumns.h"
+#include "sales/ui/SellOrderDetailFrm.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QApplication>
+#include <QComboBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
-#include <algorithm>
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+constexpr int kLines = 20;
+constexpr double kGoal = 2.0;
 
-void Exec(QSqlQuery& q)
-{
-    if (!q.exec()) {
-        std::fprintf(stderr, "statement failed\n");
-        std::exit(1);
+// Messages recorded instead of shown.
+class Recorder : public MessageService {
+public:
+    QStringList texts;
+    void Information(QWidget*, const QString& t, const QString&) override { texts << t; }
+    void Warning(QWidget*, const QString& t, const QString&) override { texts << t; }
+    void Error(QWidget*, const QString& t, const QString&) override { texts << t; }
+    Answer YesNo(QWidget*, const QString& t, const QString&) override
+    {
+        texts << t;
+        return Yes;
     }
+    Answer YesNoCancel(QWidget*, const QString& t, const QString&) override
+    {
+        texts << t;
+        return Yes;
+    }
+};
+
+[[noreturn]] void Fail(const char* what, sqlite3* db = nullptr)
+{
+    std::fprintf(stderr, "%s%s%s\n", what, db ? ": " : "", db ? sqlite3_errmsg(db) : "");
+    std::exit(1);
 }
 
-// Lines and stock for a 20-line order, then alternate 88 -> 90 -> 88.
-void BenchStateChange(int rounds)
+// The 20-line order, stored in 88 through the editors' save, its goods in stock.
+SellOrderInfo MakeOrder()
 {
     BaseDao base;
-    OrderDao dao;
-    {
-        Transaction tx;
-        for (int i = 0; i < 20; ++i) {
-            const QString code = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
-            base.ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, "
-                                        "SortFlg, QryCode) VALUES (?, ?, 'P', ?, 0, ?)"),
-                         {code, code, code, QStringLiteral("P-") + code});
-            base.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
-                                        "VALUES (?, '1:1', 1, 1000000, 3.5)"),
-                         {code});
-        }
-        tx.Commit();
-    }
     SellOrderInfo o;
-    o.OrderId = QStringLiteral("XS-BENCH-20");
+    o.OrderId = CreateOrderNo(SysDao().DrawOrderInt(SysDao::SellOrderKind), 1);
     o.OrderDate = QDateTime::currentDateTime();
+    o.ClientId = -1;
+    o.ClientFromType = 1;
     o.WarehouseId = 1;
+    o.ShopId = 1;
+    o.ChargeId = 1;
+    o.OperatorId = 1;
     o.State = 98;
     o.SellState = 88;
+    o.UserName = QStringLiteral("买家20行");
+    o.NickName = QStringLiteral("nick20");
+    o.PostType = QStringLiteral("快递");
+    for (int i = 0; i < kLines; ++i) {
+        SellOrderItemInfo l;
+        l.PdtCode = busyshop::Code(i);
+        l.PdtStyleString = busyshop::Style(0);
+        l.PdtStyleStringName = QStringLiteral("红色");
+        l.ItemCount = 1;
+        l.ItemPrice = busyshop::UnitPrice(i);
+        l.SpareId = -1;
+        o.Items << l;
+        o.OrderPrice += l.ItemCount * l.ItemPrice;
+        base.ExecSql(QStringLiteral("UPDATE PdtCount SET PdtCount = PdtCount + 100 WHERE PdtCode = ? AND "
+                                    "PdtStyleString = ? AND WarehouseId = 1"),
+                     {l.PdtCode, l.PdtStyleString});
+    }
+    o.AllIncome = o.OrderPrice;
+    if (!OrderDao().SaveSellOrder(o, 88))
+        Fail("the order could not be stored");
+    return o;
+}
+
+// What the floor writes for one state of the order: the values the program left.
+struct StateRows {
+    std::vector<std::tuple<qint64, double, double>> stock; // Id, PdtCount, PdtPrice
+    QVariantList order; // SellState, PreIncome, ActuallyIncome, ShouldIncome, OrderCost, OrderProfit
+    double month = 0;   // the month's stock value
+};
+
+StateRows ReadState(const SellOrderInfo& o)
+{
+    BaseDao dao;
+    StateRows s;
+    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT p.Id, p.PdtCount, p.PdtPrice FROM PdtCount p JOIN SellOrderItem i "
+                                               "ON i.PdtCode = p.PdtCode AND i.PdtStyleString = p.PdtStyleString "
+                                               "WHERE i.OrderId = ? AND p.WarehouseId = ? ORDER BY i.Idd"),
+                                {o.OrderId, o.WarehouseId});
+    while (q.next())
+        s.stock.emplace_back(q.value(0).toLongLong(), q.value(1).toDouble(), q.value(2).toDouble());
+    QSqlQuery r = dao.SelectNew(QStringLiteral("SELECT SellState, PreIncome, ActuallyIncome, ShouldIncome, OrderCost, "
+                                               "OrderProfit FROM SellOrders WHERE Id = ?"),
+                                {o.Id});
+    if (!r.next())
+        Fail("the order is gone");
+    for (int c = 0; c < 6; ++c)
+        s.order << r.value(c);
+    const QDate today = QDate::currentDate();
+    s.month = dao.Scalar(QStringLiteral("SELECT Cost FROM PdtCost WHERE CostYear = ? AND CostMonth = ?"),
+                         {today.year(), today.month()}, 0.0)
+                  .toDouble();
+    return s;
+}
+
+// The bare connection and its statements, prepared once.
+class Floor {
+public:
+    explicit Floor(const QString& file)
     {
-        Transaction tx;
-        for (int i = 0; i < 20; ++i) {
-            SellOrderItemInfo l;
-            l.OrderId = o.OrderId;
-            l.Idd = i + 1;
-            l.PdtCode = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
-            l.PdtStyleString = QStringLiteral("1:1");
-            l.ItemCount = 2;
-            l.ItemPrice = 9.9;
-            dao.AddSellOrderItem(l);
-            o.OrderPrice += l.ItemCount * l.ItemPrice;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            Fail("cannot open the file bare", m_db);
+        Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000");
+        m_stock = Prepare("UPDATE PdtCount SET PdtCount=?, PdtPrice=? WHERE Id=?");
+        m_month = Prepare("UPDATE PdtCost SET Cost=Cost+? WHERE CostYear=? AND CostMonth=?");
+        m_order = Prepare("UPDATE SellOrders SET SellState=?, PreIncome=?, ActuallyIncome=?, ShouldIncome=?, "
+                          "OrderCost=?, OrderProfit=?, RowVersion=RowVersion+1 WHERE Id=?");
+    }
+    ~Floor()
+    {
+        for (sqlite3_stmt* s : {m_stock, m_month, m_order})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    sqlite3* Db() const { return m_db; }
+
+    // One transaction that brings the rows from `from` to `to`.
+    void Write(const StateRows& from, const StateRows& to, qint64 orderId)
+    {
+        Exec("BEGIN IMMEDIATE");
+        for (const auto& [id, count, price] : to.stock) {
+            sqlite3_bind_double(m_stock, 1, count);
+            sqlite3_bind_double(m_stock, 2, price);
+            sqlite3_bind_int64(m_stock, 3, id);
+            Step(m_stock);
         }
-        o.AllIncome = o.OrderPrice;
-        dao.AddSellOrder(o);
-        tx.Commit();
+        const QDate today = QDate::currentDate();
+        sqlite3_bind_double(m_month, 1, to.month - from.month);
+        sqlite3_bind_int(m_month, 2, today.year());
+        sqlite3_bind_int(m_month, 3, today.month());
+        Step(m_month);
+        sqlite3_bind_int(m_order, 1, to.order[0].toInt());
+        for (int c = 1; c < 6; ++c)
+            sqlite3_bind_double(m_order, c + 1, to.order[c].toDouble());
+        sqlite3_bind_int64(m_order, 7, orderId);
+        Step(m_order);
+        Exec("COMMIT");
     }
 
-    // The order's state changes and the bare transactions alternate, so both meet the
-    // same state of the disk and of the page cache.
-    std::vector<double> moveMs, bareMs;
-    QElapsedTimer t;
-    for (int r = 0; r < rounds; ++r) {
-        t.start();
-        const bool ok = (r % 2 == 0) ? dao.SetSellState90(o) : dao.SetSellStateOther(o, 88);
-        moveMs.push_back(t.nsecsElapsed() / 1e6);
-        if (!ok) {
-            std::fprintf(stderr, "state change refused\n");
-            std::exit(1);
-        }
-        t.start();
-        Transaction tx;
-        base.ExecSql(QStringLiteral("UPDATE SellOrders SET Rem=? WHERE Id=?"), {QString::number(r), o.Id});
-        tx.Commit();
-        bareMs.push_back(t.nsecsElapsed() / 1e6);
+private:
+    void Exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail(sql, m_db);
     }
-    std::printf("State change of a 20-line sales order (88 <-> 90), %d rounds:\n", rounds);
-    std::printf("  state change                     median %8.3f ms  (min %.3f, max %.3f)\n", Median(moveMs),
-                *std::min_element(moveMs.begin(), moveMs.end()), *std::max_element(moveMs.begin(), moveMs.end()));
-    std::printf("  bare single-row update + commit  median %8.3f ms  (min %.3f, max %.3f)\n", Median(bareMs),
-                *std::min_element(bareMs.begin(), bareMs.end()), *std::max_element(bareMs.begin(), bareMs.end()));
-    std::printf("  ratio                            %8.2f x\n", Median(moveMs) / std::max(1e-9, Median(bareMs)));
+    sqlite3_stmt* Prepare(const char* sql)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
+            Fail(sql, m_db);
+        return s;
+    }
+    void Step(sqlite3_stmt* s)
+    {
+        if (sqlite3_step(s) != SQLITE_DONE)
+            Fail("bare write failed", m_db);
+        sqlite3_reset(s);
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stock = nullptr;
+    sqlite3_stmt* m_month = nullptr;
+    sqlite3_stmt* m_order = nullptr;
+};
+
+sqlite3* ProgramDb() { return DBMgr::HandleOf(GetDBMgr()->GetConnection()); }
+
+// The editor opened as the list's "设置状态" opens it (ShowOrder without entering its own
+// event loop), shown and painted.
+void OpenEditor(TSellOrderDetailFrm& frm, const QTableView& list)
+{
+    frm.PrepareOrder(2, &list);
+    ShowAndPaint(&frm);
 }
 
-void Fill(int orders)
-{
-    QElapsedTimer t;
-    t.start();
-    FillBenchSellOrders(orders);
-    std::printf("\nFilled %d orders with %d lines in one transaction: %.2f s\n", orders, orders * 2,
-                t.nsecsElapsed() / 1e9);
-}
+// The editor's path; returns {open ms, save ms, rows written by the save}.
+struct EditorRun {
+    double open = 0, save = 0;
+    qint64 rows = 0;
+};
 
-void BenchList(const char* name, const SqlFragment& f, int repeats)
+EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, Recorder& msgs)
 {
-    BaseDao base;
-    std::vector<double> ms;
-    int rows = 0;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q = base.SelectNew(f.sql, f.params);
-        rows = 0;
-        const int cols = q.record().count();
-        double sink = 0;
-        while (q.next()) {
-            ++rows;
-            for (int c = 0; c < cols; c += 6)
-                sink += q.value(c).toString().size();
-        }
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        if (sink < 0)
-            std::printf("!");
-    }
-    std::printf("  %-44s %8d rows  median %9.1f ms\n", name, rows, Median(ms));
+    EditorRun r;
+    r.open = ElapsedMs([&] { OpenEditor(frm, list); });
+    frm.activateWindow();
+    if (!QTest::qWaitForWindowActive(&frm))
+        Fail("the editor did not come to the front");
+    // The state picked with the arrow keys in its box.
+    frm.ComboBox1->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
+        for (int i = 0; i < frm.ComboBox1->count() && GetComboId(frm.ComboBox1) != to; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    if (GetComboId(frm.ComboBox1) != to)
+        Fail("the state is not in the box");
+    msgs.texts.clear();
+    QWidget* save = frm.PictureOf(frm.Button4)->ClickArea();
+    const qint64 before = sqlite3_total_changes64(ProgramDb());
+    r.save = ElapsedMs([&] { QTest::mouseClick(save, Qt::LeftButton); });
+    r.rows = sqlite3_total_changes64(ProgramDb()) - before;
+    if (frm.isVisible() || msgs.texts != QStringList{QStringLiteral("设置状态成功!")})
+        Fail(qPrintable(QStringLiteral("the state change failed: ") + msgs.texts.join(QLatin1Char('|'))));
+    return r;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int orders = argc > 1 ? std::max(1000, atoi(argv[1])) : 250000;
-    const int rounds = argc > 2 ? std::max(2, atoi(argv[2])) : 40;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
+    const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    Recorder msgs;
+    SetMessageService(&msgs);
 
     QTemporaryDir dir;
-    dir.setAutoRemove(!(argc > 3 && QByteArray(argv[3]) == "keep"));
-    const QString file = dir.path() + QStringLiteral("/Kestal.mdb");
-    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), file)) {
-        std::fprintf(stderr, "shipped database missing\n");
+    QString file;
+    BusyShopOptions opt;
+    opt.sellOrdersPerDay = 148; // about 270,000 sales orders over five years
+    opt.clients = 2000;
+    SellOrderInfo order;
+    // The program's own work before the file is closed once: the order is entered and
+    // moved out and back through the editor.
+    auto holder = std::make_unique<TSellOrderDetailFrm>();
+    TSellOrderDetailFrm& frm = *holder;
+    QStandardItemModel rowModel(1, SellOrderListCol::Id + 1);
+    QTableView list;
+    list.setModel(&rowModel);
+    const auto pointListAt = [&] {
+        rowModel.setData(rowModel.index(0, SellOrderListCol::OrderId), order.OrderId);
+        rowModel.setData(rowModel.index(0, SellOrderListCol::Id), order.Id);
+        list.setCurrentIndex(rowModel.index(0, 0));
+    };
+    if (!OpenBusyShop(dir.path(), keep, opt, &file, [&] {
+            order = MakeOrder();
+            pointListAt();
+            ChangeState(frm, list, 90, msgs);
+            ChangeState(frm, list, 88, msgs);
+        }))
         return 1;
-    }
-    QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QString why;
-    QSqlDatabase db = DBMgr::OpenDataFile(file, &why);
-    if (!db.isValid() || !SetDBConnection(db)) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(why));
+    order = *OrderDao().GetSellOrderByOrderId(order.OrderId);
+    if (order.Id == 0 || order.Items.size() != kLines)
         return 1;
-    }
-    std::printf("Database file %s (journal_mode=DELETE, synchronous=FULL)\n\n", qPrintable(file));
+    pointListAt();
+    std::printf("order %s, %d lines, warehouse %d; file %s\n", qPrintable(order.OrderId), kLines, order.WarehouseId,
+                qPrintable(file));
 
-    {
-        BenchStateChange(rounds);
-    }
-    Fill(orders);
-    {
-        Transaction tx; // let the planner see the new table sizes
-        BaseDao().ExecSql(QStringLiteral("ANALYZE"));
-        tx.Commit();
+    Floor floor(file);
+    // A first round of each, untimed: the values of both states, warm statements.
+    ChangeState(frm, list, 90, msgs);
+    const StateRows out = ReadState(order);
+    ChangeState(frm, list, 88, msgs);
+    const StateRows in = ReadState(order);
+    floor.Write(in, out, order.Id);
+    floor.Write(out, in, order.Id);
+
+    std::vector<double> open[2], save[2], bare[2];
+    std::vector<double> rows[2], bareRows[2];
+    for (int r = 0; r < runs; ++r) {
+        for (int d = 0; d < 2; ++d) {
+            const int to = d == 0 ? 90 : 88;
+            const EditorRun e = ChangeState(frm, list, to, msgs);
+            open[d].push_back(e.open);
+            save[d].push_back(e.save);
+            rows[d].push_back(double(e.rows));
+        }
+        for (int d = 0; d < 2; ++d) {
+            const qint64 before = sqlite3_total_changes64(floor.Db());
+            bare[d].push_back(ElapsedMs([&] { d == 0 ? floor.Write(in, out, order.Id) : floor.Write(out, in, order.Id); }));
+            bareRows[d].push_back(double(sqlite3_total_changes64(floor.Db()) - before));
+        }
     }
 
-    {
-    OrderDao dao;
-    const QDateTime from(QDate(2000, 1, 1), QTime(0, 0)), to(QDate(2100, 1, 1), QTime(0, 0));
-    std::printf("Sales order list (every row read):\n");
-    BenchList("no filter, all dates", dao.GetSellOrderListSql("0", "0", "0", "0", -1, -1, -1, -1, -1, from, to), 3);
-    BenchList("one month", dao.GetSellOrderListSql("0", "0", "0", "0", -1, -1, -1, -1, -1,
-                                                   QDateTime(QDate(2021, 3, 1), QTime(0, 0)),
-                                                   QDateTime(QDate(2021, 3, 31), QTime(0, 0))),
-              5);
-    BenchList("state 91, all dates", dao.GetSellOrderListSql("0", "0", "0", "0", 91, -1, -1, -1, -1, from, to), 3);
-    BenchList("order number contains '0012345'",
-              dao.GetSellOrderListSql("0012345", "0", "0", "0", -1, -1, -1, -1, -1, from, to), 5);
-    BenchList("buyer name contains '买家1234'", dao.GetSellOrderListSql("0", "0", "买家1234", "0", -1, -1, -1, -1, -1, from, to), 5);
-    BenchList("lines of one order", dao.GetOrderItemListSql(true, QStringLiteral("XS000000123456")), 20);
+    std::printf("\nState change of a %d-line sales order from the editor, medians of %d rounds, ms\n", kLines, runs);
+    std::printf("  %-26s %9s %9s %9s %7s %12s\n", "change", "open", "save", "floor", "ratio", "rows (floor)");
+    bool met = true;
+    std::vector<double> allSave, allBare;
+    for (int d = 0; d < 2; ++d) {
+        const double ratio = MedianMs(save[d]) / std::max(1e-9, MedianMs(bare[d]));
+        met = met && ratio <= kGoal;
+        allSave.insert(allSave.end(), save[d].begin(), save[d].end());
+        allBare.insert(allBare.end(), bare[d].begin(), bare[d].end());
+        std::printf("  %-26s %9.2f %9.2f %9.2f %6.2fx %5.0f (%3.0f)\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
+                    MedianMs(open[d]), MedianMs(save[d]), MedianMs(bare[d]), ratio, MedianMs(rows[d]),
+                    MedianMs(bareRows[d]));
     }
+    const double ratio = MedianMs(allSave) / std::max(1e-9, MedianMs(allBare));
+    std::printf("  %-26s %9s %9.2f %9.2f %6.2fx\n", "both", "", MedianMs(allSave), MedianMs(allBare), ratio);
+    std::printf("\ngoal: save <= %.1fx one fsync'd commit of the same rows, each way: %s\n", kGoal,
+                met ? "met" : "NOT met");
+
+    holder.reset();
+    SetMessageService(nullptr);
+    FreeCommonInfo();
     FreeDBMgr();
     return 0;
 }

@@ -94,11 +94,6 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     FillBenchSellOrders(orders, users);
-    {
-        Transaction tx; // let the planner see the table sizes
-        BaseDao().ExecSql(QStringLiteral("ANALYZE"));
-        tx.Commit();
-    }
     std::printf("Filled %d orders with %d lines, %d user(s) in charge: %.2f s\n\n", orders, orders * 2, users,
                 t.nsecsElapsed() / 1e9);
 
@@ -117,6 +112,12 @@ int main(int argc, char** argv)
     }
     const StaffSellTotals totals = dao.GetStaffMonthSellTotals(user, year, month);
     std::printf("Totals of %d-%02d: pieces %.0f, amount %.2f\n\n", year, month, totals.PdtCount, totals.SellAmount);
+    // That was the program's session: the file is closed and opened again as the program
+    // does before the measured runs.
+    daoHolder.reset();
+    if (!ReopenAsTheProgramDoes(file))
+        return 1;
+    daoHolder.emplace();
 
     sqlite3* bare = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &bare, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(3, atoi(argv[2])) : 7;
 
     QTemporaryDir dir;
-    if (!OpenShippedCopy(dir.path()))
+    QString file;
+    if (!OpenShippedCopy(dir.path(), &file))
         return 1;
     const QDate today = QDate::currentDate();
     BusyShopOptions opt;
@@ -53,16 +54,16 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     const BusyShopResult made = FillBusyShop(opt);
-    {
-        Transaction tx;
-        BaseDao().ExecSql(QStringLiteral("ANALYZE"));
-        tx.Commit();
-    }
     std::printf("Busy shop from %s to %s: %d sales orders, %d purchase orders (%.1f s)\n",
                 qPrintable(opt.first.toString(Qt::ISODate)), qPrintable(today.toString(Qt::ISODate)), made.sellOrders,
                 made.buyOrders, t.nsecsElapsed() / 1e9);
 
-    {
+    // The first pass is a session of the program (each window opened and redrawn once),
+    // after which the file is closed and opened again as the program does; the second is
+    // measured.
+    for (const bool measured : {false, true}) {
+        if (measured && !ReopenAsTheProgramDoes(file))
+            return 1;
         TPdtSellByPdtCodeFrm byProduct;
         TPdtSellByPdtCodeFrm byProductYear;
         TPdtSellByDateFrm byMonth;
@@ -85,10 +86,11 @@ int main(int argc, char** argv)
             {"profit table", &profitTbl, [&] { profitTbl.Button1Click(); }},
             {"balance sheet", &sheet, [&] { sheet.Button1Click(); }},
         };
-        std::printf("%-34s %12s %12s\n", "window", "open ms", "redraw ms");
+        if (measured)
+            std::printf("%-34s %12s %12s\n", "window", "open ms", "redraw ms");
         for (const Case& c : cases) {
             std::vector<double> open, redraw;
-            for (int r = 0; r < runs; ++r) {
+            for (int r = 0; r < (measured ? runs : 1); ++r) {
                 open.push_back(ElapsedMs([&] {
                     c.window->show();
                     Render(c.window);
@@ -99,7 +101,8 @@ int main(int argc, char** argv)
                 }));
                 c.window->hide();
             }
-            std::printf("%-34s %12.1f %12.1f\n", c.name, MedianMs(open), MedianMs(redraw));
+            if (measured)
+                std::printf("%-34s %12.1f %12.1f\n", c.name, MedianMs(open), MedianMs(redraw));
         }
     } // the windows go before the connection
     FreeCommonInfo();

@@ -61,6 +61,21 @@ void IgnoreFileSizeSignal()
 
 bool Writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
+// Before the run's connection closes: the planner's statistics of the tables this
+// connection's queries used are brought up to date where they are missing or the table
+// grew many times over (SQLite's "PRAGMA optimize", as SQLite advises running it before
+// closing), each table analysed from a bounded sample so that closing stays quick on a
+// large file. Upkeep only: another workstation's lock is not waited for, and a failure
+// leaves the statistics as they were.
+void OptimizeBeforeClose(const QSqlDatabase& db)
+{
+    sqlite3* h = DBMgr::HandleOf(db);
+    if (!h || sqlite3_get_autocommit(h) == 0 || sqlite3_db_readonly(h, "main") != 0)
+        return;
+    sqlite3_busy_handler(h, nullptr, nullptr);
+    sqlite3_exec(h, "PRAGMA analysis_limit=400; PRAGMA optimize;", nullptr, nullptr, nullptr);
+}
+
 void CloseConnection(QSqlDatabase& db)
 {
     if (!db.isValid())
@@ -162,6 +177,7 @@ DBMgr::~DBMgr()
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_rollback_hook(h, nullptr, nullptr);
     }
+    OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
 }
 
@@ -173,6 +189,7 @@ void DBMgr::SetConnection(const QSqlDatabase& connection)
         sqlite3_update_hook(h, nullptr, nullptr);
         sqlite3_rollback_hook(h, nullptr, nullptr);
     }
+    OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
     m_connection = connection;
     m_txDepth = 0;

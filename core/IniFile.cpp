@@ -164,6 +164,7 @@ void WriteStrings(const KeyValues& values)
 
     IniText text = ReadIniText(path, true);
     auto [begin, end] = SectionRange(text.lines);
+    bool changed = begin < 0;
     if (begin < 0) {
         if (!text.lines.isEmpty() && !text.lines.last().trimmed().isEmpty())
             text.lines.append(QString());
@@ -176,6 +177,7 @@ void WriteStrings(const KeyValues& values)
         for (qsizetype i = begin; i < end; ++i) {
             QString name;
             if (KeyLine(text.lines[i], &name, nullptr) && SameName(name, key)) {
+                changed = changed || text.lines[i] != line;
                 text.lines[i] = line;
                 replaced = true;
                 break;
@@ -183,6 +185,7 @@ void WriteStrings(const KeyValues& values)
         }
         if (replaced)
             continue;
+        changed = true;
         // After the section's last non-blank line, so a blank line before the next
         // section stays where it is.
         qsizetype at = end;
@@ -192,6 +195,11 @@ void WriteStrings(const KeyValues& values)
         ++end;
     }
 
+    // A file that already holds every line as it would be written stays as it is: the
+    // windows save their settings each time they close, mostly unchanged, and a write
+    // waits for the disk.
+    if (!changed)
+        return;
     QString content = text.lines.join(text.eol);
     content += text.eol;
 

@@ -12,8 +12,9 @@
 // cached, so every reader sees the last write (also one made by another running copy).
 // The file is UTF-8 text of "key=value" lines; a write keeps every other section, key,
 // comment and blank line as it was and replaces the file atomically (a failed write
-// leaves the old file untouched). A missing file or key reads as the empty text or 0,
-// and the file is created by the first write.
+// leaves the old file untouched); a write that would change no line leaves the file
+// alone. A missing file or key reads as the empty text or 0, and the file is created by
+// the first write.
 
 // A settings file that cannot be written (or, before a write, read back). The message
 // names the file and is meant to be shown to the user.

@@ -318,6 +318,42 @@ const QString kBuyLinesLocked = QStringLiteral("订单商品已入库，不能�
 
 bool SameAmount(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::max(std::abs(a), std::abs(b))); }
 
+// Whether a column would store the same value: numbers exactly, everything else as the
+// driver binds it.
+bool SameStored(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() == QMetaType::Double || b.typeId() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// The positions in `now` whose values differ from `was`.
+QList<int> ChangedColumns(const QVariantList& was, const QVariantList& now)
+{
+    QList<int> changed;
+    for (int i = 0; i < now.size(); ++i)
+        if (!SameStored(was.value(i), now[i]))
+            changed << i;
+    return changed;
+}
+
+// A save keeps the stored line rows when the new lines are those rows (same Ids, in
+// order) with the same stored values, apart from the columns at `skip`.
+bool SameLineRows(const QList<int>& storedIds, const QList<int>& freshIds, const QList<QVariantList>& was,
+                  const QList<QVariantList>& now, const QList<int>& skip)
+{
+    if (storedIds != freshIds)
+        return false;
+    for (int i = 0; i < storedIds.size(); ++i) {
+        if (storedIds[i] <= 0)
+            return false;
+        for (int c : ChangedColumns(was[i], now[i]))
+            if (!skip.contains(c))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString OrderDao::StaleCopyMessage() { return QStringLiteral("订单已被修改，请重新打开订单后再操作。"); }
@@ -472,6 +508,101 @@ int OrderDao::WriteBuyOrderRow(const BuyOrderInfo& order)
     QVariantList values = BuyOrderValues(order);
     values << order.Id;
     return CachedQuery(Connection, sql, values).rowsAffected();
+}
+
+bool OrderDao::WriteSellOrderChanges(const SellOrderInfo& stored, const SellOrderInfo& fresh, bool linesWritten)
+{
+    const QStringList& columns = SellRowWriteColumns();
+    const QVariantList now = SellRowWriteValues(fresh);
+    QStringList sets;
+    QVariantList values;
+    for (int i : ChangedColumns(SellRowWriteValues(stored), now)) {
+        sets << columns[i] + QStringLiteral("=?");
+        values << now[i];
+    }
+    if (sets.isEmpty() && !linesWritten)
+        return false;
+    // Only the columns that change: the text index of the order list is written only
+    // when a searched text (number, buyer, nickname) changes.
+    sets << QStringLiteral("RowVersion=RowVersion+1");
+    values << fresh.Id;
+    CachedQuery q(Connection, QStringLiteral("UPDATE SellOrders SET %1 WHERE Id=?").arg(sets.join(QStringLiteral(", "))),
+                  values);
+    if (q.rowsAffected() != 1)
+        throw DbError(kStaleCopy);
+    return true;
+}
+
+bool OrderDao::WriteBuyOrderChanges(const BuyOrderInfo& stored, const BuyOrderInfo& fresh, bool linesWritten)
+{
+    const QStringList& columns = BuyOrderColumns();
+    const QVariantList now = BuyOrderValues(fresh);
+    QStringList sets;
+    QVariantList values;
+    for (int i : ChangedColumns(BuyOrderValues(stored), now)) {
+        sets << columns[i] + QStringLiteral("=?");
+        values << now[i];
+    }
+    if (sets.isEmpty() && !linesWritten)
+        return false;
+    sets << QStringLiteral("RowVersion=RowVersion+1");
+    values << fresh.Id;
+    CachedQuery q(Connection, QStringLiteral("UPDATE BuyOrders SET %1 WHERE Id=?").arg(sets.join(QStringLiteral(", "))),
+                  values);
+    if (q.rowsAffected() != 1)
+        throw DbError(kStaleCopy);
+    return true;
+}
+
+bool OrderDao::StoreSellLines(const QString& orderId, const QList<SellOrderItemInfo>& stored,
+                              QList<SellOrderItemInfo>& fresh)
+{
+    static const int costAt = SellItemColumns().indexOf(QStringLiteral("ItemCost"));
+    static const int profitAt = SellItemColumns().indexOf(QStringLiteral("ItemProfit"));
+    QList<int> storedIds, freshIds;
+    QList<QVariantList> was, now;
+    for (const SellOrderItemInfo& l : stored) {
+        storedIds << l.Id;
+        was << SellItemValues(l);
+    }
+    for (const SellOrderItemInfo& l : fresh) {
+        freshIds << l.Id;
+        now << SellItemValues(l);
+    }
+    if (!SameLineRows(storedIds, freshIds, was, now, {costAt, profitAt})) {
+        CachedQuery(Connection, QStringLiteral("DELETE FROM SellOrderItem WHERE OrderId=?"), {K(orderId)});
+        InsertSellLines(fresh);
+        return true;
+    }
+    bool written = false;
+    for (int i = 0; i < fresh.size(); ++i) {
+        if (SameStored(was[i][costAt], now[i][costAt]) && SameStored(was[i][profitAt], now[i][profitAt]))
+            continue;
+        CachedQuery(Connection, QStringLiteral("UPDATE SellOrderItem SET ItemCost=?, ItemProfit=? WHERE Id=?"),
+                    {fresh[i].ItemCost, fresh[i].ItemProfit, fresh[i].Id});
+        written = true;
+    }
+    return written;
+}
+
+bool OrderDao::StoreBuyLines(const QString& orderId, const QList<BuyOrderItemInfo>& stored,
+                             QList<BuyOrderItemInfo>& fresh)
+{
+    QList<int> storedIds, freshIds;
+    QList<QVariantList> was, now;
+    for (const BuyOrderItemInfo& l : stored) {
+        storedIds << l.Id;
+        was << BuyItemValues(l);
+    }
+    for (const BuyOrderItemInfo& l : fresh) {
+        freshIds << l.Id;
+        now << BuyItemValues(l);
+    }
+    if (SameLineRows(storedIds, freshIds, was, now, {}))
+        return false;
+    CachedQuery(Connection, QStringLiteral("DELETE FROM BuyOrderItem WHERE OrderId=?"), {K(orderId)});
+    InsertBuyLines(fresh);
+    return true;
 }
 
 int OrderDao::UpdateSellOrder(const SellOrderInfo& order)

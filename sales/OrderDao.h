@@ -74,14 +74,18 @@ public:
     // ---- Whole orders --------------------------------------------------------------
     // What the order editors save: the order row together with its lines and every stock
     // and money move they imply, in one transaction. `order.Items` are the lines the order
-    // is to have, in order: they replace the lines stored under the number (numbered 1..n
-    // in list order, each stored as a new row).
+    // is to have, in order (numbered 1..n in list order). When they are the stored lines
+    // as they are (same Ids and values), the stored rows stay and only a sales line's
+    // changed unit cost and profit are written; otherwise they replace the lines stored
+    // under the number, each stored as a new row.
     // - A new order (Id 0) is inserted in its SellState (BuyState), which must not be a
     //   goods state, and moved to `targetState` in the same transaction. Refused when an
     //   order with its number exists.
     // - A stored order (Id > 0): the record's RowVersion must be the stored one ("订单已被
-    //   修改…" otherwise) and its number cannot change. The row is rewritten (all columns
-    //   but RemarkState and DetailUrl) and the order moved to `targetState`.
+    //   修改…" otherwise) and its number cannot change. The row's columns that differ from
+    //   the stored ones are written (RemarkState and DetailUrl never) and the order moved
+    //   to `targetState`; a save that changes neither row nor lines writes nothing and
+    //   leaves RowVersion as it is.
     // Goods: stored goods that are out come back (purchases: goods that are in go out
     // again) as they went, and the new lines go out of (into) the record's warehouse when
     // `targetState` is a goods state. Lines naming the same goods, in the same order and warehouse, as the stored
@@ -222,8 +226,11 @@ public:
     bool ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& newOrder);
     // Till: a new paid sale (its stored lines go out, then the row is inserted), and the
     // completion of a held sale (lines out, everything received, row updated by Id).
-    void SavePosSale(SellOrderInfo& order);
-    void UpdatePosSale(SellOrderInfo& order);
+    // With `nextCounter` the sales counter's next value (the number of the till's next
+    // sale) is drawn in the same transaction and stored there after the commit, so a
+    // payment is one commit.
+    void SavePosSale(SellOrderInfo& order, int* nextCounter = nullptr);
+    void UpdatePosSale(SellOrderInfo& order, int* nextCounter = nullptr);
 
     // ---- Purchase state machine ----------------------------------------------------
     static void ApplyBuyStatePay(BuyOrderInfo& order, int state);
@@ -257,6 +264,19 @@ private:
     int InsertBuyOrderRow(BuyOrderInfo& order);
     int WriteSellOrderRow(const SellOrderInfo& order);
     int WriteBuyOrderRow(const BuyOrderInfo& order);
+    // The save of a stored order: writes the columns in which `fresh` differs from
+    // `stored` and raises RowVersion; writes nothing when no column differs, unless
+    // `linesWritten`. True when the row was written; the stale-copy refusal when the row
+    // is gone.
+    bool WriteSellOrderChanges(const SellOrderInfo& stored, const SellOrderInfo& fresh, bool linesWritten);
+    bool WriteBuyOrderChanges(const BuyOrderInfo& stored, const BuyOrderInfo& fresh, bool linesWritten);
+    // The lines of a save over the stored ones of the order number: when `fresh` holds the
+    // stored rows (same Ids, in order) with the same values, only a line whose cost or
+    // profit changed is written (purchases: none); otherwise every line stored under the
+    // number is replaced by the new ones.
+    // True when a line was written.
+    bool StoreSellLines(const QString& orderId, const QList<SellOrderItemInfo>& stored, QList<SellOrderItemInfo>& fresh);
+    bool StoreBuyLines(const QString& orderId, const QList<BuyOrderItemInfo>& stored, QList<BuyOrderItemInfo>& fresh);
     void InsertSellLines(QList<SellOrderItemInfo>& items);
     void InsertBuyLines(QList<BuyOrderItemInfo>& items);
     // Refuse a plain row write that would carry the stored order across the goods line,

@@ -10,6 +10,7 @@
 #include "sales/OrderDao.h"
 
 #include "core/DbError.h"
+#include "core/SysDao.h"
 #include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 #include "products/PdtStockDao.h"
@@ -317,12 +318,14 @@ bool OrderDao::StoreSellOrder(const SellOrderInfo* stored, SellOrderInfo& fresh,
     }
 
     if (stored) {
-        if (WriteSellOrderRow(fresh) != 1)
-            throw DbError(OrderDao::StaleCopyMessage());
-        fresh.RowVersion = stored->RowVersion + 1;
-    } else {
-        InsertSellOrderRow(fresh);
+        // Rows that stay as they are stored are not written: a state change of an order
+        // whose lines did not change writes its row (and the costs of goods going out).
+        const bool linesWritten = StoreSellLines(fresh.OrderId, stored->Items, fresh.Items);
+        if (WriteSellOrderChanges(*stored, fresh, linesWritten))
+            fresh.RowVersion = stored->RowVersion + 1;
+        return true;
     }
+    InsertSellOrderRow(fresh);
     CachedQuery(Connection, QStringLiteral("DELETE FROM SellOrderItem WHERE OrderId=?"), {K(fresh.OrderId)});
     InsertSellLines(fresh.Items);
     return true;
@@ -431,36 +434,48 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     return true;
 }
 
-void OrderDao::SavePosSale(SellOrderInfo& order)
+void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
+    SellOrderInfo sale = order;
     Transaction tx;
-    if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {order.OrderId}).isValid())
-        throw DbError(QStringLiteral("订单\"%1\"已保存过，不能重复结算。").arg(order.OrderId));
-    order.Items = GetSellOrderItems(order.OrderId);
-    TakeSellOrderFromStock(order);
-    InsertSellOrderRow(order);
+    if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {sale.OrderId}).isValid())
+        throw DbError(QStringLiteral("订单\"%1\"已保存过，不能重复结算。").arg(sale.OrderId));
+    sale.Items = GetSellOrderItems(sale.OrderId);
+    TakeSellOrderFromStock(sale);
+    InsertSellOrderRow(sale);
+    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
     tx.Commit();
+    order = std::move(sale);
+    if (nextCounter)
+        *nextCounter = next;
 }
 
-void OrderDao::UpdatePosSale(SellOrderInfo& order)
+void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
+    SellOrderInfo sale = order;
     Transaction tx;
-    const SellOrderInfo stored = LoadSellOrderForMove(order);
+    const SellOrderInfo stored = LoadSellOrderForMove(sale);
     if (stored.State != OrderKind::Held || IsSellGoodsOut(stored.SellState))
         throw DbError(QStringLiteral("订单\"%1\"不是挂单，不能重复结算。").arg(stored.OrderId));
-    if (order.OrderId != stored.OrderId)
+    if (sale.OrderId != stored.OrderId)
         throw DbError(QStringLiteral("挂单结算不能更改订单编号。"));
-    order.Id = stored.Id;
-    order.Items = GetSellOrderItems(stored.OrderId);
-    TakeSellOrderFromStock(order);
-    ApplySellStateIncome(order, SellStateCode::Done);
-    WriteSellOrderRow(order);
-    order.RowVersion = stored.RowVersion + 1;
+    sale.Id = stored.Id;
+    sale.RemarkState = stored.RemarkState;
+    sale.DetailUrl = stored.DetailUrl;
+    sale.Items = stored.Items;
+    TakeSellOrderFromStock(sale);
+    ApplySellStateIncome(sale, SellStateCode::Done);
+    WriteSellOrderChanges(stored, sale, true);
+    sale.RowVersion = stored.RowVersion + 1;
+    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
     tx.Commit();
+    order = std::move(sale);
+    if (nextCounter)
+        *nextCounter = next;
 }
 
 // ---- Purchases: money rule and line moves --------------------------------------------
@@ -561,12 +576,12 @@ void OrderDao::StoreBuyOrder(const BuyOrderInfo* stored, BuyOrderInfo& fresh, in
         return;
     }
     if (stored) {
-        if (WriteBuyOrderRow(fresh) != 1)
-            throw DbError(OrderDao::StaleCopyMessage());
-        fresh.RowVersion = stored->RowVersion + 1;
-    } else {
-        InsertBuyOrderRow(fresh);
+        const bool linesWritten = StoreBuyLines(fresh.OrderId, stored->Items, fresh.Items);
+        if (WriteBuyOrderChanges(*stored, fresh, linesWritten))
+            fresh.RowVersion = stored->RowVersion + 1;
+        return;
     }
+    InsertBuyOrderRow(fresh);
     CachedQuery(Connection, QStringLiteral("DELETE FROM BuyOrderItem WHERE OrderId=?"), {K(fresh.OrderId)});
     InsertBuyLines(fresh.Items);
 }

@@ -318,9 +318,9 @@ void TPosSaleFrm::HookKey(QWidget* target, const QKeyEvent& key)
 
 // ---- The sale -----------------------------------------------------------------------------
 
-void TPosSaleFrm::NewSale()
+void TPosSaleFrm::NewSale(int drawnCounter)
 {
-    CounterValue = SysDao().DrawOrderInt(kSalesCounter);
+    CounterValue = drawnCounter > 0 ? drawnCounter : SysDao().DrawOrderInt(kSalesCounter);
     OrderNo = CreateOrderNo(CounterValue, 1);
     Label5->setText(OrderNo);
     Quantity = 1;
@@ -506,7 +506,7 @@ void TPosSaleFrm::PaySale()
     pay->ShowPay(sale, Kind, m_model);
     if (!pay->Paid)
         return; // cancelled or failed: the sale stays on screen
-    NewSale();
+    NewSale(pay->NextCounter); // numbered with the payment, in its transaction
     RefreshLines();
 }
 

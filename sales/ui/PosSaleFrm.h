@@ -49,7 +49,9 @@ public:
     void PaySale();
     void HoldSale();
     void RestoreSale();
-    void NewSale();
+    // A new sale on screen, numbered from `drawnCounter` when the counter value was
+    // already drawn (by the payment), else from a value drawn now.
+    void NewSale(int drawnCounter = 0);
     void RefreshLines();
     // A grid row read back as a stored line.
     SellOrderItemInfo ReadLine(int row) const;

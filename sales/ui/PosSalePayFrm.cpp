@@ -63,6 +63,7 @@ void TPosSalePayFrm::PreparePay(SellOrderInfo& sale, int kind, QAbstractItemMode
     Edit2->setText(Edit1->text());
     Edit3->setText(QStringLiteral("0"));
     Paid = false;
+    NextCounter = 0;
     Memo1->clear();
     setResult(QDialog::Rejected);
     CheckBox1->setChecked(GetPrintPosOrder() != 0);
@@ -103,24 +104,27 @@ void TPosSalePayFrm::Button1Click()
 {
     if (!m_sale || Paid)
         return;
-    // Stock out and row written in one transaction: the sale counts as paid only when
-    // that succeeded; otherwise the window stays with what was typed.
+    // Stock out, row written and the next sale's number drawn in one transaction: the
+    // sale counts as paid only when that succeeded; otherwise the window stays with what
+    // was typed.
     SellOrderInfo sale = *m_sale;
     sale.Rem = Memo1->toPlainText();
+    int next = 0;
     const bool stored = Guard(
         [&] {
             OrderDao dao;
             if (Kind == OrderKind::Held) {
                 sale.State = OrderKind::Normal;
-                dao.UpdatePosSale(sale);
+                dao.UpdatePosSale(sale, &next);
             } else {
-                dao.SavePosSale(sale);
+                dao.SavePosSale(sale, &next);
             }
         },
         QStringLiteral("付款失败: "));
     if (!stored)
         return;
     *m_sale = sale;
+    NextCounter = next;
     Paid = true;
     if (CheckBox1->isChecked())
         Guard([this] { PrintSlip(); }, QStringLiteral("付款成功，但小票未能打印: "));

@@ -38,6 +38,9 @@ public:
     static int SlipCount(const QList<SellOrderItemInfo>& items);
 
     bool Paid = false;
+    // The sales counter value drawn with the payment for the till's next sale; 0 when
+    // the payment has not been stored.
+    int NextCounter = 0;
     int Kind = 98;
     QCheckBox* CheckBox1 = nullptr;  // 付款后自动打印小票
     QLineEdit* Edit1 = nullptr;      // amount due

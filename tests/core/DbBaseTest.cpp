@@ -137,6 +137,73 @@ TEST_F(BaseDaoTest, ExceptionInsideGuardRollsBack)
     EXPECT_EQ(GetDBMgr()->TransactionDepth(), 0);
 }
 
+TEST_F(BaseDaoTest, ClosingTheDataFileKeepsThePlannersStatisticsCurrent)
+{
+    // Rows of sqlite_stat1 for `table`, read as another workstation would.
+    const auto statistics = [this](const char* table) {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stat-reader"));
+        other.setDatabaseName(DataFile());
+        int rows = -1;
+        if (other.open()) {
+            QSqlQuery q(other);
+            const bool present = q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+                && q.next() && q.value(0).toInt() == 1;
+            rows = 0;
+            if (present && q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = '%1'")
+                                      .arg(QLatin1String(table)))
+                && q.next())
+                rows = q.value(0).toInt();
+        }
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("stat-reader"));
+        return rows;
+    };
+    BaseDao dao;
+    {
+        Transaction tx;
+        for (int i = 0; i < 300; ++i) {
+            dao.ExecSql(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate) VALUES (?, '2024-01-01 10:00:00')"),
+                        {QStringLiteral("XS%1").arg(i)});
+            dao.ExecSql(QStringLiteral("INSERT INTO BuyOrders (OrderId, OrderDate) VALUES (?, '2024-01-01 10:00:00')"),
+                        {QStringLiteral("CG%1").arg(i)});
+        }
+        tx.Commit();
+    }
+    ASSERT_EQ(statistics("SellOrders"), 0);
+    // The run's queries use the sales orders' indexes; nothing reads the purchases.
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ? OR OrderDate > ?"),
+                         {QStringLiteral("XS7"), QStringLiteral("2024-06-01")})
+                  .toInt(),
+              1);
+    Reconnect(); // closes the file as the program does at its end, and opens it again
+    EXPECT_GT(statistics("SellOrders"), 0);
+    EXPECT_EQ(statistics("BuyOrders"), 0);
+
+    // Another workstation holds the write lock when the file closes: the close does not
+    // wait for it (the lock wait is far longer than the test may run) and the statistics
+    // stay as they were.
+    const int lockWait = DBMgr::LockWaitMs();
+    DBMgr::SetLockWaitMs(3600 * 1000);
+    EXPECT_EQ(BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM BuyOrders WHERE OrderId = ?"), {QStringLiteral("CG7")})
+                  .toInt(),
+              1);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-holder"));
+        other.setDatabaseName(DataFile());
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        FreeDBMgr();
+        EXPECT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+        hold = QSqlQuery();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-holder"));
+    }
+    DBMgr::SetLockWaitMs(lockWait);
+    EXPECT_EQ(statistics("BuyOrders"), 0);
+    Reconnect();
+}
+
 TEST_F(BaseDaoTest, ProcessKilledInsideGuardLeavesNothingHalfWritten)
 {
     const QString file = DataFile();

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -184,6 +186,47 @@ TEST_F(IniFileTest, WritesKeepEverythingElseInTheFile)
                                                            "\r\n"
                                                            "[Last]\r\n"
                                                            "Key=1\r\n"));
+}
+
+TEST_F(IniFileTest, AWriteThatChangesNoLineLeavesTheFileAlone)
+{
+    const auto login = [](const char* remember) {
+        LastLoginInfo info;
+        info.LastLoginUser = QStringLiteral("张三");
+        info.LastLoginPass = QStringLiteral("ABC");
+        info.RememberLastLogin = QString::fromLatin1(remember);
+        return info;
+    };
+    const QByteArray loginLines = "[Infos]\nLastLoginUser=张三\nLastLoginPass=ABC\nRememberLastLogin=1\n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        std::function<void()> write;
+        bool rewritten;
+    } cases[] = {
+        {"the same value", "[Infos]\nPrintPosOrder=1\n", [] { SetPrintPosOrder(1); }, false},
+        {"the same value, Windows line ends", "; kept\r\n[Infos]\r\nPosInput=1\r\n", [] { SetInputMode(1, 2); }, false},
+        {"the same values of a group", loginLines, [&] { SaveLastLoginInfo(login("1")); }, false},
+        {"another value", "[Infos]\nPrintPosOrder=1\n", [] { SetPrintPosOrder(0); }, true},
+        {"one value of a group", loginLines, [&] { SaveLastLoginInfo(login("0")); }, true},
+        {"a key not there yet", "[Infos]\nMainModuleId=2\n", [] { SetPrintPosOrder(0); }, true},
+        {"no section yet", "[Other]\nPrintPosOrder=0\n", [] { SetPrintPosOrder(0); }, true},
+    };
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(IniPath()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(IniPath());
+        WriteRaw(c.before);
+        const ino_t was = inode();
+        c.write();
+        EXPECT_EQ(inode() != was, c.rewritten) << "the file was replaced";
+        if (!c.rewritten)
+            EXPECT_EQ(ReadRaw(), c.before);
+    }
+    EXPECT_EQ(GetPrintPosOrder(), 0);
 }
 
 TEST_F(IniFileTest, FileEditedInTheChineseCodePageIsReadAndKept)

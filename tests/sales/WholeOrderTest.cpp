@@ -8,6 +8,7 @@
 #include "sales/OrderTestSupport.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -558,6 +559,135 @@ TEST_F(WholeOrderTest, RefusedOrFailedExchangeLeavesRowLinesAndStockAsBefore)
     }
     EXPECT_NEAR(GetStock("A", QStringLiteral("S"), 1).count, 5, kEps);
     EXPECT_NEAR(GetStock("A", QStringLiteral("M"), 1).count, 5, kEps);
+}
+
+// ---- Rows a save writes ---------------------------------------------------------------
+
+// Counts the rows written to the order and stock tables, by table and kind ("SellOrderItem
+// insert"), through temporary triggers on the test's connection; "text" counts the order
+// row writes that reach the order list's text index (number, buyer, nickname).
+class WriteLog {
+public:
+    WriteLog()
+    {
+        BaseDao dao;
+        dao.ExecSql(QStringLiteral("CREATE TEMP TABLE WriteLog (What TEXT)"));
+        for (const char* table : {"SellOrders", "SellOrderItem", "BuyOrders", "BuyOrderItem", "PdtCount"})
+            for (const char* op : {"insert", "update", "delete"})
+                dao.ExecSql(QStringLiteral("CREATE TEMP TRIGGER WriteLog_%1_%2 AFTER %2 ON main.%1 "
+                                           "BEGIN INSERT INTO WriteLog VALUES ('%1 %2'); END")
+                                .arg(QLatin1String(table), QLatin1String(op)));
+        dao.ExecSql(QStringLiteral("CREATE TEMP TRIGGER WriteLog_text AFTER UPDATE OF OrderId, InitOrderId, UserName, "
+                                   "NickName ON main.SellOrders BEGIN INSERT INTO WriteLog VALUES ('text'); END"));
+    }
+    ~WriteLog() { BaseDao().ExecSql(QStringLiteral("DROP TABLE temp.WriteLog")); }
+    void Clear() { BaseDao().ExecSql(QStringLiteral("DELETE FROM WriteLog")); }
+    QMap<QString, int> Counts() const
+    {
+        QMap<QString, int> r;
+        QSqlQuery q = BaseDao().SelectNew(QStringLiteral("SELECT What, COUNT(*) FROM WriteLog GROUP BY What"));
+        while (q.next())
+            r[q.value(0).toString()] = q.value(1).toInt();
+        return r;
+    }
+};
+
+QString Describe(const QMap<QString, int>& counts)
+{
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    return parts.join(QStringLiteral(", "));
+}
+
+template <class Line> QList<int> LineIds(const QList<Line>& lines)
+{
+    QList<int> ids;
+    for (const Line& l : lines)
+        ids << l.Id;
+    return ids;
+}
+
+TEST_F(WholeOrderTest, SavesWriteOnlyTheRowsThatChange)
+{
+    using Counts = QMap<QString, int>;
+    struct SellCase {
+        const char* name;
+        int from, to;
+        std::function<void(SellOrderInfo&)> edit;
+        Counts written;
+    };
+    const auto none = [](auto&) {};
+    const QList<SellCase> sellCases = {
+        {"88 to 89", 88, 89, none, {{"SellOrders update", 1}}},
+        {"88 to 90: the goods leave at their cost", 88, 90, none,
+         {{"SellOrders update", 1}, {"SellOrderItem update", 2}, {"PdtCount update", 2}}},
+        {"90 to 91: the goods stay out", 90, 91, none, {{"SellOrders update", 1}}},
+        {"91 to 88: the goods come back", 91, 88, none, {{"SellOrders update", 1}, {"PdtCount update", 2}}},
+        {"nothing changed", 90, 90, none, {}},
+        {"a remark", 88, 88, [](SellOrderInfo& o) { o.Rem = QStringLiteral("备注"); }, {{"SellOrders update", 1}}},
+        {"the buyer", 88, 88, [](SellOrderInfo& o) { o.UserName = QStringLiteral("李四"); },
+         {{"SellOrders update", 1}, {"text", 1}}},
+        {"a line's remark", 90, 90, [](SellOrderInfo& o) { o.Items[1].Rem = QStringLiteral("加急"); },
+         {{"SellOrders update", 1}, {"SellOrderItem delete", 2}, {"SellOrderItem insert", 2}}},
+        {"a line's quantity", 88, 88, [](SellOrderInfo& o) { o.Items[1].ItemCount = 1; },
+         {{"SellOrders update", 1}, {"SellOrderItem delete", 2}, {"SellOrderItem insert", 2}}},
+    };
+    WriteLog log;
+    int n = 0;
+    for (const SellCase& c : sellCases) {
+        SCOPED_TRACE(c.name);
+        SellOrderInfo copy = SellOrderIn(QStringLiteral("XS-R%1").arg(++n), c.from);
+        const SellOrderInfo opened = copy;
+        c.edit(copy);
+        copy.OrderPrice = 0;
+        for (const SellOrderItemInfo& l : copy.Items)
+            copy.OrderPrice += l.ItemCount * l.ItemPrice;
+        copy.AllIncome = copy.OrderPrice - copy.Discount - copy.OtherPay;
+        log.Clear();
+        ASSERT_TRUE(OrderDao().SaveSellOrder(copy, c.to));
+        EXPECT_EQ(Describe(log.Counts()), Describe(c.written));
+        const SellOrderInfo s = Stored(copy);
+        EXPECT_EQ(s.SellState, c.to);
+        EXPECT_EQ(s.RowVersion, opened.RowVersion + (c.written.isEmpty() ? 0 : 1));
+        EXPECT_EQ(copy.RowVersion, s.RowVersion);
+        EXPECT_EQ(LineIds(copy.Items), LineIds(s.Items));
+        EXPECT_EQ(LineIds(s.Items) == LineIds(opened.Items), !c.written.contains(QStringLiteral("SellOrderItem insert")));
+        CheckBooks();
+    }
+
+    struct BuyCase {
+        const char* name;
+        int from, to;
+        std::function<void(BuyOrderInfo&)> edit;
+        Counts written;
+    };
+    const QList<BuyCase> buyCases = {
+        {"93 to 94", 93, 94, none, {{"BuyOrders update", 1}}},
+        {"93 to 96: the goods come in", 93, 96, none, {{"BuyOrders update", 1}, {"PdtCount update", 2}}},
+        {"96 to 100: the goods stay in", 96, 100, none, {{"BuyOrders update", 1}}},
+        {"nothing changed", 96, 96, none, {}},
+        {"a line's price", 93, 93, [](BuyOrderInfo& o) { o.Items[0].ItemPrice = 11; },
+         {{"BuyOrders update", 1}, {"BuyOrderItem delete", 2}, {"BuyOrderItem insert", 2}}},
+    };
+    for (const BuyCase& c : buyCases) {
+        SCOPED_TRACE(c.name);
+        BuyOrderInfo copy = BuyOrderIn(QStringLiteral("CG-R%1").arg(++n), c.from);
+        const BuyOrderInfo opened = copy;
+        c.edit(copy);
+        copy.OrderPrice = 0;
+        for (const BuyOrderItemInfo& l : copy.Items)
+            copy.OrderPrice += l.ItemCount * l.ItemPrice;
+        copy.AllPay = copy.OrderPrice - copy.Discount + copy.OtherPay;
+        log.Clear();
+        OrderDao().SaveBuyOrder(copy, c.to);
+        EXPECT_EQ(Describe(log.Counts()), Describe(c.written));
+        const BuyOrderInfo s = Stored(copy);
+        EXPECT_EQ(s.BuyState, c.to);
+        EXPECT_EQ(s.RowVersion, opened.RowVersion + (c.written.isEmpty() ? 0 : 1));
+        EXPECT_EQ(LineIds(copy.Items), LineIds(s.Items));
+        CheckBooks();
+    }
 }
 
 // ---- Two copies of one order ----------------------------------------------------------

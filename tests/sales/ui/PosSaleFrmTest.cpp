@@ -13,6 +13,7 @@
 #include "sales/ui/PosSaleFrm.h"
 #include "sales/ui/PosSaleModifyFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
+#include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 #include "sales/ui/PosKeys.h"
@@ -379,6 +380,50 @@ TEST_F(PosSaleTest, AHeldSaleThatVanishesUnderTheTillIsNeverPaid)
     }
 }
 
+TEST_F(PosSaleTest, APaymentIsOneCommitThatAlsoNumbersTheNextSale)
+{
+    Held(QStringLiteral("XS-HELD"), 2);
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "restored held sale" : "new sale");
+        TPosSaleFrm till;
+        Open(till);
+        ModalScript dialogs;
+        if (held) {
+            dialogs.Then([&](QDialog* d) {
+                auto* list = static_cast<TPendingOrdersFrm*>(d);
+                list->show();
+                Activate(list, list->DBGrid1);
+                QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+                return list->result();
+            });
+            QTest::keyClick(till.Edit1, Qt::Key_F9);
+            Activate(&till, till.Edit1);
+            ASSERT_EQ(till.Kind, 99);
+        } else {
+            Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
+        }
+        const QString paid = till.OrderNo;
+        const int counter = Counter();
+        dialogs.Then(Pay(QStringLiteral("50")));
+        {
+            CommitCounter commits;
+            QTest::keyClick(till.Edit1, Qt::Key_F5);
+            EXPECT_EQ(commits.Count(), 1);
+        }
+        EXPECT_EQ(Order(QStringLiteral("State"), paid).toInt(), 98);
+        EXPECT_EQ(Order(QStringLiteral("SellState"), paid).toInt(), 91);
+        // The next sale's number was drawn with the payment.
+        EXPECT_EQ(Counter(), counter + 1);
+        EXPECT_EQ(till.CounterValue, counter + 1);
+        EXPECT_EQ(till.OrderNo, CreateOrderNo(counter + 1, 1));
+        EXPECT_EQ(till.Label5->text(), till.OrderNo);
+        EXPECT_EQ(till.Kind, 98);
+        EXPECT_EQ(till.LineCount, 0);
+        till.reject(); // the unused number goes back
+        EXPECT_EQ(Counter(), counter);
+    }
+}
+
 TEST_F(PosSaleTest, AFailedPaymentStoresNothingAndKeepsTheSale)
 {
     QTemporaryDir dir;
@@ -386,6 +431,7 @@ TEST_F(PosSaleTest, AFailedPaymentStoresNothingAndKeepsTheSale)
     Open(till);
     Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
     const QString number = till.OrderNo;
+    const int counter = Counter();
     FailWrites(QStringLiteral("SellOrders")); // the row write fails after the goods left
     int receipts = 0;
     ModalScript dialogs;
@@ -403,6 +449,7 @@ TEST_F(PosSaleTest, AFailedPaymentStoresNothingAndKeepsTheSale)
     EXPECT_EQ(till.OrderNo, number);
     EXPECT_EQ(till.LineCount, 1);
     EXPECT_EQ(Lines(number), 1);
+    EXPECT_EQ(Counter(), counter) << "no number drawn by a payment that failed";
     till.reject();
 }
 

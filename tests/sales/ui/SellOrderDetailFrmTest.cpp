@@ -18,6 +18,7 @@
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "sales/OrderTestSupport.h"
+#include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
@@ -564,6 +565,61 @@ TEST_F(SellOrderDetailTest, StateChangesAndWholeReturnFollowTheRights)
         EXPECT_DOUBLE_EQ(StockCount(), c.after == 90 ? 3 : 5);
         if (frm.isVisible())
             frm.Button5Click();
+    }
+}
+
+TEST_F(SellOrderDetailTest, AStateChangeIsOneCommitThatKeepsTheLineRows)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 2);
+    frm.Edit13->setText(QStringLiteral("1"));
+    frm.Edit12->setText(QStringLiteral("10001"));
+    frm.QuickAddItem();
+    {
+        ModalScript script;
+        script.Then(Option(0)); // saved in 88
+        frm.Button4Click();
+    }
+    const QString id = frm.Edit1->text();
+    const auto lineIds = [&] {
+        QVariantList ids;
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        q.prepare(QStringLiteral("SELECT Id FROM SellOrderItem WHERE OrderId = ? ORDER BY Idd"));
+        q.addBindValue(id);
+        q.exec();
+        while (q.next())
+            ids << q.value(0);
+        return ids;
+    };
+    const QVariantList stored = lineIds();
+    ASSERT_EQ(stored.size(), 2);
+
+    const struct {
+        int to;
+        double stock; // towels left afterwards
+    } steps[] = {{90, 2}, {91, 2}, {89, 5}, {110, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.to);
+        ListView list(id);
+        frm.PrepareOrder(2, &list.view);
+        frm.show();
+        frm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+        // The state picked with the arrow keys in its box.
+        frm.ComboBox1->setFocus();
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
+            for (int i = 0; i < frm.ComboBox1->count() && GetComboId(frm.ComboBox1) != step.to; ++i)
+                QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_EQ(GetComboId(frm.ComboBox1), step.to);
+        msgs.Clear();
+        CommitCounter commits;
+        QTest::mouseClick(frm.PictureOf(frm.Button4)->ClickArea(), Qt::LeftButton);
+        EXPECT_EQ(commits.Count(), 1);
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("设置状态成功!")});
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), step.to);
+        EXPECT_DOUBLE_EQ(StockCount(), step.stock);
+        EXPECT_EQ(lineIds(), stored) << "the line rows stay";
     }
 }
 
