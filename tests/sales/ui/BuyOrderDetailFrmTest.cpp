@@ -606,6 +606,9 @@ TEST_F(BuyOrderDetailTest, KeysAndPriceColumnsOnAShownWindow)
     ASSERT_NE(frm.PictureOf(frm.Button4), nullptr);
     EXPECT_FALSE(frm.PictureOf(frm.Button4)->Host()->isVisible());
     EXPECT_FALSE(frm.PictureOf(frm.Button7)->Host()->isVisible());
+    for (const QLabel* l : frm.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("供应商不在列表？"))
+            EXPECT_FALSE(l->isVisible()) << "the question goes with its button";
     EXPECT_FALSE(frm.ComboBox1->isEnabled());
     EXPECT_TRUE(frm.Edit3->isReadOnly());
     frm.DBGrid1->setFocus();
