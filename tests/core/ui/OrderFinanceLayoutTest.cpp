@@ -4,22 +4,29 @@
 // and a second opening and in each statistics mode. Same shop, same check.
 #include "bench/BusyShop.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "finance/ui/DealShouldAmountFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
 #include "core/ui/kit/QryFrm.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/BuyOrderDetailFrm.h"
+#include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderItemFrm.h"
 #include "sales/ui/OrderLinesModel.h"
 #include "sales/ui/OrderListFrm.h"
+#include "sales/ui/PosSaleModifyFrm.h"
+#include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "support/LayoutCheck.h"
 #include "support/ProgramTest.h"
+
+#include "core/DBMgr.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 
@@ -172,6 +179,53 @@ TEST_F(OrderFinanceLayoutTest, AccountHistoryOfClientsAndSuppliers)
         w->Prepare(kind);
         report += Problems(w, w->windowTitle());
     }
+    EXPECT_TRUE(report.isEmpty()) << report.toStdString();
+}
+
+// The dialogs the order lists and editors open, each with an order of the shop: settling a
+// receivable and a payable, the batch window on today's orders, the save options of a new
+// order and the till's line change.
+TEST_F(OrderFinanceLayoutTest, DialogsOpenedFromTheOrderWindowsWithTheirOrder)
+{
+    const auto firstId = [](const QString& sql) {
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        return q.exec(sql) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    QString report;
+    auto* deal = Window<TDealShouldAmountFrm>("TDealShouldAmountFrm");
+    auto* batch = Window<TOrderBatFrm>("TOrderBatFrm");
+    auto* option = Window<TSellOrderSaveOptionFrm>("TSellOrderSaveOptionFrm");
+    auto* change = Window<TPosSaleModifyFrm>("TPosSaleModifyFrm");
+    ASSERT_TRUE(deal && batch && option && change);
+    int settled = 0;
+    for (const auto& [kind, sql] : {std::pair{1, "SELECT Id FROM SellOrders WHERE State = 98 AND SellState = 110 ORDER BY Id"},
+                                    {0, "SELECT Id FROM BuyOrders WHERE State = 98 AND BuyState = 100 ORDER BY Id"}}) {
+        const qint64 id = firstId(QString::fromLatin1(sql));
+        if (id < 0)
+            continue; // the shop has no order owing this week
+        if (deal->PrepareDeal(id, kind)) {
+            ++settled;
+            report += Problems(deal, QStringLiteral("settling order %1").arg(id));
+        }
+    }
+    EXPECT_GT(settled, 0) << "an order owing money this week";
+    QVector<qint64> today;
+    {
+        QSqlQuery q(GetDBMgr()->GetConnection());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT Id FROM SellOrders WHERE State = 98 AND date(OrderDate) = date('now', 'localtime')")));
+        while (q.next())
+            today << q.value(0).toLongLong();
+    }
+    ASSERT_FALSE(today.isEmpty());
+    batch->PrepareOrderBatch(today, 1);
+    report += Problems(batch, QStringLiteral("batch of today's sales"));
+    option->PrepareOption(1234.5f);
+    report += Problems(option, QStringLiteral("save options"));
+    SellOrderItemInfo line;
+    line.ItemCount = 2.5;
+    line.ItemPrice = 9.9;
+    change->PrepareLine(line);
+    report += Problems(change, QStringLiteral("line change"));
     EXPECT_TRUE(report.isEmpty()) << report.toStdString();
 }
 
