@@ -1,5 +1,6 @@
 #include "core/DBMgr.h"
 
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,9 @@ DBMgr::CommitListener& Listener()
     return listener;
 }
 
+// The observer of this thread's lock waits (ScopedLockWaitObserver), or null.
+thread_local const DBMgr::LockWaitObserver* t_observer = nullptr;
+
 // Waits for another connection's lock: looks again after a short random pause (a few
 // hundred microseconds to a few milliseconds), so a waiting workstation gets its turn
 // between two transactions of a busy one instead of backing off ever longer, until the
@@ -44,8 +48,11 @@ int WaitForLock(void*, int count)
     const Clock::time_point now = Clock::now();
     if (count == 0)
         started = now;
-    if (now - started >= std::chrono::milliseconds(g_lockWaitMs.load()))
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - started);
+    if (waited >= std::chrono::milliseconds(g_lockWaitMs.load()))
         return 0;
+    if (t_observer && !(*t_observer)(int(waited.count())))
+        return 0; // the user stopped waiting
     const int maxMicros = count < 50 ? 1500 : 5000;
     std::this_thread::sleep_for(std::chrono::microseconds(200 + int(random() % unsigned(maxMicros))));
     return 1;
@@ -125,6 +132,12 @@ const AddedObject kAddedObjects[] = {
       "INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName) "
       "VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName); END",
       "INSERT INTO SellOrderText (SellOrderText) VALUES ('rebuild')"}},
+    {"SellOrders_RowVersion",
+     {"CREATE TRIGGER SellOrders_RowVersion AFTER UPDATE ON SellOrders WHEN new.RowVersion IS old.RowVersion "
+      "BEGIN UPDATE SellOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
+    {"BuyOrders_RowVersion",
+     {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
+      "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,
@@ -133,14 +146,7 @@ QSqlError AddMissingColumns(QSqlDatabase& db)
 {
     QSqlQuery q(db);
     QStringList statements;
-    for (const AddedObject& o : kAddedObjects) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(o.name)))
-            || !q.next())
-            return q.lastError();
-        if (q.value(0).toInt() == 0)
-            for (const char* statement : o.statements)
-                statements << QString::fromUtf8(statement);
-    }
+    // The columns first: an added object may use them.
     for (const AddedColumn& c : kAddedColumns) {
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('%1') WHERE name = '%2'")
                         .arg(QLatin1String(c.table), QLatin1String(c.column)))
@@ -149,6 +155,14 @@ QSqlError AddMissingColumns(QSqlDatabase& db)
         if (q.value(0).toInt() == 0)
             statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                               .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition));
+    }
+    for (const AddedObject& o : kAddedObjects) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(o.name)))
+            || !q.next())
+            return q.lastError();
+        if (q.value(0).toInt() == 0)
+            for (const char* statement : o.statements)
+                statements << QString::fromUtf8(statement);
     }
     if (statements.isEmpty())
         return QSqlError();
@@ -257,6 +271,14 @@ DBMgr::CommitListener DBMgr::SetCommitListener(CommitListener listener)
     return previous;
 }
 
+DBMgr::ScopedLockWaitObserver::ScopedLockWaitObserver(LockWaitObserver observer)
+    : m_observer(std::move(observer)), m_previous(t_observer)
+{
+    t_observer = &m_observer;
+}
+
+DBMgr::ScopedLockWaitObserver::~ScopedLockWaitObserver() { t_observer = m_previous; }
+
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
@@ -295,13 +317,17 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         CloseConnection(db);
         return fail(reason);
     };
-    if (!db.open())
-        return failAndClose(QStringLiteral("无法打开数据文件: %1").arg(db.lastError().text()));
+    if (!db.open()) {
+        qWarning().noquote() << "vendrel: opening" << file << "failed:" << db.lastError().text();
+        return failAndClose(QStringLiteral("无法打开数据文件,请确认该文件可以读写: %1").arg(file));
+    }
     if (sqlite3* h = HandleOf(db))
         sqlite3_busy_handler(h, WaitForLock, nullptr);
 
-    // Why a statement of the opening failed, in the user's words.
+    // Why a statement of the opening failed, in the user's words (the driver's own text,
+    // which is English, goes to the log only).
     auto reason = [&](const QSqlError& e, const QString& otherwise) {
+        qWarning().noquote() << "vendrel: opening" << file << "failed:" << e.text();
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
         if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
@@ -310,14 +336,20 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))
             return QStringLiteral("读取数据文件失败(磁盘故障或磁盘已满): %1").arg(file);
-        return otherwise + e.text();
+        if (ok && code == SQLITE_NOTADB)
+            return QStringLiteral("该文件不是数据库文件(可能是其他程序的文件,或者已严重损坏),请选择本系统的数据文件: %1")
+                .arg(file);
+        if (ok && code == SQLITE_CORRUPT)
+            return QStringLiteral("数据文件已损坏(可能不完整或被截断),无法打开。请用数据库备份文件夹中的备份文件恢复: %1")
+                .arg(file);
+        return otherwise.arg(file);
     };
     {
         QSqlQuery q(db);
         const char* pragmas[] = {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"};
         for (const char* p : pragmas) {
             if (!q.exec(QString::fromLatin1(p))) {
-                const QString text = reason(q.lastError(), QStringLiteral("无法打开数据文件(不是有效的数据库文件): "));
+                const QString text = reason(q.lastError(), QStringLiteral("无法打开数据文件(不是有效的数据库文件): %1"));
                 q.finish();
                 q = QSqlQuery();
                 return failAndClose(text);
@@ -325,7 +357,8 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         }
         // SQLite opens any path; a Vendrel database is one that has its settings table.
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM SysSetting")) || !q.next()) {
-            const QString text = reason(q.lastError(), QStringLiteral("该文件不是本系统的数据库文件: "));
+            const QString text =
+                reason(q.lastError(), QStringLiteral("该文件不是本系统的数据库文件(其中没有本系统的数据),请选择本系统的数据文件: %1"));
             q = QSqlQuery();
             return failAndClose(text);
         }
@@ -333,7 +366,7 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
     if (sqlite3* h = HandleOf(db); h && sqlite3_db_readonly(h, "main") == 1)
         return failAndClose(QStringLiteral("数据文件是只读的,无法保存数据: %1").arg(file));
     if (const QSqlError e = AddMissingColumns(db); e.isValid())
-        return failAndClose(reason(e, QStringLiteral("无法更新数据文件的结构: ")));
+        return failAndClose(reason(e, QStringLiteral("无法更新数据文件的结构(数据文件可能已损坏): %1")));
     if (why)
         why->clear();
     return db;

@@ -40,6 +40,24 @@ public:
     static void SetLockWaitMs(int ms);
     static int LockWaitMs();
 
+    // While a statement of this thread waits for such a lock, the observer is called
+    // every few milliseconds with how long it has waited so far; returning false ends the
+    // wait at once (the statement then fails like one that waited in vain). A window uses
+    // it to show what the program waits for and to let the user stop waiting. One
+    // observer per thread, for the lifetime of the scope object; scopes nest.
+    using LockWaitObserver = std::function<bool(int waitedMs)>;
+    class ScopedLockWaitObserver {
+    public:
+        explicit ScopedLockWaitObserver(LockWaitObserver observer);
+        ~ScopedLockWaitObserver();
+        ScopedLockWaitObserver(const ScopedLockWaitObserver&) = delete;
+        ScopedLockWaitObserver& operator=(const ScopedLockWaitObserver&) = delete;
+
+    private:
+        LockWaitObserver m_observer;
+        const LockWaitObserver* m_previous;
+    };
+
     // ---- Tables written --------------------------------------------------------------
     // The connection notes every table a statement writes. When the writes are committed
     // (the outermost Transaction commits, or a write outside any transaction ends) the

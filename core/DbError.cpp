@@ -25,6 +25,38 @@ QString DbFullText()
 
 QString DbReadOnlyText() { return QStringLiteral("数据文件或其所在的文件夹是只读的,数据未能保存"); }
 
+QString DbDamagedText() { return QStringLiteral("数据文件已损坏或不是有效的数据库文件"); }
+
+bool HasChinese(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    return false;
+}
+
+QString ConstraintText(const QString& driverText)
+{
+    // "NOT NULL constraint failed: Table.Column" and its kin; a unique key has its own kind.
+    struct Kind {
+        const char* words;
+        const char* text;
+    };
+    static const Kind kinds[] = {
+        {"NOT NULL constraint failed", "有必须填写的内容是空的,数据未能保存"},
+        {"CHECK constraint failed", "有内容不符合要求,数据未能保存"},
+        {"FOREIGN KEY constraint failed", "引用的记录不存在或仍被其他记录引用,数据未能保存"},
+        {"PRIMARY KEY", "相同的记录已经存在,数据未能保存"},
+        {"constraint failed", "数据不符合要求,未能保存"},
+    };
+    if (driverText.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive))
+        return QString();
+    for (const Kind& k : kinds)
+        if (driverText.contains(QLatin1String(k.words), Qt::CaseInsensitive))
+            return QString::fromUtf8(k.text);
+    return QString();
+}
+
 QString UniqueKeyText(const QString& driverText)
 {
     // "UNIQUE constraint failed: AuthGroup.AuthGroupName"
@@ -70,18 +102,33 @@ void ThrowDbError(int sqliteCode, const QString& driverText, const QString& stat
         throw DbStorageError(QStringLiteral("无法打开数据文件或其临时文件(文件夹可能是只读的),数据未能保存"), detail);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        throw DbError(QStringLiteral("数据文件已损坏或不是有效的数据库文件"), detail);
+        throw DbError(DbDamagedText(), detail);
+    case SQLITE_NOMEM:
+        throw DbError(QStringLiteral("内存不足,操作没有完成"), detail);
+    case SQLITE_TOOBIG:
+        throw DbError(QStringLiteral("要保存的内容太大,数据未能保存"), detail);
     default:
         break;
     }
     if (driverText.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive))
         throw UniqueKeyError(UniqueKeyText(driverText), detail);
-    throw DbError(driverText, statement);
+    if (const QString text = ConstraintText(driverText); !text.isEmpty())
+        throw DbError(text, detail);
+    if (driverText.contains(QLatin1String("no such table"), Qt::CaseInsensitive)
+        || driverText.contains(QLatin1String("no such column"), Qt::CaseInsensitive))
+        throw DbError(QStringLiteral("数据文件缺少本系统需要的表或字段:它可能不是本系统的数据文件,或者已经损坏"), detail);
+    // The driver's own words are English: the user reads a text of ours (a message raised
+    // by one of our own triggers is already ours and is kept).
+    if ((sqliteCode & 0xff) == SQLITE_CONSTRAINT || HasChinese(driverText))
+        throw DbError(driverText, statement);
+    throw DbError(QStringLiteral("数据库操作失败,操作没有完成(错误代码 %1)").arg(sqliteCode), detail);
 }
 
 void ThrowDbError(const QSqlError& error, const QString& statement)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    ThrowDbError(ok ? code : SQLITE_ERROR, error.text(), statement);
+    // The database's own words, without the driver's English tail ("Unable to fetch row").
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    ThrowDbError(ok ? code : SQLITE_ERROR, text, statement);
 }

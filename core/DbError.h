@@ -50,6 +50,12 @@ class QSqlError;
 QString DbBusyText();      // "数据库正被其他用户使用,请稍后再试"
 QString DbFullText();      // the disk is full or the file reached its size limit
 QString DbReadOnlyText();  // the data file or its folder is read-only
+QString DbDamagedText();   // the data file is damaged or no database at all
+// The text of ours for a constraint the driver reports in its words ("NOT NULL
+// constraint failed: …"); empty for a unique key (UniqueKeyText) and for any other text.
+QString ConstraintText(const QString& driverText);
+// Whether a text holds a Chinese character (a text of ours rather than the driver's).
+bool HasChinese(const QString& text);
 // The "…已经存在" text for a unique-key violation reported as "UNIQUE constraint failed:
 // Table.Column[, ...]" (a general one for keys without a text of their own).
 QString UniqueKeyText(const QString& driverText);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -198,8 +199,17 @@ void WriteStrings(const KeyValues& values)
     // A file that already holds every line as it would be written stays as it is: the
     // windows save their settings each time they close, mostly unchanged, and a write
     // waits for the disk.
-    if (!changed)
+    if (!changed) {
+        // A file an older version left readable by everybody is closed to others all the
+        // same (a change of its mode only, nothing written).
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if (::stat(name.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+            ::chmod(name.constData(), S_IRUSR | S_IWUSR);
+#endif
         return;
+    }
     QString content = text.lines.join(text.eol);
     content += text.eol;
 
@@ -215,6 +225,10 @@ void WriteStrings(const KeyValues& values)
     if (file.write(bytes) != bytes.size() || !file.flush())
         reason = file.errorString();
 #ifdef Q_OS_UNIX
+    // The file holds the remembered password (enciphered, but reversibly): only its owner
+    // may read it, also when an older version left it readable by everybody.
+    else if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
     else if (::fsync(file.handle()) != 0)
         reason = QString::fromLocal8Bit(std::strerror(errno));
 #endif

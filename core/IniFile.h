@@ -14,7 +14,8 @@
 // comment and blank line as it was and replaces the file atomically (a failed write
 // leaves the old file untouched); a write that would change no line leaves the file
 // alone. A missing file or key reads as the empty text or 0, and the file is created by
-// the first write.
+// the first write. Every write leaves the file readable and writable by its owner only
+// (it holds the remembered password), also one that changes no line.
 
 // A settings file that cannot be written (or, before a write, read back). The message
 // names the file and is meant to be shown to the user.

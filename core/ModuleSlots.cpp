@@ -18,7 +18,7 @@ struct Table {
         add(11, "商品日常销售", 2, "TSellOrderDetailFrm", 8);
         add(12, "商品POS机销售", 36, "TPosSaleFrm", 90);
         add(13, "销售订单管理", 2, "TSellOrdersFrm", 174);
-        add(14, "销售订单下载管理", 2, "", 262);
+        add(14, "销售订单下载管理", 2, "TOrderListDownloadFrm", 262);
         add(15, "客户帐务往来", 6, "TFinanceHistoryFrm", 349, 0);
         add(22, "商品采购", 7, "TBuyOrderDetailFrm", -2);
         add(23, "采购订单管理", 7, "TBuyOrdersFrm", 64);
@@ -120,6 +120,9 @@ const QList<MenuTop>& MainMenu()
         };
         top("s1", "商品管理", {{"N11", "商品树管理"}, {"N12", "商品规格管理"}, {"N13", "商品图片管理"}});
         top("N1", "销售管理", {{"N14", "商品日常销售"}, {"N70", "商品POS机销售"}, {"N15", "商品订单管理"}, {"N18", "客户帐务往来"}});
+        // The sales menu's account history opens the clients' history of slot 15, as its
+        // caption says (by its position it would be slot 14, the marketplace orders).
+        m.last().items[3].slotIndex = 4;
         top("N2", "采购管理", {{"N19", "商品采购"}, {"N20", "采购订单管理"}, {"N21", "供应商帐务往来"}, {"N22", "仓库管理"}});
         top("N3", "库存管理", {{"N24", "库存查询"}, {"N25", "库存损耗"}, {"N26", "库存损耗查询"}, {"N27", "库存转入"},
                                {"N28", "库存转入查询"}, {"N29", "库存转出"}, {"N30", "库存转出查询"}, {"N17", "库存调拨"},

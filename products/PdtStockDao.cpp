@@ -94,6 +94,8 @@ double PdtStockDao::WeightedAverage(double q1, double c1, double q2, double c2, 
 
 // ---- checks ----------------------------------------------------------------------------
 
+// Called inside the transaction that writes, so a whole-tree save (which refuses to remove
+// a product that stock rows name) cannot remove the product in between.
 void PdtStockDao::CheckProduct(const QString& pdtCode)
 {
     if (pdtCode.trimmed().isEmpty())
@@ -161,9 +163,38 @@ bool PdtStockDao::GetPdtCountAndCost(const QString& pdtCode, const QString& styl
     return true;
 }
 
+void PdtStockDao::CheckStyleKey(const QString& pdtCode, const QString& styleString, bool newRow)
+{
+    if (styleString.contains(QLatin1Char('%')) || styleString.contains(QLatin1Char('_')))
+        throw StockError(QStringLiteral("商品\"%1\"的规格没有选全(含有未选定的规格),不能记入库存!请为每个规格组选定一个规格。")
+                             .arg(pdtCode));
+    if (!newRow)
+        return;
+    // The value chosen per group: "group:value,group:value".
+    QHash<QString, QString> chosen;
+    for (const QString& pair : styleString.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype colon = pair.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            chosen.insert(pair.left(colon).trimmed(), pair.mid(colon + 1).trimmed());
+    }
+    CachedQuery q(Connection,
+                  QStringLiteral("SELECT b.StyleId, IFNULL(d.StyleName, '') FROM PdtStyle b "
+                                 "LEFT JOIN StyleDefine d ON d.Id = b.StyleId WHERE b.PdtCode = ? ORDER BY b.StyleId"),
+                  {pdtCode});
+    while (q.next()) {
+        const QString value = chosen.value(q.value(0).toString());
+        bool number = false;
+        if (value.toLongLong(&number) > 0 && number)
+            continue;
+        throw StockError(QStringLiteral("商品\"%1\"的规格组\"%2\"没有选定规格,不能记入库存!请为每个规格组选定一个规格。")
+                             .arg(pdtCode, q.value(1).toString()));
+    }
+}
+
 void PdtStockDao::WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode,
                            const QString& styleString, int warehouseId, double count, double cost)
 {
+    CheckStyleKey(pdtCode, styleString, !row);
     if (row) {
         UpdateRecordById(QStringLiteral("PdtCount"), {QStringLiteral("PdtCount"), QStringLiteral("PdtPrice")},
                          {count, cost}, QStringLiteral("Id"), row->Id);
@@ -180,10 +211,10 @@ void PdtStockDao::SetWarehousePdtCount(const QString& pdtCode, const QString& st
 {
     CheckNumber(count, "数量");
     CheckNumber(cost, "成本");
+    Transaction tx;
     CheckProduct(pdtCode);
     if (warehouseId != -1)
         CheckWarehouse(warehouseId);
-    Transaction tx;
     WriteRow(GetPdtCountRow(pdtCode, styleString, warehouseId), pdtCode, styleString, warehouseId, Snap(count), cost);
     tx.Commit();
 }
@@ -227,13 +258,15 @@ void PdtStockDao::UpdatePdtCount(qint64 id, const QString& pdtCode, const QStrin
     if (count < 0)
         throw StockError(QStringLiteral("数量不能为负数!"));
     CheckPrice(cost, "成本");
-    CheckProduct(pdtCode);
     Transaction tx;
+    CheckProduct(pdtCode);
     const std::optional<PdtCountInfo> row = GetPdtCountById(id);
     if (!row)
         throw StockError(QStringLiteral("该库存记录不存在,可能已被删除!"));
     if (FindKeyConflict(pdtCode, styleString, row->WarehouseId, id) != 0)
         throw StockError(QStringLiteral("该仓库中已有相同商品和规格的库存记录,不能修改成重复的记录!"));
+    CheckStyleKey(pdtCode, styleString,
+                  row->PdtCode.compare(pdtCode, Qt::CaseInsensitive) != 0 || row->PdtStyleString != Text(styleString));
     UpdateRecordById(QStringLiteral("PdtCount"),
                      {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
                       QStringLiteral("PdtPrice")},
@@ -330,9 +363,9 @@ StockMoveResult PdtStockDao::SellItemOut(const QString& pdtCode, const QString& 
                                          const QString& styleStringName, double itemCount, int warehouseId)
 {
     CheckLineCount(itemCount);
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount); // a take-out keeps the average
     SetStyleStringMap(styleString, styleStringName);
     tx.Commit();
@@ -344,9 +377,9 @@ StockMoveResult PdtStockDao::SellReturnItemIn(const QString& pdtCode, const QStr
 {
     CheckLineCount(itemCount);
     CheckNumber(itemCost, "成本");
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, itemCount, itemCost);
     tx.Commit();
     return {itemCost, m.ValueChange};
@@ -359,9 +392,9 @@ StockMoveResult PdtStockDao::BuyItemIn(const QString& pdtCode, const QString& st
     CheckLineCount(itemCount);
     CheckNumber(itemPrice, "单价");
     CheckNumber(extraCost, "费用");
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, itemCount, itemPrice, extraCost);
     SetStyleStringMap(styleString, styleStringName);
     tx.Commit();
@@ -374,9 +407,9 @@ StockMoveResult PdtStockDao::BuyReturnItemOut(const QString& pdtCode, const QStr
     CheckLineCount(itemCount);
     CheckNumber(itemPrice, "单价");
     CheckNumber(extraCost, "费用");
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount, itemPrice, -extraCost);
     tx.Commit();
     return {itemPrice, m.ValueChange};
@@ -471,6 +504,8 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
         if (r.sortFlag != 0)
             throw StockError(QStringLiteral("不能对类别进行操作!"));
     }
+    for (const Row& r : rows)
+        CheckStyleKey(r.code, r.style, r.id == 0);
     if (!warehouseFound)
         throw StockError(QStringLiteral("仓库不存在!"));
     if (enough && kind == OrderGoodsMove::SellOut) {
@@ -566,9 +601,9 @@ qint64 PdtStockDao::PdtLoss(const QString& pdtCode, const QString& styleString, 
 {
     CheckEntryCount(count);
     CheckDate(date);
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     // Booked at the row's exact average cost, not the rounded one a window shows.
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -count);
     AddMonthCostByDate(m.ValueChange, date);
@@ -587,9 +622,9 @@ qint64 PdtStockDao::PdtChange(const QString& pdtCode, const QString& styleString
     if (count > 0)
         CheckPrice(unitPrice, "成本");
     CheckDate(date);
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    Transaction tx;
     const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
     const double c = row ? row->PdtCount : 0.0;
     const double p = row ? row->PdtPrice : 0.0;
@@ -619,10 +654,10 @@ qint64 PdtStockDao::PdtTransfer(const QString& pdtCode, const QString& styleStri
     CheckDate(date);
     if (fromWarehouseId == toWarehouseId)
         throw StockError(QStringLiteral("调拨仓库不能相同!"));
+    Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(fromWarehouseId);
     CheckWarehouse(toWarehouseId);
-    Transaction tx;
     const std::optional<PdtCountInfo> source = GetPdtCountRow(pdtCode, styleString, fromWarehouseId);
     if (!source)
         throw StockError(QStringLiteral("调出仓库中没有该商品的库存记录,不能调拨!"));
@@ -791,8 +826,8 @@ qint64 PdtStockDao::PdtBuyIn(const QString& pdtCode, const QString& styleString,
     CheckEntryMoney(price, extraCost, paid);
     CheckDate(date);
     CheckSupplier(supplierId);
-    CheckProduct(pdtCode);
     Transaction tx;
+    CheckProduct(pdtCode);
     AddMonthCostByDate(MoveRow(pdtCode, styleString, -1, count, price, extraCost).ValueChange, date);
     const double payable = count * price + extraCost - paid;
     if (!IsZero(payable))
@@ -812,8 +847,8 @@ qint64 PdtStockDao::PdtBuyReturn(const QString& pdtCode, const QString& styleStr
     CheckEntryMoney(price, extraCost, received);
     CheckDate(date);
     CheckSupplier(supplierId);
-    CheckProduct(pdtCode);
     Transaction tx;
+    CheckProduct(pdtCode);
     const RowMove m = MoveRow(pdtCode, styleString, -1, -count);
     const double p = m.OldCost;
     AddMonthCostByDate(m.ValueChange, date);
@@ -835,8 +870,8 @@ qint64 PdtStockDao::PdtSellOut(const QString& pdtCode, const QString& styleStrin
     CheckEntryCount(count);
     CheckEntryMoney(price, extraCost, received);
     CheckDate(date);
-    CheckProduct(pdtCode);
     Transaction tx;
+    CheckProduct(pdtCode);
     const RowMove m = MoveRow(pdtCode, styleString, -1, -count);
     const double p = m.OldCost;
     AddMonthCostByDate(m.ValueChange, date);
@@ -858,8 +893,8 @@ qint64 PdtStockDao::PdtSellReturn(const QString& pdtCode, const QString& styleSt
     CheckEntryCount(count);
     CheckEntryMoney(price, extraCost, paidBack);
     CheckDate(date);
-    CheckProduct(pdtCode);
     Transaction tx;
+    CheckProduct(pdtCode);
     const RowMove m = MoveRow(pdtCode, styleString, -1, count);
     const double p = m.OldCost;
     AddMonthCostByDate(m.ValueChange, date);
@@ -1005,11 +1040,14 @@ qint64 PdtStockDao::AddOtherIncome(const QDateTime& date, int incomeType, double
 
 bool PdtStockDao::PdtCodeHasRecords(const QString& pdtCode)
 {
-    QSqlQuery& q = Select(QStringLiteral("SELECT EXISTS (SELECT 1 FROM PdtCount WHERE PdtCode = ?) "
-                                         "OR EXISTS (SELECT 1 FROM SellOrderItem WHERE PdtCode = ?) "
-                                         "OR EXISTS (SELECT 1 FROM BuyOrderItem WHERE PdtCode = ?)"),
-                          {pdtCode, pdtCode, pdtCode});
-    const bool found = q.next() && q.value(0).toInt() != 0;
-    q.finish();
-    return found;
+    CachedQuery q(Connection,
+                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM PdtCount WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM SellOrderItem WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM BuyOrderItem WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM PdtIncRecord WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM SupplierPdtReturn WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM PdtDecRecord WHERE PdtCode = ?) "
+                                 "OR EXISTS (SELECT 1 FROM ClientPdtReturn WHERE PdtCode = ?)"),
+                  {pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode});
+    return q.next() && q.value(0).toInt() != 0;
 }

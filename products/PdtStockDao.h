@@ -165,10 +165,18 @@ public:
     // Removes one row and recomputes the current month's value.
     void DeletePdtCount(qint64 id);
 
-    // True when the product code has a stock row (any warehouse, -1 included) or a line in
-    // a sales or purchase order (any state): its code may then not change, or the rows
-    // would lose their product.
+    // True when the product code has a stock row (any warehouse, -1 included, any count),
+    // a line in a sales or purchase order (any state) or a single-entry record: the
+    // product may then not be removed nor its code change, or the rows would lose their
+    // product.
     bool PdtCodeHasRecords(const QString& pdtCode);
+
+    // The style string of a stock row is a whole key: no value left open ('%' or '_', as
+    // a picker without a chosen value gives) and, for a row to be created (`newRow`), a
+    // value id for every style group the product is bound to. Refused with StockError
+    // naming the product (and the group). A row that exists already may be written under
+    // its key even when the product's groups changed since (returns of earlier orders).
+    void CheckStyleKey(const QString& pdtCode, const QString& styleString, bool newRow);
 
     // ---- Monthly stock value (PdtCost) -----------------------------------------------
     // Adds the amount to the month's value; a month without a row, or the amount

@@ -3,6 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
+#include "products/PdtStockDao.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,23 @@
 #include <vector>
 
 StaleTreeError::StaleTreeError() : DbError(UserMessage()) {}
+
+namespace {
+QString InUseText(const QStringList& products)
+{
+    constexpr int kNamed = 10;
+    QString names = products.mid(0, kNamed).join(QStringLiteral("、"));
+    if (products.size() > kNamed)
+        names += QStringLiteral(" 等 %1 个商品").arg(products.size());
+    return QStringLiteral("以下商品已有库存、订单或单项记录,不能删除或修改编码: %1\n商品树没有保存,请恢复这些商品后再保存。")
+        .arg(names);
+}
+} // namespace
+
+ProductInUseError::ProductInUseError(const QStringList& products)
+    : DbError(InUseText(products)), m_products(products)
+{
+}
 
 namespace {
 
@@ -351,6 +369,7 @@ void ProductTree::SaveTree()
         if (StoredVersion != stored)
             throw StaleTreeError();
         savedVersion = stored + 1;
+        RefuseRemovingUsedProducts(*root);
         Dao->ExecSql(QStringLiteral("DELETE FROM PdtStyle"));
         Dao->ExecSql(QStringLiteral("DELETE FROM ProductDefine"));
 
@@ -405,6 +424,34 @@ void ProductTree::SaveTree()
     // Only now that the rows are stored do the records take their new Ids.
     for (auto& [rec, id] : newIds)
         rec->Id = int(id);
+}
+
+void ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
+{
+    QSet<QString> kept;
+    std::vector<const PdtTreeNode*> pending{&root};
+    while (!pending.empty()) {
+        const PdtTreeNode* n = pending.back();
+        pending.pop_back();
+        if (n != &root && n->Data && !n->Data->SortFlg)
+            kept.insert(FoldCase(n->Data->PdtCode));
+        for (int i = 0; i < n->Count(); ++i)
+            pending.push_back(n->Child(i));
+    }
+    QStringList gone;
+    {
+        QSqlQuery q = Dao->SelectNew(QStringLiteral("SELECT PdtCode, Pdt_Name FROM ProductDefine WHERE SortFlg = 0"));
+        while (q.next())
+            if (!kept.contains(FoldCase(q.value(0).toString())))
+                gone << q.value(0).toString() << q.value(1).toString();
+    }
+    QStringList used;
+    PdtStockDao stock;
+    for (int i = 0; i + 1 < gone.size(); i += 2)
+        if (stock.PdtCodeHasRecords(gone.at(i)))
+            used << QStringLiteral("[%1]%2").arg(gone.at(i), gone.at(i + 1));
+    if (!used.isEmpty())
+        throw ProductInUseError(used);
 }
 
 QString ProductTree::NewQryCode(const PdtTreeNode* node) const

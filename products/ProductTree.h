@@ -18,6 +18,18 @@ public:
     static QString UserMessage() { return QStringLiteral("商品资料已被其他用户修改,请重新载入后再保存"); }
 };
 
+// A whole-tree save that would remove products (deleted, or their code changed) that are
+// still in use - a stock row of any count, an order line in any state, a single-entry
+// record - was refused; nothing was written. The message names the products.
+class ProductInUseError : public DbError {
+public:
+    explicit ProductInUseError(const QStringList& products);
+    const QStringList& Products() const { return m_products; }
+
+private:
+    QStringList m_products;
+};
+
 // The product tree of categories and products: loading from ProductDefine and PdtStyle,
 // node texts and folder paths, the tree codes of new nodes, adding, rewriting and moving
 // nodes, the picture folders, the code check and the whole-tree save.
@@ -97,7 +109,11 @@ public:
     // Ids the rows were given and the stored version goes up by one (StoredVersion with
     // it). Nodes read at an older version than the stored one are refused with
     // StaleTreeError before anything is written: saving them would drop what another
-    // workstation saved meanwhile.
+    // workstation saved meanwhile. A stored product the tree no longer has (by its code) is
+    // checked inside the same transaction, against what every workstation has written up
+    // to then: while anything still names it (PdtStockDao::PdtCodeHasRecords) the save is
+    // refused with ProductInUseError, so no stock row, order line or record loses its
+    // product.
     void SaveTree();
 
     // The QryCode for a new child of `node` (null: the root).
@@ -161,6 +177,9 @@ public:
     static int ImageFor(const PdtDefineInfo& record) { return record.SortFlg ? kImgCategory : kImgProduct; }
 
 private:
+    // Throws ProductInUseError when a stored product whose code the tree below `root` no
+    // longer has is still named by stock, order or record rows.
+    void RefuseRemovingUsedProducts(const PdtTreeNode& root);
     PdtTreeNode* AddTopNode(const QString& fullName, const QString& shortName, const QString& code, double price,
                             const QString& barCode, const QString& unit, const QString& rem, bool isCategory,
                             const QString& webId, const QString& webUrl, const QList<StyleInfo>* styles);

@@ -3,12 +3,14 @@
 #include "sales/PdtOrderDao.h"
 
 #include "core/CommonInfo.h"
+#include "core/PreparedStatements.h"
 #include "core/DbError.h"
 #include "core/SqlFragments.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
 #include "core/Utils.h"
 #include "products/PdtStyleDao.h"
+#include "sales/MarketOrderFiles.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 
@@ -16,6 +18,10 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,12 +32,6 @@ const QString kStockShort = QStringLiteral("库存不足");
 
 // How far a marketplace order got in the first pass.
 enum class BuildStatus { NameNotFound = 0, StyleMismatch = 1, Matched = 2 };
-
-struct BuiltOrder {
-    SellOrderInfo order;
-    double marketTotal = 0;
-    BuildStatus status = BuildStatus::Matched;
-};
 
 // A style group met during one run, with its values.
 struct CachedGroup {
@@ -126,8 +126,9 @@ QString PdtOrderDao::JoinStyleNames(const QStringList& names)
 
 int PdtOrderDao::SetImportResult(const QString& orderId, bool imported, const QString& text)
 {
-    return UpdateRecordByKey(QStringLiteral("PdtOrder"), {QStringLiteral("ImportFlg"), QStringLiteral("ImportStr")},
-                             {imported ? 1 : 0, text}, QStringLiteral("OrderId"), K(orderId));
+    CachedQuery q(Connection, QStringLiteral("UPDATE PdtOrder SET ImportFlg = ?, ImportStr = ? WHERE OrderId = ?"),
+                  {imported ? 1 : 0, K(text), K(orderId)});
+    return q.rowsAffected();
 }
 
 PdtOrder PdtOrderDao::ReadPdtOrder(const QSqlQuery& q)
@@ -162,39 +163,102 @@ PdtOrder PdtOrderDao::ReadPdtOrder(const QSqlQuery& q)
 
 namespace {
 
-// The first pass: the pending rows, in order, turned into sales orders in memory.
+// One pending PdtOrder row, with the values the checks read as they are stored.
+struct PendingRow {
+    PdtOrder row;
+    QString dateText;
+    QVariant total, postFee, price, amount;
+};
+
+struct BuiltOrder {
+    SellOrderInfo order;
+    double marketTotal = 0;
+    BuildStatus status = BuildStatus::Matched;
+    QString refusal;     // set: the rows cannot be used, and why
+    QString headerDate;  // the header row's time as stored, and its RecordId: the import
+    int headerRecordId = 0; // takes the orders by time, the later stored first
+};
+
+// The first pass: the pending rows of each order turned into a sales order in memory.
 class OrderBuilder {
 public:
     explicit OrderBuilder(PdtOrderDao& dao) : m_dao(dao), m_groups(GetCommonInfo()->GetStyleList()) {}
 
-    void Add(const PdtOrder& row)
+    // `rows`: every pending row of one order number, RecordId downwards.
+    void AddOrder(const QList<PendingRow>& rows)
     {
-        if (!row.OrderShowId.isEmpty()) {
-            BuiltOrder b;
-            SellOrderInfo& o = b.order;
-            o.InitOrderId = row.OrderId;
-            o.OrderDate = row.OrderDate;
-            o.NickName = row.NickName;
-            o.UserName = row.UserName;
-            o.PostType = row.PostType;
-            o.PostFee = row.PostFee;
-            o.RemarkState = row.RemarkState;
-            o.DetailUrl = row.DetailUrl;
-            o.ShopId = row.ShopId;
-            o.OrderPrice = row.TotalPrice;
-            o.SellState = PdtOrderDao::GetSellStateByText(row.State);
-            b.marketTotal = row.TotalPrice;
+        int head = -1, previousHead = -1;
+        for (int i = 0; i < rows.size() && previousHead < 0; ++i)
+            if (!rows[i].row.OrderShowId.isEmpty())
+                (head < 0 ? head : previousHead) = i;
+        if (head < 0)
+            return; // lines without their header row wait for it
+        // The header row first, then the other rows downwards; when the order was stored
+        // more than once, the rows of the earlier storing are left out.
+        QList<const PendingRow*> lines{&rows[head]};
+        const int end = previousHead < 0 ? int(rows.size()) : previousHead;
+        for (int i = 0; i < end; ++i)
+            if (i != head)
+                lines << &rows[i];
+
+        const PendingRow& h = rows[head];
+        BuiltOrder b;
+        SellOrderInfo& o = b.order;
+        o.InitOrderId = h.row.OrderId;
+        o.NickName = h.row.NickName;
+        o.UserName = h.row.UserName;
+        o.PostType = h.row.PostType;
+        o.RemarkState = h.row.RemarkState;
+        o.DetailUrl = h.row.DetailUrl;
+        o.ShopId = h.row.ShopId;
+        b.headerDate = h.dateText;
+        b.headerRecordId = h.row.RecordId;
+        b.refusal = Check(h, lines, b);
+        if (!b.refusal.isEmpty()) {
             m_orders.append(b);
-        }
-        // A line joins the order whose header row came last, and only when it carries
-        // that order's number: a line before any header row, or one that strayed into
-        // another order's run, is left pending rather than sold under a wrong order.
-        if (m_orders.isEmpty() || m_orders.last().order.InitOrderId != row.OrderId)
             return;
-        BuiltOrder& b = m_orders.last();
+        }
+        for (const PendingRow* r : lines)
+            AddLine(*r, b);
+        m_orders.append(b);
+    }
+
+    QList<BuiltOrder>& Orders() { return m_orders; }
+
+private:
+    // The reason the order's rows cannot be used; empty when they can. Fills the order's
+    // state, time and money from the header row.
+    static QString Check(const PendingRow& h, const QList<const PendingRow*>& lines, BuiltOrder& b)
+    {
+        using namespace MarketOrderRules;
+        SellOrderInfo& o = b.order;
+        o.SellState = PdtOrderDao::GetSellStateByText(KnownState(h.row.State));
+        if (o.SellState == 0)
+            return QStringLiteral("订单状态“%1”无法识别").arg(h.row.State);
+        o.OrderDate = ParseOrderTime(h.dateText);
+        if (!o.OrderDate.isValid())
+            return QStringLiteral("订单时间“%1”无法识别").arg(h.dateText);
+        if (QString r = CheckNumber(h.total, Number::Total, &b.marketTotal); !r.isEmpty())
+            return r;
+        o.OrderPrice = b.marketTotal;
+        if (QString r = CheckNumber(h.postFee, Number::PostFee, &o.PostFee); !r.isEmpty())
+            return r;
+        for (const PendingRow* line : lines) {
+            double v = 0;
+            for (const auto& [value, kind] : {std::pair{line->price, Number::Price}, std::pair{line->amount, Number::Amount}})
+                if (QString r = CheckNumber(value, kind, &v); !r.isEmpty())
+                    return QStringLiteral("宝贝“%1”：%2").arg(line->row.PdtName, r);
+        }
+        return QString();
+    }
+
+    void AddLine(const PendingRow& r, BuiltOrder& b)
+    {
+        const PdtOrder& row = r.row;
         SellOrderItemInfo line;
-        line.ItemPrice = row.Price;
-        line.ItemCount = row.Amount;
+        // Both were checked with the order.
+        MarketOrderRules::CheckNumber(r.price, MarketOrderRules::Number::Price, &line.ItemPrice);
+        MarketOrderRules::CheckNumber(r.amount, MarketOrderRules::Number::Amount, &line.ItemCount);
         line.Idd = int(b.order.Items.size()) + 1;
         line.SpareId = -1;
         line.Rem = QStringLiteral("");
@@ -202,7 +266,7 @@ public:
         line.ItemProfit = 0;
         line.PdtStyleString = QStringLiteral("");
         line.PdtStyleStringName = QStringLiteral("");
-        const QString code = m_dao.GetPdtCodeByFullName(row.PdtName);
+        const QString code = CodeOf(row.PdtName);
         if (code == QStringLiteral("0")) {
             b.status = BuildStatus::NameNotFound;
             b.order.Items.append(line);
@@ -214,16 +278,29 @@ public:
         b.order.Items.append(line);
     }
 
-    QList<BuiltOrder>& Orders() { return m_orders; }
+    // The lookups of one run, each asked once.
+    QString CodeOf(const QString& name)
+    {
+        auto it = m_codes.constFind(name);
+        if (it == m_codes.constEnd())
+            it = m_codes.insert(name, m_dao.GetPdtCodeByFullName(name));
+        return *it;
+    }
+    bool HasStyles(const QString& code)
+    {
+        auto it = m_hasStyles.constFind(code);
+        if (it == m_hasStyles.constEnd())
+            it = m_hasStyles.insert(code, m_dao.PdtHasStyles(code));
+        return *it;
+    }
 
-private:
     // Fills the line's style strings from the style text; false when it does not match.
     bool MatchStyle(const QString& styleText, SellOrderItemInfo& line)
     {
         QStringList pieces;
         SplitByChar(styleText, QLatin1Char('/'), pieces);
         if (pieces.isEmpty())
-            return !m_dao.PdtHasStyles(line.PdtCode);
+            return !HasStyles(line.PdtCode);
         QList<StyleInfo> chosen;
         QStringList valueIds, valueNames;
         bool matched = true;
@@ -278,6 +355,8 @@ private:
     PdtOrderDao& m_dao;
     const QList<StyleInfo> m_groups;
     QList<CachedGroup> m_cache;
+    QHash<QString, QString> m_codes;
+    QHash<QString, bool> m_hasStyles;
     QList<BuiltOrder> m_orders;
 };
 
@@ -313,6 +392,8 @@ bool MoveToMarketState(OrderDao& orders, SellOrderInfo& o, int state)
     }
 }
 
+bool SameOrderNumber(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 } // namespace
 
 PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, std::optional<int> defaultWarehouseId)
@@ -323,28 +404,66 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
         return result;
     }
 
-    // First pass: read the pending rows on a query of their own and build the orders.
-    SqlFragment select{QStringLiteral("SELECT * FROM PdtOrder WHERE ImportFlg = 0"), {}};
+    // First pass: the pending rows, order by order (order numbers compare as the column
+    // does, without regard to case), on a query of their own.
+    SqlFragment select{QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State, "
+                                      "TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, "
+                                      "Amount, DetailUrl FROM PdtOrder WHERE ImportFlg = 0"),
+                       {}};
     if (!orderIds.isEmpty())
         select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
-    select.sql += QStringLiteral(" ORDER BY OrderDate, RecordId DESC");
+    select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
     OrderBuilder builder(*this);
     {
+        QList<PendingRow> order;
         QSqlQuery rows = SelectNew(select.sql, select.params);
-        while (rows.next())
-            builder.Add(ReadPdtOrder(rows));
+        while (rows.next()) {
+            PendingRow r;
+            r.row.RecordId = rows.value(0).toInt();
+            r.row.OrderShowId = rows.value(1).toString();
+            r.row.OrderId = rows.value(2).toString();
+            r.dateText = rows.value(3).toString();
+            r.row.NickName = rows.value(4).toString();
+            r.row.UserName = rows.value(5).toString();
+            r.row.State = rows.value(6).toString();
+            r.total = rows.value(7);
+            r.row.PostType = rows.value(8).toString();
+            r.postFee = rows.value(9);
+            r.row.RemarkState = rows.value(10).toString();
+            r.row.ShopId = rows.value(11).toInt();
+            r.row.PdtName = rows.value(12).toString();
+            r.row.StyleStr = rows.value(13).toString();
+            r.price = rows.value(14);
+            r.amount = rows.value(15);
+            r.row.DetailUrl = rows.value(16).toString();
+            if (!order.isEmpty() && !SameOrderNumber(order.first().row.OrderId, r.row.OrderId)) {
+                builder.AddOrder(order);
+                order.clear();
+            }
+            order << r;
+        }
+        rows.finish();
+        if (!order.isEmpty())
+            builder.AddOrder(order);
     }
+    QList<BuiltOrder>& built = builder.Orders();
+    std::stable_sort(built.begin(), built.end(), [](const BuiltOrder& a, const BuiltOrder& b) {
+        return a.headerDate != b.headerDate ? a.headerDate < b.headerDate : a.headerRecordId > b.headerRecordId;
+    });
 
     const ::LoginInfo* login = GetCommonInfo()->GetLoginInfo();
     const int userId = login ? login->UserId : -1;
 
     // Second pass: one transaction per marketplace order.
-    for (BuiltOrder& b : builder.Orders()) {
+    for (BuiltOrder& b : built) {
         PdtOrderImportOutcome outcome;
         outcome.InitOrderId = b.order.InitOrderId;
         try {
             Transaction tx;
-            if (b.status == BuildStatus::NameNotFound) {
+            if (!b.refusal.isEmpty()) {
+                outcome.status = PdtOrderImportOutcome::Refused;
+                outcome.Text = b.refusal;
+            } else if (b.status == BuildStatus::NameNotFound) {
                 outcome.status = PdtOrderImportOutcome::NameNotFound;
                 outcome.Text = kNameNotFound;
             } else if (b.status == BuildStatus::StyleMismatch) {
@@ -380,9 +499,12 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
                     o.ChargeId = userId;
                     o.OperatorId = userId;
                     o.SellState = SellStateCode::Ordered;
-                    orders.SaveSellOrder(o, SellStateCode::Ordered);
-                    if (target != SellStateCode::Ordered)
-                        moved = MoveToMarketState(orders, o, target);
+                    // Stored and moved to the marketplace's state in one step; when the
+                    // goods are short it waits in 88.
+                    if (!orders.SaveSellOrder(o, target)) {
+                        moved = false;
+                        orders.SaveSellOrder(o, SellStateCode::Ordered);
+                    }
                     outcome.SellOrderId = o.OrderId;
                 }
                 outcome.status = moved ? PdtOrderImportOutcome::Imported : PdtOrderImportOutcome::StockShort;
@@ -394,9 +516,113 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
             outcome.status = PdtOrderImportOutcome::Failed;
             outcome.Text = e.Message();
             outcome.SellOrderId.clear();
+        } catch (const AppError& e) {
+            // The stock rules refused a move: the order is rolled back and keeps the reason.
+            outcome.status = PdtOrderImportOutcome::Refused;
+            outcome.Text = QStringLiteral("出库失败：") + e.UserText();
+            outcome.SellOrderId.clear();
+            try {
+                Transaction tx;
+                SetImportResult(b.order.InitOrderId, false, outcome.Text);
+                tx.Commit();
+            } catch (const DbError& e2) {
+                outcome.status = PdtOrderImportOutcome::Failed;
+                outcome.Text = e2.Message();
+            }
         }
         result.Orders.append(outcome);
     }
+    return result;
+}
+
+// ---- Downloaded files --------------------------------------------------------------------
+
+QString PdtOrderDao::DetailPageAddress(const QString& orderListAddress, const QString& orderId)
+{
+    const QUrl list(orderListAddress.trimmed());
+    const QString scheme = list.scheme().toLower();
+    if (!list.isValid() || list.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    QUrl detail;
+    detail.setScheme(scheme);
+    detail.setHost(list.host());
+    detail.setPort(list.port());
+    detail.setPath(QStringLiteral("/trade/detail/trade_item_detail.htm"));
+    detail.setQuery(QStringLiteral("bizOrderId=") + QString::fromLatin1(QUrl::toPercentEncoding(orderId)));
+    return detail.toString(QUrl::FullyEncoded);
+}
+
+PdtOrderDao::AddResult PdtOrderDao::AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId)
+{
+    AddResult result;
+    const QString listAddress = SysDao().GetOrderDownloadUrl();
+    Transaction tx;
+    for (const MarketFileOrder& o : orders) {
+        // The order as stored: its latest header row, or any row at all.
+        struct Stored {
+            int recordId = 0;
+            QString state, postType;
+            double total = 0, postFee = 0;
+            int importFlg = 0;
+        };
+        std::optional<Stored> stored;
+        bool anyRow = false;
+        {
+            CachedQuery q(Connection,
+                          QStringLiteral("SELECT RecordId, State, TotalPrice, PostType, PostFee, ImportFlg FROM PdtOrder "
+                                         "WHERE OrderId = ? AND OrderShowId <> '' ORDER BY RecordId DESC LIMIT 1"),
+                          {K(o.OrderId)});
+            if (q.next())
+                stored = Stored{q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(),
+                                q.value(2).toDouble(), q.value(4).toDouble(), q.value(5).toInt()};
+        }
+        if (!stored) {
+            CachedQuery q(Connection, QStringLiteral("SELECT 1 FROM PdtOrder WHERE OrderId = ? LIMIT 1"), {K(o.OrderId)});
+            anyRow = q.next();
+        }
+        if (stored) {
+            const bool same = stored->state == o.State && std::abs(stored->total - o.TotalPrice) < 0.005
+                && stored->postType == K(o.PostType) && std::abs(stored->postFee - o.PostFee) < 0.005;
+            if (same) {
+                ++result.UnchangedOrders;
+                continue;
+            }
+            CachedQuery(Connection,
+                        QStringLiteral("UPDATE PdtOrder SET State = ?, TotalPrice = ?, PostType = ?, PostFee = ? "
+                                       "WHERE RecordId = ?"),
+                        {K(o.State), o.TotalPrice, K(o.PostType), o.PostFee, stored->recordId});
+            if (stored->importFlg != 0)
+                CachedQuery(Connection,
+                            QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ?"),
+                            {K(o.OrderId)});
+            ++result.UpdatedOrders;
+            continue;
+        }
+        if (anyRow) { // lines without their header row: nothing to compare, nothing added
+            ++result.UnchangedOrders;
+            continue;
+        }
+        const QString date = ToDbDateTime(o.OrderDate);
+        const QString detail = DetailPageAddress(listAddress, o.OrderId);
+        static const QString insert = QStringLiteral(
+            "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
+            "PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, ImportFlg, ImportStr) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, ?, 0, '')");
+        // The lines from the last to the second, then the header row with the first.
+        for (qsizetype i = o.Lines.size() - 1; i >= 0; --i) {
+            const MarketFileLine& line = o.Lines[i];
+            const bool header = i == 0;
+            CachedQuery(Connection, insert,
+                        {header ? K(o.OrderId) : QStringLiteral(""), K(o.OrderId), date, K(o.NickName), K(o.UserName),
+                         header ? K(o.State) : QStringLiteral(""), header ? o.TotalPrice : 0.0,
+                         header ? K(o.PostType) : QStringLiteral(""), header ? o.PostFee : 0.0,
+                         header ? K(o.RemarkState) : QStringLiteral(""), shopId, K(line.PdtName), K(line.StyleStr),
+                         line.Price, line.Amount, K(detail)});
+            ++result.NewRows;
+        }
+        ++result.NewOrders;
+    }
+    tx.Commit();
     return result;
 }
 
@@ -443,7 +669,8 @@ double PdtOrderDao::GetPdtOrderPrintTotal(const QString& orderId, const QStringL
 SqlFragment PdtOrderDao::GetPdtOrderListSql(const PdtOrderListFilter& filter) const
 {
     // The conditions on the orders' header rows.
-    SqlFragment header{QStringLiteral("SELECT h.OrderId FROM PdtOrder h WHERE h.OrderShowId <> ''"), {}};
+    SqlFragment header{QStringLiteral("SELECT h.OrderId, MAX(h.RecordId) AS HeadId FROM PdtOrder h WHERE h.OrderShowId <> ''"),
+                       {}};
     if (filter.SaleId != -1)
         header += SqlFragment{QStringLiteral(" AND h.SaleId = ?"), {filter.SaleId}};
     if (filter.ShopId != -1)
@@ -471,19 +698,22 @@ SqlFragment PdtOrderDao::GetPdtOrderListSql(const PdtOrderListFilter& filter) co
         break;
     }
 
+    // Each order's rows follow its latest header row; the orders not imported yet come
+    // first, then by time.
     SqlFragment f{QStringLiteral(
                       "SELECT a.RecordId, a.OrderShowId, a.OrderId, a.OrderDate, a.NickName, a.UserName, a.State, "
                       "a.TotalPrice, a.PostType, a.PostFee, a.RemarkState, a.ShopId, COALESCE(s.Name, '') AS ShopName, "
                       "a.PdtName, a.StyleStr, a.Price, a.Amount, a.SaleId, COALESCE(u.UserName, '') AS SaleName, "
-                      "a.DetailUrl, a.ImportFlg, a.ImportStr FROM PdtOrder a "
-                      "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
-                      "WHERE a.OrderId IN ("),
+                      "a.DetailUrl, a.ImportFlg, a.ImportStr FROM ("),
                   {}};
     f += header;
-    f.sql += QLatin1Char(')');
+    f.sql += QStringLiteral(" GROUP BY h.OrderId) o JOIN PdtOrder hd ON hd.RecordId = o.HeadId "
+                            "JOIN PdtOrder a ON a.OrderId = o.OrderId "
+                            "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId");
     if (filter.PendingOnly)
-        f.sql += QStringLiteral(" AND a.ImportFlg = 0");
-    f.sql += QStringLiteral(" ORDER BY a.OrderDate, a.OrderId, a.RecordId DESC");
+        f.sql += QStringLiteral(" WHERE a.ImportFlg = 0");
+    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
+                            "a.RecordId DESC");
     return f;
 }
 

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+struct MarketFileOrder;
+
 // One line of a marketplace order as PdtOrder holds it (one row per line; the header row
 // carries the order's values and is also its first line). The rows come from outside the
 // program; the program writes only ImportFlg/ImportStr (import), PdtName and SaleId.
@@ -45,6 +47,9 @@ struct PdtOrderImportOutcome {
         NameNotFound,  // "商品名称不存在库中": left pending
         StyleMismatch, // "商品规格和库中不匹配": left pending
         StockShort,    // "库存不足": stored in 88 (买家已下单), left pending
+        Refused,       // the order's rows cannot be used (a state, a time, a price, a
+                       // quantity or a total), or the stock refused its move: nothing of
+                       // the order was written but its reason, left pending
         Failed         // a database error: nothing of the order was written
     };
     QString InitOrderId; // the marketplace's order number
@@ -94,6 +99,15 @@ public:
     // order: its sales order, stock moves and outcome are written together, and a
     // database error rolls that order back (its rows stay as they were) and is reported
     // in the result; the other orders go on.
+    // - An order is all its pending rows with its number, whatever their RecordId and
+    //   date: its header row (the latest one when the order was stored more than once,
+    //   with the rows stored since the one before) and its lines, header row first, then
+    //   by RecordId downwards. Every row gets the order's outcome. Rows of an order
+    //   without a header row are left as they are.
+    // - An order whose state text is none of the five, whose time is no date and time,
+    //   or whose total, delivery fee, price or quantity is no number, negative, out of
+    //   range (or a quantity of 0) is refused with its reason in ImportStr; so is one
+    //   whose stock move the stock rules refuse (the rest of the order rolled back).
     // - A new sales order is numbered from the sales counter, stored in 88 in
     //   `defaultWarehouseId` (the default warehouse of the user's shop) and then moved to
     //   the marketplace's state. Without a warehouse nothing is written and the result
@@ -104,6 +118,25 @@ public:
     // - A move refused for short stock leaves the order in 88 with ImportFlg 0 and
     //   "库存不足", so a later import retries it.
     PdtOrderImportResult ImportPdtOrders(const QStringList& orderIds, std::optional<int> defaultWarehouseId);
+
+    // Stores the orders read from the marketplace's downloaded files as PdtOrder rows of
+    // shop `shopId`, in one transaction: a new order as its lines (from the second on)
+    // followed by its header row, which carries the order and its first line, so the
+    // header row has the highest RecordId of its order. An order already stored gets no
+    // rows again; when its state, total or delivery differ, its header row takes the new
+    // ones and an order imported before becomes pending again, so the next import moves
+    // its sales order. The detail page address is made from the orders download address
+    // (OrderDownloadUrl) when that is set.
+    struct AddResult {
+        int NewOrders = 0;
+        int NewRows = 0;
+        int UpdatedOrders = 0;
+        int UnchangedOrders = 0;
+    };
+    AddResult AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId);
+    // The address of a marketplace order's detail page on the host of `orderListAddress`
+    // (the sold-items page); empty when that is no web address.
+    static QString DetailPageAddress(const QString& orderListAddress, const QString& orderId);
 
     // The item name of row `recordId`; the salesperson of every row of a marketplace order.
     int UpdatePdtOrderPdtName(const QString& name, int recordId);
@@ -117,8 +150,9 @@ public:
     // The sum of PA over those lines (what the printout shows as the goods total).
     double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
 
-    // The rows of the marketplace order list, each order's header row first, orders by
-    // date: RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
+    // The rows of the marketplace order list, each order's header row first, then its
+    // lines by RecordId downwards; the orders not imported yet first, then by date:
+    // RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
     // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
     // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.
     SqlFragment GetPdtOrderListSql(const PdtOrderListFilter& filter) const;

@@ -7,6 +7,7 @@
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/WaitDlg.h"
 
 #include <QDir>
 #include <QFrame>
@@ -97,6 +98,17 @@ int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
     return RunModal(this);
 }
 
+QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why)
+{
+    WaitDlg wait(owner);
+    const QString text = QStringLiteral("正在打开数据文件 %1\n\n该文件正被其他用户或程序使用(已锁定),程序正在等待它被释放,"
+                                        "最多等待 %2 秒。不想再等时请按“取消”。")
+                             .arg(QDir::toNativeSeparators(path))
+                             .arg(DBMgr::LockWaitMs() / 1000);
+    DBMgr::ScopedLockWaitObserver watch([&](int waitedMs) { return wait.Poll(waitedMs, text); });
+    return DBMgr::OpenDataFile(path, why);
+}
+
 void TFindDatabaseFrm::FormShow()
 {
     Edit1->clear();
@@ -139,7 +151,7 @@ void TFindDatabaseFrm::Button2Click()
         QSqlDatabase::removeDatabase(name);
     }
     QString why;
-    Connection = DBMgr::OpenDataFile(path, &why);
+    Connection = OpenShowingWait(this, path, &why);
     Connected = Connection.isValid();
     if (!Connected) {
         Msg().Information(this, QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")

@@ -16,6 +16,10 @@ public:
 
     // Shows the window modally; afterwards Connected tells whether Connection is open.
     int ShowFindDatabase(const QString& reason = QString());
+    // Opens a data file (DBMgr::OpenDataFile) while showing, once the file's lock has been
+    // waited for a moment, what the program waits for with a button to stop waiting; a
+    // stopped wait fails like a lock held past the wait.
+    static QSqlDatabase OpenShowingWait(QWidget* owner, const QString& path, QString* why);
     bool Connected = false;
     QSqlDatabase Connection;
     QString SelectedFile;

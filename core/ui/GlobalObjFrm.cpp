@@ -23,6 +23,7 @@
 #include "sales/ui/OrderForms.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 
 namespace GlobalObjFrm {
@@ -67,8 +68,9 @@ bool StartUp(TFindDatabaseFrm& findDatabase)
     AppPaths::SetBackupDir(QDir::fromNativeSeparators(ini.BakDataPath));
 
     QString why;
-    QSqlDatabase db = DBMgr::OpenDataFile(QDir::fromNativeSeparators(ini.DataPath), &why);
+    QSqlDatabase db = TFindDatabaseFrm::OpenShowingWait(nullptr, QDir::fromNativeSeparators(ini.DataPath), &why);
     if (!db.isValid()) {
+        qWarning().noquote() << "vendrel: the data file cannot be opened:" << why;
         findDatabase.ShowFindDatabase(why);
         if (!findDatabase.Connected)
             return false;

@@ -159,7 +159,8 @@ bool TLoginFrm::Button1Click(bool showMain)
     m_loginInfo.reset();
 
     LoginLoader::StartLoginBackup([](bool ok, const QString& why) {
-        if (!ok)
+        // A backup stopped by the user (waiting at exit) is reported there, once.
+        if (!ok && why != BackupCancelledText())
             Msg().Warning(nullptr, QStringLiteral("数据库备份失败: ") + why);
     });
 

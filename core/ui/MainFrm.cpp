@@ -10,10 +10,12 @@
 #include "core/ui/FrmContainer.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/Theme.h"
+#include "core/ui/kit/WaitDlg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -210,10 +212,37 @@ void TMainFrm::SaveOnExit()
         Msg().Warning(this, QStringLiteral("无法保存当前主模块: ") + QString::fromUtf8(e.what()));
     }
     DBMgr* mgr = GetDBMgr();
+    if (!mgr) {
+        Msg().Warning(this, QStringLiteral("数据库备份失败: 数据库未连接"));
+        return;
+    }
+    // The copy is made on a thread of its own, so the window stays responsive; when it
+    // takes a while (a lock held by another workstation, a large file) a window says what
+    // the program waits for and lets the user stop it. The login's backup, when it is
+    // still running, is waited for (and stopped) together with it.
+    const QString folder = GetCommonInfo()->BakDataPath;
+    bool ok = false;
     QString why;
-    if (!mgr || !BackupToFolder(mgr->GetConnection(), GetCommonInfo()->BakDataPath,
-                                QStringLiteral("数据库备份_运行后.data"), &why))
-        Msg().Warning(this, QStringLiteral("数据库备份失败: ") + (mgr ? why : QStringLiteral("数据库未连接")));
+    StartBackgroundBackup(mgr->GetConnection().databaseName(), folder, QStringLiteral("数据库备份_运行后.data"),
+                          [&ok, &why](bool done, const QString& reason) {
+                              ok = done;
+                              why = reason;
+                          });
+    const bool cancelled = WaitDlg::RunUntil(
+        this, [] { return !BackgroundBackupsRunning(); },
+        [&folder] {
+            QString text = QStringLiteral("正在备份数据库到 %1,请稍候…").arg(QDir::toNativeSeparators(folder));
+            if (BackgroundBackupWaitsForLock())
+                text += QStringLiteral("\n\n数据文件正被其他用户使用,正在等待其完成当前操作(最多等待 %1 秒)。不想再等时请按“取消”,上次的备份保留不变。")
+                            .arg(DBMgr::LockWaitMs() / 1000);
+            return text;
+        },
+        [] { CancelBackgroundBackups(); });
+    WaitForBackgroundBackups(); // hands over this backup's result (and the login's)
+    if (cancelled)
+        Msg().Information(this, BackupCancelledText());
+    else if (!ok)
+        Msg().Warning(this, QStringLiteral("数据库备份失败: ") + why);
 }
 
 void TMainFrm::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include "core/SysDao.h"
 #include "core/ui/kit/MessageService.h"
 #include "finance/FinanceDao.h"
+#include "products/PdtStockDao.h"
 #include "products/ProductLists.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtEditFrm.h"
@@ -195,12 +196,15 @@ void TPdtCtrlFrm::Button4Click()
                     QStringLiteral("确认删除")) != MessageService::Yes)
         return;
     FinanceDao finance;
-    // The category's own code (prefix) and every product below it (exact code).
-    bool used = finance.PdtCodeExists(n->Data->PdtCode, category);
+    PdtStockDao stock;
+    // A category: its own code as a prefix of stock rows. A product, and every product
+    // below a category: anything that names it (stock rows, order lines, single-entry
+    // records), as the save checks again.
+    bool used = category ? finance.PdtCodeExists(n->Data->PdtCode, true) : stock.PdtCodeHasRecords(n->Data->PdtCode);
     if (!used && category)
         n->ForEach([&](PdtTreeNode* d) {
             if (!used && d != n && d->Data && !d->Data->SortFlg)
-                used = finance.PdtCodeExists(d->Data->PdtCode, false);
+                used = stock.PdtCodeHasRecords(d->Data->PdtCode);
         });
     if (used) {
         Msg().Warning(this, QStringLiteral("此节点信息已经在库存中使用,不能被删除!"));

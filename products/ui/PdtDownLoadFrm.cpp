@@ -109,6 +109,7 @@ TPdtDownLoadFrm::TPdtDownLoadFrm(QWidget* parent)
     split->setStretchFactor(1, 1);
     split->setSizes({220, 420, 180, 180});
     Outer()->addWidget(split, 1);
+    PageViews::PrepareHost(this); // the page view comes after the window is on screen
     resize(1000, 680);
 }
 

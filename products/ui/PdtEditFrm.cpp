@@ -1,4 +1,5 @@
 #include "products/ui/PdtEditFrm.h"
+#include "products/PdtStyleDao.h"
 
 #include "core/CommonInfo.h"
 #include "core/ui/kit/MessageService.h"
@@ -238,6 +239,14 @@ void TPdtEditFrm::Button1Click()
             Msg().Warning(this, QStringLiteral("该规格已经存在!"));
             return;
         }
+    // A group without values would give the product's stock rows a key with a value left
+    // open: no style could ever be chosen for it.
+    const std::optional<QList<StyleAttrInfo>> values = PdtStyleDao().GetStyleItems(id);
+    if (!values || values->isEmpty()) {
+        Msg().Warning(this, QStringLiteral("规格组\"%1\"中还没有规格,不能绑定到商品!请先在\"商品规格管理\"中为它添加规格。")
+                                .arg(item->text()));
+        return;
+    }
     for (const StyleInfo& g : m_groupList)
         if (g.Id == id) {
             StyleInfo copy;

@@ -1,5 +1,6 @@
 #include "products/ui/PdtStyleSelFrm.h"
 
+#include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
 
@@ -35,6 +36,10 @@ void TPdtStyleSelFrm::FormShow() { QryFrm->FillCombos(); }
 
 void TPdtStyleSelFrm::Button1Click()
 {
+    if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty()) {
+        Msg().Warning(this, problem);
+        return;
+    }
     PickedStyleString = QryFrm->GetStyleString();
     PickedStyleName = QryFrm->GetStyleStringName();
     accept();

@@ -343,6 +343,15 @@ TPdtTreeFrm::SaveResult TPdtTreeFrm::SaveTree()
         SaveProductTree(*Tree);
     } catch (const StaleTreeError&) {
         return SaveResult::Stale;
+    } catch (const ProductInUseError& e) {
+        Msg().Warning(this, e.UserText()); // a refusal, not a failure to write
+        return SaveResult::Failed;
+    } catch (const DbBusyError& e) { // another workstation's lock: no matter of rights
+        Msg().Error(this, QStringLiteral("保存失败: ") + e.UserText());
+        return SaveResult::Failed;
+    } catch (const DbStorageError& e) {
+        Msg().Error(this, QStringLiteral("保存失败: ") + e.UserText());
+        return SaveResult::Failed;
     } catch (const AppError& e) {
         qWarning() << "product tree save failed:" << e.Detail();
         Msg().Error(this, QString::fromUtf8(kSaveFailed) + QStringLiteral("\n") + e.UserText());

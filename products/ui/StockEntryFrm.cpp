@@ -1,6 +1,7 @@
 #include "products/ui/StockEntryFrm.h"
 
 #include "core/CommonInfo.h"
+#include "core/DbError.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/MessageService.h"
@@ -271,6 +272,8 @@ bool StockEntryFrm::SaveEntry()
     const PdtDefineInfo* node = PdtTreeFrm->GetSelectedPdt();
     if (!node || node->SortFlg)
         return Refuse(QStringLiteral("不能对类别进行操作!"));
+    if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty())
+        return Refuse(problem);
     if (GetComboId(ComboBox2) < 0 || (ComboBox3 && GetComboId(ComboBox3) < 0))
         return Refuse(QStringLiteral("请选择仓库!"));
     const QString countName = m_countLabel->text().chopped(1);
@@ -283,20 +286,29 @@ bool StockEntryFrm::SaveEntry()
     if (count < 0)
         return Refuse(countName + QStringLiteral("不能为负数!"), Edit3);
 
-    // A refusal of the engine shows its own message; anything else the write-permission
+    // A refusal of the engine shows its own message; a lock held by another workstation
+    // or a disk that cannot take the write says so; anything else the write-permission
     // text with the reason. The engine's transaction leaves nothing half-written.
-    QString refused;
+    QString refused, unavailable;
     const bool ok = Guard(
         [&] {
             try {
                 Book(count, cost);
             } catch (const StockError& e) {
                 refused = e.Message();
+            } catch (const DbBusyError& e) {
+                unavailable = e.UserText();
+            } catch (const DbStorageError& e) {
+                unavailable = e.UserText();
             }
         },
         kWriteFailed);
     if (!refused.isEmpty())
         return Refuse(refused);
+    if (!unavailable.isEmpty()) {
+        Msg().Error(this, QStringLiteral("保存失败: ") + unavailable);
+        return false;
+    }
     if (!ok)
         return false;
     m_saved = true;

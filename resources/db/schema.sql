@@ -461,6 +461,13 @@ CREATE TRIGGER SellOrderText_Update AFTER UPDATE OF Id, OrderId, InitOrderId, Us
         VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName);
 END;
 
+-- Every write of an order row raises its version, also one that does not say so itself
+-- (a client's new name written onto the orders): an editor's older copy is then refused.
+CREATE TRIGGER SellOrders_RowVersion AFTER UPDATE ON SellOrders
+    WHEN new.RowVersion IS old.RowVersion BEGIN
+    UPDATE SellOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id;
+END;
+
 -- Sales order lines, linked to their order by the order number.
 CREATE TABLE SellOrderItem (
     Id                  INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -510,6 +517,11 @@ CREATE INDEX IX_BuyOrders_BuyState ON BuyOrders (BuyState, OrderDate);
 CREATE INDEX IX_BuyOrders_SupplierId ON BuyOrders (SupplierId);
 CREATE INDEX IX_BuyOrders_WarehouseId ON BuyOrders (WarehouseId);
 CREATE INDEX IX_BuyOrders_ShopId ON BuyOrders (ShopId);
+
+CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders
+    WHEN new.RowVersion IS old.RowVersion BEGIN
+    UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id;
+END;
 
 -- Purchase order lines.
 CREATE TABLE BuyOrderItem (

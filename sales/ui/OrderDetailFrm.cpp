@@ -56,6 +56,7 @@ TOrderDetailFrm::TOrderDetailFrm(QWidget* parent)
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     Outer()->addWidget(split, 1);
+    PageViews::PrepareHost(this); // the page view comes after the window is on screen
     resize(1000, 700);
 }
 

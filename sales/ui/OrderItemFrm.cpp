@@ -302,6 +302,10 @@ void TOrderItemFrm::Button1Click()
         Msg().ShowMessageGuarded(this, QStringLiteral("不能对商品类别进行操作!"));
         return;
     }
+    if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty()) {
+        Msg().ShowMessageGuarded(this, problem);
+        return;
+    }
     const QString countText = Edit4->text().trimmed();
     if (Edit4->text() == QStringLiteral("0") || countText.isEmpty()) {
         Msg().ShowMessageGuarded(this, QStringLiteral("数量不能为空!"));

@@ -1,22 +1,30 @@
 #include "sales/ui/OrderListDownloadFrm.h"
 
+#include "core/AppPaths.h"
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
 #include "partners/WarehouseDao.h"
+#include "sales/MarketOrderFiles.h"
+#include "sales/ui/DownloadSettingFrm.h"
 #include "sales/ui/OrderDetailFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -69,6 +77,29 @@ private:
 
 QString Number(double v) { return QString::number(v, 'f', 2); }
 
+// What the window says after reading a pair of order files.
+QString FilesMessage(const MarketFiles& files, const PdtOrderDao::AddResult& added)
+{
+    const QString counts = QStringLiteral("新增订单%1个（%2行），更新订单状态%3个，没有变化的订单%4个。")
+                               .arg(added.NewOrders)
+                               .arg(added.NewRows)
+                               .arg(added.UpdatedOrders)
+                               .arg(added.UnchangedOrders);
+    const QString next = QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。");
+    if (files.Problems.isEmpty())
+        return QStringLiteral("订单文件导入完成：") + counts + QLatin1Char('\n') + next;
+    QStringList lines;
+    lines << QStringLiteral("订单文件中有%1处不能导入，这些订单没有导入（原因见下）；其余的订单：").arg(files.Problems.size())
+              + counts;
+    constexpr int kShown = 20;
+    for (int i = 0; i < files.Problems.size() && i < kShown; ++i)
+        lines << files.Problems[i].Reason;
+    if (files.Problems.size() > kShown)
+        lines << QStringLiteral("……另有%1处").arg(files.Problems.size() - kShown);
+    lines << next;
+    return lines.join(QLatin1Char('\n'));
+}
+
 QLabel* Hint(const QString& title, const QString& text)
 {
     auto* l = new QLabel(QStringLiteral("<b>%1</b>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
@@ -93,7 +124,9 @@ TOrderListDownloadFrm::TOrderListDownloadFrm(QWidget* parent)
     PageControl1->addTab(BuildListTab(), QStringLiteral("已下载订单管理"));
     PageControl1->addTab(BuildDownloadTab(), QStringLiteral("订单下载"));
     Outer()->addWidget(PageControl1, 1);
-    // The page view is made when its tab is first opened, never at login.
+    // The page view is made when its tab is first opened, never at login; the window is
+    // readied for it so that it stays as it is on the screen then.
+    PageViews::PrepareHost(this);
     connect(PageControl1, &QTabWidget::currentChanged, this, Guarded(this, [this] {
                 if (PageControl1->currentIndex() == 1)
                     EnsurePageView();
@@ -154,8 +187,8 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     f->addWidget(new QLabel(QStringLiteral("订单状态")));
     f->addWidget(ComboBox4);
     f->addWidget(ComboBox5);
+    f->addStretch(1); // the button goes in before the row's end
     Button4 = AddButton(f, QStringLiteral("Button4"), QStringLiteral("查询"), [this] { Button4Click(); }, 70);
-    f->addStretch(1);
     v->addWidget(filters);
 
     auto* ops = new QGroupBox(QStringLiteral("基本操作"));
@@ -169,10 +202,13 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     connect(RadioButton7, &QRadioButton::clicked, this, Guarded(this, [this] { RadioButton7Click(); }));
     o->addWidget(RadioButton6);
     o->addWidget(RadioButton7);
+    // Each group of buttons goes in before the spacer that ends it.
+    o->addSpacing(8);
     Button3 = AddButton(o, QStringLiteral("Button3"), QStringLiteral("订单详情/打印"), [this] { Button3Click(); }, 110);
     Button7 = AddButton(o, QStringLiteral("Button7"), QStringLiteral("批量订单修改"), [this] { Button7Click(); }, 110);
     o->addStretch(1);
     o->addWidget(new QLabel(QStringLiteral("同步下载订单库存:")));
+    o->addSpacing(0);
     Button5 = AddButton(o, QStringLiteral("Button5"), QStringLiteral("同步所有订单"), [this] { Button5Click(); }, 110);
     Button6 = AddButton(o, QStringLiteral("Button6"), QStringLiteral("同步勾选订单"), [this] { Button6Click(); }, 110);
     v->addWidget(ops);
@@ -199,6 +235,11 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     for (int c = 0; c < ColumnCount; ++c)
         if (widths[c] > 0)
             StringGrid1->setColumnWidth(c, widths[c]);
+    // The order's state and its import outcome (the reason an order was not imported)
+    // are shown next to the buyer, where they are seen without scrolling.
+    QHeaderView* columns = StringGrid1->horizontalHeader();
+    columns->moveSection(columns->visualIndex(ColState), columns->visualIndex(ColBuyer) + 1);
+    columns->moveSection(columns->visualIndex(ColImport), columns->visualIndex(ColState) + 1);
     StringGrid1->setItemDelegate(new OrderRowDelegate(this));
     // The current order's mark in column 0 moves with the current row.
     connect(StringGrid1, &QTableWidget::currentCellChanged, StringGrid1->viewport(), qOverload<>(&QWidget::update));
@@ -211,14 +252,18 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet2"));
     auto* v = new QVBoxLayout(tab);
+    // Each row is in the tab before its buttons are made, so their pictures stand in it.
     auto* row1 = new QHBoxLayout;
+    v->addLayout(row1);
     row1->addWidget(new QLabel(QStringLiteral("网址：")));
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
     row1->addWidget(Edit1, 1);
+    row1->addStretch(0); // the buttons go in before the row's end
     Button1 = AddButton(row1, QStringLiteral("Button1"), QStringLiteral("浏览网页"), [this] { Button1Click(); });
-    v->addLayout(row1);
+    Button9 = AddButton(row1, QStringLiteral("Button9"), QStringLiteral("下载设置"), [this] { Button9Click(); });
     auto* row2 = new QHBoxLayout;
+    v->addLayout(row2);
     row2->addWidget(new QLabel(QStringLiteral("此订单页隶属店铺")));
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -231,9 +276,14 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row2->addWidget(DateTimePicker4);
     row2->addWidget(new QLabel(QStringLiteral("-")));
     row2->addWidget(new QLabel(QStringLiteral("当前时间")));
-    Button2 = AddButton(row2, QStringLiteral("Button2"), QStringLiteral("开始下载"), [this] { Button2Click(); });
     row2->addStretch(1);
-    v->addLayout(row2);
+    Button2 = AddButton(row2, QStringLiteral("Button2"), QStringLiteral("开始下载"), [this] { Button2Click(); });
+    Button8 = AddButton(row2, QStringLiteral("Button8"), QStringLiteral("导入订单文件"), [this] { Button8Click(); }, 110);
+    auto* how = new QLabel(QStringLiteral(
+        "在网页上打开“已卖出的宝贝”，导出订单：得到订单文件和宝贝明细文件两个CSV文件，"
+        "再按“导入订单文件”选择这两个文件，订单即进入订单库（已有的订单只更新交易状态）。"));
+    how->setWordWrap(true);
+    v->addWidget(how);
     auto* page = new QWidget;
     m_pageArea = new QVBoxLayout(page);
     m_pageArea->setContentsMargins(0, 0, 0, 0);
@@ -341,6 +391,7 @@ bool TOrderListDownloadFrm::RefreshGrid()
             set(ColState, o.State);
             set(ColImport, o.ImportFlg == 1 ? o.ImportStr
                                             : (o.ImportStr.isEmpty() ? QStringLiteral("未同步") : o.ImportStr));
+            StringGrid1->item(r, ColImport)->setToolTip(StringGrid1->item(r, ColImport)->text()); // a long reason whole
         }
         if (o.RecordId == current)
             currentRow = r;
@@ -348,7 +399,19 @@ bool TOrderListDownloadFrm::RefreshGrid()
     if (currentRow < 0 && !m_rows.isEmpty())
         currentRow = 0;
     SetCurrentRow(currentRow);
+    ShowListCount();
     return true;
+}
+
+void TOrderListDownloadFrm::ShowListCount()
+{
+    int orders = 0, pending = 0;
+    for (const PdtOrder& o : m_rows)
+        if (!o.OrderShowId.isEmpty()) {
+            ++orders;
+            pending += o.ImportFlg == 0 ? 1 : 0;
+        }
+    StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(orders).arg(pending));
 }
 
 bool TOrderListDownloadFrm::IsTicked(int row) const
@@ -455,11 +518,9 @@ void TOrderListDownloadFrm::Button3Click()
         Msg().Information(this, QStringLiteral("此订单已不在订单库中,请重新查询!"));
         return;
     }
-    QStringList ids;
-    for (int r : TickedRows())
-        ids << m_rows.at(r).OrderId;
-    ids.removeDuplicates();
-    Sub<TOrderDetailFrm>(QStringLiteral("TOrderDetailFrm"))->ShowOrder(*order, ids);
+    // The lines of this order only: ticks left on other orders do not put their lines
+    // under this buyer's header.
+    Sub<TOrderDetailFrm>(QStringLiteral("TOrderDetailFrm"))->ShowOrder(*order, {});
 }
 
 void TOrderListDownloadFrm::Button7Click()
@@ -488,6 +549,45 @@ void TOrderListDownloadFrm::EnsurePageView()
         return;
     m_pageMade = true;
     m_view = PageViews::CreateInto(m_pageArea, this);
+    if (!m_view)
+        return;
+    QPointer<TOrderListDownloadFrm> self(this);
+    m_view->LoadFinished = [self](bool ok) {
+        if (self)
+            self->Guard([&] { self->PageLoaded(ok); });
+    };
+    m_view->SetDownloadFolder(DownloadFolder());
+    m_view->Downloaded = [self](const QString& path, bool ok) {
+        if (self)
+            self->Guard([&] { self->FileDownloaded(path, ok); });
+    };
+}
+
+QString TOrderListDownloadFrm::DownloadFolder() { return AppPaths::ProgramDir() + QStringLiteral("/订单下载"); }
+
+void TOrderListDownloadFrm::FileDownloaded(const QString& path, bool ok)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (!ok) {
+        StatusPanel0->setText(QStringLiteral("“%1”没有下载完成，请重新下载。").arg(name));
+        return;
+    }
+    m_downloaded.removeAll(path);
+    m_downloaded << path;
+    StatusPanel0->setText(QStringLiteral("已下载“%1”，保存在“%2”。订单文件和宝贝明细文件都下载后，按“导入订单文件”导入。")
+                              .arg(name, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+}
+
+void TOrderListDownloadFrm::PageLoaded(bool ok)
+{
+    if (m_downloadPage <= 0)
+        return; // no download started
+    if (m_pageShown)
+        ++m_downloadPage; // the next page of the list
+    m_pageShown = true;
+    StatusPanel0->setText(ok ? QStringLiteral("已打开订单第%1页：导出订单文件和宝贝明细文件后，按“导入订单文件”导入。")
+                                   .arg(m_downloadPage)
+                             : QStringLiteral("订单第%1页没有打开，请检查网址和网络后重试。").arg(m_downloadPage));
 }
 
 void TOrderListDownloadFrm::Button1Click()
@@ -513,5 +613,80 @@ void TOrderListDownloadFrm::Button2Click()
     if (!m_view->Navigate(Edit1->text()))
         return;
     m_downloadPage = 1;
+    m_pageShown = false;
     StatusPanel0->setText(QStringLiteral("正在下载订单第%1页...").arg(m_downloadPage));
+}
+
+void TOrderListDownloadFrm::Button8Click()
+{
+    if (!GetCommonInfo()->FindShop(int(GetComboId(ComboBox2)))) {
+        Msg().Information(this, QStringLiteral("请选择此订单页隶属的店铺!"));
+        return;
+    }
+    // The two files the page view downloaded last, when the user takes them.
+    while (!m_downloaded.isEmpty() && !QFileInfo::exists(m_downloaded.first()))
+        m_downloaded.removeFirst();
+    if (m_downloaded.size() >= 2) {
+        const QString a = m_downloaded.at(m_downloaded.size() - 2), b = m_downloaded.last();
+        if (Msg().YesNo(this, QStringLiteral("是否导入刚下载的“%1”和“%2”？").arg(QFileInfo(a).fileName(), QFileInfo(b).fileName()),
+                        QStringLiteral("导入订单文件")) == MessageService::Yes) {
+            m_downloaded.clear();
+            ImportOrderFiles(a, b);
+            return;
+        }
+    }
+    const QString filter = QStringLiteral("订单列表文件 (*.csv *.txt);;所有文件 (*)");
+    const QString orders = FileDialogs::OpenFile(this, QStringLiteral("选择订单文件"), filter);
+    if (orders.isEmpty())
+        return;
+    const QString items = FileDialogs::OpenFile(this, QStringLiteral("选择宝贝明细文件"), filter);
+    if (items.isEmpty())
+        return;
+    ImportOrderFiles(orders, items);
+}
+
+void TOrderListDownloadFrm::ImportOrderFiles(const QString& ordersFile, const QString& itemsFile)
+{
+    const auto shop = GetCommonInfo()->FindShop(int(GetComboId(ComboBox2)));
+    if (!shop) {
+        Msg().Information(this, QStringLiteral("请选择此订单页隶属的店铺!"));
+        return;
+    }
+    const MarketFiles files = MarketOrderFiles::Read(ordersFile, itemsFile);
+    if (!files.Refusal.isEmpty()) {
+        Msg().Warning(this, files.Refusal + QStringLiteral("。没有导入任何订单。"));
+        return;
+    }
+    PdtOrderDao::AddResult added;
+    if (!Guard([&] { added = m_dao.AddDownloadedOrders(files.Orders, shop->Id); },
+               QStringLiteral("导入订单文件失败，没有导入任何订单: ")))
+        return;
+
+    // The list shows every order of the files: no filter but days that cover them.
+    ComboBox1->setCurrentIndex(0);
+    ComboBox3->setCurrentIndex(0);
+    ComboBox4->setCurrentIndex(0);
+    QDate first = DateTimePicker1->date(), last = qMax(DateTimePicker2->date(), QDate::currentDate());
+    for (const MarketFileOrder& o : files.Orders) {
+        first = qMin(first, o.OrderDate.date());
+        last = qMax(last, o.OrderDate.date());
+    }
+    DateTimePicker1->setDate(first);
+    DateTimePicker2->setDate(last);
+    PageControl1->setCurrentIndex(0);
+    RefreshGrid();
+    if (files.Problems.isEmpty())
+        Msg().Information(this, FilesMessage(files, added));
+    else
+        Msg().Warning(this, FilesMessage(files, added));
+}
+
+void TOrderListDownloadFrm::Button9Click()
+{
+    auto* settings = Sub<TDownloadSettingFrm>(QStringLiteral("TDownloadSettingFrm"));
+    if (RunModal(settings) != QDialog::Accepted)
+        return;
+    const QString address = SysDao().GetOrderDownloadUrl();
+    if (!address.isEmpty())
+        Edit1->setText(address);
 }

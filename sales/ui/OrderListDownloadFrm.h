@@ -19,9 +19,11 @@ class QTableWidget;
 class QVBoxLayout;
 
 // The marketplace orders downloaded into PdtOrder: a filtered list with a check box per
-// row (the rows of one order follow its header row), the import of all or the ticked
-// orders into sales orders, the detail and print window of an order, the batch change of
-// item names or salespeople, and a tab with a page view for the marketplace's pages.
+// row (the rows of one order follow its header row; orders not imported yet first), the
+// import of all or the ticked orders into sales orders, the detail and print window of an
+// order, the batch change of item names or salespeople, and a tab with a page view for the
+// marketplace's pages, the reading of the order files downloaded from them and the
+// download settings.
 class TOrderListDownloadFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -74,6 +76,8 @@ public:
     QComboBox* ComboBox2 = nullptr; // 此订单页隶属店铺
     QDateEdit* DateTimePicker4 = nullptr;
     QPushButton* Button2 = nullptr; // 开始下载
+    QPushButton* Button8 = nullptr; // 导入订单文件
+    QPushButton* Button9 = nullptr; // 下载设置
     QLabel* StatusPanel0 = nullptr;
 
     // Fills the lists and the grid.
@@ -91,6 +95,18 @@ public:
     void Button7Click(); // batch change of the ticked rows
     void Button1Click(); // open the address
     void Button2Click(); // download: asks, then opens the order page
+    // Reads an orders file and an items file downloaded from the marketplace into the
+    // list as orders of the shop chosen for the page, then shows the list with the new
+    // orders. The files: the last two the page view downloaded, when the user takes them,
+    // else the two chosen in file dialogs.
+    void Button8Click();
+    // Where the page view saves the files it downloads: 订单下载 in the program's folder.
+    static QString DownloadFolder();
+    // A download of the page view ended (what the view reports).
+    void FileDownloaded(const QString& path, bool ok);
+    // The same with the files given (what the dialogs chose).
+    void ImportOrderFiles(const QString& ordersFile, const QString& itemsFile);
+    void Button9Click(); // the download settings
 
     // Grid rows.
     int RowCount() const { return int(m_rows.size()); }
@@ -112,6 +128,8 @@ private:
     void FillLists();
     void Import(const QStringList& orderIds);
     void EnsurePageView();
+    void PageLoaded(bool ok);
+    void ShowListCount();
 
     PdtOrderDao m_dao;
     QList<PdtOrder> m_rows;
@@ -119,6 +137,8 @@ private:
     QStringList m_shopNames;  // by row
     bool m_listsFilled = false;
     int m_downloadPage = 0;
+    bool m_pageShown = false; // the page of m_downloadPage has loaded
+    QStringList m_downloaded; // files the page view downloaded, not imported yet
     std::unique_ptr<IPageView> m_view;
     QVBoxLayout* m_pageArea = nullptr;
     bool m_pageMade = false;

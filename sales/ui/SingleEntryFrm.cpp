@@ -324,6 +324,10 @@ void TSingleEntryFrmBase::Save()
         Msg().Warning(this, QStringLiteral("不能对商品类别进行操作!"));
         return;
     }
+    if (const QString problem = QryFrm->StyleChoiceProblem(); !problem.isEmpty()) {
+        Msg().Warning(this, problem);
+        return;
+    }
     EntryValues v;
     if (!Number(Edit4, m_texts.countLabel.chopped(1), v.q) || !Number(Edit3, m_texts.priceLabel.chopped(1), v.p))
         return;
@@ -345,6 +349,12 @@ void TSingleEntryFrmBase::Save()
         Book(v);
     } catch (const StockError& err) {
         Msg().Warning(this, err.Message());
+        return;
+    } catch (const DbBusyError& err) { // another workstation's lock: no matter of rights
+        Msg().Error(this, QStringLiteral("保存失败: ") + err.Message());
+        return;
+    } catch (const DbStorageError& err) { // the disk, the file's size or its mode
+        Msg().Error(this, QStringLiteral("保存失败: ") + err.Message());
         return;
     } catch (const DbError& err) {
         Msg().Error(this, kWriteDenied + QLatin1Char('\n') + err.Message());

@@ -232,14 +232,15 @@ TEST_F(DataLayerTest, UniqueKeyViolationsAreTheirOwnKind)
             EXPECT_TRUE(e.Detail().contains(QLatin1String("INSERT INTO"))) << "the statement is in the detail";
         }
     }
-    // Other failures keep the driver's message (a trigger's text reaches the caller).
+    // Other failures are told in words of ours; the driver's message stays in the detail.
     try {
         BaseDao().ExecSql(QStringLiteral("SELECT * FROM NoSuchTable"));
         ADD_FAILURE() << "no error";
     } catch (const UniqueKeyError&) {
         ADD_FAILURE() << "not a unique key";
     } catch (const DbError& e) {
-        EXPECT_TRUE(e.Message().contains(QLatin1String("NoSuchTable")));
+        EXPECT_TRUE(e.Detail().contains(QLatin1String("NoSuchTable")));
+        EXPECT_FALSE(e.Message().contains(QLatin1String("NoSuchTable")));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <sys/wait.h>
@@ -75,6 +76,47 @@ TEST_F(BaseDaoTest, FailuresRaise)
         EXPECT_FALSE(e.Message().isEmpty());
     }
     EXPECT_EQ(Count(), 0);
+}
+
+// The driver's English reaches the log (the error's detail), never the user's text.
+TEST_F(BaseDaoTest, DriverErrorsAreToldInChinese)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("CREATE TABLE Checked (a INTEGER CHECK (a > 0))"));
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* says;
+        const char* driver; // in the detail
+    };
+    const Case cases[] = {
+        {"empty required column", "INSERT INTO ProductDefine (PdtCode, ParentCode, QryCode) VALUES ('x', NULL, 'q')",
+         "必须填写的内容是空的", "NOT NULL constraint failed"},
+        {"check", "INSERT INTO Checked (a) VALUES (-1)", "不符合要求", "CHECK constraint failed"},
+        {"missing table", "INSERT INTO NoSuchTable (a) VALUES (1)", "缺少本系统需要的表或字段", "no such table"},
+        {"missing column", "UPDATE Scratch SET Nope = 1", "缺少本系统需要的表或字段", "no such column"},
+        {"anything else", "SELEC * FROM Scratch", "数据库操作失败", "syntax error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            dao.ExecSql(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "accepted";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.UserText().contains(QString::fromUtf8(c.says))) << e.UserText().toStdString();
+            EXPECT_FALSE(e.UserText().contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))))
+                << e.UserText().toStdString();
+            EXPECT_TRUE(e.Detail().contains(QLatin1String(c.driver))) << e.Detail().toStdString();
+        }
+    }
+    // A message raised by a trigger of our own is ours and stays.
+    dao.ExecSql(QStringLiteral("CREATE TRIGGER Refuse BEFORE INSERT ON Checked BEGIN SELECT RAISE(ABORT, '不能写入'); END"));
+    try {
+        dao.ExecSql(QStringLiteral("INSERT INTO Checked (a) VALUES (1)"));
+        ADD_FAILURE() << "accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.UserText(), QStringLiteral("不能写入"));
+    }
 }
 
 TEST_F(BaseDaoTest, NullSafeSumAndSqlNames)
@@ -287,9 +329,13 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO SellOrders(OrderId, OrderDate) VALUES('S-OLD', '2026-01-02 10:00:00')"))) << q.lastError().text().toStdString();
-        for (const char* table : {"SellOrders", "BuyOrders"})
+        for (const char* table : {"SellOrders", "BuyOrders"}) {
+            // Nor had it the triggers that keep the version.
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP TRIGGER %1_RowVersion").arg(QLatin1String(table))))
+                << q.lastError().text().toStdString();
             ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(QLatin1String(table))))
                 << q.lastError().text().toStdString();
+        }
         // Nor had it the order list's index and text index.
         for (const char* drop : {"DROP INDEX IX_SellOrders_List", "DROP TRIGGER SellOrderText_Insert",
                                  "DROP TRIGGER SellOrderText_Update", "DROP TRIGGER SellOrderText_Delete",
@@ -314,9 +360,13 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
     EXPECT_EQ(q.value(0).toInt(), 0);
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('IX_SellOrders_List', "
                                       "'SellOrderText', 'SellOrderText_Insert', 'SellOrderText_Update', "
-                                      "'SellOrderText_Delete')")));
+                                      "'SellOrderText_Delete', 'SellOrders_RowVersion', 'BuyOrders_RowVersion')")));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 5);
+    EXPECT_EQ(q.value(0).toInt(), 7);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SellOrders SET Rem = 'r' WHERE OrderId = 'S-OLD'")));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT RowVersion FROM SellOrders WHERE OrderId = 'S-OLD'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1) << "the added trigger raises the version";
     // The text index holds the orders stored before, and follows later writes.
     auto found = [&](const QString& pattern) {
         EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM SellOrderText WHERE OrderId LIKE '%1'").arg(pattern)));

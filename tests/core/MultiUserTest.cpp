@@ -2,7 +2,10 @@
 // whole-tree save against a newer tree, and a data file that cannot be written (held
 // locked, read-only, full disk). Workstations are child processes of the test, each with
 // a connection of its own.
+#include "core/AppPaths.h"
 #include "core/BaseDao.h"
+#include "core/Cipher.h"
+#include "core/IniFile.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
@@ -10,8 +13,10 @@
 #include "core/SysDao.h"
 #include "core/Transaction.h"
 #include "products/ProductLists.h"
+#include "products/PdtStockDao.h"
 #include "products/ProductTree.h"
 #include "sales/OrderDao.h"
+#include "support/LockHolder.h"
 #include "support/TestEnv.h"
 #include "support/Workstations.h"
 
@@ -23,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -55,33 +61,6 @@ void ConnectWorkstation(const QString& file, int commitPauseUs = 0)
     if (pause > 0)
         sqlite3_commit_hook(DBMgr::HandleOf(GetDBMgr()->GetConnection()), CommitPause, &pause);
 }
-
-// A second connection of this process that holds the write lock of the whole file
-// (readers are kept out too) until it is released.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& file)
-    {
-        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~LockHolder()
-    {
-        Release();
-        sqlite3_close(m_db);
-    }
-    bool Held() const { return m_held && !sqlite3_get_autocommit(m_db); }
-    void Release()
-    {
-        if (m_held)
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        m_held = false;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-    bool m_held = false;
-};
 
 class MultiUserTest : public DbTest {
 protected:
@@ -330,6 +309,193 @@ TEST_F(MultiUserTest, SecondTreeSaveFromAnOlderCopyIsRefused)
     EXPECT_EQ(codes(), both) << "after reloading, the second save keeps the first one's products";
 }
 
+// A tree of one category (20001) with the products 10001 and 10002, saved.
+void SaveSmallTree()
+{
+    ProductTree tree;
+    tree.CreateTreeView();
+    tree.LoadTree();
+    PdtTreeNode* cat = tree.AddChildNodeNoWeb(tree.RootNode, QStringLiteral("上衣"), QStringLiteral("上衣"),
+                                              QStringLiteral("20001"), 0, QString(), QString(), QString(), true, nullptr);
+    for (const char* code : {"10001", "10002"})
+        tree.AddChildNodeNoWeb(cat, QString::fromLatin1(code), QString::fromLatin1(code), QString::fromLatin1(code), 10,
+                               QString(), QStringLiteral("件"), QString(), false, nullptr);
+    tree.SaveTree();
+}
+
+PdtTreeNode* FindNode(ProductTree& tree, const QString& code)
+{
+    PdtTreeNode* found = nullptr;
+    tree.View->ForEach([&](PdtTreeNode* n) {
+        if (!found && n->Data && n->Data->PdtCode == code)
+            found = n;
+    });
+    return found;
+}
+
+int OrphanStockRows()
+{
+    return BaseDao()
+        .Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtCount c WHERE NOT EXISTS "
+                               "(SELECT 1 FROM ProductDefine d WHERE d.PdtCode = c.PdtCode)"))
+        .toInt();
+}
+
+// A tree editor deletes product 10001 (nothing names it yet), then another workstation
+// receives a purchase of it, then the editor saves: refused, naming the product; nothing
+// is written and the stock row keeps its product.
+TEST_F(MultiUserTest, TreeSaveRefusesRemovingAProductReceivedMeanwhile)
+{
+    SaveSmallTree();
+    const QString file = DataFile();
+    FreeCommonInfo();
+    FreeDBMgr();
+
+    // Pipes: the editor says 'L' (deleted in its copy) and 'R' (refused); the parent says
+    // 'G' (received, go on).
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        int status = 0;
+        try {
+            ConnectWorkstation(file);
+            ProductTree editor;
+            editor.CreateTreeView();
+            editor.CopyNodesFrom(GetCommonInfo()->SetProductTree());
+            PdtTreeNode* p = FindNode(editor, QStringLiteral("10001"));
+            if (!p || PdtStockDao().PdtCodeHasRecords(QStringLiteral("10001")))
+                _exit(30); // the delete button would have refused
+            editor.DeleteNode(p);
+            char c = 'L';
+            if (write(toParent[1], &c, 1) != 1 || read(toChild[0], &c, 1) != 1 || c != 'G')
+                _exit(31);
+            status = 32; // saved: not refused
+            try {
+                SaveProductTree(editor);
+            } catch (const ProductInUseError& e) {
+                status = e.Products() == QStringList{QStringLiteral("[10001]10001")}
+                            && e.UserText().contains(QStringLiteral("[10001]10001"))
+                        ? 0
+                        : 33;
+            }
+        } catch (const AppError& e) {
+            std::fprintf(stderr, "editor: %s | %s\n", e.UserText().toUtf8().constData(), e.Detail().toUtf8().constData());
+            status = 34;
+        }
+        _exit(status);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    char c = 0;
+    ASSERT_EQ(read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    Reconnect();
+    const int version = int(ProductTree().ReadStoredVersion());
+    PdtStockDao().BuyItemIn(QStringLiteral("10001"), QString(), QString(), 5, 2.0, 0, 1);
+    c = 'G';
+    ASSERT_EQ(write(toChild[1], &c, 1), 1);
+    close(toChild[1]);
+    close(toParent[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "editor status " << status;
+    BaseDao dao;
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM ProductDefine")).toInt(), 3);
+    EXPECT_EQ(int(ProductTree().ReadStoredVersion()), version) << "nothing of the refused save was written";
+    EXPECT_EQ(OrphanStockRows(), 0);
+    EXPECT_DOUBLE_EQ(dao.Scalar(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001'")).toDouble(), 5);
+    // The purchase can still be returned.
+    PdtStockDao().BuyReturnItemOut(QStringLiteral("10001"), QString(), 5, 2.0, 0, 1);
+}
+
+// An editor deleting and adding back product 10001 and saving, against a workstation
+// receiving purchases of it and taking the row away again: whatever the interleaving,
+// a purchase is either refused (the product is gone) or leaves a row whose product stays
+// until the row is gone, and no stock row ever outlives its product.
+TEST_F(MultiUserTest, TreeSavesRacingPurchasesLeaveNoOrphanedStock)
+{
+    SaveSmallTree();
+    const QString file = DataFile();
+    FreeCommonInfo();
+    FreeDBMgr();
+    // The editor goes on until several of its saves went through (it says so with a table
+    // of its own); the purchaser leaves short gaps without a stock row, so that saves can.
+    const auto results = RunWorkstations(2, [&](int index, int out) {
+        ConnectWorkstation(file, 200);
+        if (index == 0) {
+            int saved = 0, refused = 0;
+            for (int i = 0; (saved < 40 || i < 200) && i < 5000; ++i) {
+                ProductTree tree;
+                tree.CreateTreeView();
+                tree.LoadTree();
+                if (PdtTreeNode* p = FindNode(tree, QStringLiteral("10001")))
+                    tree.DeleteNode(p);
+                else
+                    tree.AddChildNodeNoWeb(FindNode(tree, QStringLiteral("20001")), QStringLiteral("10001"),
+                                           QStringLiteral("10001"), QStringLiteral("10001"), 10, QString(),
+                                           QStringLiteral("件"), QString(), false, nullptr);
+                try {
+                    tree.SaveTree();
+                    ++saved;
+                } catch (const ProductInUseError&) {
+                    ++refused;
+                }
+            }
+            BaseDao().ExecSql(QStringLiteral("CREATE TABLE RaceDone (a)"));
+            Put(out, saved);
+            Put(out, refused);
+            return 0;
+        }
+        // The purchase's look-up of its product takes a while, as on a slow network share:
+        // a tree save landing between that look-up and the stock row's write would leave
+        // the row without its product.
+        sqlite3_trace_v2(
+            DBMgr::HandleOf(GetDBMgr()->GetConnection()), SQLITE_TRACE_STMT,
+            [](unsigned, void*, void* statement, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                if (sql && std::strstr(sql, "SELECT SortFlg FROM ProductDefine"))
+                    usleep(3000);
+                return 0;
+            },
+            nullptr);
+        int received = 0, gone = 0, orphans = 0;
+        PdtStockDao stock;
+        BaseDao dao;
+        for (int i = 0; i < 20000; ++i) {
+            if (dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'RaceDone'")).toInt() != 0)
+                break;
+            try {
+                stock.BuyItemIn(QStringLiteral("10001"), QString(), QString(), 1, 2.0, 0, 1);
+                ++received;
+                // The row names its product until this workstation takes it away again.
+                if (OrphanStockRows() != 0)
+                    ++orphans;
+                stock.DeletePdtCount(stock.GetPdtCountRow(QStringLiteral("10001"), QString(), 1)->Id);
+            } catch (const StockError&) {
+                ++gone; // the product was deleted
+            }
+            usleep(2000);
+        }
+        Put(out, received);
+        Put(out, gone);
+        Put(out, orphans);
+        return 0;
+    });
+    Reconnect();
+    ASSERT_EQ(results.size(), 2u);
+    ASSERT_EQ(results[0].size(), 2u);
+    ASSERT_EQ(results[1].size(), 3u);
+    EXPECT_EQ(results[1][2], 0) << "a stock row outlived its product";
+    EXPECT_EQ(OrphanStockRows(), 0);
+    EXPECT_GT(results[1][0], 0) << "no purchase went through: nothing was raced";
+    EXPECT_GT(results[0][0], 0) << "no tree save went through: nothing was raced";
+}
+
 // Runs `body` in a child process as a user other than root (nobody) when this test runs
 // as root, else in a child as this user; returns the text the child reported.
 QString RunAsOtherUser(const std::function<QString()>& body)
@@ -401,6 +567,66 @@ TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
     }
     chmod(folderName.constData(), 0700);
     chmod(fileName.constData(), 0600);
+    Reconnect();
+}
+
+// The settings file (it holds the remembered password) and the backup copies are made
+// readable by their owner only, also when the file they replace was readable by all;
+// checked as a user other than root, with the usual umask.
+TEST_F(MultiUserTest, SettingsAndBackupsAreReadableByTheirOwnerOnly)
+{
+    FreeDBMgr();
+    const QString folder = QFileInfo(DataFile()).absolutePath();
+    for (const QString& dir : {ProgramDir(), folder})
+        ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0644), 0);
+    const QString programDir = ProgramDir();
+    const QString dataFile = DataFile();
+    const QString said = RunAsOtherUser([&] {
+        umask(022);
+        AppPaths::SetProgramDirForTests(programDir);
+        auto mode = [](const QString& path) {
+            struct stat st {};
+            if (stat(QFile::encodeName(path).constData(), &st) != 0)
+                return QStringLiteral("missing");
+            return QString::number(st.st_mode & 0777, 8);
+        };
+        QStringList modes;
+        // A settings file left readable by all by an older version, then one made anew.
+        QFile old(IniFilePath());
+        old.open(QIODevice::WriteOnly);
+        old.write("[Infos]\nMainModuleId=3\n");
+        old.close();
+        modes << mode(IniFilePath());
+        const LastLoginInfo remembered{QStringLiteral("admin"), EncryptText(QStringLiteral("admin")), QStringLiteral("1")};
+        SaveLastLoginInfo(remembered);
+        modes << mode(IniFilePath());
+        // Opened to all again, then the same login remembered: no line changes, the mode does.
+        chmod(QFile::encodeName(IniFilePath()).constData(), 0644);
+        SaveLastLoginInfo(remembered);
+        modes << mode(IniFilePath());
+        QFile::remove(IniFilePath());
+        SetMainModuleId(2);
+        modes << mode(IniFilePath());
+        // A backup made anew, and one replacing a copy readable by all.
+        const QString backups = programDir + QStringLiteral("/数据库备份");
+        QString why;
+        QDir().mkdir(backups);
+        const bool first = BackupDataFile(dataFile, backups + QStringLiteral("/a.data"), &why);
+        modes << (first ? mode(backups + QStringLiteral("/a.data")) : why);
+        QFile b(backups + QStringLiteral("/b.data"));
+        b.open(QIODevice::WriteOnly);
+        b.close();
+        modes << mode(backups + QStringLiteral("/b.data"));
+        bool second = false;
+        StartBackgroundBackup(dataFile, backups, QStringLiteral("b.data"), [&](bool ok, const QString&) { second = ok; });
+        WaitForBackgroundBackups();
+        modes << (second ? mode(backups + QStringLiteral("/b.data")) : QStringLiteral("failed"));
+        return modes.join(QLatin1Char(' '));
+    });
+    EXPECT_EQ(said, QStringLiteral("644 600 600 600 600 644 600"));
+    chmod(QFile::encodeName(DataFile()).constData(), 0600);
+    chmod(QFile::encodeName(folder).constData(), 0700);
     Reconnect();
 }
 

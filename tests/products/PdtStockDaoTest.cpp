@@ -511,6 +511,69 @@ TEST_F(StockTest, BadInputIsRefusedAndLosesNothing)
     }
 }
 
+// A stock row's style string is a whole key. D4 is bound to the groups 颜色 (1) and 尺码
+// (2): a row is refused under a value left open, or without a value of each group when it
+// would be created; a row that exists already (booked before the groups were bound) may
+// still be written, but not one with a value left open.
+TEST_F(StockTest, IncompleteStyleKeysAreRefused)
+{
+    BaseDao db;
+    db.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色'), (2, '尺码')"));
+    db.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (5, 1, '红色'), (7, 2, 'XL')"));
+    AddProduct(QStringLiteral("D4"), QStringLiteral("外套"));
+    db.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('D4', 1), ('D4', 2)"));
+    const QString D = QStringLiteral("D4");
+    // Stock from before the groups were bound, and a row left by the fault (value open).
+    db.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                              "VALUES ('D4', '', 1, 4, 2.0), ('D4', '1:%', 1, 3, 2.0)"));
+    PdtStockDao dao;
+    const QDate today = Today();
+    auto buyIn = [&](const QString& style, int warehouse) {
+        QList<OrderGoodsLine> lines{{D, style, QString(), 2, 3.0}};
+        dao.MoveOrderGoods(OrderGoodsMove::BuyIn, lines, warehouse, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* says; // nullptr: accepted
+    };
+    const QList<Case> cases = {
+        {"transfer-in with a value left open", [&] { dao.PdtChange(D, QStringLiteral("1:%,2:7"), QString(), 2, 1, 1, today, 1, QString()); }, "没有选全"},
+        {"transfer-in under the key the empty group gave", [&] { dao.PdtChange(D, QStringLiteral("1:%"), QString(), 1, 1, 1, today, 1, QString()); }, "没有选全"},
+        {"purchase line without the size", [&] { buyIn(QStringLiteral("1:5"), 2); }, "尺码"},
+        {"purchase line without any style", [&] { buyIn(QString(), 2); }, "颜色"},
+        {"purchase line with '_'", [&] { buyIn(QStringLiteral("1:5,2:_"), 2); }, "没有选全"},
+        {"loss from a new key without the colour", [&] { dao.PdtLoss(D, QStringLiteral("2:7"), 2, 1, today, 1, QString()); }, "颜色"},
+        {"single purchase without the size", [&] { dao.PdtBuyIn(D, QStringLiteral("1:5"), 1, 2.0, 0, 2.0, QString(), 7, 1, today, QString()); }, "尺码"},
+        {"stock-list edit to a key without the size", [&] { dao.UpdatePdtCount(dao.GetPdtCountRow(D, QString(), 1)->Id, D, QStringLiteral("1:5"), QString(), 4, 2.0); }, "尺码"},
+        {"allocation of the open row", [&] { dao.PdtTransfer(D, QStringLiteral("1:%"), 1, 2, 1, today, 1, QString()); }, "没有选全"},
+        {"allocation of the old row into a warehouse without it", [&] { dao.PdtTransfer(D, QString(), 1, 2, 1, today, 1, QString()); }, "颜色"},
+        {"whole key", [&] { dao.PdtChange(D, QStringLiteral("1:5,2:7"), QString(), 2, 1, 1, today, 1, QString()); }, nullptr},
+        {"whole key, purchase line", [&] { buyIn(QStringLiteral("1:5,2:7"), 3); }, nullptr},
+        {"the old row of warehouse 1 still moves", [&] { dao.PdtLoss(D, QString(), 1, 1, today, 1, QString()); }, nullptr},
+        {"stock-list edit of the old row keeping its key", [&] { dao.UpdatePdtCount(dao.GetPdtCountRow(D, QString(), 1)->Id, D, QString(), QString(), 2, 2.0); }, nullptr},
+        {"stock-list edit of the old row to a whole key", [&] { dao.UpdatePdtCount(dao.GetPdtCountRow(D, QString(), 1)->Id, D, QStringLiteral("1:5,2:7"), QString(), 2, 2.0); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = Snapshot();
+        try {
+            c.call();
+            EXPECT_EQ(c.says, nullptr) << "accepted";
+        } catch (const StockError& e) {
+            if (!c.says)
+                ADD_FAILURE() << "refused: " << e.Message().toStdString();
+            else
+                EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.says))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(D)) << "the message names the product";
+            EXPECT_EQ(Snapshot(), before);
+        }
+        EXPECT_EQ(GetDBMgr()->TransactionDepth(), 0);
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE instr(PdtStyleString, '%') > 0")).toInt(), 1)
+        << "only the row the fault left";
+}
+
 TEST_F(StockTest, FailedReadIsAnErrorNotNoStock)
 {
     PdtStockDao dao;

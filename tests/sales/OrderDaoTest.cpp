@@ -352,11 +352,11 @@ TEST_F(OrderDaoTest, PlainWritesNeverCarryAnOrderAcrossTheGoodsLine)
     SellOrderInfo pending = MakeSellOrder(QStringLiteral("XS-P"), 1, 88, {{"A", 1, 1}});
     SellOrderInfo shipped = MakeSellOrder(QStringLiteral("XS-O"), 1, 88, {{"A", 1, 1}});
     BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET SellState=90 WHERE Id=?"), {shipped.Id});
-    shipped.SellState = 90;
+    shipped = *dao.GetSellOrder(shipped.Id); // the write raised its version
     BuyOrderInfo ordered = MakeBuyOrder(QStringLiteral("CG-P"), 1, 93, {{"A", 1, 1}});
     BuyOrderInfo received = MakeBuyOrder(QStringLiteral("CG-I"), 1, 93, {{"A", 1, 1}});
     BaseDao().ExecSql(QStringLiteral("UPDATE BuyOrders SET BuyState=96 WHERE Id=?"), {received.Id});
-    received.BuyState = 96;
+    received = *dao.GetBuyOrder(received.Id);
 
     struct Case {
         const char* name;

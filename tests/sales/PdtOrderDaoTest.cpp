@@ -317,14 +317,142 @@ TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason
     EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品规格和库中不匹配"));
 }
 
-TEST_F(PdtOrderTest, AnUnknownStateGivesStateZeroAndLinesBeforeAnyHeaderAreSkipped)
+TEST_F(PdtOrderTest, EveryRowOfAnOrderIsImportedWhateverItsRecordIdAndDate)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+    AddProduct(QStringLiteral("C"), QStringLiteral("帽子"));
+    for (const char* code : {"A", "B", "C"})
+        SetStock(QString::fromLatin1(code), QString(), 1, 10, 5);
+    SyncMonthCost();
+    const double value = TotalStockValue();
+    // R: the header row stored first (not the highest RecordId), a line after it and a
+    // line dated a day earlier, so both lines sort before or after the header.
+    AddRows({{QStringLiteral("R"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("卖家已发货"), 60},
+             {QStringLiteral("R"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("R"), false, QStringLiteral("帽子"), QString(), 5, 2, {}, 0, QStringLiteral("2026-03-04 08:00:00")}});
+    // Q: stored twice (a second download of the same order): the rows of the latest storing.
+    AddRows({{QStringLiteral("Q"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("Q"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("买家已付款"), 50},
+             {QStringLiteral("Q"), false, QStringLiteral("长裤"), QString(), 30, 1},
+             {QStringLiteral("Q"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 50}});
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded());
+    ASSERT_EQ(r.Orders.size(), 2);
+
+    const auto o = SalesOrderOf(QStringLiteral("R"));
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->Items.size(), 3);
+    EXPECT_EQ(o->Items[0].PdtCode, QStringLiteral("A")); // the header row's line first
+    EXPECT_EQ(o->Items[1].PdtCode, QStringLiteral("C")); // then by RecordId downwards
+    EXPECT_EQ(o->Items[2].PdtCode, QStringLiteral("B"));
+    EXPECT_DOUBLE_EQ(o->OrderPrice, 60);
+    EXPECT_EQ(o->SellState, 90);
+    // The goods of every line left, and the month's value moved by exactly their cost.
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8); // one each to R and Q
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("B"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("C"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    EXPECT_DOUBLE_EQ(value - TotalStockValue(), 5 * (1 + 1 + 2) + 5 * 2); // R's four pieces, Q's two
+    EXPECT_EQ(Status(QStringLiteral("R")).text, QStringLiteral("已导入"));
+
+    const auto q = SalesOrderOf(QStringLiteral("Q"));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->SellState, 91);
+    EXPECT_EQ(q->Items.size(), 2);
+    EXPECT_EQ(Status(QStringLiteral("Q")).flag, 1);
+}
+
+TEST_F(PdtOrderTest, UnusableRowsRefuseTheirOrderWithTheirReasonAndBookNothing)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 100, 5);
+    SyncMonthCost();
+    struct Case {
+        const char* id;
+        const char* column; // of the header row; empty: none
+        QVariant value;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"PRICE", "Price", QStringLiteral("abc"), QStringLiteral("宝贝“衬衫”：价格“abc”不是有效的数字")},
+        {"HUGE", "Price", 1e308, QStringLiteral("宝贝“衬衫”：价格“1e+308”超出范围")},
+        {"COUNT", "Amount", QStringLiteral("两件"), QStringLiteral("宝贝“衬衫”：购买数量“两件”不是有效的数字")},
+        {"NEG", "Amount", -2, QStringLiteral("宝贝“衬衫”：购买数量必须大于0（“-2”）")},
+        {"NONE", "Amount", 0, QStringLiteral("宝贝“衬衫”：购买数量必须大于0（“0”）")},
+        {"TOTAL", "TotalPrice", QStringLiteral("1,2"), QStringLiteral("订单金额“1,2”不是有效的数字")},
+        {"FEE", "PostFee", -1, QStringLiteral("邮费不能为负数（“-1”）")},
+        {"STATE", "State", QStringLiteral("退款中"), QStringLiteral("订单状态“退款中”无法识别")},
+        {"DATE", "OrderDate", QStringLiteral("2026-13-01 10:00:00"), QStringLiteral("订单时间“2026-13-01 10:00:00”无法识别")},
+        {"GOOD", "", QVariant(), QStringLiteral("已导入")},
+    };
+    for (const Case& c : cases) {
+        AddOrder(QString::fromLatin1(c.id), QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("交易成功"), 20);
+        if (*c.column)
+            BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET %1 = ? WHERE OrderId = ?").arg(QString::fromLatin1(c.column)),
+                              {c.value, QString::fromLatin1(c.id)});
+    }
+    const int counter = Counter();
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded());
+    ASSERT_EQ(r.Orders.size(), cases.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        EXPECT_EQ(Status(id).text, c.reason);
+        const bool good = c.reason == QStringLiteral("已导入");
+        EXPECT_EQ(Status(id).flag, good ? 1 : 0);
+        EXPECT_EQ(SalesOrderOf(id).has_value(), good);
+        for (const PdtOrderImportOutcome& o : r.Orders)
+            if (o.InitOrderId == id)
+                EXPECT_EQ(o.status, good ? PdtOrderImportOutcome::Imported : PdtOrderImportOutcome::Refused);
+    }
+    // Only the good order was booked: one number, its two pieces out.
+    EXPECT_EQ(SellOrderCount(), 1);
+    EXPECT_EQ(Counter(), counter + 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 98);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+}
+
+TEST_F(PdtOrderTest, AStockErrorMidRunRefusesThatOrderAndTheOthersGoOn)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 100, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("买家已付款"));
+    ASSERT_TRUE(Import().Succeeded());
+    // The sales order made from M1 lost its warehouse; then M1 is reported shipped, among
+    // two new orders before and after it.
+    BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET WarehouseId = -1 WHERE InitOrderId = 'M1'"));
+    AddOrder(QStringLiteral("B1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"));
+    AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("卖家已发货"));
+    AddOrder(QStringLiteral("B2"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("交易成功"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'B2'"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 09:00:00' WHERE OrderId = 'B1'"));
+
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded()) << r.Message().toStdString();
+    ASSERT_EQ(r.Orders.size(), 3);
+    EXPECT_EQ(r.Orders[0].InitOrderId, QStringLiteral("B1"));
+    EXPECT_EQ(r.Orders[1].status, PdtOrderImportOutcome::Refused);
+    EXPECT_EQ(r.Orders[1].Text, QStringLiteral("出库失败：仓库不存在!"));
+    EXPECT_EQ(r.Orders[2].status, PdtOrderImportOutcome::Imported);
+    EXPECT_EQ(Status(QStringLiteral("M1")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("M1")).text, QStringLiteral("出库失败：仓库不存在!"));
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("M1"))->SellState, 89);
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("B2"))->SellState, 91);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 98);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+}
+
+TEST_F(PdtOrderTest, LinesWithoutTheirHeaderRowWait)
 {
     AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
     // A line row of order X without its header (the header was imported or lost), read
     // before every other row.
     AddRows({{QStringLiteral("X"), false, QStringLiteral("衬衫"), QString(), 10, 1, {}, 0, QStringLiteral("2026-01-01 00:00:00")}});
-    AddOrder(QStringLiteral("Z"), QStringLiteral("衬衫"), QString(), 12, 1, QStringLiteral("退款中"));
-    // A line of order Y that strays into Z's run (same time, lower RecordId) stays out of Z.
+    AddOrder(QStringLiteral("Z"), QStringLiteral("衬衫"), QString(), 12, 1, QStringLiteral("买家已付款"));
+    // A line of order Y at Z's time with a lower RecordId stays out of Z.
     AddRows({{QStringLiteral("Y"), false, QStringLiteral("衬衫"), QString(), 99, 9}});
     BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = (SELECT OrderDate FROM PdtOrder WHERE OrderId = 'Z'), "
                                      "RecordId = -RecordId WHERE OrderId = 'Y'"));
@@ -332,7 +460,7 @@ TEST_F(PdtOrderTest, AnUnknownStateGivesStateZeroAndLinesBeforeAnyHeaderAreSkipp
     ASSERT_EQ(r.Orders.size(), 1);
     const auto z = SalesOrderOf(QStringLiteral("Z"));
     ASSERT_TRUE(z);
-    EXPECT_EQ(z->SellState, 0);
+    EXPECT_EQ(z->SellState, 89);
     EXPECT_EQ(z->Items.size(), 1);
     EXPECT_DOUBLE_EQ(z->OrderPrice, 12);
     EXPECT_EQ(Status(QStringLiteral("Y")).flag, 0);
@@ -667,14 +795,15 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
         return filter;
     };
     const QList<Case> cases{
-        {"all", {}, {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}},
+        // The orders not imported yet first, then by time.
+        {"all", {}, {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}},
         {"salesperson", f([](auto& x) { x.SaleId = 1; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
         {"shop", f([&](auto& x) { x.ShopId = shop2; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
         {"days", f([](auto& x) { x.From = QDate(2026, 3, 2); x.To = QDate(2026, 3, 3); }),
-         {QStringLiteral("L2"), QStringLiteral("L3")}},
+         {QStringLiteral("L3"), QStringLiteral("L2")}},
         {"one state", f([](auto& x) { x.StateChoice = 5; }), {QStringLiteral("L2")}},
         {"not closed", f([](auto& x) { x.StateChoice = 6; }), {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L4")}},
-        {"not unpaid", f([](auto& x) { x.StateChoice = 7; }), {QStringLiteral("L2"), QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"not unpaid", f([](auto& x) { x.StateChoice = 7; }), {QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}},
         {"neither", f([](auto& x) { x.StateChoice = 8; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
         {"pending", f([](auto& x) { x.PendingOnly = true; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
     };
@@ -695,7 +824,7 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
     const QList<QVariantList> all = Rows(dao.GetPdtOrderListSql({}));
     EXPECT_EQ(all[0][12].toString(), QStringLiteral("默认店铺"));
     EXPECT_EQ(all[0][18].toString(), QStringLiteral("管理员"));
-    EXPECT_EQ(all[2][18].toString(), QString());
+    EXPECT_EQ(all[4][18].toString(), QString()); // L2 has no salesperson
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "partners/ClientDao.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 
@@ -744,6 +745,61 @@ TEST_F(WholeOrderTest, TheSecondOfTwoCopiesSavedInTurnIsRefused)
         }
     }
     CheckBooks();
+}
+
+// A write of an order row that does not raise the version itself - a client's new name
+// written onto its orders, a plain statement - raises it all the same: a window's older
+// copy saved afterwards is refused instead of writing the old name back.
+TEST_F(WholeOrderTest, EveryWriteOfAnOrderRowRaisesItsVersion)
+{
+    ClientInfo client;
+    client.ClientName = QStringLiteral("张三");
+    client.Id = ClientDao().AddClient(client);
+    const SellOrderInfo o = SellOrderIn(QStringLiteral("XS-R1"), 88);
+    {
+        SellOrderInfo mine = o;
+        mine.ClientId = client.Id;
+        mine.UserName = client.ClientName;
+        OrderDao().SaveSellOrder(mine, 88);
+    }
+    const SellOrderInfo copy = Stored(o); // an editor's copy
+    client.ClientName = QStringLiteral("李四");
+    ClientDao().UpdateClient(client);
+    EXPECT_EQ(Stored(o).UserName, QStringLiteral("李四"));
+    EXPECT_EQ(Stored(o).RowVersion, copy.RowVersion + 1);
+    SellOrderInfo old = copy;
+    old.Rem = QStringLiteral("编辑器里改的备注");
+    const QStringList before = Snapshot();
+    try {
+        OrderDao().SaveSellOrder(old, 88);
+        ADD_FAILURE() << "the copy from before the rename was saved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("订单已被修改"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Stored(o).UserName, QStringLiteral("李四"));
+
+    // Any statement: raised by one, also when it raises the version itself.
+    const BuyOrderInfo b = BuyOrderIn(QStringLiteral("CG-R1"), 93);
+    struct Case {
+        const char* table;
+        qint64 id;
+        const char* set;
+    };
+    const QList<Case> cases = {
+        {"SellOrders", o.Id, "Rem = 'a'"},
+        {"SellOrders", o.Id, "NickName = 'b', RowVersion = RowVersion + 1"},
+        {"BuyOrders", b.Id, "Rem = 'a'"},
+        {"BuyOrders", b.Id, "Rem = 'c', RowVersion = RowVersion + 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const QString version = QStringLiteral("SELECT RowVersion FROM %1 WHERE Id = ?").arg(QLatin1String(c.table));
+        const qint64 was = BaseDao().Scalar(version, {c.id}).toLongLong();
+        BaseDao().ExecSql(QStringLiteral("UPDATE %1 SET %2 WHERE Id = ?").arg(QLatin1String(c.table), QLatin1String(c.set)),
+                          {c.id});
+        EXPECT_EQ(BaseDao().Scalar(version, {c.id}).toLongLong(), was + 1);
+    }
 }
 
 } // namespace

@@ -136,6 +136,7 @@ void TMyButton1::Build(int style, QWidget* parent, const QString& caption, int w
     m_clickArea->raise();
 
     auto* events = new MyButton1Events(this, m_host);
+    events->setObjectName(QStringLiteral("MyButton1Events"));
     m_clickArea->installEventFilter(events);
     m_host->installEventFilter(events);
     CentreCaption();
@@ -184,6 +185,10 @@ void TMyButton1::FollowControl()
 
 TMyButton1::~TMyButton1()
 {
+    // Widgets deleted while the mouse is over them are sent a leave event on the way: the
+    // button stops listening before its pieces go.
+    if (m_host)
+        delete m_host->findChild<QObject*>(QStringLiteral("MyButton1Events"), Qt::FindDirectChildrenOnly);
     delete m_host.data();
 }
 

@@ -12,11 +12,26 @@ PageViews::Factory& Installed()
     static PageViews::Factory f;
     return f;
 }
+PageViews::HostPreparer& InstalledPreparer()
+{
+    static PageViews::HostPreparer p;
+    return p;
+}
 } // namespace
 
 namespace PageViews {
 
-void SetFactory(Factory factory) { Installed() = std::move(factory); }
+void SetFactory(Factory factory, HostPreparer prepareHost)
+{
+    Installed() = std::move(factory);
+    InstalledPreparer() = std::move(prepareHost);
+}
+
+void PrepareHost(QWidget* window)
+{
+    if (window && InstalledPreparer())
+        InstalledPreparer()(window);
+}
 bool Available() { return bool(Installed()); }
 
 std::unique_ptr<IPageView> Create(QWidget* parent)

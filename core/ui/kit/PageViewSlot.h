@@ -26,22 +26,35 @@ public:
     virtual void Reload() = 0;
     // A read-only copy of the loaded document, handed to `done` on the GUI thread.
     virtual void TakeSnapshot(std::function<void(const PageSnapshot&)> done) = 0;
+    // Files the page offers for download (an export of the shop's orders) are saved into
+    // `folder` and reported through Downloaded; with no folder (the start) they are refused.
+    virtual void SetDownloadFolder(const QString& folder) { (void)folder; }
 
     // Set by the window: a page finished loading (ok false: it failed); an address was
     // refused (the user's message).
     std::function<void(bool ok)> LoadFinished;
     std::function<void(const QString& message)> Refused;
+    // A download finished: the saved file, and whether it arrived whole.
+    std::function<void(const QString& path, bool ok)> Downloaded;
 };
 
 namespace PageViews {
 using Factory = std::function<std::unique_ptr<IPageView>(QWidget* parent)>;
-// Installs the maker of page views (an empty function removes it).
-void SetFactory(Factory factory);
+// Readies a window for page views before it is made on screen (see PrepareHost).
+using HostPreparer = std::function<void(QWidget* window)>;
+// Installs the maker of page views and the readying of their windows (empty functions
+// remove them).
+void SetFactory(Factory factory, HostPreparer prepareHost = {});
 bool Available();
 // A new page view under `parent`; null when no maker is installed.
 std::unique_ptr<IPageView> Create(QWidget* parent);
 // The text a window shows in place of the page when no maker is installed.
 QString UnavailableText();
+// A window that will hold a page view calls this in its constructor. A browser added to a
+// window already on screen makes the system make that window anew, which loses its
+// place on the screen and its modality (it no longer answers as the modal window); a
+// window readied beforehand takes the browser as it is. Without a maker it does nothing.
+void PrepareHost(QWidget* window);
 // A window's page: a new page view under `owner`, added to `area`, whose refused
 // addresses are shown as warnings over `owner`. Without a maker a label with
 // UnavailableText() goes into `area` instead, and the result is null.

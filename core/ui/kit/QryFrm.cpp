@@ -471,6 +471,18 @@ QString TQryFrm::GetStyleStringNameAll() const
     return BuildStyleDashString(*m_node->Styles, names);
 }
 
+QString TQryFrm::StyleChoiceProblem() const
+{
+    for (int i = 0; i < m_styleCombos.size(); ++i)
+        if (m_styleCombos.at(i)->count() - (m_withAll ? 1 : 0) <= 0) {
+            QString group = m_styleLabels.at(i)->text();
+            if (group.endsWith(QLatin1Char(':')))
+                group.chop(1);
+            return QStringLiteral("规格组\"%1\"中还没有规格,请先在\"商品规格管理\"中为它添加规格!").arg(group);
+        }
+    return IsStyleIncomplete() ? QStringLiteral("还有规格未选!") : QString();
+}
+
 bool TQryFrm::IsStyleIncomplete() const
 {
     for (QComboBox* c : m_styleCombos)

@@ -94,6 +94,9 @@ public:
     QString GetStyleStringName() const;
     QString GetStyleStringNameAll() const;
     bool IsStyleIncomplete() const;
+    // Empty when a value is chosen in every style group; otherwise what the user reads: a
+    // group that has no value at all (it must get values first) or "还有规格未选!".
+    QString StyleChoiceProblem() const;
     // Drops the style controls.
     void Clear();
     void UpdateScopeText();

@@ -3,6 +3,9 @@
 #include "platform/web/WebAddress.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
 #include <QPointer>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -75,6 +78,23 @@ TWebPageView::TWebPageView(QWidget* parent) : QWebEngineView(parent), m_page(new
     setPage(m_page);
     connect(m_page, &TSafeWebPage::navigationRefused, this, [this](const QUrl& url) {
         emit navigationRefused(url, WebAddress::RefusedText(url.toDisplayString()));
+    });
+    // The profile is shared by every view: each takes the downloads of its own page.
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest* request) {
+        if (!request || request->page() != m_page)
+            return;
+        if (m_downloadFolder.isEmpty() || !QDir().mkpath(m_downloadFolder)) {
+            request->cancel();
+            return;
+        }
+        request->setDownloadDirectory(m_downloadFolder);
+        connect(request, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, request] {
+            if (!request->isFinished())
+                return;
+            emit downloadFinished(QDir(request->downloadDirectory()).filePath(request->downloadFileName()),
+                                  request->state() == QWebEngineDownloadRequest::DownloadCompleted);
+        });
+        request->accept();
     });
 }
 

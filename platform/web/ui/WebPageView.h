@@ -47,12 +47,19 @@ public:
 
     TSafeWebPage* SafePage() const { return m_page; }
 
+    // Downloads this page starts are saved into `folder` (made when missing); with an
+    // empty folder they are refused.
+    void SetDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
+
 signals:
     // An address was refused; `message` is the user's text.
     void navigationRefused(const QUrl& url, const QString& message);
+    // A download of this page ended: the saved file, and whether it arrived whole.
+    void downloadFinished(const QString& path, bool ok);
 
 private:
     TSafeWebPage* m_page;
+    QString m_downloadFolder;
 };
 
 // Settings the browser engine needs before the QApplication is made: shared OpenGL

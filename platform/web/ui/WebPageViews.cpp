@@ -3,6 +3,7 @@
 #include "core/ui/kit/PageViewSlot.h"
 #include "platform/web/ui/WebPageView.h"
 
+#include <QOpenGLWidget>
 #include <QPointer>
 
 namespace {
@@ -21,12 +22,18 @@ public:
                                          if (Refused)
                                              Refused(message);
                                      });
+        m_downloaded = QObject::connect(m_view, &TWebPageView::downloadFinished, m_view,
+                                        [this](const QString& path, bool ok) {
+                                            if (Downloaded)
+                                                Downloaded(path, ok);
+                                        });
     }
     ~WebPageSlot() override
     {
         // The view belongs to its parent and may outlive this object for a moment.
         QObject::disconnect(m_loaded);
         QObject::disconnect(m_refused);
+        QObject::disconnect(m_downloaded);
     }
 
     QWidget* Widget() override { return m_view; }
@@ -51,15 +58,29 @@ public:
         if (m_view)
             m_view->TakeSnapshot(std::move(done));
     }
+    void SetDownloadFolder(const QString& folder) override
+    {
+        if (m_view)
+            m_view->SetDownloadFolder(folder);
+    }
 
 private:
     QPointer<TWebPageView> m_view;
-    QMetaObject::Connection m_loaded, m_refused;
+    QMetaObject::Connection m_loaded, m_refused, m_downloaded;
 };
 
 } // namespace
 
 void InstallWebPageViews()
 {
-    PageViews::SetFactory([](QWidget* parent) -> std::unique_ptr<IPageView> { return std::make_unique<WebPageSlot>(parent); });
+    PageViews::SetFactory(
+        [](QWidget* parent) -> std::unique_ptr<IPageView> { return std::make_unique<WebPageSlot>(parent); },
+        [](QWidget* window) {
+            // The browser draws through textures, which its window must be made for. A
+            // hidden texture widget makes the window so from its start; it draws nothing.
+            auto* texture = new QOpenGLWidget(window);
+            texture->setObjectName(QStringLiteral("PageViewHost"));
+            texture->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texture->hide();
+        });
 }

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 void Mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button = Qt::NoButton)
@@ -62,6 +64,23 @@ TEST(MyButton1, CaptionHoverPressAndRelease)
     button.SetCaption(QStringLiteral("更长的标题"));
     const QRect pic = button.NormalPicture()->geometry();
     EXPECT_NEAR(button.Caption()->geometry().center().x(), pic.center().x(), 1);
+}
+
+// A button taken down while the mouse is over it (a window destroyed while shown, such
+// as a wait window that closes itself) gets the leave event its widgets are sent on the
+// way: it must not answer it with pieces already gone.
+TEST(MyButton1, DestroyedUnderTheMouseWithoutHarm)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto button = std::make_unique<TMyButton1>(0, &window, QStringLiteral("取消"), 10, 20, 80, 27, [](QObject*) {});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseMove(button->ClickArea(), QPoint(5, 5));
+    ASSERT_TRUE(button->HoverPicture()->isVisible()) << "the mouse is over the button";
+    ASSERT_TRUE(button->ClickArea()->underMouse());
+    button.reset();
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST(MyButton1, DisabledButtonHidesAndIgnoresTheMouse)

@@ -1,6 +1,7 @@
 // Start-up, login, the database location windows and the main window with its module
 // container, driven through their handlers with scripted messages and dialogs.
 #include "core/AppPaths.h"
+#include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
@@ -17,8 +18,11 @@
 #include "core/ui/LoginFrm.h"
 #include "core/ui/MainFrm.h"
 #include "core/ui/SlotOpeners.h"
+#include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/WaitDlg.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
+#include "support/LockHolder.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
@@ -33,7 +37,13 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
@@ -112,6 +122,163 @@ TEST_F(StartUpTest, MissingDataFileAsksForItAndSaysWhy)
     EXPECT_TRUE(msgs.Entries().first().text.contains(QStringLiteral("路径上数据库文件无效! 请重新选择!")));
     EXPECT_EQ(Ini(QStringLiteral("DataPath")), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
     EXPECT_EQ(QDir::fromNativeSeparators(Ini(QStringLiteral("BakDataPath"))), ProgramDir() + QStringLiteral("/数据库备份"));
+}
+
+// What is left of a message once every mention of the given paths is taken out holds no
+// Latin word (the driver's words are English; ours are Chinese).
+bool HasLatinWord(QString text, const QStringList& paths)
+{
+    for (const QString& p : paths) {
+        text.remove(QDir::toNativeSeparators(p));
+        text.remove(QFileInfo(p).absoluteFilePath());
+    }
+    return text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A real click on the picture of a push button of a shown window.
+void ClickPicture(FrmBase* frm, QPushButton* button)
+{
+    TMyButton1* picture = frm->PictureOf(button);
+    ASSERT_NE(picture, nullptr);
+    QTest::mouseClick(picture->ClickArea(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+}
+
+// Watches for the wait window and, once it shows, notes its text and presses "取消".
+class CancelWhenWaiting {
+public:
+    CancelWhenWaiting()
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            WaitDlg* w = WaitDlg::Current();
+            if (m_pressed || !w || !w->isVisible())
+                return;
+            m_pressed = true;
+            m_text = w->Text();
+            ClickPicture(w, w->Button1);
+        });
+        m_timer.start();
+    }
+    bool Pressed() const { return m_pressed; }
+    QString Text() const { return m_text; }
+
+private:
+    QTimer m_timer;
+    bool m_pressed = false;
+    QString m_text;
+};
+
+// Data files that cannot be used: the find-database window says why in Chinese, naming
+// the file, and nothing else is shown. (A read-only file is told apart only for a user
+// who is not root, see MultiUserTest.)
+TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
+{
+    DBMgr::SetLockWaitMs(300);
+    const QString shipped = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    QByteArray garbage;
+    while (garbage.size() < 8192)
+        garbage += "Lorem ipsum dolor sit amet, this is no database at all. ";
+    QFile source(shipped);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    source.close();
+    std::unique_ptr<LockHolder> holder;
+    struct Case {
+        const char* name;
+        std::function<QString()> make; // the data file
+        const char* says;
+    };
+    const QString dir = ProgramDir() + QStringLiteral("/坏文件");
+    const QList<Case> cases = {
+        {"missing", [&] { return dir + QStringLiteral("/nowhere.mdb"); }, "数据文件不存在"},
+        {"garbage", [&] { WriteFile(dir + QStringLiteral("/garbage.mdb"), garbage); return dir + QStringLiteral("/garbage.mdb"); }, "不是数据库文件"},
+        {"empty", [&] { WriteFile(dir + QStringLiteral("/empty.mdb"), {}); return dir + QStringLiteral("/empty.mdb"); }, "不是本系统的数据库文件"},
+        {"truncated", [&] { WriteFile(dir + QStringLiteral("/cut.mdb"), whole.left(whole.size() / 2)); return dir + QStringLiteral("/cut.mdb"); }, "已损坏"},
+        {"foreign SQLite file",
+         [&] {
+             const QString other = dir + QStringLiteral("/other.db");
+             sqlite3* db = nullptr;
+             sqlite3_open(QFile::encodeName(other).constData(), &db);
+             sqlite3_exec(db, "CREATE TABLE Notes(a); INSERT INTO Notes VALUES ('x')", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return other;
+         },
+         "不是本系统的数据库文件"},
+        {"locked by another program",
+         [&] {
+             holder = std::make_unique<LockHolder>(shipped);
+             return shipped;
+         },
+         "正被其他程序锁定"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = c.make();
+        IniInfo ini;
+        ini.DataPath = file;
+        SaveIniInfo(ini);
+        msgs.Clear();
+        ModalScript dialogs;
+        QString reason;
+        dialogs.Then([&](QDialog* d) {
+            auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+            reason = f->ReasonLabel->text();
+            EXPECT_TRUE(f->ReasonLabel->isVisibleTo(f));
+            f->Button3Click();
+            return f->result();
+        });
+        TFindDatabaseFrm find;
+        EXPECT_FALSE(GlobalObjFrm::StartUp(find));
+        EXPECT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.says))) << reason.toStdString();
+        EXPECT_TRUE(reason.contains(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()))
+                    || reason.contains(file))
+            << "names the file: " << reason.toStdString();
+        EXPECT_FALSE(HasLatinWord(reason, {file})) << reason.toStdString();
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    }
+    ASSERT_TRUE(holder && holder->Held());
+    DBMgr::SetLockWaitMs(15000);
+}
+
+// A data file another program holds locked: after a moment a window says what the
+// program waits for and offers "取消"; pressing it ends the wait at once, and the
+// find-database window says why, once.
+TEST_F(StartUpTest, WaitingForALockedDataFileIsShownAndCanBeCancelled)
+{
+    DBMgr::SetLockWaitMs(120000);
+    const QString shipped = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    LockHolder holder(shipped);
+    ASSERT_TRUE(holder.Held());
+    CancelWhenWaiting cancel;
+    ModalScript dialogs;
+    QString reason;
+    dialogs.Then([&](QDialog* d) {
+        auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+        reason = f->ReasonLabel->text();
+        f->Button3Click();
+        return f->result();
+    });
+    TFindDatabaseFrm find;
+    EXPECT_FALSE(GlobalObjFrm::StartUp(find));
+    DBMgr::SetLockWaitMs(15000);
+    ASSERT_TRUE(cancel.Pressed()) << "no wait window was shown";
+    EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正在打开数据文件"))) << cancel.Text().toStdString();
+    EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正被其他用户或程序使用"))) << cancel.Text().toStdString();
+    EXPECT_TRUE(cancel.Text().contains(QDir::toNativeSeparators(shipped)));
+    EXPECT_FALSE(WaitDlg::Current() && WaitDlg::Current()->isVisible());
+    EXPECT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_TRUE(reason.contains(QStringLiteral("正被其他程序锁定"))) << reason.toStdString();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    EXPECT_TRUE(holder.Held());
 }
 
 TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
@@ -326,6 +493,96 @@ TEST_F(LoginTest, ExitAsksWritesModuleAndBacksUp)
     const QString after = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行后.data");
     ASSERT_TRUE(QFile::exists(after));
     EXPECT_EQ(IntegrityOf(after), QStringLiteral("ok"));
+}
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A data file with a damaged page (in a table the login does not read): the login and the
+// exit each say so once, naming the file, and both backups keep their last good copy.
+TEST_F(LoginTest, DamagedDataFileKeepsTheLastGoodBackups)
+{
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    {
+        BaseDao dao;
+        dao.ExecSql(QStringLiteral("CREATE TABLE Filler(a TEXT)"));
+        dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                   "INSERT INTO Filler SELECT printf('%0500d', i) FROM n"));
+    }
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString before = folder + QStringLiteral("/数据库备份_运行前.data");
+    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
+    QDir().mkpath(folder);
+    for (const QString& copy : {before, after}) {
+        QString why;
+        ASSERT_TRUE(BackupDataFile(data, copy, &why)) << why.toStdString();
+    }
+    const QByteArray goodBefore = Bytes(before), goodAfter = Bytes(after);
+
+    // The root page of Filler is overwritten behind the program's back.
+    const int pageSize = BaseDao().Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+    const int root = BaseDao().Scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'")).toInt();
+    ASSERT_GT(root, 1);
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize + 12));
+        f.write(QByteArray(pageSize - 12, char(0xAB)));
+    }
+
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups();
+    ASSERT_EQ(msgs.Texts().size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << msgs.Last().toStdString();
+    EXPECT_TRUE(msgs.Last().contains(QDir::toNativeSeparators(data))) << msgs.Last().toStdString();
+    EXPECT_EQ(Bytes(before), goodBefore);
+
+    msgs.Clear();
+    msgs.Script({MessageService::Yes});
+    QCloseEvent yes;
+    QCoreApplication::sendEvent(Main(), &yes);
+    ASSERT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString said = msgs.Last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("失败")), 1) << "reported once: " << said.toStdString();
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(data)));
+    EXPECT_EQ(Bytes(after), goodAfter);
+    for (const QString& copy : {before, after})
+        EXPECT_EQ(IntegrityOf(copy), QStringLiteral("ok")) << copy.toStdString();
+    EXPECT_FALSE(QFile::exists(after + QStringLiteral(".tmp")));
+}
+
+// The exit's backup waits for a lock another workstation holds: a window says so, the
+// main window stays responsive, "取消" stops the backup, the last backup stays, and the
+// cancellation is told once.
+TEST_F(LoginTest, ExitBackupWaitingForALockIsShownAndCanBeCancelled)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups();
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    const QString after = ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行后.data");
+    ASSERT_TRUE(BackupDataFile(data, after));
+    const QByteArray good = Bytes(after);
+    DBMgr::SetLockWaitMs(120000);
+    LockHolder holder(data);
+    ASSERT_TRUE(holder.Held());
+    CancelWhenWaiting cancel;
+    msgs.Clear();
+    msgs.Script({MessageService::Yes});
+    QCloseEvent yes;
+    QCoreApplication::sendEvent(Main(), &yes);
+    DBMgr::SetLockWaitMs(15000);
+    EXPECT_TRUE(yes.isAccepted());
+    ASSERT_TRUE(cancel.Pressed()) << "no wait window was shown";
+    EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正在备份数据库"))) << cancel.Text().toStdString();
+    EXPECT_TRUE(cancel.Text().contains(QStringLiteral("数据文件正被其他用户使用"))) << cancel.Text().toStdString();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("您确认要退出系统吗？"), BackupCancelledText()}));
+    EXPECT_EQ(PendingBackgroundBackups(), 0);
+    EXPECT_EQ(Bytes(after), good);
+    EXPECT_TRUE(holder.Held());
 }
 
 TEST_F(LoginTest, OutOfRangeModuleIdShowsModuleZero)

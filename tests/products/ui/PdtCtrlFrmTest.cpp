@@ -53,11 +53,15 @@ protected:
         });
     }
     int Counter(bool category) { return SysDao().GetPdtCodeInt(category); }
-    int Group(const QString& name)
+    // A style group with one value (`withValue`) or none.
+    int Group(const QString& name, bool withValue = true)
     {
         Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES (?)"), {name});
         GetCommonInfo()->StyleListDirty = true;
-        return Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = ? AND InUse = 1"), {name}).toInt();
+        const int id = Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = ? AND InUse = 1"), {name}).toInt();
+        if (withValue)
+            Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (?, '值')"), {id});
+        return id;
     }
     void Bind(TPdtEditFrm* e, const QString& name)
     {
@@ -156,6 +160,7 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
         const char* stockCode; // stock row added first (empty: none)
         const char* node;
         bool deleted;
+        const char* record = ""; // a statement adding another row that names a product
     };
     const Case cases[] = {
         {"category with stock two levels down", "Ab1", "20001", false},
@@ -163,12 +168,19 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
         {"product with stock", "10004", "10004", false},
         {"product without stock", "", "10004", true},
         {"category without stock below", "10001", "20003", true},
+        {"product on an order line only", "", "10004", false,
+         "INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('XS1', '10004')"},
+        {"product below a category with a single-entry record only", "", "20003", false,
+         "INSERT INTO PdtDecRecord (PdtCode, DecDate) VALUES ('10004', '2024-01-02 00:00:00')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Exec(QStringLiteral("DELETE FROM PdtCount"));
+        for (const char* table : {"PdtCount", "SellOrderItem", "PdtDecRecord"})
+            Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         if (*c.stockCode)
             Stock(QString::fromUtf8(c.stockCode), 1);
+        if (*c.record)
+            Exec(QString::fromUtf8(c.record));
         tree->RetakeShared();
         editor->TreeChanged = false;
         ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
@@ -184,6 +196,51 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
     msgs.Script({MessageService::No});
     editor->Button4Click();
     EXPECT_NE(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
+}
+
+// The delete was allowed when pressed; before the save another workstation received the
+// product: the save is refused naming it, nothing is written, the edits stay.
+TEST_F(PdtCtrlFrmTest, SaveIsRefusedForAProductUsedSinceTheDelete)
+{
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    editor->Button4Click();
+    ASSERT_EQ(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
+    ExecAsOtherWorkstation(DataFile(), QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, "
+                                                      "PdtCount, PdtPrice) VALUES ('10003', '', 1, 5, 2)"));
+    const QStringList tables = ptest::DumpTables();
+    msgs.Clear();
+    EXPECT_FALSE(editor->SaveClick());
+    ASSERT_EQ(msgs.Entries().size(), 1);
+    EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("warning"));
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("[10003]帽子"))) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Last().contains(QStringLiteral("没有对数据库进行写的权限")));
+    EXPECT_EQ(ptest::DumpTables(), tables);
+    EXPECT_TRUE(editor->TreeChanged);
+    EXPECT_NE(Find(GetCommonInfo()->GetProductTree(), QStringLiteral("10003")), nullptr);
+}
+
+// A group without values cannot be bound: no style of it could ever be chosen.
+TEST_F(PdtCtrlFrmTest, BindingAGroupWithoutValuesIsRefused)
+{
+    Group(QStringLiteral("颜色"));
+    Group(QStringLiteral("空组"), false);
+    TPdtEditFrm* e = new TPdtEditFrm(editor.get());
+    ModalScript s;
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    QStringList bound;
+    s.Then([&](QDialog*) {
+        Bind(e, QStringLiteral("空组"));
+        EXPECT_TRUE(msgs.Last().contains(QStringLiteral("规格组\"空组\"中还没有规格"))) << msgs.Last().toStdString();
+        Bind(e, QStringLiteral("颜色"));
+        for (int i = 0; i < e->ListBox1->count(); ++i)
+            bound << e->ListBox1->item(i)->text();
+        e->Button3Click();
+        return e->result();
+    });
+    ASSERT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
+    EXPECT_EQ(bound, QStringList{QStringLiteral("颜色")});
+    ASSERT_TRUE(tree->GetSelectedPdt()->Styles.has_value());
+    EXPECT_EQ(tree->GetSelectedPdt()->Styles->size(), 1);
 }
 
 TEST_F(PdtCtrlFrmTest, MovesSurviveAReloadAndCloseWithoutChangeWritesNothing)

@@ -1,4 +1,5 @@
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
@@ -8,11 +9,15 @@
 #include "products/ui/PdtTransferFrm.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
+#include "support/LockHolder.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -236,4 +241,69 @@ TEST_F(StockEntryFrmTest, TwoStyleGroupsOfferOnlyRealValuesAndBookTheFirstUntilO
     const QString other = QStringLiteral("901:%1,902:%2").arg(first(0), frm.QryFrm->StyleCombo(1)->itemData(1).toString());
     EXPECT_NE(other, firstStyle);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='10001' AND PdtStyleString=?", {other}), 1);
+}
+
+// A product bound to a group that has no values: the window says which group needs values
+// and books nothing (the stock engine would refuse the open key too).
+TEST_F(StockEntryFrmTest, AGroupWithoutValuesIsNamedAndNothingIsBooked)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleCode, StyleName) VALUES (901, '901', '测试颜色'), "
+                        "(902, '902', '空的组')"));
+    Exec(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (9011, 901, '红')"));
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleCode, StyleId) VALUES ('10001', '901', 901), "
+                        "('10001', '902', 902)"));
+    for (bool import : {true, false}) {
+        SCOPED_TRACE(import ? "transfer-in" : "loss");
+        std::unique_ptr<StockEntryFrm> frm(import ? static_cast<StockEntryFrm*>(new TPdtImportFrm)
+                                                  : static_cast<StockEntryFrm*>(new TPdtLossFrm));
+        Prepare(*frm, QStringLiteral("3"), QStringLiteral("2"));
+        msgs.Clear();
+        EXPECT_FALSE(frm->SaveEntry());
+        EXPECT_EQ(msgs.Last(), QStringLiteral("规格组\"空的组\"中还没有规格,请先在\"商品规格管理\"中为它添加规格!"));
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount") + Count("SELECT COUNT(*) FROM PdtChange")
+                      + Count("SELECT COUNT(*) FROM PdtLoss"),
+                  0);
+    }
+}
+
+// Another workstation's lock, or a data file that cannot be written: the window says
+// which, not that the user lacks the right to write; nothing is booked.
+TEST_F(StockEntryFrmTest, BusyOrReadOnlyDataFileIsToldAsSuch)
+{
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> arrange; // returns the undo
+        const char* says;
+    };
+    const QList<Case> cases = {
+        {"locked by another workstation",
+         [this] {
+             DBMgr::SetLockWaitMs(200);
+             auto holder = std::make_shared<LockHolder>(DataFile());
+             EXPECT_TRUE(holder->Held());
+             return std::function<void()>([holder] {
+                 holder->Release();
+                 DBMgr::SetLockWaitMs(15000);
+             });
+         },
+         "保存失败: 数据库正被其他用户使用,请稍后再试"},
+        {"read-only",
+         [this] {
+             Exec(QStringLiteral("PRAGMA query_only = 1"));
+             return std::function<void()>([this] { Exec(QStringLiteral("PRAGMA query_only = 0")); });
+         },
+         "保存失败: 数据文件或其所在的文件夹是只读的,数据未能保存"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPdtImportFrm frm;
+        Prepare(frm, QStringLiteral("3"), QStringLiteral("2"));
+        const std::function<void()> undo = c.arrange();
+        msgs.Clear();
+        EXPECT_FALSE(frm.SaveEntry());
+        undo();
+        EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.says)});
+        EXPECT_FALSE(frm.Saved());
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtChange"), 0);
+    }
 }

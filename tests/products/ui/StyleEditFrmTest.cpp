@@ -216,6 +216,43 @@ TEST_F(StyleEditFrmTest, PickerEnterConfirmsFromACombo_EscCancels)
     EXPECT_EQ(picker.PickedStyleName, QStringLiteral("0"));
 }
 
+// A product bound to a group without values: the picker names the group and stays open;
+// nothing is picked.
+TEST_F(StyleEditFrmTest, PickerRefusesAGroupWithoutValues)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (801, '颜色'), (802, '尺码')"));
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (801, '红')"));
+    PdtDefineInfo product;
+    product.PdtCode = QStringLiteral("10004");
+    QList<StyleInfo> groups;
+    for (int i = 0; i < 2; ++i) {
+        StyleInfo g;
+        g.Id = 801 + i;
+        g.StyleName = i == 0 ? QStringLiteral("颜色") : QStringLiteral("尺码");
+        g.Index = i;
+        groups << g;
+    }
+    product.Styles = groups;
+
+    TPdtStyleSelFrm picker;
+    ModalScript s;
+    bool stayedOpen = false;
+    s.Then([&](QDialog*) {
+        picker.show();
+        QComboBox* combo = picker.QryFrm->StyleCombo(0);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return);
+        stayedOpen = picker.isVisible() && picker.result() != QDialog::Accepted;
+        picker.hide();
+        return int(QDialog::Rejected);
+    });
+    msgs.Clear();
+    picker.PickStyle(product);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("规格组\"尺码\"中还没有规格,请先在\"商品规格管理\"中为它添加规格!")});
+    EXPECT_EQ(picker.PickedStyleString, QStringLiteral("0"));
+}
+
 TEST_F(StyleEditFrmTest, ANewUsersProductsSurviveARestart)
 {
     Exec(QStringLiteral("DELETE FROM ProductDefine"));

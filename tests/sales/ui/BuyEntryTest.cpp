@@ -1,5 +1,6 @@
 // The purchase and purchase-return entry windows driven through their handlers.
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
@@ -8,6 +9,7 @@
 #include "products/ui/TreeWindowTest.h"
 #include "sales/ui/EntryFuncsFrm.h"
 #include "sales/ui/SingleEntryFrm.h"
+#include "support/LockHolder.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -227,6 +229,26 @@ TEST_F(BuyEntryTest, ADatabaseFailureShowsTheReasonAndLeavesTheFlagClear)
     EXPECT_FALSE(w->Saved());
     EXPECT_EQ(StockCount("10001"), 0.0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ShouldIncomeAmount")), 0);
+}
+
+// Another workstation holds the data file locked past the wait: the window says so, not
+// that the user lacks the right to write.
+TEST_F(BuyEntryTest, ALockedDataFileIsToldAsSuch)
+{
+    auto w = Open<TPdtBuyFrm>();
+    Fill(*w, "3", "2.5", "1");
+    DBMgr::SetLockWaitMs(200);
+    {
+        LockHolder holder(DataFile());
+        ASSERT_TRUE(holder.Held());
+        msgs.Clear();
+        w->Save();
+    }
+    DBMgr::SetLockWaitMs(15000);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存失败: 数据库正被其他用户使用,请稍后再试")});
+    EXPECT_FALSE(w->Saved());
+    EXPECT_EQ(Records(false), 0);
+    EXPECT_EQ(StockCount("10001"), 0.0);
 }
 
 TEST_F(BuyEntryTest, RightsHideTheCostAndGuardTheSupplierList)

@@ -9,6 +9,7 @@
 #include "core/ui/kit/PageViewSlot.h"
 #include "platform/web/WebAddress.h"
 #include "sales/OrderDao.h"
+#include "sales/MarketFileSupport.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
 #include "sales/ui/DownloadSettingFrm.h"
@@ -62,6 +63,7 @@ public:
     void Forward() override { Visited << QStringLiteral("<forward>"); }
     void Reload() override { Visited << QStringLiteral("<reload>"); }
     void TakeSnapshot(std::function<void(const PageSnapshot&)> done) override { done(Page); }
+    void SetDownloadFolder(const QString& folder) override { Folder = folder; }
     // The page "finishes loading".
     void Load(const PageSnapshot& page)
     {
@@ -72,6 +74,7 @@ public:
 
     QStringList Visited;
     PageSnapshot Page;
+    QString Folder;
 
 private:
     QLabel* m_widget;
@@ -502,6 +505,43 @@ TEST_F(MarketWindowsTest, DownloadAsksThenOnlyOpensTheOrderPage)
     EXPECT_EQ(msgs.Texts(), QStringList{WebAddress::RefusedText(QStringLiteral("file:///etc/passwd"))});
 }
 
+TEST_F(MarketWindowsTest, FilesThePageDownloadedAreOfferedForTheImport)
+{
+    TOrderListDownloadFrm frm;
+    frm.FormShow();
+    frm.PageControl1->setCurrentIndex(1);
+    ASSERT_EQ(m_pages.size(), 1);
+    StandInPage* page = m_pages[0];
+    EXPECT_EQ(page->Folder, ProgramDir() + QStringLiteral("/订单下载"));
+    ASSERT_TRUE(QDir().mkpath(page->Folder));
+    const QString orders = MarketFileSupport::Write(page->Folder + QStringLiteral("/ExportOrderList.csv"),
+                                                    MarketFileSupport::TwoOrders());
+    const QString items = MarketFileSupport::Write(page->Folder + QStringLiteral("/ExportOrderDetailList.csv"),
+                                                   MarketFileSupport::TwoOrdersItems());
+
+    page->Downloaded(orders, true);
+    EXPECT_TRUE(frm.StatusPanel0->text().startsWith(QStringLiteral("已下载“ExportOrderList.csv”"))) << frm.StatusPanel0->text().toStdString();
+    page->Downloaded(page->Folder + QStringLiteral("/broken.csv"), false);
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("“broken.csv”没有下载完成，请重新下载。"));
+    page->Downloaded(items, true);
+
+    // Declined, the file dialogs ask (and a cancelled dialog imports nothing).
+    FileDialogs::SetChooser([](FileDialogs::Kind, const QString&, const QString&) { return QString(); });
+    msgs.Script({MessageService::No});
+    frm.Button8Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("是否导入刚下载的“ExportOrderList.csv”和“ExportOrderDetailList.csv”？")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 0);
+    // Taken: both files go in.
+    msgs.Clear();
+    msgs.Script({MessageService::Yes});
+    frm.Button8Click();
+    ASSERT_EQ(msgs.Texts().size(), 2);
+    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单2个（3行）"))) << msgs.Last().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 3);
+    EXPECT_EQ(frm.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(frm.RowCount(), 3);
+}
+
 // ---- Detail and print --------------------------------------------------------------------
 
 TEST_F(MarketWindowsTest, LoginMakesTheWindowsWithoutAPageView)
@@ -533,7 +573,8 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_EQ(msgs.Last(), QStringLiteral("请先选择一个订单!"));
     }
 
-    // T1's line row is current; T1 and T2 are ticked: the grid lists both orders' lines.
+    // T1's line row is current; T1 and T2 are ticked: the grid and the printout hold T1's
+    // lines only (a tick left on another order does not put its lines under T1's buyer).
     frm.SetCurrentRow(RowOf(frm, "T1", false));
     frm.SetTicked(RowOf(frm, "T1", true), true);
     frm.SetTicked(RowOf(frm, "T2", true), true);
@@ -549,7 +590,7 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_EQ(detail->Order().BuyerText2, QStringLiteral("张三"));
         EXPECT_DOUBLE_EQ(detail->Order().TotalPrice, 130);
         EXPECT_EQ(detail->Edit1->text(), QStringLiteral("https://trade.example.com/detail?id=T1"));
-        EXPECT_EQ(detail->Lines()->rowCount(), 3);
+        EXPECT_EQ(detail->Lines()->rowCount(), 2);
         EXPECT_EQ(detail->Lines()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("宝贝名称"));
         EXPECT_EQ(m_pages.size(), 1);
         StandInPage* page = m_pages.value(0);
@@ -593,8 +634,9 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
 
     const QString printed = PdfTextWithoutSpace(pdf);
     for (const char* want : {"旗舰店", "T1", "小鱼儿的店/王小二", "13800138000", "杭州市-西湖区-文三路100号", "衬衫", "长裤",
-                             "不存在的宝贝", "壹佰叁拾元整", "请尽快发货"})
+                             "壹佰叁拾元整", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("不存在的宝贝"))) << "T2's line";
 }
 
 TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)

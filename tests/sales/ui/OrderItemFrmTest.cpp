@@ -5,6 +5,7 @@
 #include "core/SysRecords.h"
 #include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/QryFrm.h"
+#include "products/ProductLists.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "sales/ui/OrderItemFrm.h"
@@ -157,6 +158,25 @@ TEST_F(OrderItemFrmTest, SaleLinesAreAddedWithStockCostAndNumbersAndRefusedWhenW
     EXPECT_EQ(msgs.Last(), QStringLiteral("无可删除项!"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0) << "nothing written";
     frm.hide();
+}
+
+// A product bound to a group that has no values gets no line: no value of it can be
+// chosen, and the line's stock key would stay open.
+TEST_F(OrderItemFrmTest, AGroupWithoutValuesIsNamedAndNoLineIsAdded)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES ('尺码')"));
+    const int size = Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = '尺码'")).toInt();
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('10001', ?)"), {size});
+    ReloadProductTree();
+    SellOrderLinesModel lines;
+    TOrderItemFrm frm;
+    Open(frm, &lines, -1);
+    ASSERT_TRUE(frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001")));
+    ASSERT_EQ(frm.QryFrm->StyleCount(), 2);
+    frm.Edit4->setText(QStringLiteral("1"));
+    frm.Button1Click();
+    EXPECT_EQ(msgs.Last(), QStringLiteral("规格组\"尺码\"中还没有规格,请先在\"商品规格管理\"中为它添加规格!"));
+    EXPECT_EQ(lines.Count(), 0);
 }
 
 TEST_F(OrderItemFrmTest, ChangingALineKeepsItsNumberAndAGoneProductOpensReadOnly)

@@ -1,0 +1,336 @@
+// The import of downloaded marketplace orders into sales orders, on a data file with a
+// shop's history (the busy shop of BusyShop.h, one year by default): 1,000 two-line orders
+// in the marketplace's five states (40% 交易成功, 30% 卖家已发货, 20% 买家已付款, 5% 等待买家付款,
+// 5% 交易关闭; the shipped and completed ones take their goods out of stock), imported
+// with "同步所有订单" on the order window as the user waits for it (the import, the list
+// refreshed and painted), and by the data access alone. Beside it the floor, measured in
+// the same run on the same file: one bare fsync'd transaction per order writing the same
+// rows through SQLite's C interface (counter, order row, two lines, for the goods two
+// stock rows and the month's value, the order's PdtOrder rows), statements prepared once.
+// Every run starts from a copy of the same file, left as the program leaves it after a
+// session of its own (an import of 50 other orders, then the file closed). Prints medians
+// and whether the goal (the click within 2x the floor) is met. years=0: no history.
+//   bench_market_import [years=1] [orders=1000] [runs=5]
+#include "BenchShop.h"
+#include "BenchTiming.h"
+
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/ui/kit/MessageService.h"
+#include "sales/PdtOrderDao.h"
+#include "sales/ui/OrderListDownloadFrm.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Message boxes would wait for a click: the benchmark only counts them.
+class SilentMessages : public MessageService {
+public:
+    void Information(QWidget*, const QString& text, const QString&) override { last = text; }
+    void Warning(QWidget*, const QString& text, const QString&) override { last = text; }
+    void Error(QWidget*, const QString& text, const QString&) override { last = text; }
+    QString last;
+};
+
+const char* const kStates[] = {"交易成功", "卖家已发货", "买家已付款", "等待买家付款", "交易关闭"};
+int StateOf(int i)
+{
+    const int k = i % 20;
+    return k < 8 ? 0 : k < 14 ? 1 : k < 18 ? 2 : k < 19 ? 3 : 4;
+}
+QString Product(int i, int line) { return QStringLiteral("商品%1").arg((i * 7 + line * 3) % busyshop::kProducts); }
+double Price(int i, int line) { return busyshop::UnitPrice((i * 7 + line * 3) % busyshop::kProducts); }
+
+bool Open(const QString& file)
+{
+    FreeDBMgr();
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
+        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
+        return false;
+    }
+    return true;
+}
+
+void Run(QSqlQuery& q)
+{
+    if (!q.exec()) {
+        std::fprintf(stderr, "statement failed: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+
+// The downloaded orders: two lines each (the header row last), one second apart from 8
+// o'clock of `day` (today by default), numbered from `first`.
+void AddMarketOrders(int orders, int first = 0, QDate day = QDate())
+{
+    QSqlQuery q(GetDBMgr()->GetConnection());
+    q.prepare(QStringLiteral(
+        "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
+        "PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, ImportFlg, ImportStr) "
+        "VALUES (?, ?, ?, ?, '收货人', ?, ?, '快递', 8, '', 1, ?, ?, ?, ?, -1, '', 0, '')"));
+    Transaction tx;
+    const QDateTime start(day.isValid() ? day : QDate::currentDate(), QTime(8, 0));
+    for (int i = first; i < first + orders; ++i) {
+        const QString id = QStringLiteral("TB%1").arg(900000000 + i);
+        const QString date = ToDbDateTime(start.addSecs(i - first));
+        const double total = Price(i, 0) * 2 + Price(i, 1) + 8;
+        for (int line = 1; line >= 0; --line) {
+            const bool header = line == 0;
+            q.bindValue(0, header ? id : QStringLiteral(""));
+            q.bindValue(1, id);
+            q.bindValue(2, date);
+            q.bindValue(3, QStringLiteral("买家%1").arg(i % 700));
+            q.bindValue(4, header ? QString::fromUtf8(kStates[StateOf(i)]) : QStringLiteral(""));
+            q.bindValue(5, header ? total : 0.0);
+            q.bindValue(6, Product(i, line));
+            q.bindValue(7, QStringLiteral("颜色:%1").arg((i + line) % 2 ? QStringLiteral("蓝色") : QStringLiteral("红色")));
+            q.bindValue(8, Price(i, line));
+            q.bindValue(9, line == 0 ? 2.0 : 1.0);
+            Run(q);
+        }
+    }
+    tx.Commit();
+}
+
+// The floor: the same rows, one bare transaction per order.
+double Floor(int orders)
+{
+    // The run's own connection (synchronous=FULL, journal_mode=DELETE), warm.
+    const QVariant handle = GetDBMgr()->GetConnection().driver()->handle();
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    auto prepare = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        return st;
+    };
+    auto step = [&](sqlite3_stmt* st) {
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            std::fprintf(stderr, "step failed: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        sqlite3_reset(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i, const QString& s) {
+        const QByteArray b = s.toUtf8();
+        sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    };
+    sqlite3_stmt* begin = prepare("BEGIN IMMEDIATE");
+    sqlite3_stmt* commit = prepare("COMMIT");
+    sqlite3_stmt* counter = prepare("UPDATE SysSetting SET SettingValue = CAST(CAST(SettingValue AS INTEGER) + 1 AS TEXT) "
+                                    "WHERE SettingType = 'SellOrderInt'");
+    sqlite3_stmt* order = prepare(
+        "INSERT INTO SellOrders (OrderId, InitOrderId, OrderDate, ClientId, ClientFromType, WarehouseId, ShopId, OrderPrice, "
+        "Discount, OtherPay, AllIncome, PreIncome, ActuallyIncome, ShouldIncome, ChargeId, OperatorId, State, NickName, "
+        "UserName, PostType, PostFee, SellState, OrderCost, OrderProfit) VALUES (?, ?, ?, -1, 1, 1, 1, ?, ?, 0, ?, 0, ?, ?, "
+        "1, 1, 98, ?, '收货人', '快递', 8, ?, ?, ?)");
+    sqlite3_stmt* line = prepare("INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, PdtStyleString, PdtStyleStringName, "
+                                 "ItemPrice, ItemCount, ItemCost, ItemProfit, SpareId, Rem) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, -1, '')");
+    sqlite3_stmt* stock = prepare("UPDATE PdtCount SET PdtCount = PdtCount - ? WHERE PdtCode = ? AND PdtStyleString = ? "
+                                  "AND WarehouseId = 1");
+    sqlite3_stmt* month = prepare("UPDATE PdtCost SET Cost = Cost - ? WHERE CostYear = ? AND CostMonth = ?");
+    sqlite3_stmt* done = prepare("UPDATE PdtOrder SET ImportFlg = 1, ImportStr = '已导入' WHERE OrderId = ?");
+    const QDate today = QDate::currentDate();
+    const QDateTime start(today, QTime(8, 0));
+    // The numbers go on from the sales counter, as the import's do.
+    const int counted = BaseDao().Scalar(QStringLiteral("SELECT CAST(SettingValue AS INTEGER) FROM SysSetting "
+                                                        "WHERE SettingType = 'SellOrderInt'")).toInt();
+    return ElapsedMs([&] {
+        for (int i = 0; i < orders; ++i) {
+            static const int codes[] = {91, 90, 89, 88, 92}; // the sales states of kStates
+            const int state = codes[StateOf(i)];
+            const bool out = state == 90 || state == 91;
+            const QString no = QStringLiteral("XS%1%2").arg(today.toString(QStringLiteral("yyMMdd"))).arg(counted + i + 1, 8, 10, QLatin1Char('0'));
+            const double sum = Price(i, 0) * 2 + Price(i, 1), total = sum + 8;
+            step(begin);
+            step(counter);
+            text(order, 1, no);
+            text(order, 2, QStringLiteral("TB%1").arg(900000000 + i));
+            text(order, 3, ToDbDateTime(start.addSecs(i)));
+            sqlite3_bind_double(order, 4, sum);
+            sqlite3_bind_double(order, 5, sum - total);
+            sqlite3_bind_double(order, 6, total);
+            sqlite3_bind_double(order, 7, state == 91 ? total : 0);
+            sqlite3_bind_double(order, 8, state == 90 ? total : 0);
+            text(order, 9, QStringLiteral("买家%1").arg(i % 700));
+            sqlite3_bind_int(order, 10, state);
+            sqlite3_bind_double(order, 11, out ? sum * 0.6 : 0);
+            sqlite3_bind_double(order, 12, out ? sum * 0.4 : 0);
+            step(order);
+            for (int l = 0; l < 2; ++l) {
+                const int p = (i * 7 + l * 3) % busyshop::kProducts;
+                const QString style = QStringLiteral("1:%1").arg((i + l) % 2 ? 2 : 1);
+                sqlite3_bind_int(line, 1, l + 1);
+                text(line, 2, no);
+                text(line, 3, busyshop::Code(p));
+                text(line, 4, style);
+                text(line, 5, (i + l) % 2 ? QStringLiteral("蓝色/") : QStringLiteral("红色/"));
+                sqlite3_bind_double(line, 6, Price(i, l));
+                sqlite3_bind_double(line, 7, l == 0 ? 2 : 1);
+                sqlite3_bind_double(line, 8, out ? busyshop::UnitCost(p) : 0);
+                sqlite3_bind_double(line, 9, out ? Price(i, l) - busyshop::UnitCost(p) : 0);
+                step(line);
+                if (out) {
+                    sqlite3_bind_double(stock, 1, l == 0 ? 2 : 1);
+                    text(stock, 2, busyshop::Code(p));
+                    text(stock, 3, style);
+                    step(stock);
+                }
+            }
+            if (out) {
+                sqlite3_bind_double(month, 1, sum * 0.6);
+                sqlite3_bind_int(month, 2, today.year());
+                sqlite3_bind_int(month, 3, today.month());
+                step(month);
+            }
+            text(done, 1, QStringLiteral("TB%1").arg(900000000 + i));
+            step(done);
+            step(commit);
+        }
+        for (sqlite3_stmt* st : {begin, commit, counter, order, line, stock, month, done})
+            sqlite3_finalize(st);
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int years = argc > 1 ? std::max(0, atoi(argv[1])) : 1;
+    const int orders = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
+    const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+
+    QTemporaryDir dir;
+    QString file;
+    if (!OpenShippedCopy(dir.path(), &file))
+        return 1;
+    QElapsedTimer made;
+    made.start();
+    BusyShopResult shop;
+    if (years > 0) {
+        BusyShopOptions opt;
+        opt.days = 365 * years;
+        opt.first = QDate::currentDate().addDays(-opt.days);
+        shop = FillBusyShop(opt);
+    }
+    {
+        // The busy shop's products under their names, with the colour group of their
+        // stock rows (1:1 红色, 1:2 蓝色), and plenty of stock in the default warehouse.
+        BaseDao dao;
+        Transaction tx;
+        if (years == 0)
+            for (int p = 0; p < busyshop::kProducts; ++p)
+                dao.ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, ParentCode, PdtCode, SortFlg, QryCode) "
+                                           "VALUES (?, 'P', ?, 0, ?)"),
+                            {QStringLiteral("商品%1").arg(p), busyshop::Code(p), QStringLiteral("P-%1").arg(p + 1)});
+        dao.ExecSql(QStringLiteral("UPDATE ProductDefine SET Pdt_FullName = Pdt_Name WHERE SortFlg = 0"));
+        dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+        dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
+        for (int p = 0; p < busyshop::kProducts; ++p) {
+            dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {busyshop::Code(p)});
+            for (int s = 0; s < 2; ++s)
+                dao.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                                           "VALUES (?, ?, 1, 100000, ?) ON CONFLICT (PdtCode, PdtStyleString, WarehouseId) "
+                                           "DO UPDATE SET PdtCount = PdtCount + 100000"),
+                            {busyshop::Code(p), busyshop::Style(s), busyshop::UnitCost(p)});
+        }
+        const QDate today = QDate::currentDate();
+        dao.ExecSql(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES "
+                                   "((SELECT SUM(PdtCount * PdtPrice) FROM PdtCount), ?, ?) "
+                                   "ON CONFLICT (CostYear, CostMonth) DO UPDATE SET Cost = excluded.Cost"),
+                    {today.year(), today.month()});
+        tx.Commit();
+    }
+    // A session of the program's own work before the measured runs (an import of other
+    // orders), then the file closed as the program closes it: the planner sees the file
+    // as the program leaves it.
+    LogInAdministrator();
+    AddMarketOrders(50, 5000000, QDate::currentDate().addDays(-10));
+    if (PdtOrderDao().ImportPdtOrders({}, 1).Count(PdtOrderImportOutcome::Imported) != 50) {
+        std::fprintf(stderr, "the session's import did not go through\n");
+        return 1;
+    }
+    if (!ReopenAsTheProgramDoes(file))
+        return 1;
+    const QString prepared = dir.filePath(QStringLiteral("prepared.mdb"));
+    FreeCommonInfo();
+    FreeDBMgr();
+    if (!QFile::copy(file, prepared))
+        return 1;
+    std::printf("history: %d years, %d sales orders, %d purchase orders (%.1f s to make)\n", years, shop.sellOrders,
+                shop.buyOrders, made.nsecsElapsed() / 1e9);
+    std::printf("import of %d two-line marketplace orders, medians of %d runs:\n", orders, runs);
+
+    SilentMessages messages;
+    SetMessageService(&messages);
+    std::vector<double> click, dao, floor, refresh;
+    for (int run = 0; run < runs; ++run) {
+        // The window: "同步所有订单" on the shown list of the pending orders.
+        for (int kind = 0; kind < 3; ++kind) {
+            QFile::remove(file);
+            if (!QFile::copy(prepared, file) || !Open(file))
+                return 1;
+            AddMarketOrders(orders);
+            LogInAdministrator();
+            if (kind == 0) {
+                TOrderListDownloadFrm frm;
+                frm.resize(1000, 700);
+                ShowAndPaint(&frm);
+                frm.DateTimePicker1->setDate(QDate::currentDate().addDays(-1));
+                frm.RefreshGrid();
+                PaintPending();
+                const double ms = ElapsedMs([&] {
+                    frm.Button5Click();
+                    PaintPending();
+                });
+                if (messages.last != QStringLiteral("导入完成!") || frm.RowCount() != 2 * orders) {
+                    std::fprintf(stderr, "the import did not go through: %s (%d rows)\n", qPrintable(messages.last),
+                                 frm.RowCount());
+                    return 1;
+                }
+                click.push_back(ms);
+                refresh.push_back(ElapsedMs([&] {
+                    frm.RefreshGrid();
+                    PaintPending();
+                }));
+                frm.hide();
+            } else if (kind == 1) {
+                PdtOrderImportResult r;
+                dao.push_back(ElapsedMs([&] { r = PdtOrderDao().ImportPdtOrders({}, 1); }));
+                if (r.Count(PdtOrderImportOutcome::Imported) != orders) {
+                    std::fprintf(stderr, "only %d orders imported: %s\n", r.Count(PdtOrderImportOutcome::Imported),
+                                 qPrintable(r.Message()));
+                    return 1;
+                }
+            } else {
+                floor.push_back(Floor(orders));
+            }
+            FreeCommonInfo();
+            FreeDBMgr();
+        }
+    }
+    SetMessageService(nullptr);
+    const double c = MedianMs(click), d = MedianMs(dao), f = MedianMs(floor), g = MedianMs(refresh);
+    std::printf("  同步所有订单 (import, list refreshed and painted): %8.0f ms  (%.2f ms per order)\n", c, c / orders);
+    std::printf("  the import alone (PdtOrderDao::ImportPdtOrders):   %8.0f ms\n", d);
+    std::printf("  the list refreshed and painted alone:              %8.0f ms\n", g);
+    std::printf("  floor: %d bare fsync'd transactions, same rows:   %8.0f ms\n", orders, f);
+    std::printf("  click / floor %.2fx, import / floor %.2fx; goal: click <= 2x floor: %s\n", c / f, d / f,
+                c <= 2 * f ? "met" : "NOT met");
+    return 0;
+}

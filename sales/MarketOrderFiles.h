@@ -1,0 +1,100 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The order lists a seller downloads from the marketplace's seller pages: an orders file
+// (one row per order) and an order-items file (one row per item of an order), both CSV in
+// GBK or in UTF-8 (with or without a byte-order mark). Columns are known by their header
+// captions, in any order; unknown columns are ignored. Reading turns the pair into
+// marketplace orders with their lines, ready to be stored as PdtOrder rows
+// (PdtOrderDao::AddDownloadedOrders); an order whose rows cannot be used is left out with
+// its reason, the others go on. Nothing here touches the database.
+
+// The checks the downloaded values must pass, shared with the import of PdtOrder rows.
+namespace MarketOrderRules {
+// The marketplace's state text as one of the five the system knows ("等待买家付款",
+// "买家已付款", "卖家已发货", "交易成功", "交易关闭"): the text itself, or a longer
+// download text that starts with one of them followed by a comma or a bracket
+// ("买家已付款，等待卖家发货"). Empty when the text is none of them.
+QString KnownState(const QString& text);
+
+// What a number of an order is, for its allowed range and its reason texts.
+enum class Number {
+    Price,    // 价格: 0 up to 100,000,000
+    Amount,   // 购买数量: above 0 up to 1,000,000
+    Total,    // 订单金额: 0 up to 1,000,000,000
+    PostFee   // 邮费: 0 up to 1,000,000
+};
+QString Caption(Number kind);
+// Reads `value` (a number, or text such as "12.50", "￥12.50", " 3 ") as the number of
+// `kind` into `out`. Returns the reason it cannot be used ("价格“abc”不是有效的数字",
+// "购买数量必须大于0", "价格“1e308”超出范围"), or an empty text when it can.
+QString CheckNumber(const QVariant& value, Number kind, double* out);
+
+// The order time of a downloaded row: "2026-03-05 10:00:00", "2026/3/5 10:00:00" or the
+// same without seconds. Invalid when the text is none of these.
+QDateTime ParseOrderTime(const QString& text);
+} // namespace MarketOrderRules
+
+// One item row of the order-items file.
+struct MarketFileLine {
+    QString PdtName;  // 标题
+    QString StyleStr; // 商品属性 as "组:值/组:值" ("颜色分类：红色；尺码：XL" -> "颜色分类:红色/尺码:XL")
+    double Price = 0; // 价格
+    double Amount = 0; // 购买数量
+};
+
+// One order of the orders file with its lines from the items file, in file order.
+struct MarketFileOrder {
+    QString OrderId;   // 订单编号
+    QDateTime OrderDate; // 订单创建时间
+    QString NickName;  // 买家会员名
+    QString UserName;  // 收货人姓名
+    QString State;     // 订单状态, as one of the five known texts
+    double TotalPrice = 0; // 买家实际支付金额
+    QString PostType;  // 运送方式
+    double PostFee = 0; // 买家应付邮费
+    QString RemarkState; // 评价状态
+    QList<MarketFileLine> Lines;
+};
+
+// An order (or a row without one) left out, with its reason ("订单文件第3行：…").
+struct MarketFileProblem {
+    QString OrderId;
+    QString Reason;
+};
+
+struct MarketFiles {
+    // Set when the pair cannot be read at all (a file missing, unreadable, not such a
+    // list, a required column missing): nothing of it may be stored.
+    QString Refusal;
+    QList<MarketFileOrder> Orders;     // the usable orders, in the orders file's order
+    QList<MarketFileProblem> Problems; // the rows left out, in file order
+};
+
+namespace MarketOrderFiles {
+// A CSV file read into rows of cells: the header row's captions and the data rows, each
+// with the line number where it starts (quoted cells may span lines). Empty rows are
+// dropped. `error` is set (and nothing else) when the file cannot be read.
+struct Table {
+    QString error;
+    QStringList header;
+    QList<QStringList> rows;
+    QList<int> lines;
+};
+Table ReadTable(const QString& path);
+// The text of a file's bytes: UTF-8 after a UTF-8 byte-order mark, UTF-16 after a UTF-16
+// one, UTF-8 when the bytes are valid UTF-8, else GBK (GB18030). False when none fits.
+bool DecodeText(const QByteArray& bytes, QString* text);
+// Splits CSV text (comma or, when the header row has tabs and no commas, tab separated;
+// quotes around cells, "" inside them, line breaks inside quoted cells). False with
+// `error` set for a quote that never closes.
+bool ParseCsv(const QString& text, Table* table);
+
+// Reads an orders file and an items file, given in either order (each is recognised by
+// its captions).
+MarketFiles Read(const QString& pathA, const QString& pathB);
+} // namespace MarketOrderFiles

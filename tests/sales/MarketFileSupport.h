@@ -1,0 +1,56 @@
+#pragma once
+// Order files as the marketplace's seller pages export them, written by the tests.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringEncoder>
+
+namespace MarketFileSupport {
+
+// Writes `text` to `path` in `encoding` ("GBK" or "UTF-8"), with a UTF-8 byte-order mark
+// when `bom`; returns the path.
+inline QString Write(const QString& path, const QString& text, const char* encoding = "GBK", bool bom = false)
+{
+    QStringEncoder encoder(encoding);
+    QByteArray bytes = encoder.encode(text);
+    if (bom)
+        bytes.prepend("\xEF\xBB\xBF");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+    return path;
+}
+
+// The captions of the two files, as the seller pages write them (with a few columns the
+// program does not read, and blanks after some captions).
+inline QString OrdersHeader()
+{
+    return QStringLiteral("订单编号,买家会员名,买家支付宝账号,买家应付货款,买家应付邮费,买家实际支付金额,订单状态,买家留言,"
+                          "收货人姓名,收货地址 ,运送方式,联系手机,订单创建时间,订单付款时间 ,宝贝标题 ,订单备注\r\n");
+}
+inline QString ItemsHeader()
+{
+    return QStringLiteral("订单编号,标题,价格,购买数量,外部系统编号,商品属性,套餐信息,备注,订单状态,商家编码\r\n");
+}
+
+// Two orders in GBK: 1001 paid, two lines (衬衫, 纯棉 x2 at 40 in red XL; 长裤 x1 at 50),
+// 138 paid with 8 delivery; 1002 shipped, one line (长裤 x3 at 50), 150 paid. Quotes,
+// commas and line breaks inside cells.
+inline QString TwoOrders()
+{
+    return OrdersHeader()
+        + QStringLiteral("=\"1001\",小鱼儿,fish@example.com,130.00,8.00,138.00,\"买家已付款，等待卖家发货\",\"请尽快发货，\r\n"
+                         "谢谢\",张三,\"浙江省 杭州市 西湖区 文三路100号，310000\",快递,13800138000,2026-03-05 10:00:00,"
+                         "2026-03-05 10:05:00,\"衬衫, 纯棉 等\",\r\n"
+                         "=\"1002\",\"老\"\"王\"\"\",wang@example.com,150.00,0.00,150.00,\"卖家已发货，等待买家确认\",,李四,"
+                         "\"上海市，浦东新区\",EMS,13900139000,2026/3/6 9:30,2026/3/6 9:31,长裤,\"备注,有逗号\"\r\n");
+}
+inline QString TwoOrdersItems()
+{
+    return ItemsHeader()
+        + QStringLiteral("=\"1001\",\"衬衫, 纯棉\",40.00,2,,颜色分类：红色；尺码：XL,,,买家已付款，等待卖家发货,A001\r\n"
+                         "=\"1001\",长裤,50.00,1,,,,\"第一行\n第二行\",买家已付款，等待卖家发货,B001\r\n"
+                         "=\"1002\",长裤,50.00,3,,,,,卖家已发货，等待买家确认,B001\r\n");
+}
+
+} // namespace MarketFileSupport

@@ -1,0 +1,291 @@
+// The marketplace's downloaded order files: CSV and text encodings, the pair read into
+// orders with their lines (columns by caption, rows refused with their reasons, whole
+// files refused), and the orders stored as PdtOrder rows once (a later download only
+// updates the state).
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/SysDao.h"
+#include "sales/MarketFileSupport.h"
+#include "sales/MarketOrderFiles.h"
+#include "sales/OrderTestSupport.h"
+#include "sales/PdtOrderDao.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace MarketFileSupport;
+
+TEST(MarketOrderCsv, CellsRowsAndLineNumbers)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QList<QStringList> rows; // the header row first
+        QList<int> lines;        // of the data rows
+    };
+    const QList<Case> cases{
+        {"plain, CRLF", QStringLiteral("a,b\r\n1,2\r\n"), {{"a", "b"}, {"1", "2"}}, {2}},
+        {"quotes, commas, doubled quotes", QStringLiteral("a,b\n\"x, y\",\"say \"\"hi\"\"\"\n"),
+         {{"a", "b"}, {"x, y", "say \"hi\""}}, {2}},
+        {"line breaks inside a cell count as lines", QStringLiteral("a,b\n\"1\r\n2\",3\n4,5"),
+         {{"a", "b"}, {"1\n2", "3"}, {"4", "5"}}, {2, 4}},
+        {"empty rows dropped, short rows kept", QStringLiteral("a,b,c\n\n,,\n1\n"), {{"a", "b", "c"}, {"1"}}, {4}},
+        {"tab separated", QStringLiteral("a\tb\n1,5\t2\n"), {{"a", "b"}, {"1,5", "2"}}, {2}},
+        {"the spreadsheet form stays raw in the table", QStringLiteral("a\n=\"007\"\n"), {{"a"}, {"=\"007\""}}, {2}},
+        {"blanks around captions", QStringLiteral(" a ,b \n1,2"), {{"a", "b"}, {"1", "2"}}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MarketOrderFiles::Table t;
+        ASSERT_TRUE(MarketOrderFiles::ParseCsv(c.text, &t)) << t.error.toStdString();
+        EXPECT_EQ(t.header, c.rows.first());
+        EXPECT_EQ(t.rows, c.rows.mid(1));
+        EXPECT_EQ(t.lines, c.lines);
+    }
+    MarketOrderFiles::Table t;
+    EXPECT_FALSE(MarketOrderFiles::ParseCsv(QStringLiteral("a,b\n1,\"open\n2,3\n"), &t));
+    EXPECT_EQ(t.error, QStringLiteral("第2行的引号没有结束"));
+}
+
+TEST(MarketOrderCsv, TextEncodings)
+{
+    const QString text = QStringLiteral("订单编号,标题\n1,红色衬衫");
+    QStringEncoder gbk("GBK"), utf16(QStringEncoder::Utf16LE);
+    const QByteArray gbkBytes = gbk.encode(text);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool readable;
+    };
+    const QList<Case> cases{
+        {"GBK", gbkBytes, true},
+        {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), true},
+        {"UTF-8 without a mark", text.toUtf8(), true},
+        {"UTF-16 with a mark", QByteArray("\xFF\xFE") + QByteArray(utf16.encode(text)), true},
+        {"a zip archive", QByteArray("PK\x03\x04\x14\x00\x00\x00\xff\xfe\x00\x01", 12), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString decoded;
+        ASSERT_EQ(MarketOrderFiles::DecodeText(c.bytes, &decoded), c.readable);
+        if (c.readable)
+            EXPECT_EQ(decoded, text);
+    }
+}
+
+class MarketOrderFilesTest : public OrderTest {
+protected:
+    void SetUp() override
+    {
+        OrderTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MarketOrderFilesTest, APairIsReadByCaptionInEitherOrder)
+{
+    const QString orders = Write(Path(QStringLiteral("orders.csv")), TwoOrders());
+    const QString items = Write(Path(QStringLiteral("items.csv")), TwoOrdersItems(), "UTF-8", true);
+    for (const auto& [a, b] : {std::pair{orders, items}, std::pair{items, orders}}) {
+        const MarketFiles f = MarketOrderFiles::Read(a, b);
+        ASSERT_TRUE(f.Refusal.isEmpty()) << f.Refusal.toStdString();
+        EXPECT_TRUE(f.Problems.isEmpty()) << f.Problems.value(0).Reason.toStdString();
+        ASSERT_EQ(f.Orders.size(), 2);
+        const MarketFileOrder& o = f.Orders[0];
+        EXPECT_EQ(o.OrderId, QStringLiteral("1001"));
+        EXPECT_EQ(o.NickName, QStringLiteral("小鱼儿"));
+        EXPECT_EQ(o.UserName, QStringLiteral("张三"));
+        EXPECT_EQ(o.State, QStringLiteral("买家已付款"));
+        EXPECT_EQ(o.OrderDate, QDateTime(QDate(2026, 3, 5), QTime(10, 0)));
+        EXPECT_DOUBLE_EQ(o.TotalPrice, 138);
+        EXPECT_DOUBLE_EQ(o.PostFee, 8);
+        EXPECT_EQ(o.PostType, QStringLiteral("快递"));
+        ASSERT_EQ(o.Lines.size(), 2);
+        EXPECT_EQ(o.Lines[0].PdtName, QStringLiteral("衬衫, 纯棉"));
+        EXPECT_EQ(o.Lines[0].StyleStr, QStringLiteral("颜色分类:红色/尺码:XL"));
+        EXPECT_DOUBLE_EQ(o.Lines[0].Price, 40);
+        EXPECT_DOUBLE_EQ(o.Lines[0].Amount, 2);
+        EXPECT_EQ(o.Lines[1].PdtName, QStringLiteral("长裤"));
+        EXPECT_EQ(o.Lines[1].StyleStr, QString());
+        const MarketFileOrder& p = f.Orders[1];
+        EXPECT_EQ(p.NickName, QStringLiteral("老\"王\""));
+        EXPECT_EQ(p.State, QStringLiteral("卖家已发货"));
+        EXPECT_EQ(p.OrderDate, QDateTime(QDate(2026, 3, 6), QTime(9, 30)));
+        EXPECT_EQ(p.PostType, QStringLiteral("EMS"));
+        ASSERT_EQ(p.Lines.size(), 1);
+        EXPECT_DOUBLE_EQ(p.Lines[0].Amount, 3);
+    }
+}
+
+TEST_F(MarketOrderFilesTest, UnusableRowsLeaveTheirOrderOutWithOneReasonEach)
+{
+    // One good order (G) among orders each broken in one way.
+    const QString o = OrdersHeader();
+    auto order = [](const char* id, const char* paid, const char* state, const char* time, const char* fee = "0") {
+        return QStringLiteral("%1,买家,,,%5,%2,%3,,收货人,地址,快递,,%4,,,\r\n")
+            .arg(QString::fromUtf8(id), QString::fromUtf8(paid), QString::fromUtf8(state), QString::fromUtf8(time),
+                 QString::fromUtf8(fee));
+    };
+    auto item = [](const char* id, const char* title, const char* price, const char* amount) {
+        return QStringLiteral("%1,%2,%3,%4,,,,,,\r\n")
+            .arg(QString::fromUtf8(id), QString::fromUtf8(title), QString::fromUtf8(price), QString::fromUtf8(amount));
+    };
+    struct Case {
+        const char* id;
+        QString orderRow;
+        QString itemRows;
+        QString reason; // the problem's text
+    };
+    const QList<Case> cases{
+        {"G", order("G", "10", "交易成功", "2026-03-05 10:00:00"), item("G", "衬衫", "10", "1"), QString()},
+        {"S", order("S", "10", "退款中", "2026-03-05 10:00:00"), item("S", "衬衫", "10", "1"),
+         QStringLiteral("订单文件第3行：订单状态“退款中”无法识别")},
+        {"D", order("D", "10", "交易成功", "2026-02-30 10:00:00"), item("D", "衬衫", "10", "1"),
+         QStringLiteral("订单文件第4行：订单创建时间“2026-02-30 10:00:00”无法识别")},
+        {"T", order("T", "十元", "交易成功", "2026-03-05 10:00:00"), item("T", "衬衫", "10", "1"),
+         QStringLiteral("订单文件第5行：订单金额“十元”不是有效的数字")},
+        {"H", order("H", "1e308", "交易成功", "2026-03-05 10:00:00"), item("H", "衬衫", "10", "1"),
+         QStringLiteral("订单文件第6行：订单金额“1e308”超出范围")},
+        {"F", order("F", "10", "交易成功", "2026-03-05 10:00:00", "-8"), item("F", "衬衫", "10", "1"),
+         QStringLiteral("订单文件第7行：邮费不能为负数（“-8”）")},
+        {"P", order("P", "10", "交易成功", "2026-03-05 10:00:00"), item("P", "衬衫", "abc", "1"),
+         QStringLiteral("宝贝明细文件第8行：价格“abc”不是有效的数字")},
+        {"N", order("N", "10", "交易成功", "2026-03-05 10:00:00"), item("N", "衬衫", "10", "-2") + item("N", "长裤", "1", "1"),
+         QStringLiteral("宝贝明细文件第9行：购买数量必须大于0（“-2”）")},
+        {"Z", order("Z", "10", "交易成功", "2026-03-05 10:00:00"), item("Z", "衬衫", "10", "0"),
+         QStringLiteral("宝贝明细文件第11行：购买数量必须大于0（“0”）")},
+        {"E", order("E", "10", "交易成功", "2026-03-05 10:00:00"), QString(),
+         QStringLiteral("宝贝明细文件中没有订单E的宝贝")},
+        {"W", order("W", "10", "交易成功", "2026-03-05 10:00:00"), item("W", "", "10", "1"),
+         QStringLiteral("宝贝明细文件第12行：没有宝贝标题")},
+    };
+    QString ordersText = o, itemsText = ItemsHeader();
+    for (const Case& c : cases) {
+        ordersText += c.orderRow;
+        itemsText += c.itemRows;
+    }
+    ordersText += order("G", "10", "交易成功", "2026-03-05 10:00:00"); // line 13: G twice
+    ordersText += QStringLiteral(",买家,,,0,10,交易成功,,,,,,2026-03-05 10:00:00,,,\r\n"); // line 14: no number
+    itemsText += item("X", "衬衫", "10", "1"); // line 13: not in the orders file
+    const MarketFiles f = MarketOrderFiles::Read(Write(Path(QStringLiteral("o.csv")), ordersText),
+                                                 Write(Path(QStringLiteral("i.csv")), itemsText));
+    ASSERT_TRUE(f.Refusal.isEmpty()) << f.Refusal.toStdString();
+    EXPECT_TRUE(f.Orders.isEmpty()) << "G appears twice, so it is left out too";
+    QStringList reasons;
+    for (const MarketFileProblem& p : f.Problems)
+        reasons << p.Reason;
+    for (const Case& c : cases)
+        if (!c.reason.isEmpty())
+            EXPECT_TRUE(reasons.contains(c.reason)) << c.id << ": " << reasons.join(u'\n').toStdString();
+    for (const QString& more : {QStringLiteral("订单文件第13行：订单G在订单文件中出现了不止一次"),
+                                QStringLiteral("订单文件第14行：没有订单编号"),
+                                QStringLiteral("宝贝明细文件第13行：订单X不在订单文件中")})
+        EXPECT_TRUE(reasons.contains(more)) << more.toStdString() << "\n" << reasons.join(u'\n').toStdString();
+    EXPECT_EQ(f.Problems.size(), cases.size() + 2) << reasons.join(u'\n').toStdString();
+}
+
+TEST_F(MarketOrderFilesTest, FilesThatAreNoSuchListAreRefusedWhole)
+{
+    const QString orders = Write(Path(QStringLiteral("orders.csv")), TwoOrders());
+    const QString items = Write(Path(QStringLiteral("items.csv")), TwoOrdersItems());
+    QString noState = TwoOrders();
+    noState.replace(QStringLiteral(",订单状态,"), QStringLiteral(",交易状态,"));
+    QString noAmount = TwoOrdersItems();
+    noAmount.replace(QStringLiteral("购买数量"), QStringLiteral("数量"));
+    QFile zip(Path(QStringLiteral("orders.zip")));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write(QByteArray("PK\x03\x04\x14\x00\x00\x00\xff\xfe\x00\x01\x80\x81", 14));
+    zip.close();
+    struct Case {
+        const char* what;
+        QString a, b;
+        QString refusal;
+    };
+    const QList<Case> cases{
+        {"a missing required column", Write(Path(QStringLiteral("nostate.csv")), noState), items,
+         QStringLiteral("订单文件“nostate.csv”缺少“订单状态”列，不能导入")},
+        {"a missing item column", orders, Write(Path(QStringLiteral("noamount.csv")), noAmount),
+         QStringLiteral("宝贝明细文件“noamount.csv”缺少“购买数量”列，不能导入")},
+        {"two orders files", orders, orders, QStringLiteral("两个文件都是订单文件，请选择一个订单文件和一个宝贝明细文件")},
+        {"not a list", orders, Write(Path(QStringLiteral("notes.csv")), QStringLiteral("日期,内容\n2026-03-05,备忘\n")),
+         QStringLiteral("文件“notes.csv”不是订单列表文件：第一行应是“订单编号”“买家会员名”等列名（订单文件）"
+                        "或“订单编号”“标题”“价格”“购买数量”等列名（宝贝明细文件）")},
+        {"an empty file", Write(Path(QStringLiteral("empty.csv")), QString()), items,
+         QStringLiteral("文件“empty.csv”是空的，不是订单列表文件")},
+        {"a binary file", orders, Path(QStringLiteral("orders.zip")),
+         QStringLiteral("文件“orders.zip”不是订单列表文件（文字编码无法识别，应为GBK或UTF-8的CSV文件）")},
+        {"a quote never closed", orders, Write(Path(QStringLiteral("open.csv")), ItemsHeader() + QStringLiteral("1,\"衬衫,1,1\n")),
+         QStringLiteral("文件“open.csv”格式有误：第2行的引号没有结束")},
+        {"a missing file", orders, Path(QStringLiteral("gone.csv")), QStringLiteral("文件“gone.csv”不存在")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MarketFiles f = MarketOrderFiles::Read(c.a, c.b);
+        EXPECT_EQ(f.Refusal, c.refusal);
+        EXPECT_TRUE(f.Orders.isEmpty());
+    }
+}
+
+TEST_F(MarketOrderFilesTest, OrdersAreStoredOnceAndALaterDownloadUpdatesTheState)
+{
+    SysDao().SetOrderDownloadUrl(QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+    const MarketFiles f = MarketOrderFiles::Read(Write(Path(QStringLiteral("o.csv")), TwoOrders()),
+                                                 Write(Path(QStringLiteral("i.csv")), TwoOrdersItems()));
+    ASSERT_EQ(f.Orders.size(), 2);
+    PdtOrderDao dao;
+    PdtOrderDao::AddResult r = dao.AddDownloadedOrders(f.Orders, 1);
+    EXPECT_EQ(r.NewOrders, 2);
+    EXPECT_EQ(r.NewRows, 3);
+
+    // 1001: the second line first, then the header row with the first line and the order.
+    const QList<PdtOrder> rows = dao.GetPdtOrderRows(QStringLiteral("1001"));
+    ASSERT_EQ(rows.size(), 2);
+    const PdtOrder& head = rows[0];
+    EXPECT_GT(head.RecordId, rows[1].RecordId);
+    EXPECT_EQ(head.OrderShowId, QStringLiteral("1001"));
+    EXPECT_EQ(head.PdtName, QStringLiteral("衬衫, 纯棉"));
+    EXPECT_EQ(head.StyleStr, QStringLiteral("颜色分类:红色/尺码:XL"));
+    EXPECT_EQ(head.State, QStringLiteral("买家已付款"));
+    EXPECT_DOUBLE_EQ(head.TotalPrice, 138);
+    EXPECT_EQ(head.ShopId, 1);
+    EXPECT_EQ(head.ImportFlg, 0);
+    EXPECT_EQ(head.DetailUrl, QStringLiteral("https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=1001"));
+    EXPECT_EQ(rows[1].OrderShowId, QString());
+    EXPECT_EQ(rows[1].OrderId, QStringLiteral("1001"));
+    EXPECT_EQ(rows[1].OrderDate, head.OrderDate);
+    EXPECT_EQ(rows[1].PdtName, QStringLiteral("长裤"));
+
+    // The same files again add nothing.
+    r = dao.AddDownloadedOrders(f.Orders, 1);
+    EXPECT_EQ(r.NewOrders, 0);
+    EXPECT_EQ(r.UnchangedOrders, 2);
+    EXPECT_EQ(Rows({QStringLiteral("SELECT COUNT(*) FROM PdtOrder"), {}}).value(0).value(0).toInt(), 3);
+
+    // 1001 was imported meanwhile and is now reported closed: its header row takes the
+    // state and the order is pending again; its lines are not added twice.
+    PdtOrderDao().SetImportResult(QStringLiteral("1001"), true, QStringLiteral("已导入"));
+    QList<MarketFileOrder> later = f.Orders;
+    later[0].State = QStringLiteral("交易关闭");
+    r = dao.AddDownloadedOrders(later, 1);
+    EXPECT_EQ(r.UpdatedOrders, 1);
+    EXPECT_EQ(r.UnchangedOrders, 1);
+    const QList<PdtOrder> after = dao.GetPdtOrderRows(QStringLiteral("1001"));
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].State, QStringLiteral("交易关闭"));
+    for (const PdtOrder& row : after) {
+        EXPECT_EQ(row.ImportFlg, 0);
+        EXPECT_EQ(row.ImportStr, QString());
+    }
+
+    // Addresses of the detail page: on the sold-items page's host, the number encoded.
+    EXPECT_EQ(PdtOrderDao::DetailPageAddress(QStringLiteral("http://trade.example.com:8080/x"), QStringLiteral("A&B 1")),
+              QStringLiteral("http://trade.example.com:8080/trade/detail/trade_item_detail.htm?bizOrderId=A%26B%201"));
+    for (const char* none : {"", "javascript:alert(1)", "file:///etc/passwd", "trade.example.com"})
+        EXPECT_EQ(PdtOrderDao::DetailPageAddress(QString::fromLatin1(none), QStringLiteral("1")), QString()) << none;
+}
+
+} // namespace

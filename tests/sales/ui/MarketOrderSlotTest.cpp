@@ -1,0 +1,344 @@
+// "销售订单下载管理" in the started program, as a new user goes: the slot opens the order
+// window; the order files downloaded from the marketplace go into the list and from there
+// into sales orders, moving stock and the month's value by exactly their lines; the same
+// files again add nothing, a later download moves the order on; bad files and rows are
+// refused with their reasons and book nothing. The window opens the download settings;
+// the sales menu's 客户帐务往来 opens the clients' account history.
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/ui/FrmContainer.h"
+#include "core/ui/MainFrm.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MyButton1.h"
+#include "finance/ui/FinanceHistoryFrm.h"
+#include "products/PdtStyleDao.h"
+#include "sales/MarketFileSupport.h"
+#include "sales/OrderDao.h"
+#include "sales/OrderTestSupport.h"
+#include "sales/ui/DownloadSettingFrm.h"
+#include "sales/ui/OrderListDownloadFrm.h"
+#include "support/ProgramTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using namespace MarketFileSupport;
+
+struct Build : OrderTest {
+    using OrderTest::AddProduct;
+    using OrderTest::GetStock;
+    using OrderTest::MonthCost;
+    using OrderTest::SetStock;
+    using OrderTest::SyncMonthCost;
+    using OrderTest::TotalStockValue;
+};
+
+class MarketOrderSlotTest : public StartedProgramTest {
+protected:
+    void SetUp() override
+    {
+        StartedProgramTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+    }
+    void TearDown() override
+    {
+        FileDialogs::SetChooser({});
+        StartedProgramTest::TearDown();
+    }
+
+    // The shop's goods: "衬衫, 纯棉" in red XL (10 at 20) and 长裤 (10 at 30), in the
+    // default warehouse; the month's value is the stock's.
+    void StockTheShop()
+    {
+        PdtStyleDao styles;
+        StyleInfo colour, size;
+        colour.StyleName = QStringLiteral("颜色分类");
+        size.StyleName = QStringLiteral("尺码");
+        const int c = int(styles.AddStyle(colour)), s = int(styles.AddStyle(size));
+        const int red = int(styles.AddStyleItem(c, QStringLiteral("红色"))), xl = int(styles.AddStyleItem(s, QStringLiteral("XL")));
+        GetCommonInfo()->StyleListDirty = true;
+        Build::AddProduct(QStringLiteral("A"), QStringLiteral("衬衫, 纯棉"));
+        Build::AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+        for (int group : {c, s})
+            BaseDao().ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('A', ?)"), {group});
+        m_redXl = QStringLiteral("%1:%2,%3:%4").arg(c).arg(red).arg(s).arg(xl);
+        Build::SetStock(QStringLiteral("A"), m_redXl, 1, 10, 20);
+        Build::SetStock(QStringLiteral("B"), QString(), 1, 10, 30);
+        Build::SyncMonthCost();
+    }
+    double Stock(const QString& code) const
+    {
+        return Build::GetStock(code, code == QStringLiteral("A") ? m_redXl : QString(), 1).count;
+    }
+    static int Count(const QString& sql)
+    {
+        return BaseDao().Scalar(sql, {}, 0).toInt();
+    }
+
+    // Presses the visible control: a picture button at its picture, anything else in
+    // its middle. On the order window the picture stands in the tab shown.
+    static void Press(FrmBase* frm, QPushButton* button)
+    {
+        TMyButton1* picture = frm->PictureOf(button);
+        QWidget* target = picture && picture->ClickArea() && picture->ClickArea()->isVisible() ? picture->ClickArea()
+                                                                                                   : static_cast<QWidget*>(button);
+        ASSERT_TRUE(target->isVisible()) << button->objectName().toStdString();
+        if (auto* orders = qobject_cast<TOrderListDownloadFrm*>(frm))
+            ASSERT_TRUE(orders->PageControl1->currentWidget()->isAncestorOf(target))
+                << button->objectName().toStdString() << " is not in its tab";
+        QTest::mouseMove(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+    }
+    // Chooses the files in the two file dialogs the import asks in.
+    static void Choose(const QStringList& files)
+    {
+        auto left = std::make_shared<QStringList>(files);
+        FileDialogs::SetChooser([left](FileDialogs::Kind, const QString&, const QString&) {
+            return left->isEmpty() ? QString() : left->takeFirst();
+        });
+    }
+    // Imports the files through the download tab's button.
+    void ImportFiles(TOrderListDownloadFrm* frm, const QString& orders, const QString& items)
+    {
+        QTabBar* tabs = frm->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        ASSERT_EQ(frm->PageControl1->currentIndex(), 1);
+        Choose({orders, items});
+        msgs.Clear();
+        Press(frm, frm->Button8);
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_redXl;
+};
+
+TEST_F(MarketOrderSlotTest, Slot14TakesDownloadedOrdersIntoSalesOrdersOnce)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    StockTheShop();
+    const double value = Build::MonthCost();
+    ASSERT_DOUBLE_EQ(value, 10 * 20 + 10 * 30);
+    const QString orders = Write(Path(QStringLiteral("ExportOrderList.csv")), TwoOrders());
+    const QString items = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), TwoOrdersItems());
+    QString laterText = TwoOrders();
+    laterText.replace(QStringLiteral("\"买家已付款，等待卖家发货\""), QStringLiteral("交易成功"));
+    const QString later = Write(Path(QStringLiteral("later.csv")), laterText);
+
+    TMainFrm* main = Main();
+    main->show();
+    // The sales module from the left bar, then its fourth icon.
+    main->LeftBarMouseMove(100, 44 + 43 * 1);
+    main->HighlightPress();
+    main->HighlightRelease();
+    TFrmContainer* container = main->Container();
+    ASSERT_EQ(container->Caption(3)->text(), QStringLiteral("销售订单下载管理"));
+    ASSERT_TRUE(container->Icon(3)->isVisible());
+
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        EXPECT_EQ(frm->windowTitle(), QStringLiteral("订单管理"));
+        EXPECT_EQ(frm->RowCount(), 0);
+
+        // The files go into the list; the list shows them, the new orders first.
+        ImportFiles(frm, orders, items);
+        EXPECT_EQ(msgs.Texts(),
+                  QStringList{QStringLiteral("订单文件导入完成：新增订单2个（3行），更新订单状态0个，没有变化的订单0个。\n"
+                                             "新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。")});
+        EXPECT_EQ(frm->PageControl1->currentIndex(), 0);
+        EXPECT_EQ(frm->RowCount(), 3);
+        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColPdtName)->text(), QStringLiteral("衬衫, 纯棉"));
+        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColStyle)->text(), QStringLiteral("颜色分类:红色/尺码:XL"));
+        EXPECT_EQ(frm->StringGrid1->item(2, TOrderListDownloadFrm::ColBuyer)->text(), QStringLiteral("老\"王\" 李四"));
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("共2个订单，其中2个未同步到销售订单"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+
+        // Into sales orders: 1001 paid (nothing leaves), 1002 shipped (3 长裤 leave).
+        msgs.Clear();
+        Press(frm, frm->Button5);
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("共2个订单，其中0个未同步到销售订单"));
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 10);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("B")), 7);
+        EXPECT_DOUBLE_EQ(Build::MonthCost(), value - 3 * 30);
+        EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+
+        // The same files again add nothing, and nothing is left to import.
+        ImportFiles(frm, orders, items);
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单0个（0行），更新订单状态0个，没有变化的订单2个。")))
+            << msgs.Last().toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 3);
+        Press(frm, frm->Button5);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 2);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("B")), 7);
+
+        // A later download: 1001 is now 交易成功; its goods leave when it is imported.
+        ImportFiles(frm, later, items);
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单0个（0行），更新订单状态1个，没有变化的订单1个。")))
+            << msgs.Last().toStdString();
+        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColOrderId)->text(), QStringLiteral("1001"))
+            << "the order waiting for its import comes first";
+        frm->SetTicked(0, true);
+        msgs.Clear();
+        Press(frm, frm->Button6);
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 2);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 8);
+        EXPECT_DOUBLE_EQ(Stock(QStringLiteral("B")), 6);
+        EXPECT_DOUBLE_EQ(Build::MonthCost(), value - 3 * 30 - (2 * 20 + 30));
+        EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    // The hover shows the marker over the icon; the press and release on it open the slot.
+    QTest::mouseMove(container->Icon(3));
+    QWidget* marker = container->MarkerLabel();
+    ASSERT_TRUE(marker->isVisible());
+    QTest::mouseClick(marker, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+
+    const auto o1 = OrderDao().GetSellOrderByInitOrderId(QStringLiteral("1001"));
+    const auto o2 = OrderDao().GetSellOrderByInitOrderId(QStringLiteral("1002"));
+    ASSERT_TRUE(o1 && o2);
+    const auto first = OrderDao().GetSellOrder(o1->Id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->SellState, 91);
+    EXPECT_EQ(first->NickName, QStringLiteral("小鱼儿"));
+    EXPECT_DOUBLE_EQ(first->OrderPrice, 130);
+    EXPECT_DOUBLE_EQ(first->AllIncome, 138);
+    ASSERT_EQ(first->Items.size(), 2);
+    EXPECT_EQ(first->Items[0].PdtStyleStringName, QStringLiteral("红色/XL/"));
+    EXPECT_EQ(OrderDao().GetSellOrder(o2->Id)->SellState, 90);
+    main->hide();
+}
+
+TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNothing)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    StockTheShop();
+    const QString items = Write(Path(QStringLiteral("items.csv")), TwoOrdersItems());
+    auto one = [&](const QString& name, const QString& row) { return Write(Path(name), OrdersHeader() + row); };
+    const QString good2 = QStringLiteral("1002,老王,,,0,150,交易成功,,李四,地址,EMS,,2026-03-06 09:30:00,,,\r\n");
+    QString noNumber = TwoOrders();
+    noNumber.replace(QStringLiteral("买家实际支付金额"), QStringLiteral("实付"));
+    struct Case {
+        const char* what;
+        QString orders;
+        QString message; // what the window says
+        int rowsAdded;   // PdtOrder rows (the good order 1002 where it is in the file)
+    };
+    const QString none = QStringLiteral("。没有导入任何订单。");
+    const QList<Case> cases{
+        {"a column missing", Write(Path(QStringLiteral("n.csv")), noNumber),
+         QStringLiteral("订单文件“n.csv”缺少“买家实际支付金额”列，不能导入") + none, 0},
+        {"not an order list", Write(Path(QStringLiteral("x.csv")), QStringLiteral("名称,数量\n衬衫,1\n")),
+         QStringLiteral("文件“x.csv”不是订单列表文件：第一行应是“订单编号”“买家会员名”等列名（订单文件）"
+                        "或“订单编号”“标题”“价格”“购买数量”等列名（宝贝明细文件）") + none, 0},
+        {"an unknown state", one(QStringLiteral("s.csv"), QStringLiteral("1001,小鱼儿,,,0,138,退款中,,张三,地址,快递,,2026-03-05 10:00:00,,,\r\n") + good2),
+         QStringLiteral("订单文件第2行：订单状态“退款中”无法识别"), 1},
+        {"a bad time", one(QStringLiteral("t.csv"), QStringLiteral("1001,小鱼儿,,,0,138,交易成功,,张三,地址,快递,,昨天,,,\r\n") + good2),
+         QStringLiteral("订单文件第2行：订单创建时间“昨天”无法识别"), 1},
+        {"a total that is no number", one(QStringLiteral("p.csv"), QStringLiteral("1001,小鱼儿,,,0,一百,交易成功,,张三,地址,快递,,2026-03-05 10:00:00,,,\r\n") + good2),
+         QStringLiteral("订单文件第2行：订单金额“一百”不是有效的数字"), 1},
+    };
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            BaseDao().ExecSql(QStringLiteral("DELETE FROM PdtOrder"));
+            ImportFiles(frm, c.orders, items);
+            EXPECT_EQ(msgs.Entries().size(), 1);
+            EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
+            EXPECT_TRUE(msgs.Last().contains(c.message)) << msgs.Last().toStdString();
+            EXPECT_FALSE(msgs.Last().contains(QStringLiteral("导入完成"))) << msgs.Last().toStdString();
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), c.rowsAdded);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001'")), 0);
+            // The rest goes on: the good order imports; the refused one books nothing.
+            QTabBar* tabs = frm->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+            msgs.Clear();
+            Press(frm, frm->Button5);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId = '1001'")), 0);
+        }
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 10);
+    EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+}
+
+TEST_F(MarketOrderSlotTest, TheSalesMenusHistoryOpensTheClientsHistoryAndTheSettingsOpenFromTheOrderWindow)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    TMainFrm* main = Main();
+    QMenu* sales = main->MainMenu()->actions().at(1)->menu();
+    ASSERT_NE(sales, nullptr);
+    QStringList captions;
+    for (QAction* a : sales->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, (QStringList{"商品日常销售", "商品POS机销售", "商品订单管理", "客户帐务往来"}));
+
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* history = qobject_cast<TFinanceHistoryFrm*>(d);
+        EXPECT_NE(history, nullptr);
+        if (history)
+            EXPECT_EQ(history->Kind(), TFinanceHistoryFrm::Clients);
+        EXPECT_EQ(main->PanelText(6), QStringLiteral("当前功能模块: 客户帐务往来"));
+        return int(QDialog::Rejected);
+    });
+    // The order window, and from its download tab the download settings.
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        QTabBar* tabs = frm->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        Press(frm, frm->Button9);
+        EXPECT_EQ(frm->Edit1->text(), QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    dialogs.Then([&](QDialog* d) {
+        auto* settings = qobject_cast<TDownloadSettingFrm*>(d);
+        EXPECT_NE(settings, nullptr);
+        if (!settings)
+            return int(QDialog::Rejected);
+        settings->show();
+        EXPECT_EQ(settings->windowTitle(), QStringLiteral("下载设置"));
+        settings->Edit2->setText(QStringLiteral("https://trade.example.com/trade/itemlist/list_sold_items.htm"));
+        settings->Button1Click();
+        return settings->result();
+    });
+    sales->actions().at(3)->trigger();
+    main->Container()->ShowModule(1);
+    main->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 3);
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+}
+
+} // namespace

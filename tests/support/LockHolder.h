@@ -1,0 +1,35 @@
+#pragma once
+#include <QFile>
+#include <QString>
+
+#include <sqlite3.h>
+
+// A second connection of this process that holds the write lock of the whole file
+// (readers are kept out too), as another workstation in the middle of a save would, until
+// it is released.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder()
+    {
+        Release();
+        sqlite3_close(m_db);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Held() const { return m_held && !sqlite3_get_autocommit(m_db); }
+    void Release()
+    {
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
