@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Saves screenshots of the login, main, rights and help windows, a message box and a file
-# dialog as the program draws them under X (a virtual X server), for a person to look at.
+# dialog, of every registered window as the layout test opens it, and of the order and
+# finance windows in their other states, as the program draws them under X (a virtual X
+# server), for a person to look at.
 # Usage: scripts/screenshots.sh [folder]   (default build/screenshots; build first)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(realpath -m "${1:-$top/build/screenshots}")"
 mkdir -p "$out"
 VENDREL_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$top/build/bin/vendrel_tests" -platform xcb --gtest_filter='LookTest.Screenshots'
+  "$top/build/bin/vendrel_tests" -platform xcb --gtest_filter='LookTest.Screenshots:EveryWindow/LayoutTest.*:OrderFinanceLayoutTest.*'
 ls "$out"

@@ -32,8 +32,9 @@ TFinanceHistoryFrm::TFinanceHistoryFrm(QWidget* parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(200);
     row->addWidget(ComboBox1);
-    Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); });
+    // The closing stretch first: the button goes in before it, right of the box.
     row->addStretch(1);
+    Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("查询"), [this] { Button1Click(); });
     ArrangeQueryList(panel);
 }
 

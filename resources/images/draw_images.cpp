@@ -157,5 +157,54 @@ int main(int argc, char** argv)
              p.drawText(QRectF(10, 12, 20, 16), Qt::AlignCenter, QStringLiteral("1:1"));
          }),
          QStringLiteral("toolbar/zoom100.png"));
+    // Order lists: one picture per action.
+    Save(Tile(blue.lighter(110), [](QPainter& p) {
+             p.setPen(QPen(Qt::white, 2));
+             p.drawRoundedRect(QRectF(11, 8, 18, 24), 2, 2);
+             p.drawLine(QPointF(15, 15), QPointF(25, 15));
+             p.drawLine(QPointF(15, 20), QPointF(25, 20));
+             p.drawLine(QPointF(15, 25), QPointF(22, 25));
+         }),
+         QStringLiteral("toolbar/view.png"));
+    Save(Tile(orange.darker(115), [](QPainter& p) {
+             p.drawLine(QPointF(13, 9), QPointF(13, 31));
+             p.setBrush(Qt::white);
+             p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolygon(QPolygonF({QPointF(14, 10), QPointF(29, 14.5), QPointF(14, 19)}));
+         }),
+         QStringLiteral("toolbar/state.png"));
+    Save(Tile(red.darker(110), [](QPainter& p) {
+             QPainterPath path;
+             path.moveTo(28, 30);
+             path.lineTo(28, 20);
+             path.cubicTo(28, 11, 14, 11, 14, 20);
+             path.lineTo(14, 23);
+             p.drawPath(path);
+             p.drawPolyline(QPolygonF({QPointF(9.5, 18.5), QPointF(14, 24), QPointF(18.5, 18.5)}));
+         }),
+         QStringLiteral("toolbar/return.png"));
+    Save(Tile(teal.darker(105), [](QPainter& p) {
+             p.drawLine(QPointF(10, 15), QPointF(29, 15));
+             p.drawPolyline(QPolygonF({QPointF(25, 11), QPointF(29, 15), QPointF(25, 19)}));
+             p.drawLine(QPointF(11, 26), QPointF(30, 26));
+             p.drawPolyline(QPolygonF({QPointF(15, 22), QPointF(11, 26), QPointF(15, 30)}));
+         }),
+         QStringLiteral("toolbar/exchange.png"));
+    const auto yuan = [](QPainter& p) {
+        p.drawPolyline(QPolygonF({QPointF(13, 10), QPointF(20, 19), QPointF(27, 10)}));
+        p.drawLine(QPointF(20, 19), QPointF(20, 31));
+        p.drawLine(QPointF(14, 21), QPointF(26, 21));
+        p.drawLine(QPointF(14, 26), QPointF(26, 26));
+    };
+    Save(Tile(green.darker(110), yuan), QStringLiteral("toolbar/collect.png"));
+    Save(Tile(orange, yuan), QStringLiteral("toolbar/pay.png"));
+    Save(Tile(purple, [](QPainter& p) {
+             p.setPen(QPen(Qt::white, 2));
+             p.setBrush(QColor(120, 80, 170));
+             p.drawRoundedRect(QRectF(16, 8, 15, 15), 2, 2);
+             p.drawRoundedRect(QRectF(12.5, 12.5, 15, 15), 2, 2);
+             p.drawRoundedRect(QRectF(9, 17, 15, 15), 2, 2);
+         }),
+         QStringLiteral("toolbar/batch.png"));
     return 0;
 }

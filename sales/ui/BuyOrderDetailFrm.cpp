@@ -94,7 +94,8 @@ QWidget* TBuyOrderDetailFrm::BuildHeader()
     PlaceCells(g, panel, cells);
     g->addWidget(Caption(panel, QStringLiteral("订单状态")), 2, 0);
     g->addWidget(ComboBox6, 2, 1);
-    g->addWidget(Caption(panel, QStringLiteral("供应商不在列表？")), 2, 2);
+    m_addSupplierCaption = Caption(panel, QStringLiteral("供应商不在列表？"));
+    g->addWidget(m_addSupplierCaption, 2, 2);
     auto* addRow = new QHBoxLayout;
     g->addLayout(addRow, 2, 3); // in the panel before the button, so its picture takes its place
     Button7 = AddButton(addRow, QStringLiteral("Button7"), QStringLiteral("点此添加"), [this] { Button7Click(); }, 80, 24);
@@ -178,6 +179,7 @@ void TBuyOrderDetailFrm::AfterShow()
     m_lineTools->setVisible(editable);
     m_keyHelp->setVisible(editable);
     ShowButton(Button7, editable);
+    m_addSupplierCaption->setVisible(editable); // its question goes with the button
     // What was paid is fixed once the order is done or closed.
     if (editable && (CurState == BuyStateCode::Done || CurState == BuyStateCode::Closed))
         SetReadOnly(Edit6, true);

@@ -79,4 +79,5 @@ private:
 
     std::optional<BuyOrderInfo> m_open; // modes other than 0: the order as read when opened
     BuyOrderLinesModel* m_lines = nullptr;
+    QLabel* m_addSupplierCaption = nullptr; // "供应商不在列表？" before Button7
 };

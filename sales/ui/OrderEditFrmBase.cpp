@@ -6,6 +6,7 @@
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -177,6 +178,11 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
         if (c < 9)
             DBGrid1->setColumnWidth(c, widths[c]);
     }
+    // Every change of the lines may bring a longer name or style: the columns follow.
+    const auto fit = [this] { FitGridColumns(DBGrid1); };
+    connect(LineModel(), &QAbstractItemModel::modelReset, DBGrid1, fit);
+    connect(LineModel(), &QAbstractItemModel::rowsInserted, DBGrid1, fit);
+    connect(LineModel(), &QAbstractItemModel::dataChanged, DBGrid1, fit);
     auto* gridRow = new QHBoxLayout;
     gridRow->addWidget(DBGrid1, 1);
     auto* help = Caption(panel, QStringLiteral("快速添加快捷键\n\n回车：快速添加\n小键盘+:增加数量\n小键盘-:减少数量\nDelete:删除项目"),

@@ -2,6 +2,7 @@
 
 #include "core/CommonInfo.h"
 #include "core/Utils.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
@@ -197,6 +198,7 @@ void TOrderItemFrm::ApplyGridColumns()
         if (c < 9)
             DBGrid1->setColumnWidth(c, widths[c]);
     }
+    FitGridColumns(DBGrid1);
 }
 
 void TOrderItemFrm::FormShow()
@@ -366,6 +368,7 @@ void TOrderItemFrm::Button1Click()
         Msg().ShowMessageGuarded(this, QStringLiteral("修改成功!"));
         accept();
     } else {
+        FitGridColumns(DBGrid1);
         DBGrid1->scrollToBottom();
     }
 }

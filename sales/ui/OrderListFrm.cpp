@@ -305,17 +305,17 @@ QVector<qint64> OrderListFrm::AllOrderIds()
 
 TSellOrdersFrm::TSellOrdersFrm(QWidget* parent) : OrderListFrm(QStringLiteral("SellOrdersFrm"), QStringLiteral("销售订单管理"), true, parent)
 {
-    AddToolPicture(QStringLiteral("Image3"), QStringLiteral("add"), QStringLiteral("新增订单"), [this] { NewClick(); });
-    AddToolPicture(QStringLiteral("Image1"), QStringLiteral("modify"), QStringLiteral("修改订单"), [this] { ModifyClick(); });
-    AddToolPicture(QStringLiteral("Image2"), QStringLiteral("delete"), QStringLiteral("删除订单"), [this] { DeleteClick(); });
-    AddToolPicture(QStringLiteral("Image6"), QStringLiteral("query"), QStringLiteral("订单详情"), [this] { ViewClick(); });
-    AddToolPicture(QStringLiteral("Image5"), QStringLiteral("setting"), QStringLiteral("状态修改"), [this] { StateClick(); });
-    AddToolPicture(QStringLiteral("Image8"), QStringLiteral("refresh"), QStringLiteral("整单退货"), [this] { ReturnClick(); });
-    AddToolPicture(QStringLiteral("Image9"), QStringLiteral("send"), QStringLiteral("商品退换"), [this] { ExchangeClick(); });
-    AddToolPicture(QStringLiteral("Image10"), QStringLiteral("save"), QStringLiteral("收应收款"), [this] { CollectClick(); });
-    AddToolPicture(QStringLiteral("Image11"), QStringLiteral("mailall"), QStringLiteral("批量操作"), [this] { BatchClick(); });
-    AddToolPicture(QStringLiteral("Image7"), QStringLiteral("export"), QStringLiteral("导出"), [this] { ExportClick(); });
-    AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { accept(); });
+    AddCaptionedToolPicture(QStringLiteral("Image3"), QStringLiteral("add"), QStringLiteral("新增订单"), [this] { NewClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image1"), QStringLiteral("modify"), QStringLiteral("修改订单"), [this] { ModifyClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image2"), QStringLiteral("delete"), QStringLiteral("删除订单"), [this] { DeleteClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image6"), QStringLiteral("view"), QStringLiteral("订单详情"), [this] { ViewClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image5"), QStringLiteral("state"), QStringLiteral("状态修改"), [this] { StateClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image8"), QStringLiteral("return"), QStringLiteral("整单退货"), [this] { ReturnClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image9"), QStringLiteral("exchange"), QStringLiteral("商品退换"), [this] { ExchangeClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image10"), QStringLiteral("collect"), QStringLiteral("收应收款"), [this] { CollectClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image11"), QStringLiteral("batch"), QStringLiteral("批量操作"), [this] { BatchClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image7"), QStringLiteral("export"), QStringLiteral("导出"), [this] { ExportClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { accept(); });
     AddFilterBar(true);
 }
 
@@ -455,16 +455,16 @@ void TSellOrdersFrm::BatchClick()
 
 TBuyOrdersFrm::TBuyOrdersFrm(QWidget* parent) : OrderListFrm(QStringLiteral("BuyOrdersFrm"), QStringLiteral("采购订单管理"), false, parent)
 {
-    AddToolPicture(QStringLiteral("Image3"), QStringLiteral("add"), QStringLiteral("新增订单"), [this] { NewClick(); });
-    AddToolPicture(QStringLiteral("Image1"), QStringLiteral("modify"), QStringLiteral("修改订单"), [this] { ModifyClick(); });
-    AddToolPicture(QStringLiteral("Image2"), QStringLiteral("delete"), QStringLiteral("删除订单"), [this] { DeleteClick(); });
-    AddToolPicture(QStringLiteral("Image6"), QStringLiteral("query"), QStringLiteral("订单详情"), [this] { ViewClick(); });
-    AddToolPicture(QStringLiteral("Image5"), QStringLiteral("setting"), QStringLiteral("状态修改"), [this] { StateClick(); });
-    AddToolPicture(QStringLiteral("Image9"), QStringLiteral("refresh"), QStringLiteral("采购退货"), [this] { ReturnClick(); });
-    AddToolPicture(QStringLiteral("Image8"), QStringLiteral("save"), QStringLiteral("付应付款"), [this] { PayClick(); });
-    AddToolPicture(QStringLiteral("Image10"), QStringLiteral("mailall"), QStringLiteral("批量操作"), [this] { BatchClick(); });
-    AddToolPicture(QStringLiteral("Image7"), QStringLiteral("export"), QStringLiteral("导出"), [this] { ExportClick(); });
-    AddToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { accept(); });
+    AddCaptionedToolPicture(QStringLiteral("Image3"), QStringLiteral("add"), QStringLiteral("新增订单"), [this] { NewClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image1"), QStringLiteral("modify"), QStringLiteral("修改订单"), [this] { ModifyClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image2"), QStringLiteral("delete"), QStringLiteral("删除订单"), [this] { DeleteClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image6"), QStringLiteral("view"), QStringLiteral("订单详情"), [this] { ViewClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image5"), QStringLiteral("state"), QStringLiteral("状态修改"), [this] { StateClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image9"), QStringLiteral("return"), QStringLiteral("采购退货"), [this] { ReturnClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image8"), QStringLiteral("pay"), QStringLiteral("付应付款"), [this] { PayClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image10"), QStringLiteral("batch"), QStringLiteral("批量操作"), [this] { BatchClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image7"), QStringLiteral("export"), QStringLiteral("导出"), [this] { ExportClick(); });
+    AddCaptionedToolPicture(QStringLiteral("Image4"), QStringLiteral("close"), QStringLiteral("退出"), [this] { accept(); });
     AddFilterBar(false);
 }
 

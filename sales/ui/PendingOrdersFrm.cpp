@@ -35,7 +35,10 @@ TPendingOrdersFrm::TPendingOrdersFrm(QWidget* parent)
     connect(DBGrid1, &QTableView::doubleClicked, this, Guarded(this, [this] { Button1Click(); }));
 
     auto* box = new QGroupBox(QStringLiteral("基本操作"), this);
-    auto* boxRow = new QHBoxLayout(box);
+    // Left to right as listed: "删除所选(Delete)", then "全删(PageDown)".
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* boxRow = AddButtonRow(boxLayout);
     AddButton(boxRow, QStringLiteral("Button3"), QStringLiteral("删除所选(Delete)"), [this] { Button3Click(); }, 130);
     AddButton(boxRow, QStringLiteral("Button4"), QStringLiteral("全删(PageDown)"), [this] { Button4Click(); }, 130);
     outer->addWidget(box);
@@ -73,6 +76,7 @@ void TPendingOrdersFrm::LoadOrders()
         QStringLiteral("读取挂单列表失败: "));
     SetGridColumns(DBGrid1, {QStringLiteral("订单编号"), QStringLiteral("时间")}, {150, 500});
     DBGrid1->setColumnHidden(kIdCol, true);
+    FitGridColumns(DBGrid1);
     if (m_model->rowCount() > 0)
         DBGrid1->setCurrentIndex(m_model->index(qBound(0, keep, m_model->rowCount() - 1), 0));
 }

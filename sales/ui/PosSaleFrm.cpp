@@ -120,7 +120,8 @@ QWidget* TPosSaleFrm::BuildEntryBar()
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel2"));
     panel->setFrameShape(QFrame::StyledPanel);
-    auto* h = new QHBoxLayout(panel);
+    auto* g = new QGridLayout(panel);
+    g->setVerticalSpacing(2);
     QFont f = panel->font();
     f.setPointSize(14);
     panel->setFont(f);
@@ -141,15 +142,15 @@ QWidget* TPosSaleFrm::BuildEntryBar()
     big.setBold(true);
     Label12->setFont(big);
     Label12->setMinimumWidth(140);
-    h->addWidget(Label9);
-    h->addWidget(Edit1);
-    h->addSpacing(16);
-    h->addWidget(Caption(panel, QStringLiteral("数量：")));
-    h->addWidget(Edit2);
-    h->addSpacing(16);
-    h->addWidget(Caption(panel, QStringLiteral("总额 ：")));
-    h->addWidget(Label12);
-    h->addStretch(1);
+    // Code, quantity and total on the first row, the input kind under the code box: the bar
+    // fits a small desktop at the till's large font.
+    g->addWidget(Label9, 0, 0);
+    g->addWidget(Edit1, 0, 1);
+    g->addWidget(Caption(panel, QStringLiteral("数量：")), 0, 2);
+    g->addWidget(Edit2, 0, 3);
+    g->setColumnStretch(4, 1);
+    g->addWidget(Caption(panel, QStringLiteral("总额 ：")), 0, 5);
+    g->addWidget(Label12, 0, 6);
     auto* modes = new QWidget(panel);
     modes->setObjectName(QStringLiteral("Panel4"));
     auto* mh = new QHBoxLayout(modes);
@@ -165,8 +166,9 @@ QWidget* TPosSaleFrm::BuildEntryBar()
         r->setFocusPolicy(Qt::TabFocus);
         mh->addWidget(r);
     }
+    mh->addStretch(1);
     RadioButton1->setChecked(true);
-    h->addWidget(modes);
+    g->addWidget(modes, 1, 1, 1, 3);
     return panel;
 }
 
@@ -330,12 +332,10 @@ void TPosSaleFrm::RefreshLines()
                    {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("规格"),
                     QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("小计")},
                    {50, 60, 200, 250, 80, 80, 80, 80});
-    for (int c = 0; c < m_model->columnCount(); ++c) {
+    for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnHidden(c, c >= 8);
-        // The till's large font: a caption is never cut below its own width.
-        if (c < 8)
-            DBGrid1->setColumnWidth(c, std::max(DBGrid1->columnWidth(c), DBGrid1->horizontalHeader()->sectionSizeHint(c)));
-    }
+    // The till's large font: captions and lines are never cut below their own width.
+    FitGridColumns(DBGrid1);
     LineCount = m_model->rowCount();
     Total = OrderDao().GetOrderItemsTotal(OrderNo, true);
     Label12->setText(FormatNumber(Total));

@@ -6,6 +6,7 @@
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "partners/ClientDao.h"
 #include "products/PdtDefineInfo.h"
@@ -101,22 +102,28 @@ QWidget* TSellOrderDetailFrm::BuildHeader()
 QWidget* TSellOrderDetailFrm::BuildVipPanel()
 {
     auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("Panel4"));
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     QHBoxLayout* client = AddButtonRow(v);
-    AddButton(client, QStringLiteral("Button7"), QStringLiteral("加入VIP客户列表"), [this] { Button7Click(); }, 130, 24);
-    AddButton(client, QStringLiteral("Button8"), QStringLiteral("从VIP客户列表中选择"), [this] { Button8Click(); }, 150, 24);
+    Button7 = AddButton(client, QStringLiteral("Button7"), QStringLiteral("加入VIP客户列表"), [this] { Button7Click(); },
+                        130, 24);
+    Button8 = AddButton(client, QStringLiteral("Button8"), QStringLiteral("从VIP客户列表中选择"),
+                        [this] { Button8Click(); }, 150, 24);
+    m_vipAnchor = box;
 
-    Panel20 = new QWidget(box);
-    Panel20->setObjectName(QStringLiteral("Panel20"));
+    // The VIP list lies over the right half of the window while it is shown; the window
+    // keeps its size.
+    Panel20 = AddOverlayPanel(QStringLiteral("Panel20"));
     auto* pv = new QVBoxLayout(Panel20);
     auto* filter = new QHBoxLayout;
     Edit14 = Field(Panel20, QStringLiteral("Edit14"));
     ComboBox6 = Box(Panel20, QStringLiteral("ComboBox6"));
     filter->addWidget(Caption(Panel20, QStringLiteral("客户名称")));
-    filter->addWidget(Edit14);
+    filter->addWidget(Edit14, 1);
     filter->addWidget(Caption(Panel20, QStringLiteral("来源")));
     filter->addWidget(ComboBox6);
+    filter->addStretch();
     AddButton(filter, QStringLiteral("Button12"), QStringLiteral("过滤"), [this] { RefreshVipList(); }, 60, 24);
     pv->addLayout(filter);
     m_vip = new QSqlQueryModel(this);
@@ -127,14 +134,31 @@ QWidget* TSellOrderDetailFrm::BuildVipPanel()
     DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid2->verticalHeader()->hide();
-    DBGrid2->setMinimumSize(544, 180);
-    pv->addWidget(DBGrid2);
+    pv->addWidget(DBGrid2, 1);
     QHBoxLayout* take = AddButtonRow(pv);
     AddButton(take, QStringLiteral("Button10"), QStringLiteral("确定"), [this] { Button10Click(); }, 60, 24);
     AddButton(take, QStringLiteral("Button11"), QStringLiteral("取消"), [this] { Panel20->hide(); }, 60, 24);
-    Panel20->hide();
-    v->addWidget(Panel20);
+    connect(DBGrid2, &QTableView::doubleClicked, this, Guarded(this, [this] { Button10Click(); }));
     return box;
+}
+
+void TSellOrderDetailFrm::PlaceVipPanel()
+{
+    // Right-aligned, under the VIP buttons, above the window's bottom buttons.
+    constexpr int kMargin = 9, kWidth = 544, kHeight = 255;
+    const int top = m_vipAnchor->mapTo(this, QPoint(0, m_vipAnchor->height())).y() + 2;
+    const int bottom = (Button4 ? Button4->parentWidget()->mapTo(this, Button4->pos()).y() : height()) - 4;
+    const int w = std::min(width() - 2 * kMargin, std::max(kWidth, width() / 2));
+    const int h = std::max(120, std::min(kHeight + (bottom - top - kHeight) / 2, bottom - top));
+    Panel20->setGeometry(width() - kMargin - w, top, w, h);
+    Panel20->raise();
+}
+
+void TSellOrderDetailFrm::resizeEvent(QResizeEvent* event)
+{
+    TOrderEditFrmBase::resizeEvent(event);
+    if (Panel20 && Panel20->isVisible())
+        PlaceVipPanel();
 }
 
 void TSellOrderDetailFrm::RefreshVipList()
@@ -156,12 +180,21 @@ void TSellOrderDetailFrm::RefreshVipList()
         }
         DBGrid2->setColumnHidden(c, c >= 10);
     }
+    FitGridColumns(DBGrid2);
 }
 
 void TSellOrderDetailFrm::Button8Click()
 {
     RefreshVipList();
-    Panel20->setVisible(Panel20->isHidden());
+    if (Panel20->isVisible()) {
+        Panel20->hide();
+        return;
+    }
+    PlaceVipPanel();
+    Panel20->show();
+    if (m_vip->rowCount() > 0)
+        DBGrid2->setCurrentIndex(m_vip->index(0, 0));
+    DBGrid2->setFocus();
 }
 
 void TSellOrderDetailFrm::Button10Click()
@@ -238,9 +271,14 @@ QString TSellOrderDetailFrm::SaveCaption() const
 
 void TSellOrderDetailFrm::AfterShow()
 {
-    for (const char* name : {"Button7", "Button8"})
-        if (auto* b = findChild<QPushButton*>(QString::fromLatin1(name)))
-            b->setEnabled(EditableMode());
+    // Setting a state, viewing and the whole return change no line and no client: the line
+    // buttons, the quick add, the key help and the VIP buttons are hidden, the grid takes
+    // their room.
+    const bool editable = EditableMode();
+    m_lineTools->setVisible(editable);
+    m_keyHelp->setVisible(editable);
+    Button7->setVisible(editable);
+    Button8->setVisible(editable);
     Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
     VipClientName.clear();
     Panel20->hide();

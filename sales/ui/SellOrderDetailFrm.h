@@ -51,6 +51,8 @@ public:
     QLineEdit* Edit14 = nullptr; // VIP name filter
     QComboBox* ComboBox6 = nullptr; // VIP source filter ("不限" first)
     QTableView* DBGrid2 = nullptr;
+    QPushButton* Button7 = nullptr; // "加入VIP客户列表"
+    QPushButton* Button8 = nullptr; // "从VIP客户列表中选择"
 
     // Whether the logged-in user may move a sales order from `from` to `to`.
     static bool MayChangeState(int from, int to);
@@ -84,9 +86,14 @@ protected:
     bool SaveState() override;
     QList<std::pair<QString, QString>> ReportTexts() const override;
 
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* BuildHeader();
     QWidget* BuildVipPanel();
+    // The VIP list over the right half, under the VIP buttons.
+    void PlaceVipPanel();
+    QWidget* m_vipAnchor = nullptr; // the row of the VIP buttons
     QSqlQueryModel* m_vip = nullptr;
     void StatePick();
     std::optional<SellOrderInfo> m_open; // modes other than 0: the order as read when opened

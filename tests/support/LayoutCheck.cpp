@@ -17,13 +17,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTreeView>
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -34,6 +35,19 @@ namespace {
 constexpr int kSlack = 3;
 
 bool IsPictureHost(const QWidget* w) { return w && w->objectName() == QLatin1String("MyButton1"); }
+
+// A panel the window shows over part of itself on demand (a pick list over the right half
+// of an order editor): what lies under it is out of sight while it is shown, by design.
+bool IsOverlay(const QWidget* w) { return w && w->property("vendrelOverlay").toBool(); }
+
+// The shown overlay w lies in, if any.
+const QWidget* OverlayOf(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w; p && p != window; p = p->parentWidget())
+        if (IsOverlay(p))
+            return p;
+    return nullptr;
+}
 
 // Widgets whose insides are their own business: item views, boxes, scroll bars, tab bars,
 // a picture button's pieces.
@@ -364,9 +378,26 @@ QStringList LayoutProblems(QWidget* window)
         return false;
     };
 
+    QList<QWidget*> overlays;
+    for (QWidget* w : shown)
+        if (IsOverlay(w))
+            overlays << w;
+    // Covered by a shown overlay it is not part of: under it, out of sight.
+    auto covered = [&](const QWidget* w, bool wholly) {
+        const QRect r = VisiblePart(w, window);
+        for (const QWidget* o : overlays) {
+            if (o == w || o->isAncestorOf(w))
+                continue;
+            const QRect or_ = VisiblePart(o, window);
+            if (wholly ? or_.contains(r) : or_.intersects(r))
+                return true;
+        }
+        return false;
+    };
+
     QList<QWidget*> items;
     for (QWidget* w : shown)
-        if (KindOf(w) != Kind::Other && !hidden(w))
+        if (KindOf(w) != Kind::Other && !hidden(w) && !covered(w, true))
             items << w;
 
     // 2. Overlaps: a control with any other item (captions and grids among themselves
@@ -379,6 +410,8 @@ QStringList LayoutProblems(QWidget* window)
                 continue;
             if (a->isAncestorOf(b) || b->isAncestorOf(a))
                 continue;
+            if (OverlayOf(a, window) != OverlayOf(b, window))
+                continue; // one lies over the other on purpose
             const QRect ra = VisiblePart(a, window), rb = VisiblePart(b, window);
             if (Overlap(ra, rb)) {
                 const QRect o = ra & rb;
@@ -464,7 +497,18 @@ QStringList LayoutProblems(QWidget* window)
 
     // 7. Captions in their background's colour.
     for (QWidget* w : items)
-        if (auto* l = qobject_cast<QLabel*>(w); l && FlatColour(window, l))
+        if (auto* l = qobject_cast<QLabel*>(w); l && !covered(l, false) && FlatColour(window, l))
             out << QStringLiteral("%1 is one flat colour: its text cannot be seen").arg(LayoutName(l));
     return out;
+}
+
+void SaveShot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VENDREL_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window)
+        return;
+    QString file = name;
+    static const QRegularExpression odd(QStringLiteral("[^\\w\\-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    file.replace(odd, QStringLiteral("_"));
+    window->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
 }

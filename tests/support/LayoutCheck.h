@@ -16,8 +16,15 @@ class QWidget;
 // - a picture button stands exactly over its control and shows its caption;
 // - a grid's column headers and the texts of its first screen are not cut short;
 // - no caption is drawn in its background's colour.
-// Overlaps and overhangs of up to 3 px are not counted.
+// Overlaps and overhangs of up to 3 px are not counted. A panel marked as an overlay
+// (property "vendrelOverlay", FrmBase::AddOverlayPanel) lies over the window on purpose: what
+// it covers wholly is out of sight and not checked, and its controls may overlap the
+// window's others.
 QStringList LayoutProblems(QWidget* window);
 
 // A name for a widget in the problem texts: its kind, caption or object name.
 QString LayoutName(const QWidget* w);
+
+// Saves what the window shows as <name>.png in the folder VENDREL_SCREENSHOT_DIR names
+// (scripts/screenshots.sh sets it); does nothing without it.
+void SaveShot(QWidget* window, const QString& name);

@@ -3,9 +3,11 @@
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/Pictures.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,6 +114,45 @@ void FrmBase::ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel
 {
     AddHeader();
     ArrangeTreeQueryForm(m_outer, tree, qry, infoPanel, contentPanel, std::move(onChange));
+}
+
+QLabel* FrmBase::AddCaptionedToolPicture(const QString& name, const QString& image, const QString& caption,
+                                         std::function<void()> handler)
+{
+    constexpr int kSide = 54, kStep = 58, kTop = 4;
+    QWidget* panel = AddHeader();
+    if (panel->height() < kSide + 2 * kTop)
+        panel->setFixedHeight(kSide + 2 * kTop);
+    auto* l = new QLabel(panel);
+    l->setObjectName(name);
+    l->setPixmap(CaptionedToolbarPicture(image, caption, font()));
+    l->setToolTip(caption);
+    l->setAccessibleName(caption);
+    l->setCursor(Qt::PointingHandCursor);
+    l->resize(l->pixmap().size());
+    l->move(8 + kStep * int(m_pictures.size()), kTop);
+    m_pictures << l;
+    m_pictureHandlers.insert(l, std::move(handler));
+    m_toolbar.Init(m_pictures, panel, [this](QObject* sender) {
+        const auto it = m_pictureHandlers.constFind(sender);
+        if (it != m_pictureHandlers.constEnd() && *it)
+            Guard(*it);
+    });
+    return l;
+}
+
+QFrame* FrmBase::AddOverlayPanel(const QString& name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setAutoFillBackground(true);
+    // Read by the layout check: what the panel covers is out of sight while it is shown.
+    panel->setProperty("vendrelOverlay", true);
+    panel->hide();
+    return panel;
 }
 
 QFormLayout* FrmBase::AddForm(int margin)

@@ -18,6 +18,7 @@
 class QBoxLayout;
 class QComboBox;
 class QFormLayout;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -77,10 +78,19 @@ protected:
     // to right in the order they are added.
     QLabel* AddToolPicture(const QString& name, const QString& image, const QString& toolTip,
                            std::function<void()> handler);
+    // A toolbar picture with its caption drawn into it under the glyph (a 54 x 54 tile, the
+    // caption in the window's font); the header panel grows to hold it.
+    QLabel* AddCaptionedToolPicture(const QString& name, const QString& image, const QString& caption,
+                                    std::function<void()> handler);
 
     // The entry layout (Layouts.h, ArrangeTreeQueryForm) under the header panel.
     void ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel, QWidget* contentPanel,
                       std::function<void(QObject*)> onChange);
+
+    // A panel that the window shows over part of itself on demand, outside its layouts (a
+    // pick list): hidden at first, with a raised frame, filled with the window colour and
+    // kept above the window's controls. The window gives it its place when it shows it.
+    QFrame* AddOverlayPanel(const QString& name);
 
     // A form layout added to the outer layout with the given margins.
     QFormLayout* AddForm(int margin = 12);

@@ -4,10 +4,13 @@
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QWidget>
 
@@ -68,6 +71,53 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
             model->setHeaderData(i, Qt::Horizontal, ColumnFieldName(model, i), FieldNameRole);
         model->setHeaderData(i, Qt::Horizontal, captions.at(i), Qt::DisplayRole);
         grid->setColumnWidth(i, widths.at(i));
+    }
+}
+
+void FitGridColumns(QTableView* grid)
+{
+    if (!grid || !grid->model())
+        return;
+    constexpr int kLeastRows = 40;
+    constexpr int kWidest = 480;
+    const QAbstractItemModel* model = grid->model();
+    QHeaderView* header = grid->horizontalHeader();
+    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+    const int rows = std::min(model->rowCount(), std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1));
+    // A cell's text is drawn inside a margin on each side, and the grid line takes a pixel.
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+    const QFontMetrics plain(grid->font());
+    const QLocale locale = grid->locale();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        int need = header->sectionSizeHint(c);
+        // Measured as the column's delegate shows the text (number formats); a delegate that
+        // is not a styled one is asked for its size.
+        QAbstractItemDelegate* d = grid->itemDelegateForColumn(c) ? grid->itemDelegateForColumn(c) : grid->itemDelegate();
+        const auto* styled = qobject_cast<const QStyledItemDelegate*>(d);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex i = model->index(r, c);
+            if (!styled) {
+                QStyleOptionViewItem option;
+                option.initFrom(grid);
+                need = std::max(need, d->sizeHint(option, i).width() + 1);
+                continue;
+            }
+            const QVariant value = i.data(Qt::DisplayRole);
+            if (!value.isValid())
+                continue;
+            const QString text = styled->displayText(value, locale);
+            if (text.isEmpty())
+                continue;
+            const QVariant font = i.data(Qt::FontRole);
+            const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
+                                             : plain.horizontalAdvance(text);
+            need = std::max(need, width + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
+        }
+        const int now = grid->columnWidth(c);
+        if (need > now)
+            grid->setColumnWidth(c, std::max(now, std::min(need, kWidest)));
     }
 }
 

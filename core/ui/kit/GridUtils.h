@@ -32,6 +32,16 @@ QString ColumnFieldName(const QAbstractItemModel* model, int column);
 // Gives columns 0 .. n-1 the captions and pixel widths (n = the shorter list); later
 // columns keep their field names as captions.
 void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths);
+// Widens the shown columns of a filled grid so that none cuts its caption or a value of
+// the grid's first screen at the grid's font: each column at least as wide as its caption
+// and as the widest of those values as the grid draws them (number formats, the totals row
+// and per-cell fonts included), up to a bound that keeps one long remark from pushing every
+// other column out of sight. Columns are never narrowed. The first screen is the rows the
+// grid shows at its size, and at least the first 40 while it is not laid out yet. The
+// kit's list windows call it after every fill; a window that fills a grid of its own calls
+// it after filling.
+void FitGridColumns(QTableView* grid);
+
 // Hides the columns of the named fields (key, IsSum, cost ...); unknown names are ignored.
 void HideGridColumns(QTableView* grid, const QStringList& fieldNames);
 

@@ -68,6 +68,16 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& fn, const QString& 
 VendrelApplication::VendrelApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     new WholeAppMinimise(this);
+    // Date boxes, calendars, file dialogs and grids speak Chinese whatever the machine is set
+    // to; numbers keep "." and get no group separator, as the program writes them itself.
+    QLocale::setDefault(ProgramLocale());
+}
+
+QLocale ProgramLocale()
+{
+    QLocale zh(QLocale::Chinese, QLocale::China);
+    zh.setNumberOptions(QLocale::OmitGroupSeparator);
+    return zh;
 }
 
 bool VendrelApplication::notify(QObject* receiver, QEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -37,10 +38,14 @@ auto Guarded(QWidget* owner, Fn fn, QString failText = QString())
 // that escaped a handler (one not yet moved onto the guard, or thrown by Qt code the
 // program called). The exception is reported like RunGuarded does and the event counts
 // as handled; the program goes on. It also makes the program minimise as a whole
-// (WholeAppMinimise.h).
+// (WholeAppMinimise.h) and makes ProgramLocale() the default locale.
 class VendrelApplication : public QApplication {
     Q_OBJECT
 public:
     VendrelApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Simplified Chinese (zh_CN) for dates, month and day names, with numbers written with "."
+// and no group separator.
+QLocale ProgramLocale();

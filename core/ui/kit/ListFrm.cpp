@@ -110,6 +110,7 @@ bool ListFrm::RefreshList()
                 FetchAllRows(m_model);
                 ApplyColumns(DBGrid1);
             }
+            FitColumns();
             // A paged list looks among the rows it has read: finding a record that left the
             // list must not read the whole list.
             if (keep.isValid() && FindKey(keep, !Paged()))
@@ -192,6 +193,19 @@ void ListFrm::LoadTotals(const SqlFragment& totals)
     m_sumModel->setQuery(RunSelect(totals));
     FetchAllRows(m_sumModel); // the statement ends here
     ApplyColumns(SumGrid);
+}
+
+void ListFrm::FitColumns()
+{
+    // The totals under a paged list share its columns: the wider of the two counts (the
+    // list's widths reach the totals through sectionResized).
+    if (SumGrid && SumGrid->model()) {
+        FitGridColumns(SumGrid);
+        for (int c = 0; c < SumGrid->model()->columnCount() && c < m_model->columnCount(); ++c)
+            if (SumGrid->columnWidth(c) > DBGrid1->columnWidth(c))
+                DBGrid1->setColumnWidth(c, SumGrid->columnWidth(c));
+    }
+    FitGridColumns(DBGrid1);
 }
 
 void ListFrm::ApplyColumns(QTableView* grid)

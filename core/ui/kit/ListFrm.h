@@ -124,6 +124,8 @@ private:
     void LoadTotals(const SqlFragment& totals);
     // SelectKey, reading no further rows unless `fetch`.
     bool FindKey(const QVariant& key, bool fetch);
+    // Columns wide enough for their captions and the first screen's values.
+    void FitColumns();
     PagedSqlModel* PagedModel();
 
     QSqlQueryModel* m_model = nullptr;

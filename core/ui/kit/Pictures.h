@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 
@@ -19,3 +20,7 @@ QPixmap ButtonHotPicture(int style);
 // A toolbar picture by name: "add", "modify", "delete", "export", "close", "query",
 // "print", "save", "refresh", "setting", "previous", "next", "zoomin", "zoomout", "zoom100".
 QPixmap ToolbarPicture(const QString& name);
+
+// A 54 x 54 toolbar tile: the picture `name` with `caption` drawn under it in white, in
+// `font` at a size that fits the tile.
+QPixmap CaptionedToolbarPicture(const QString& name, const QString& caption, const QFont& font);

@@ -9,13 +9,16 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -44,7 +47,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     return l;
 }
 
-// The display-only fields of the frame: sky blue, every key refused.
+// The display-only fields of the frame: sky blue, every key refused but Tab and Shift+Tab,
+// which still take the focus on to the next control.
 class RefuseKeys : public QObject {
 public:
     using QObject::QObject;
@@ -52,7 +56,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        return e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod;
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        }
+        return e->type() == QEvent::InputMethod;
     }
 };
 
@@ -328,9 +336,9 @@ void TQryFrm::Init(Handler onQuery, ChangeCallback onChange, bool dateRow, bool 
         DateTimePicker3->setGeometry(std::max(277, Right(Label4) + 4), DateTimePicker3->y(), std::max(121, dateWidth),
                                      DateTimePicker3->height());
     }
+    FillCombos(); // the warehouse box as wide as its longest name before the rows are fitted
     FitScopeLine();
     FitRows(this);
-    FillCombos();
 }
 
 void TQryFrm::FillCombos()
@@ -346,8 +354,11 @@ void TQryFrm::FillCombos()
         fill(ComboBox1, info->GetInfoList<ClientInfo>());
     else if (m_supplier)
         fill(ComboBox1, info->GetInfoList<SupplierInfo>());
-    if (m_warehouse)
+    if (m_warehouse) {
         fill(ComboBox2, info->GetInfoList<WarehouseInfo>());
+        // Wide enough for the longest warehouse name.
+        ComboBox2->resize(std::max(140, ComboBox2->sizeHint().width()), ComboBox2->height());
+    }
 }
 
 qint64 TQryFrm::GetSelClientId() const { return m_client ? GetComboId(ComboBox1) : -1; }
@@ -531,7 +542,7 @@ void TQryFrm::UpdateScopeText()
     else
         text += m_node->Pdt_Name + QStringLiteral("]");
     if (m_dateRow) {
-        const QLocale locale = QLocale::system();
+        const QLocale locale; // the program's: Chinese dates
         text += QStringLiteral(" 时间段[") + locale.toString(StartDate(), QLocale::ShortFormat) + QStringLiteral("至")
               + locale.toString(EndDate(), QLocale::ShortFormat) + QStringLiteral("]");
     }
@@ -588,44 +599,94 @@ void TQryFrm::ApplyQuickRange(int radio, const QDate& today)
 
 TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
 {
+    // Laid out by Qt's layouts at the font in use: the frame's size hint is what its three
+    // parts need side by side (dates, mode and query; quick ranges; shop), so a host's layout
+    // gives it its whole height and the host window is at least as wide as the frame.
     setObjectName(QStringLiteral("QryFrm3"));
-    resize(870, 73);
-    Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(0, 0, 870, 73));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    outer->addWidget(Panel1);
+    auto* row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 0, 2, 2);
+    row->setSpacing(4);
+
     auto* box1 = new QGroupBox(Panel1);
     box1->setObjectName(QStringLiteral("GroupBox1"));
-    box1->setGeometry(2, 0, 430, 70);
-    MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 8, 14);
-    DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect(84, 10, 110, 21));
-    MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 206, 14);
-    DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect(282, 10, 110, 21));
-    MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 8, 44);
-    RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 70, 42);
-    RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 150, 42);
-    RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 230, 42);
-    RadioButton13 = MakeRadio(box1, QStringLiteral("RadioButton13"), QStringLiteral("按每年统计"), 310, 42);
+    // Two lines: the dates and the query button, then the statistics mode.
+    auto* g1 = new QVBoxLayout(box1);
+    g1->setContentsMargins(6, 4, 6, 4);
+    g1->setSpacing(4);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(MakeLabel(box1, QStringLiteral("Label1"), QStringLiteral("时间起始段："), 0, 0));
+    DateTimePicker1 = MakeDate(box1, QStringLiteral("DateTimePicker1"), QRect());
+    dates->addWidget(DateTimePicker1);
+    dates->addSpacing(6);
+    dates->addWidget(MakeLabel(box1, QStringLiteral("Label2"), QStringLiteral("时间结束段："), 0, 0));
+    DateTimePicker2 = MakeDate(box1, QStringLiteral("DateTimePicker2"), QRect());
+    dates->addWidget(DateTimePicker2);
+    dates->addSpacing(6);
     Button1 = new QPushButton(QStringLiteral("查询"), box1);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(396, 8, 30, 25);
+    Button1->setFixedSize(std::max(50, Button1->fontMetrics().horizontalAdvance(Button1->text()) + 16), 25);
+    dates->addWidget(Button1);
+    dates->addStretch(1);
+    g1->addLayout(dates);
+    auto* modes = new QHBoxLayout;
+    modes->setSpacing(8);
+    modes->addWidget(MakeLabel(box1, QStringLiteral("Label4"), QStringLiteral("统计方式："), 0, 0));
+    RadioButton1 = MakeRadio(box1, QStringLiteral("RadioButton1"), QStringLiteral("按每笔统计"), 0, 0);
+    RadioButton2 = MakeRadio(box1, QStringLiteral("RadioButton2"), QStringLiteral("按每天统计"), 0, 0);
+    RadioButton3 = MakeRadio(box1, QStringLiteral("RadioButton3"), QStringLiteral("按每月统计"), 0, 0);
+    RadioButton13 = MakeRadio(box1, QStringLiteral("RadioButton13"), QStringLiteral("按每年统计"), 0, 0);
+    for (QRadioButton* r : {RadioButton1, RadioButton2, RadioButton3, RadioButton13})
+        modes->addWidget(r);
+    modes->addStretch(1);
+    g1->addLayout(modes);
+    row->addWidget(box1);
 
     auto* box2 = new QGroupBox(Panel1);
     box2->setObjectName(QStringLiteral("GroupBox2"));
-    box2->setGeometry(436, 0, 300, 70);
-    MakeLabel(box2, QStringLiteral("Label3"), QStringLiteral("时间范围："), 8, 6);
-    RadioButton4 = MakeRadio(box2, QStringLiteral("RadioButton4"), QStringLiteral("自定义"), 70, 4);
-    RadioButton5 = MakeRadio(box2, QStringLiteral("RadioButton5"), QStringLiteral("今天"), 140, 4);
-    RadioButton6 = MakeRadio(box2, QStringLiteral("RadioButton6"), QStringLiteral("近3天"), 200, 4);
-    RadioButton7 = MakeRadio(box2, QStringLiteral("RadioButton7"), QStringLiteral("近一周"), 8, 26);
-    RadioButton8 = MakeRadio(box2, QStringLiteral("RadioButton8"), QStringLiteral("近10天"), 70, 26);
-    RadioButton9 = MakeRadio(box2, QStringLiteral("RadioButton9"), QStringLiteral("近一个月"), 140, 26);
-    RadioButton10 = MakeRadio(box2, QStringLiteral("RadioButton10"), QStringLiteral("今年所有月份"), 8, 48);
-    RadioButton11 = MakeRadio(box2, QStringLiteral("RadioButton11"), QStringLiteral("去年所有月份"), 110, 48);
-    RadioButton12 = MakeRadio(box2, QStringLiteral("RadioButton12"), QStringLiteral("所有年份"), 212, 48);
+    auto* g2 = new QGridLayout(box2);
+    g2->setContentsMargins(6, 4, 6, 4);
+    g2->setVerticalSpacing(2);
+    g2->addWidget(MakeLabel(box2, QStringLiteral("Label3"), QStringLiteral("时间范围："), 0, 0), 0, 0);
+    RadioButton4 = MakeRadio(box2, QStringLiteral("RadioButton4"), QStringLiteral("自定义"), 0, 0);
+    RadioButton5 = MakeRadio(box2, QStringLiteral("RadioButton5"), QStringLiteral("今天"), 0, 0);
+    RadioButton6 = MakeRadio(box2, QStringLiteral("RadioButton6"), QStringLiteral("近3天"), 0, 0);
+    RadioButton7 = MakeRadio(box2, QStringLiteral("RadioButton7"), QStringLiteral("近一周"), 0, 0);
+    RadioButton8 = MakeRadio(box2, QStringLiteral("RadioButton8"), QStringLiteral("近10天"), 0, 0);
+    RadioButton9 = MakeRadio(box2, QStringLiteral("RadioButton9"), QStringLiteral("近一个月"), 0, 0);
+    RadioButton10 = MakeRadio(box2, QStringLiteral("RadioButton10"), QStringLiteral("今年所有月份"), 0, 0);
+    RadioButton11 = MakeRadio(box2, QStringLiteral("RadioButton11"), QStringLiteral("去年所有月份"), 0, 0);
+    RadioButton12 = MakeRadio(box2, QStringLiteral("RadioButton12"), QStringLiteral("所有年份"), 0, 0);
+    g2->addWidget(RadioButton4, 0, 1);
+    g2->addWidget(RadioButton5, 0, 2);
+    g2->addWidget(RadioButton6, 0, 3);
+    g2->addWidget(RadioButton7, 1, 0);
+    g2->addWidget(RadioButton8, 1, 1);
+    g2->addWidget(RadioButton9, 1, 2);
+    g2->addWidget(RadioButton10, 2, 0);
+    g2->addWidget(RadioButton11, 2, 1);
+    g2->addWidget(RadioButton12, 2, 2, 1, 2);
+    row->addWidget(box2);
 
-    Panel2 = MakePanel(Panel1, QStringLiteral("Panel2"), QRect(740, 4, 126, 60));
-    MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 6, 6);
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    static_cast<QFrame*>(Panel2)->setFrameShape(QFrame::Box);
+    auto* shop = new QVBoxLayout(Panel2);
+    shop->setContentsMargins(6, 6, 6, 6);
+    shop->addWidget(MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 0, 0));
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(6, 28, 112, 22);
+    ComboBox1->setMinimumWidth(112);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    shop->addWidget(ComboBox1);
+    shop->addStretch(1);
+    row->addWidget(Panel2);
+    row->addStretch(1);
 
     // The mode radio buttons and the range radio buttons are two separate groups.
     const std::pair<QRadioButton*, int> quick[] = {{RadioButton5, 5},  {RadioButton6, 6},   {RadioButton7, 7},
@@ -649,8 +710,6 @@ void TQryFrm3::Init(std::function<void()> onQuery)
     m_onQuery = std::move(onQuery);
     if (!m_button)
         m_button.reset(TMyButton1::CreateFromControl(0, Button1));
-    resize(width(), Panel1->height());
-    Panel1->resize(width(), Panel1->height());
     RadioButton1->setChecked(true);
     RadioButton5->setChecked(true);
     ComboBox1->clear();

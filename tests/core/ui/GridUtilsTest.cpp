@@ -1,6 +1,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/KeyFilter.h"
+#include "support/LayoutCheck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,6 +64,50 @@ TEST(GridUtils, TotalsRowIsFoundByIsSumAndPaintedSkyBlue)
     QStandardItemModel plain(2, 2);
     EXPECT_EQ(FindSumRow(&plain), -1);
     EXPECT_FALSE(IsSumRow(&plain, 0));
+}
+
+// A grid filled as the windows fill theirs: after FitGridColumns no caption and no value of
+// the first screen is cut (by the layout check's own measure), numbers measured as shown,
+// no column narrowed, rows below the first screen and hidden columns left alone, and one
+// long remark kept from taking the whole width.
+TEST(GridUtils, FitGridColumnsShowsCaptionsAndTheFirstScreenWhole)
+{
+    QStandardItemModel model(0, 6);
+    model.setHorizontalHeaderLabels({QStringLiteral("订单编号"), QStringLiteral("日期"), QStringLiteral("金额"),
+                                     QStringLiteral("客户名称"), QStringLiteral("备注"), QStringLiteral("IsSum")});
+    for (int r = 0; r < 80; ++r)
+        model.appendRow({new QStandardItem(QStringLiteral("XS2405140000%1").arg(r, 4, 10, QLatin1Char('0'))),
+                         new QStandardItem(QStringLiteral("2024-05-14")), new QStandardItem(QStringLiteral("1234567.891")),
+                         new QStandardItem(r == 70 ? QStringLiteral("一位名字非常非常非常非常非常非常长的客户") : QStringLiteral("张三")),
+                         new QStandardItem(r == 3 ? QString(200, QChar(0x5907)) : QString()),
+                         new QStandardItem(QStringLiteral("0"))});
+    QWidget window;
+    auto* grid = new QTableView(&window);
+    grid->setModel(&model);
+    grid->setGeometry(0, 0, 700, 300);
+    grid->setItemDelegateForColumn(2, new NumberColumnDelegate(2, grid));
+    SetGridColumns(grid, {QStringLiteral("订单编号"), QStringLiteral("日期"), QStringLiteral("金额"),
+                          QStringLiteral("客户名称"), QStringLiteral("备注")},
+                   {40, 30, 20, 100, 40});
+    grid->setColumnHidden(5, true);
+
+    FitGridColumns(grid);
+    EXPECT_EQ(grid->columnWidth(3), 100) << "never narrowed, and row 70 is not on the first screen";
+    EXPECT_TRUE(grid->isColumnHidden(5)) << "hidden columns stay hidden";
+    EXPECT_LE(grid->columnWidth(4), 480) << "a long remark does not take the whole width";
+    EXPECT_GT(grid->columnWidth(4), 300);
+    const int shown = grid->fontMetrics().horizontalAdvance(QStringLiteral("1234567.89"));
+    const int raw = grid->fontMetrics().horizontalAdvance(QStringLiteral("1234567.891"));
+    EXPECT_GE(grid->columnWidth(2), shown);
+    EXPECT_LT(grid->columnWidth(2), raw + 6) << "measured as the delegate shows it";
+
+    // The first screen as the user sees it: nothing cut but the long remark.
+    model.item(3, 4)->setText(QStringLiteral("备注"));
+    window.resize(720, 320);
+    window.show();
+    QApplication::processEvents();
+    const QStringList problems = LayoutProblems(&window);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 struct FakeUser {

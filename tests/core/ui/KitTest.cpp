@@ -634,7 +634,11 @@ TEST_F(QryFrmTest, GettersForPartnersWarehouseStylesAndScope)
     EXPECT_EQ(frm.StyleLabel(0)->text(), QStringLiteral("颜色:"));
     EXPECT_EQ(frm.StyleCombo(1)->currentText(), QStringLiteral("不限"));
     EXPECT_EQ(frm.GetStyleIds(), QStringList({QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1")}));
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    // In Chinese, whatever the machine's own locale: "2024/5/3".
+    const QString today = QStringLiteral("%1/%2/%3")
+                              .arg(QDate::currentDate().year())
+                              .arg(QDate::currentDate().month())
+                              .arg(QDate::currentDate().day());
     EXPECT_EQ(frm.Edit3->text(), QStringLiteral(" 商品选择范围[衬衫] 时间段[%1至%1] 商品规格[颜色:不限 尺码:不限 款式:不限 ]").arg(today));
     EXPECT_EQ(frm.SelectedPdtCode(), QStringLiteral("P-1-1"));
 

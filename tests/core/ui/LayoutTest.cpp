@@ -24,9 +24,7 @@ const QStringList kEmbedded = {QStringLiteral("TFrmContainer")};
 // Windows whose faults are being mended: their problems are printed and the test is
 // skipped. Each one leaves this list when it passes.
 const QStringList kBeingMended = {
-    QStringLiteral("TClientEditFrm"),   QStringLiteral("TExpensesQryFrm"),     QStringLiteral("TIncomeQryFrm"),
-    QStringLiteral("TPosSaleFrm"),      QStringLiteral("TSellOrdersFrm"),      QStringLiteral("TShouldIncomeQryFrm"),
-    QStringLiteral("TShouldPayQryFrm"), QStringLiteral("TSupplierEditFrm")};
+    QStringLiteral("TClientEditFrm"), QStringLiteral("TSupplierEditFrm")};
 
 class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
 protected:
@@ -51,6 +49,7 @@ QStringList ProblemsOf(QWidget* w)
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
     QStringList problems = LayoutProblems(w);
+    SaveShot(w, w->objectName());
     w->hide();
     QApplication::processEvents();
     return problems;

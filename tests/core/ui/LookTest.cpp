@@ -44,6 +44,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -215,6 +216,31 @@ TEST(QtTranslationsTest, MessageBoxAndFileDialogSpeakChinese)
     ASSERT_NE(buttons, nullptr);
     ASSERT_NE(buttons->button(QDialogButtonBox::Open), nullptr);
     EXPECT_EQ(Shown(buttons->button(QDialogButtonBox::Open)->text()), QStringLiteral("打开"));
+}
+
+// Dates in date boxes, their calendars and grids read Chinese whatever the machine's locale,
+// while numbers keep "." and get no group separator, both shown and read back.
+TEST(ProgramLocaleTest, DatesSpeakChineseAndNumbersKeepTheirPoint)
+{
+    const QLocale program;
+    EXPECT_EQ(program.language(), QLocale::Chinese);
+    EXPECT_EQ(program.territory(), QLocale::China);
+    QDateEdit box(QDate(2024, 5, 3));
+    EXPECT_EQ(box.text(), QStringLiteral("2024/5/3"));
+    EXPECT_EQ(box.locale().monthName(5), QStringLiteral("五月"));
+    QStyledItemDelegate cells;
+    EXPECT_EQ(cells.displayText(QDate(2024, 5, 3), QLocale()), QStringLiteral("2024/5/3"));
+    const struct {
+        double value;
+        const char* shown;
+    } numbers[] = {{12345.5, "12345.5"}, {1234.5, "1234.5"}, {-0.25, "-0.25"}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(program.toString(n.value, 'f', QLocale::FloatingPointShortest), QString::fromLatin1(n.shown));
+        EXPECT_EQ(cells.displayText(n.value, QLocale()), QString::fromLatin1(n.shown));
+        bool ok = false;
+        EXPECT_EQ(program.toDouble(QString::fromLatin1(n.shown), &ok), n.value);
+        EXPECT_TRUE(ok);
+    }
 }
 
 // Records the main window's size whenever a message is shown.

@@ -16,6 +16,7 @@
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -105,8 +106,12 @@ TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRo
             const PeriodLayout l = PeriodStatementLayout(kind, mode);
             EXPECT_EQ(ShownCaptions(frm), l.captions) << int(kind) << " " << mode;
             EXPECT_EQ(l.captions.size(), mode == 0 ? 6 : mode == 3 ? 4 : 7 - mode);
-            for (int c = 0; c < l.widths.size(); ++c)
-                EXPECT_EQ(frm.DBGrid1->columnWidth(c), l.widths.at(c)) << int(kind) << " " << mode << " " << c;
+            // The mode's widths, wider where a caption or a value needs more.
+            for (int c = 0; c < l.widths.size(); ++c) {
+                EXPECT_GE(frm.DBGrid1->columnWidth(c), l.widths.at(c)) << int(kind) << " " << mode << " " << c;
+                EXPECT_GE(frm.DBGrid1->columnWidth(c), frm.DBGrid1->horizontalHeader()->sectionSizeHint(c))
+                    << int(kind) << " " << mode << " " << c;
+            }
             const int isSum = FindColumn(frm.Model(), QStringLiteral("IsSum"));
             ASSERT_EQ(isSum, l.captions.size());
             EXPECT_TRUE(frm.DBGrid1->isColumnHidden(isSum));
@@ -127,6 +132,31 @@ TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRo
                 : kind == PeriodStatement::Payable                   ? 70
                                                                      : 55;
             EXPECT_NEAR(sum, expected, 1e-9) << int(kind) << " " << mode;
+        }
+    }
+}
+
+// The query frame gets its whole height above the grid, at the first showing as at the next,
+// and the window is wide enough for all of it (the shop box included).
+TEST_F(PeriodStatementFrmTest, QueryFrameStandsWholeAboveTheGridAtEveryOpening)
+{
+    for (PeriodStatement kind : kKinds) {
+        TPeriodStatementFrm frm(kind);
+        for (int opening = 1; opening <= 2; ++opening) {
+            SCOPED_TRACE(testing::Message() << int(kind) << " opening " << opening);
+            frm.show();
+            QApplication::processEvents();
+            const auto in = [&frm](const QWidget* w) { return QRect(w->mapTo(&frm, QPoint(0, 0)), w->size()); };
+            const QRect query = in(frm.QryFrm3);
+            EXPECT_GE(query.height(), frm.QryFrm3->minimumSizeHint().height());
+            EXPECT_GT(query.height(), 40);
+            EXPECT_LE(query.bottom(), in(frm.DBGrid1).top());
+            EXPECT_GT(in(frm.DBGrid1).height(), 100);
+            for (const QWidget* w : std::initializer_list<const QWidget*>{frm.QryFrm3, frm.QryFrm3->ComboBox1,
+                                                                          frm.QryFrm3->RadioButton12})
+                EXPECT_TRUE(frm.rect().contains(in(w))) << w->objectName().toStdString();
+            frm.hide();
+            QApplication::processEvents();
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "support/PdfReadBack.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTimeEdit>
@@ -487,6 +488,10 @@ TEST_F(BuyOrderDetailTest, StateChangesAndReturnFollowTheRights)
         frm.show();
         EXPECT_EQ(frm.ComboBox6->isEnabled(), c.mode == 2);
         EXPECT_FALSE(frm.Edit8->isVisible()) << "no quick add outside modes 0 and 1";
+        // The save button's picture names what it does in this mode.
+        QApplication::processEvents();
+        EXPECT_EQ(frm.PictureOf(frm.Button4)->Caption()->text(),
+                  c.mode == 6 ? QStringLiteral("采购退货") : QStringLiteral("保存状态"));
         if (c.mode == 2) {
             SelectComboId(frm.ComboBox6, c.pick);
             emit frm.ComboBox6->activated(frm.ComboBox6->currentIndex());
@@ -619,6 +624,9 @@ TEST_F(BuyOrderDetailTest, KeysAndPriceColumnsOnAShownWindow)
     ASSERT_NE(frm.PictureOf(frm.Button4), nullptr);
     EXPECT_FALSE(frm.PictureOf(frm.Button4)->Host()->isVisible());
     EXPECT_FALSE(frm.PictureOf(frm.Button7)->Host()->isVisible());
+    for (const QLabel* l : frm.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("供应商不在列表？"))
+            EXPECT_FALSE(l->isVisible()) << "the question goes with its button";
     EXPECT_FALSE(frm.ComboBox1->isEnabled());
     EXPECT_TRUE(frm.Edit3->isReadOnly());
     frm.DBGrid1->setFocus();

@@ -3,15 +3,18 @@
 // order held in memory (nothing is written to the data file).
 #include "core/CommonInfo.h"
 #include "core/SysRecords.h"
+#include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/ProductLists.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "sales/ui/OrderItemFrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -257,4 +260,41 @@ TEST_F(OrderItemFrmTest, PurchaseLinesStartEmptyAndHidePricesWithoutTheCostRight
     EXPECT_FALSE(frm.DBGrid1->isColumnHidden(OrderLineCol::Count));
     EXPECT_TRUE(frm.DBGrid1->isColumnHidden(OrderLineCol::Id));
     frm.hide();
+}
+
+// The buttons as the user sees them: adding shows "添加" and "删除" with the line list;
+// changing a line shows "修改" and neither "删除" nor the list; and back again. A push
+// button is only ever seen through its picture.
+TEST_F(OrderItemFrmTest, ButtonsShowTheModeAsSeen)
+{
+    SellOrderLinesModel lines;
+    SellOrderItemInfo line;
+    line.PdtCode = QStringLiteral("10001");
+    line.PdtStyleString = Red();
+    line.ItemCount = 1;
+    line.ItemPrice = 12.5;
+    lines.SetLines({line});
+    struct Case {
+        int row;
+        const char* confirm;
+        bool deleteAndList;
+    };
+    const Case cases[] = {{-1, "添加", true}, {0, "修改", false}, {-1, "添加", true}};
+    TOrderItemFrm frm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Open(frm, &lines, c.row);
+        QApplication::processEvents();
+        EXPECT_EQ(frm.PictureOf(frm.Button1)->Caption()->text(), QString::fromUtf8(c.confirm));
+        EXPECT_EQ(frm.PictureOf(frm.Button3)->Host()->isVisible(), c.deleteAndList);
+        EXPECT_EQ(frm.Button3->isVisible(), c.deleteAndList);
+        EXPECT_EQ(frm.DBGrid1->isVisible(), c.deleteAndList);
+        for (QPushButton* b : frm.findChildren<QPushButton*>())
+            if (b->isVisible()) {
+                ASSERT_NE(frm.PictureOf(b), nullptr) << b->text().toStdString();
+                EXPECT_TRUE(frm.PictureOf(b)->Host()->isVisible()) << b->text().toStdString();
+                EXPECT_EQ(frm.PictureOf(b)->Host()->geometry(), b->rect()) << b->text().toStdString();
+            }
+        frm.hide();
+    }
 }

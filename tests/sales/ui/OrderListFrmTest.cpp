@@ -20,12 +20,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -697,6 +701,63 @@ TEST_F(OrderListFrmTest, QueryPictureAndTotalsRowStandWhereTheUserLooks)
         ASSERT_GT(frm->DBGrid1->horizontalScrollBar()->maximum(), 2);
         frm->DBGrid1->horizontalScrollBar()->setValue(2);
         EXPECT_EQ(frm->SumGrid->horizontalScrollBar()->value(), 2);
+        frm->hide();
+    }
+}
+
+// The toolbars as the user sees them: the pictures in the listed order, each a 54 x 54 tile
+// with its caption drawn under its glyph, no two alike; a click on a picture runs its action.
+TEST_F(OrderListFrmTest, ToolbarPicturesCarryTheirCaptionsAndAreAllDifferent)
+{
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    const QStringList sellCaptions = {QStringLiteral("新增订单"), QStringLiteral("修改订单"), QStringLiteral("删除订单"),
+                                      QStringLiteral("订单详情"), QStringLiteral("状态修改"), QStringLiteral("整单退货"),
+                                      QStringLiteral("商品退换"), QStringLiteral("收应收款"), QStringLiteral("批量操作"),
+                                      QStringLiteral("导出"),     QStringLiteral("退出")};
+    const QStringList buyCaptions = {QStringLiteral("新增订单"), QStringLiteral("修改订单"), QStringLiteral("删除订单"),
+                                     QStringLiteral("订单详情"), QStringLiteral("状态修改"), QStringLiteral("采购退货"),
+                                     QStringLiteral("付应付款"), QStringLiteral("批量操作"), QStringLiteral("导出"),
+                                     QStringLiteral("退出")};
+    QHash<QString, QImage> byCaption; // one picture per action, in both lists alike
+    for (const auto& [frm, captions] : {std::pair<OrderListFrm*, QStringList>{&sell, sellCaptions}, {&buy, buyCaptions}}) {
+        SCOPED_TRACE(frm->windowTitle().toStdString());
+        QWidget* header = frm->findChild<QWidget*>(QStringLiteral("Panel4"));
+        ASSERT_NE(header, nullptr);
+        QList<QLabel*> pictures;
+        for (QLabel* l : header->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!l->pixmap().isNull())
+                pictures << l;
+        std::sort(pictures.begin(), pictures.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        QStringList shown;
+        for (QLabel* p : pictures) {
+            shown << p->toolTip();
+            const QImage img = p->pixmap().toImage();
+            EXPECT_EQ(img.size(), QSize(54, 54)) << p->toolTip().toStdString();
+            // Under the glyph (the top 35 rows) only the caption is drawn.
+            int ink = 0;
+            for (int y = 36; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    ink += qAlpha(img.pixel(x, y)) > 128 ? 1 : 0;
+            EXPECT_GT(ink, 20) << p->toolTip().toStdString();
+            EXPECT_GE(header->height(), p->y() + p->height()) << "the whole picture shows";
+            const auto seen = byCaption.constFind(p->toolTip());
+            if (seen != byCaption.constEnd())
+                EXPECT_EQ(*seen, img) << "the same action, the same picture";
+            else
+                for (auto it = byCaption.constBegin(); it != byCaption.constEnd(); ++it)
+                    EXPECT_NE(it.value(), img) << p->toolTip().toStdString() << " looks like " << it.key().toStdString();
+            byCaption.insert(p->toolTip(), img);
+        }
+        EXPECT_EQ(shown, captions);
+
+        // "订单详情" pressed where it is, on a list without orders.
+        frm->show();
+        frm->Edit1->setText(QStringLiteral("nope"));
+        frm->QueryOrders();
+        msgs.Clear();
+        QTest::mouseClick(pictures.at(3), Qt::LeftButton, Qt::NoModifier, QPoint(27, 27));
+        EXPECT_EQ(msgs.Texts(), QStringList{kNoOrder});
         frm->hide();
     }
 }

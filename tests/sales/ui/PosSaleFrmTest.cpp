@@ -6,6 +6,7 @@
 #include "core/SysDao.h"
 #include "core/SysRecords.h"
 #include "core/Utils.h"
+#include "core/ui/kit/MyButton1.h"
 #include "platform/report/ReportDocument.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/PendingOrdersFrm.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlQueryModel>
@@ -284,6 +286,33 @@ TEST_F(PosSaleTest, HeldSalesListDeletesOneOrAllHeldSalesByKey)
     QTest::keyClick(list.DBGrid1, Qt::Key_Escape);
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(list.GetSelectedOrderId(), QStringLiteral("0"));
+}
+
+// The held-sales buttons stand left to right as listed ("删除所选(Delete)", "全删(PageDown)";
+// "确定(Enter)", "取消(Esc)") and work when their pictures are pressed.
+TEST_F(PosSaleTest, HeldSalesButtonsStandInTheirOrderAndWorkWithTheMouse)
+{
+    Held(QStringLiteral("XS-H1"), 1);
+    Held(QStringLiteral("XS-H2"), 1);
+    TPendingOrdersFrm list;
+    list.show();
+    Activate(&list, list.DBGrid1);
+    const auto picture = [&list](const char* name) {
+        return list.PictureOf(list.findChild<QPushButton*>(QString::fromLatin1(name)));
+    };
+    const auto left = [&list](const TMyButton1* b) { return b->Host()->mapTo(&list, QPoint(0, 0)).x(); };
+    for (const auto& [a, b] : {std::pair{"Button3", "Button4"}, {"Button1", "Button2"}}) {
+        ASSERT_TRUE(picture(a) && picture(b));
+        EXPECT_LT(left(picture(a)), left(picture(b))) << a << " before " << b;
+    }
+    EXPECT_EQ(picture("Button3")->Caption()->text(), QStringLiteral("删除所选(Delete)"));
+
+    list.DBGrid1->setCurrentIndex(list.DBGrid1->model()->index(0, 0));
+    QTest::mouseClick(picture("Button3")->ClickArea(), Qt::LeftButton);
+    EXPECT_EQ(list.RowCount(), 1);
+    QTest::mouseClick(picture("Button1")->ClickArea(), Qt::LeftButton);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.GetSelectedOrderId(), QStringLiteral("XS-H2"));
 }
 
 TEST_F(PosSaleTest, AHeldSaleThatVanishesUnderTheTillIsNeverPaid)

@@ -31,6 +31,7 @@
 #include <QDateTimeEdit>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -755,4 +756,142 @@ TEST_F(SellOrderDetailTest, QuickAddKindIsRememberedForTheNextOrder)
     EXPECT_EQ(frm.Label21->text(), QStringLiteral("   商品编号"));
     frm.Button5Click();
     EXPECT_EQ(GetInputMode(1), 0);
+}
+
+// What each mode shows, as the user sees it: the title, the save button's picture with
+// the mode's caption (or none), and whether the line tools, the key help and the VIP buttons
+// are there.
+TEST_F(SellOrderDetailTest, EachModeShowsItsCaptionsAndToolsAsSeen)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 1);
+    ModalScript script;
+    script.Then(Option(0));
+    frm.Button4Click();
+    const QString id = frm.Edit1->text();
+    ASSERT_FALSE(frm.isVisible());
+
+    struct Case {
+        int mode;
+        const char* title;
+        const char* save; // empty: no save button
+        bool tools;       // line buttons, quick add, key help, VIP buttons
+    };
+    const Case cases[] = {
+        {0, "增加销售订单", "保存订单", true},   {1, "销售订单修改", "保存订单", true},
+        {2, "设置订单状态", "保存状态", false},  {3, "查看订单详情", "", false},
+        {4, "保存退换货订单", "商品退换保存", true}, {5, "查看订单详情", "整单退货", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ListView list(id);
+        frm.PrepareOrder(c.mode, c.mode == 0 ? nullptr : &list.view);
+        frm.show();
+        QApplication::processEvents();
+        EXPECT_EQ(frm.windowTitle(), QString::fromUtf8(c.title));
+        const TMyButton1* save = frm.PictureOf(frm.Button4);
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->Host()->isVisible(), *c.save != 0);
+        if (*c.save)
+            EXPECT_EQ(save->Caption()->text(), QString::fromUtf8(c.save));
+        for (QPushButton* b : {frm.Button7, frm.Button8})
+            EXPECT_EQ(frm.PictureOf(b)->Host()->isVisible(), c.tools) << b->text().toStdString();
+        EXPECT_EQ(frm.Edit12->isVisible(), c.tools);
+        EXPECT_EQ(frm.findChild<QWidget*>(QStringLiteral("Panel9"))->isVisible(), c.tools);
+        frm.Button5Click();
+        EXPECT_FALSE(frm.isVisible());
+    }
+}
+
+// The VIP list opens over the right half of the window, under its buttons and above the
+// window's own buttons, without the window growing; a client is taken with the mouse.
+TEST_F(SellOrderDetailTest, VipListLiesOverTheRightHalfAndIsWorkedWithTheMouse)
+{
+    Exec(QStringLiteral("INSERT INTO ClientInfo (ClientName, ClientType, ClientLevel, WangWang) VALUES ('老客户', 1, 13, 'old_ww')"));
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    const QSize before = frm.size();
+    const auto in = [&frm](const QWidget* w) { return QRect(w->mapTo(&frm, QPoint(0, 0)), w->size()); };
+
+    QTest::mouseClick(frm.PictureOf(frm.Button8)->ClickArea(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(frm.Panel20->isVisible());
+    EXPECT_EQ(frm.size(), before) << "the window keeps its size";
+    const QRect panel = in(frm.Panel20);
+    EXPECT_TRUE(frm.rect().contains(panel));
+    EXPECT_GE(panel.left(), frm.width() / 2 - 150) << "the right half";
+    EXPECT_GE(panel.right(), frm.width() - 20);
+    EXPECT_GE(panel.top(), in(frm.PictureOf(frm.Button8)->Host()).bottom()) << "the VIP buttons stay reachable";
+    EXPECT_LE(panel.bottom(), in(frm.PictureOf(frm.Button4)->Host()).top()) << "the save button stays reachable";
+
+    ASSERT_GE(frm.DBGrid2->model()->rowCount(), 1);
+    const QRect cell = frm.DBGrid2->visualRect(frm.DBGrid2->model()->index(0, 0));
+    QTest::mouseClick(frm.DBGrid2->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    auto* take = frm.findChild<QPushButton*>(QStringLiteral("Button10"));
+    ASSERT_TRUE(take);
+    QTest::mouseClick(frm.PictureOf(take)->ClickArea(), Qt::LeftButton);
+    EXPECT_FALSE(frm.Panel20->isVisible());
+    EXPECT_EQ(frm.Edit8->text(), QStringLiteral("老客户"));
+    EXPECT_EQ(frm.Edit9->text(), QStringLiteral("old_ww"));
+
+    // A second press opens it again; the button closes it as well.
+    QTest::mouseClick(frm.PictureOf(frm.Button8)->ClickArea(), Qt::LeftButton);
+    EXPECT_TRUE(frm.Panel20->isVisible());
+    QTest::mouseClick(frm.PictureOf(frm.Button8)->ClickArea(), Qt::LeftButton);
+    EXPECT_FALSE(frm.Panel20->isVisible());
+    frm.Button5Click();
+}
+
+// An order with a styled product entered with the keyboard alone: the code typed into the
+// focused quick-add box, Enter, the style picked in the picker by keys, Enter; the line
+// carries the picked values.
+TEST_F(SellOrderDetailTest, AStyledProductIsEnteredWithTheKeyboardAlone)
+{
+    Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES ('颜色'), ('尺码')"));
+    const int colour = Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = '颜色'")).toInt();
+    const int size = Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = '尺码'")).toInt();
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (?, 'Red'), (?, 'Blue'), (?, 'S'), (?, 'M'), (?, 'L')"),
+         {colour, colour, size, size, size});
+    const int blue = Value(QStringLiteral("SELECT Id FROM AllStyle WHERE ItemName = 'Blue'")).toInt();
+    const int m = Value(QStringLiteral("SELECT Id FROM AllStyle WHERE ItemName = 'M'")).toInt();
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('10001', ?), ('10001', ?)"), {colour, size});
+    GetCommonInfo()->LoadCommonLists();
+
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    const auto focused = [] { return QApplication::focusWidget(); };
+    ASSERT_EQ(focused(), frm.Edit12) << "the window opens in the quick-add box";
+
+    ModalScript script;
+    script.Then([&focused](QDialog* d) {
+        d->show();
+        d->activateWindow();
+        // A dialog counts as active while its parent is: wait until it has the keyboard.
+        EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
+        auto* picker = static_cast<TPdtStyleSelFrm*>(d);
+        for (int tabs = 0; tabs < 10 && focused() != picker->QryFrm->StyleCombo(0); ++tabs)
+            QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), picker->QryFrm->StyleCombo(0)) << "the first style box is reached by keys";
+        QTest::keyClick(focused(), Qt::Key_B); // "Blue"
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_M); // "M"
+        QTest::keyClick(focused(), Qt::Key_Return);
+        d->hide();
+        return d->result();
+    });
+    QTest::keyClicks(focused(), QStringLiteral("10001"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    ASSERT_EQ(script.Shown().size(), 1);
+    ASSERT_EQ(frm.Lines()->Count(), 1);
+    EXPECT_EQ(frm.Lines()->Line(0).PdtStyleString, QStringLiteral("%1:%2,%3:%4").arg(colour).arg(blue).arg(size).arg(m));
+    EXPECT_TRUE(frm.Lines()->Line(0).PdtStyleStringName.contains(QStringLiteral("Blue")));
+    EXPECT_TRUE(frm.Lines()->Line(0).PdtStyleStringName.contains(QStringLiteral("M")));
+    EXPECT_EQ(frm.focusWidget(), frm.Edit12) << "ready for the next code";
+    EXPECT_TRUE(frm.Edit12->text().isEmpty());
+    frm.Button5Click();
 }
