@@ -21,11 +21,6 @@ namespace {
 // Registered but never shown on their own: the main window shows its own module container.
 const QStringList kEmbedded = {QStringLiteral("TFrmContainer")};
 
-// Windows whose faults are being mended: their problems are printed and the test is
-// skipped. Each one leaves this list when it passes.
-const QStringList kBeingMended = {
-    QStringLiteral("TClientEditFrm"), QStringLiteral("TSupplierEditFrm")};
-
 class LayoutTest : public StartedProgramTest, public testing::WithParamInterface<QString> {
 protected:
     void SetUp() override
@@ -63,8 +58,6 @@ TEST_P(LayoutTest, WindowIsLaidOutAsSeen)
     if (kEmbedded.contains(GetParam()))
         GTEST_SKIP() << "shown inside another window";
     const QStringList problems = ProblemsOf(w);
-    if (kBeingMended.contains(GetParam()))
-        GTEST_SKIP() << "being mended:\n  " << problems.join(QStringLiteral("\n  ")).toStdString();
     EXPECT_TRUE(problems.isEmpty()) << GetParam().toStdString() << " " << w->size().width() << "x"
                                     << w->size().height() << ":\n  "
                                     << problems.join(QStringLiteral("\n  ")).toStdString();

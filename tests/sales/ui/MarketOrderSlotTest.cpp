@@ -222,7 +222,7 @@ TEST_F(MarketOrderSlotTest, Slot14TakesDownloadedOrdersIntoSalesOrdersOnce)
     EXPECT_DOUBLE_EQ(first->OrderPrice, 130);
     EXPECT_DOUBLE_EQ(first->AllIncome, 138);
     ASSERT_EQ(first->Items.size(), 2);
-    EXPECT_EQ(first->Items[0].PdtStyleStringName, QStringLiteral("红色/XL/"));
+    EXPECT_EQ(first->Items[0].PdtStyleStringName, QStringLiteral("红色/XL"));  // as the stock list writes it
     EXPECT_EQ(OrderDao().GetSellOrder(o2->Id)->SellState, 90);
     main->hide();
 }
