@@ -337,6 +337,29 @@ QList<int> ChangedColumns(const QVariantList& was, const QVariantList& now)
     return changed;
 }
 
+// Writes the columns of an order row whose values differ between `was` and `now` (the
+// names are the program's own column lists) and raises its version; nothing when no
+// column changed and no line was written. False when nothing was written; throws the
+// stale-copy error when the row is gone.
+bool WriteChangedColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                         const QVariantList& was, const QVariantList& now, const QVariant& id, bool linesWritten)
+{
+    QStringList sets;
+    QVariantList values;
+    for (int i : ChangedColumns(was, now)) {
+        sets << columns[i] + QStringLiteral("=?");
+        values << now[i];
+    }
+    if (sets.isEmpty() && !linesWritten)
+        return false;
+    sets << QStringLiteral("RowVersion=RowVersion+1");
+    values << id;
+    CachedQuery q(db, QStringLiteral("UPDATE %1 SET %2 WHERE Id=?").arg(table, sets.join(QStringLiteral(", "))), values);
+    if (q.rowsAffected() != 1)
+        throw DbError(kStaleCopy);
+    return true;
+}
+
 // A save keeps the stored line rows when the new lines are those rows (same Ids, in
 // order) with the same stored values, apart from the columns at `skip`.
 bool SameLineRows(const QList<int>& storedIds, const QList<int>& freshIds, const QList<QVariantList>& was,
@@ -512,46 +535,16 @@ int OrderDao::WriteBuyOrderRow(const BuyOrderInfo& order)
 
 bool OrderDao::WriteSellOrderChanges(const SellOrderInfo& stored, const SellOrderInfo& fresh, bool linesWritten)
 {
-    const QStringList& columns = SellRowWriteColumns();
-    const QVariantList now = SellRowWriteValues(fresh);
-    QStringList sets;
-    QVariantList values;
-    for (int i : ChangedColumns(SellRowWriteValues(stored), now)) {
-        sets << columns[i] + QStringLiteral("=?");
-        values << now[i];
-    }
-    if (sets.isEmpty() && !linesWritten)
-        return false;
     // Only the columns that change: the text index of the order list is written only
     // when a searched text (number, buyer, nickname) changes.
-    sets << QStringLiteral("RowVersion=RowVersion+1");
-    values << fresh.Id;
-    CachedQuery q(Connection, QStringLiteral("UPDATE SellOrders SET %1 WHERE Id=?").arg(sets.join(QStringLiteral(", "))),
-                  values);
-    if (q.rowsAffected() != 1)
-        throw DbError(kStaleCopy);
-    return true;
+    return WriteChangedColumns(Connection, QStringLiteral("SellOrders"), SellRowWriteColumns(),
+                               SellRowWriteValues(stored), SellRowWriteValues(fresh), fresh.Id, linesWritten);
 }
 
 bool OrderDao::WriteBuyOrderChanges(const BuyOrderInfo& stored, const BuyOrderInfo& fresh, bool linesWritten)
 {
-    const QStringList& columns = BuyOrderColumns();
-    const QVariantList now = BuyOrderValues(fresh);
-    QStringList sets;
-    QVariantList values;
-    for (int i : ChangedColumns(BuyOrderValues(stored), now)) {
-        sets << columns[i] + QStringLiteral("=?");
-        values << now[i];
-    }
-    if (sets.isEmpty() && !linesWritten)
-        return false;
-    sets << QStringLiteral("RowVersion=RowVersion+1");
-    values << fresh.Id;
-    CachedQuery q(Connection, QStringLiteral("UPDATE BuyOrders SET %1 WHERE Id=?").arg(sets.join(QStringLiteral(", "))),
-                  values);
-    if (q.rowsAffected() != 1)
-        throw DbError(kStaleCopy);
-    return true;
+    return WriteChangedColumns(Connection, QStringLiteral("BuyOrders"), BuyOrderColumns(), BuyOrderValues(stored),
+                               BuyOrderValues(fresh), fresh.Id, linesWritten);
 }
 
 bool OrderDao::StoreSellLines(const QString& orderId, const QList<SellOrderItemInfo>& stored,
