@@ -18,6 +18,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -94,6 +96,22 @@ QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& tex
     return r;
 }
 
+// The width a combo needs to show its longest item whole. Measured here each time: the
+// combo's own size hint is worked out once, at its first showing, and then keeps the items
+// of that time.
+int WidthForItems(const QComboBox* c)
+{
+    const QFontMetrics fm = c->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < c->count(); ++i)
+        text = std::max(text, fm.horizontalAdvance(c->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), c).width();
+}
+
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
 int Right(const QWidget* w) { return w->x() + w->width(); }
 
@@ -113,6 +131,10 @@ void FitRows(TQryFrm* f)
         f->Label8->move(f->Label1->x(), f->Label1->y() + productLines * kLine);
         f->ComboBox2->move(f->Edit1->x(), f->Edit1->y() + productLines * kLine);
         ++productLines;
+        // A name longer than the whole row: the box ends at the row's end (its list still
+        // shows every name whole).
+        if (Right(f->ComboBox2) > f->Panel1->width() - kMargin)
+            f->ComboBox2->resize(std::max(140, f->Panel1->width() - kMargin - f->ComboBox2->x()), f->ComboBox2->height());
     }
     f->Panel1->resize(f->Panel1->width(), productLines * kLine);
 
@@ -356,8 +378,16 @@ void TQryFrm::FillCombos()
         fill(ComboBox1, info->GetInfoList<SupplierInfo>());
     if (m_warehouse) {
         fill(ComboBox2, info->GetInfoList<WarehouseInfo>());
-        // Wide enough for the longest warehouse name.
-        ComboBox2->resize(std::max(140, ComboBox2->sizeHint().width()), ComboBox2->height());
+        // Wide enough for the longest warehouse name; a box that changed width (a warehouse
+        // added or renamed since) may now need a line of its own, or no longer.
+        const int before = ComboBox2->width();
+        ComboBox2->resize(std::max(140, WidthForItems(ComboBox2)), ComboBox2->height());
+        if (ComboBox2->width() != before) {
+            const int height = this->height();
+            FitRows(this);
+            if (this->height() != height)
+                emit HeightChanged();
+        }
     }
 }
 

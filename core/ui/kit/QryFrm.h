@@ -87,7 +87,8 @@ public:
     // every combo on item 0).
     void SetProduct(const PdtDefineInfo* node, bool withAll, const QList<int>& ids = {},
                     const QList<int>& valueIds = {}, int n = -1);
-    // Refills the client, supplier and warehouse combos Init enabled ("所有的" first).
+    // Refills the client, supplier and warehouse combos Init enabled ("所有的" first); the
+    // warehouse box takes the width of its longest name and the rows are fitted again.
     void FillCombos();
 
     qint64 GetSelClientId() const;
@@ -122,7 +123,8 @@ public:
     bool DateRowShown() const { return m_dateRow; }
 
 signals:
-    // SetProduct changed the frame's height (the layouts refit around it).
+    // SetProduct, or a refill that changed the warehouse box's width, changed the frame's
+    // height (the layouts refit around it).
     void HeightChanged();
 
 private:

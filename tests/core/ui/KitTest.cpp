@@ -722,6 +722,32 @@ TEST_F(QryFrmTest, EveryRowFitsInTheFrameWidthAndWrapsWhatDoesNot)
     }
 }
 
+// A warehouse added while the program runs, with a long name: the window refills the frame's
+// boxes when it is shown again, and the warehouse box, grown to the name, still fits its row
+// (on a line of its own when needed) instead of reaching past the frame.
+TEST_F(QryFrmTest, AWarehouseBoxGrownByARefillStillFitsItsRow)
+{
+    // As wide as the stock list's grid area: the box stands on the product row at first.
+    TQryFrm frm;
+    frm.Init({}, {}, false, true, false, 830, QColor(), false, false, true);
+    frm.SetProduct(&m_shirt, true);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    ASSERT_TRUE(LayoutProblems(&frm).isEmpty());
+    ASSERT_EQ(frm.ComboBox2->y(), frm.Edit1->y());
+    const int width = frm.width();
+
+    Exec(QStringLiteral("INSERT INTO Warehouse (Name) VALUES ('华东地区第三号中转配送中心备用仓库（临时存放退换货商品专用）')"));
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Warehouse);
+    frm.FillCombos();
+    frm.ComboBox2->setCurrentIndex(frm.ComboBox2->count() - 1);
+    QApplication::processEvents();
+    EXPECT_EQ(frm.width(), width);
+    const QStringList problems = LayoutProblems(&frm);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(frm.Panel1->y() + frm.Panel1->height(), frm.Panel4->y());
+}
+
 TEST_F(QryFrmTest, QuickRangesOnMonthEnds)
 {
     TQryFrm frm;

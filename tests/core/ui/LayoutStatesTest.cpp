@@ -4,6 +4,7 @@
 // style picker), every module page of the main window. Pictures of each state
 // are saved when VENDREL_SCREENSHOT_DIR is set.
 #include "bench/BusyShop.h"
+#include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
 #include "core/ui/FrmContainer.h"
@@ -205,6 +206,30 @@ void StockList(LayoutStatesTest& t)
     w->hide();
 }
 
+// A warehouse with a long name added while the program runs: the windows with a warehouse
+// box, opened again, show it whole within their query frame.
+void AWarehouseAddedMeanwhile(LayoutStatesTest& t)
+{
+    const char* names[] = {"TPdtCountFrm", "TPdtBuyDetailFrm", "TPdtSellDetailFrm"};
+    for (const char* name : names)
+        if (QWidget* w = t.Window<QWidget>(name)) {
+            w->show();
+            w->hide();
+        }
+    t.Exec(QStringLiteral("INSERT INTO Warehouse (Name) VALUES ('华东地区第三号中转配送中心备用仓库（临时存放退换货商品专用）')"));
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Warehouse);
+    for (const char* name : names)
+        if (QWidget* w = t.Window<QWidget>(name)) {
+            w->show();
+            QApplication::processEvents();
+            // The user picks the new warehouse: its name shows whole in the box.
+            QComboBox* box = w->findChild<TQryFrm*>()->ComboBox2;
+            box->setCurrentIndex(box->count() - 1);
+            t.Check(w, QString::fromLatin1(name) + QStringLiteral(" opened again after a warehouse was added"));
+            w->hide();
+        }
+}
+
 void MovementQueries(LayoutStatesTest& t)
 {
     for (const char* name : {"TPdtLossQryFrm", "TPdtImportQryFrm", "TPdtExportQryFrm", "TPdtTransferQryFrm"}) {
@@ -264,6 +289,7 @@ const std::map<std::string, void (*)(LayoutStatesTest&)>& StateTable()
         {"TreeEditorAndNodeEditor", &TreeEditor}, {"StyleEditor", &StyleEditor}, {"StylePicker", &StylePicker},
         {"StockEntries", &StockEntries},          {"StockList", &StockList},     {"MovementQueries", &MovementQueries},
         {"StaffQueries", &StaffQueries},          {"ModulePages", &ModulePages},
+        {"AWarehouseAddedMeanwhile", &AWarehouseAddedMeanwhile},
     };
     return table;
 }
