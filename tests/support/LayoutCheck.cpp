@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -274,11 +276,13 @@ QString CutCells(const QAbstractItemView* v)
             QFont f = v->font();
             if (const QVariant vf = i.data(Qt::FontRole); vf.isValid())
                 f = vf.value<QFont>();
-            // The style leaves a margin of (focus frame + 1) on each side of a cell's text.
+            // The style leaves a margin of (focus frame + 1) on each side of a cell's text and
+            // cuts a text that is wider than the room left by any fraction of a pixel.
             const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
-            const int need = QFontMetrics(f).horizontalAdvance(text.split(QLatin1Char('\n')).constFirst()) + margin
-                             + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0) + (tree && c == 0 ? tree->indentation() : 0);
-            if (need > cell.width() + 1 && need - cell.width() > worst) {
+            const int need = int(std::ceil(QFontMetricsF(f).horizontalAdvance(text.split(QLatin1Char('\n')).constFirst())))
+                             + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0)
+                             + (tree && c == 0 ? tree->indentation() : 0);
+            if (need > cell.width() && need - cell.width() > worst) {
                 worst = need - cell.width();
                 example = text;
             }

@@ -4,7 +4,7 @@
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
 #include <QSqlQueryModel>
@@ -13,6 +13,8 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QWidget>
+
+#include <cmath>
 
 QColor SumRowColor() { return Theme::SkyBlue(); }
 QColor HeaderColor() { return Theme::HeaderColor(); }
@@ -86,7 +88,9 @@ void FitGridColumns(QTableView* grid)
     const int rows = std::min(model->rowCount(), std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1));
     // A cell's text is drawn inside a margin on each side, and the grid line takes a pixel.
     const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
-    const QFontMetrics plain(grid->font());
+    // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text short
+    // ("买家…") that is wider than its room by the least fraction.
+    const QFontMetricsF plain(grid->font());
     const QLocale locale = grid->locale();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (grid->isColumnHidden(c))
@@ -111,8 +115,8 @@ void FitGridColumns(QTableView* grid)
             if (text.isEmpty())
                 continue;
             const QVariant font = i.data(Qt::FontRole);
-            const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
-                                             : plain.horizontalAdvance(text);
+            const int width = int(std::ceil(font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
+                                                           : plain.horizontalAdvance(text)));
             need = std::max(need, width + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
         }
         const int now = grid->columnWidth(c);
