@@ -52,6 +52,15 @@ protected:
         return q.next() ? q.value(0) : QVariant();
     }
 
+    // Shows a window and waits until it has the keyboard, as a window the user opened does
+    // (under X the keyboard goes to a window only once it is active).
+    static void ShowActive(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
+    }
+
     // Clicks into a box and types a name there.
     static void TypeInto(QWidget* box, const QString& text)
     {
@@ -88,7 +97,7 @@ TEST_F(SeenScenarioTest, GroupsValuesCategoryAndStyledProductMadeWithTheMouse)
     // Style editor: two groups and their values; Enter in a box runs that box's own button.
     auto* styles = FormRegistry::Get<TStyleEditFrm>(QStringLiteral("TStyleEditFrm"));
     ASSERT_NE(styles, nullptr);
-    styles->show();
+    ShowActive(styles);
     struct Group {
         const char* name;
         QStringList values;
@@ -97,6 +106,7 @@ TEST_F(SeenScenarioTest, GroupsValuesCategoryAndStyledProductMadeWithTheMouse)
     for (const Group& g : groups) {
         TypeInto(styles->Edit1, QString::fromUtf8(g.name));
         ASSERT_TRUE(ClickSeen(ButtonOf(styles, "Button1")));
+        ASSERT_NE(styles->ListBox1->currentItem(), nullptr);
         ASSERT_EQ(styles->ListBox1->currentItem()->text(), QString::fromUtf8(g.name));
         for (const QString& v : g.values) {
             TypeInto(styles->Edit2, v);
@@ -116,16 +126,14 @@ TEST_F(SeenScenarioTest, GroupsValuesCategoryAndStyledProductMadeWithTheMouse)
     // Tree editor: a category below the root, a product below it bound to both groups.
     auto* editor = FormRegistry::Get<TPdtCtrlFrm>(QStringLiteral("TPdtCtrlFrm"));
     ASSERT_NE(editor, nullptr);
-    editor->show();
-    QApplication::processEvents();
+    ShowActive(editor);
     ClickTreeNode(editor->PdtTreeFrm, QStringLiteral("所有类别"));
     ModalScript s;
     QStringList confirmCaptions;
     auto node = [&](const QString& shortName, const QString& fullName, const QStringList& bind) {
         s.Then([&, shortName, fullName, bind](QDialog* d) {
             auto* e = static_cast<TPdtEditFrm*>(d);
-            e->show();
-            QApplication::processEvents();
+            ShowActive(e);
             confirmCaptions << e->PictureOf(e->Button3)->Caption()->text();
             TypeInto(e->Edit3, shortName);
             TypeInto(e->Edit1, fullName);
