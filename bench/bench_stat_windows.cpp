@@ -119,7 +119,11 @@ int main(int argc, char** argv)
                  byProductYear->ComboBox2->setCurrentIndex(0);
                  byProductYear->Button1Click();
              },
-             [&] { return std::vector{dao.GetPdtSellByPdtCodeQry(SelectedYear(byProductYear->ComboBox1), 0)}; }},
+             // What the window shows: on opening its own month, after the redraw the whole year.
+             [&] {
+                 return std::vector{dao.GetPdtSellByPdtCodeQry(SelectedYear(byProductYear->ComboBox1),
+                                                               month(byProductYear.get()))};
+             }},
             {"sales per month", byMonth.get(), [&] { byMonth->Button1Click(); },
              [&] { return std::vector{dao.GetPdtSellByDateQry(SelectedYear(byMonth->ComboBox1))}; }},
             {"sales per client source", bySource.get(), [&] { bySource->Button1Click(); },

@@ -107,15 +107,33 @@ constexpr AddedColumn kAddedColumns[] = {
 
 // Indexes and their helpers added to the shipped schema later: a data file without the
 // named object gets the statements, in order (the last fills what the object indexes).
+// An index that later versions widened names its newest column: a data file whose index
+// of that name lacks it gets the statements too (the first drops the narrower index).
 struct AddedObject {
     const char* name;
     std::initializer_list<const char*> statements;
+    const char* newestColumn = nullptr;
 };
 const AddedObject kAddedObjects[] = {
     {"IX_SellOrders_List",
-     {"CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, SellState, "
+     {"DROP INDEX IF EXISTS IX_SellOrders_List",
+      "CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, SellState, "
       "WarehouseId, ShopId, ChargeId, OperatorId, OrderPrice, OrderProfit, Discount, OtherPay, AllIncome, "
-      "PreIncome, ActuallyIncome, ShouldIncome, PostFee)"}},
+      "PreIncome, ActuallyIncome, ShouldIncome, PostFee, UserName, NickName)"},
+     "NickName"},
+    {"IX_SellOrders_IncomeDay",
+     {"CREATE INDEX IX_SellOrders_IncomeDay ON SellOrders (State, substr(OrderDate,1,10), NickName, SellState, "
+      "ActuallyIncome, ShopId, OrderDate)"}},
+    {"IX_SellOrders_ReceivableDay",
+     {"CREATE INDEX IX_SellOrders_ReceivableDay ON SellOrders (State, substr(OrderDate,1,10), UserName, SellState, "
+      "ShouldIncome, ShopId, OrderDate)"}},
+    {"IX_SellOrders_ChargeSold",
+     {"CREATE INDEX IX_SellOrders_ChargeSold "
+      "ON SellOrders (ChargeId, State, SellState, OrderDate, ActuallyIncome, ShouldIncome, OrderId)"}},
+    {"IX_SellOrderItem_OrderId",
+     {"DROP INDEX IF EXISTS IX_SellOrderItem_OrderId",
+      "CREATE INDEX IX_SellOrderItem_OrderId ON SellOrderItem (OrderId, Idd, ItemCount)"},
+     "ItemCount"},
     {"SellOrderText",
      {"CREATE VIRTUAL TABLE SellOrderText USING fts5(OrderId, InitOrderId, UserName, NickName, "
       "content='SellOrders', content_rowid='Id', tokenize='trigram case_sensitive 0')",
@@ -157,8 +175,11 @@ QSqlError AddMissingColumns(QSqlDatabase& db)
                               .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition));
     }
     for (const AddedObject& o : kAddedObjects) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(o.name)))
-            || !q.next())
+        const QString present = o.newestColumn
+            ? QStringLiteral("SELECT COUNT(*) FROM pragma_index_info('%1') WHERE name = '%2'")
+                  .arg(QLatin1String(o.name), QLatin1String(o.newestColumn))
+            : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(o.name));
+        if (!q.exec(present) || !q.next())
             return q.lastError();
         if (q.value(0).toInt() == 0)
             for (const char* statement : o.statements)

@@ -83,9 +83,10 @@ public:
 
     // The same four statements for a window that reads them a page at a time: the data
     // rows of the statements above (the same columns in the same order) followed by the
-    // key columns SortKey, Part, K1 and K2, and the totals row alone with the same
-    // columns. Rows come by date (per entry) or period, then other income and expenses
-    // before orders, then by type and counterpart (per entry: as entered). The
+    // key columns SortKey, K1 and K2, and the totals row alone with the same columns.
+    // Rows come by date and time (per entry: at one time other income and expenses
+    // first) or by period, then (grouped) other income and expenses by type before the
+    // orders by the counterpart's name (an order without a name before both). The
     // grouped statements group by the stored day, month or year; the sales parts read
     // an index in that order, so a page of a day-grouped statement over many years
     // costs what a page of one day costs.

@@ -5,13 +5,12 @@
 namespace SellOrderMoney {
 namespace {
 bool AdvanceState(int state) { return state == 88 || state == 89; }
-float Amount(const QString& text) { return float(TextToNumber(text, 0)); }
+double Amount(const QString& text) { return TextToNumber(text, 0); }
 } // namespace
 
 QString Total(const QString& price, const QString& discount, const QString& otherPay)
 {
-    const float t = Amount(price) - Amount(discount) - Amount(otherPay);
-    return FormatNumber(double(t));
+    return FormatNumber(Amount(price) - Amount(discount) - Amount(otherPay));
 }
 
 Income Apply(int state, const QString& total, const QString& received)

@@ -6,8 +6,8 @@
 // shown "0.##"; a text that is no number counts 0.
 namespace SellOrderMoney {
 
-// "总额": goods total - discount - other payment (each held as a 4-byte float, as the
-// fields are).
+// "总额": goods total - discount - other payment, as typed (in doubles: a 4-byte float
+// shows 131072.01 as 131072.02).
 QString Total(const QString& price, const QString& discount, const QString& otherPay);
 
 struct Income {

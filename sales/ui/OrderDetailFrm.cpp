@@ -2,6 +2,7 @@
 
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
@@ -96,10 +97,13 @@ void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList&
 
     PdtOrderDao dao;
     const SqlFragment lines = dao.GetPdtOrderPrintQry(order.OrderId, orderIds);
-    // A scrollable query: the grid and the printout both walk the rows.
+    // A scrollable query: the grid and the printout both walk the rows. Every row is read
+    // now, so that no statement stays open (holding the data file's read lock against the
+    // other workstations) while the window is open, however many lines the orders have.
     QSqlQuery q(GetDBMgr()->GetConnection());
     BaseDao::Run(q, lines.sql, lines.params);
     m_lines->setQuery(std::move(q));
+    FetchAllRows(m_lines);
     const QStringList captions{QStringLiteral("序号"), QStringLiteral("宝贝名称"), QStringLiteral("单价"),
                                QStringLiteral("数量"),  QStringLiteral("金额"),      QStringLiteral("运费"),
                                QStringLiteral("订单金额")};

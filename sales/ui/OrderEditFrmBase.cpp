@@ -144,7 +144,9 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
     InstallKeyFilter(m_quickCount, KeyFilterKind::Decimal);
     // Numpad + and - step the quantity: they are never typed into the quick-add boxes.
     InstallKeypadCommandFilter(m_quickCode);
-    InstallKeypadCommandFilter(m_quickCount);
+    // The quantity takes no sign from the main keys either: it is never made negative by
+    // typing, as at the till.
+    InstallKeypadCommandFilter(m_quickCount, true);
     bar->addWidget(m_quickLabel);
     bar->addWidget(m_quickCode);
     bar->addWidget(Caption(m_lineTools, QStringLiteral("数量")));

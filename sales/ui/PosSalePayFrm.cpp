@@ -88,8 +88,8 @@ void TPosSalePayFrm::UpdateChange()
 {
     if (!m_sale)
         return;
-    const float paid = float(TextToNumber(Edit2->text(), 0));
-    Edit3->setText(FormatNumber(double(paid) - double(float(m_sale->OrderPrice))));
+    // In doubles: through 4-byte floats a sale of 131072.01 paid with 140000 gave 8927.98 back.
+    Edit3->setText(FormatNumber(TextToNumber(Edit2->text(), 0) - m_sale->OrderPrice));
 }
 
 void TPosSalePayFrm::HookKey(const QKeyEvent& key)

@@ -264,13 +264,14 @@ void TSingleEntryFrmBase::ShowStock()
 
 void TSingleEntryFrmBase::RecomputeTotal()
 {
-    const float q = float(TextToNumber(Edit4->text()));
-    const float p = float(TextToNumber(Edit3->text()));
-    const float e = float(TextToNumber(Extra()->text()));
-    const float total = m_texts.extraAdds ? q * p + e : q * p - e;
+    // In doubles: a 4-byte float made 10 x 123456.78 a total of 1234567.75.
+    const double q = TextToNumber(Edit4->text());
+    const double p = TextToNumber(Edit3->text());
+    const double e = TextToNumber(Extra()->text());
+    const double total = m_texts.extraAdds ? q * p + e : q * p - e;
     Edit5->setText(FormatNumberBlankZero(total));
     if (Edit10) // unit profit against the cost as shown (the extra cost does not enter it)
-        Edit10->setText(FormatNumberBlankZero(p - float(TextToNumber(Edit2->text()))));
+        Edit10->setText(FormatNumberBlankZero(p - TextToNumber(Edit2->text())));
     Edit7->setText(FormatNumberBlankZero(total)); // recomputes the owing amount
     Edit6->setText(FormatNumberBlankZero(0));
     m_saved = false;
@@ -278,7 +279,7 @@ void TSingleEntryFrmBase::RecomputeTotal()
 
 void TSingleEntryFrmBase::RecomputeOwing()
 {
-    const float owing = float(TextToNumber(Edit5->text())) - float(TextToNumber(Edit7->text()));
+    const double owing = TextToNumber(Edit5->text()) - TextToNumber(Edit7->text());
     Edit6->setText(FormatNumberBlankZero(owing));
     m_saved = false;
 }

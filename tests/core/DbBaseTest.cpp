@@ -5,6 +5,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSqlError>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -385,6 +386,106 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
+}
+
+// The indexes of the order lists and the money statements reach a data file made before
+// them, or with the narrower index of an earlier version: after the opening, the file has
+// every index of the shipped schema, each as the schema writes it, and the stored orders
+// and lines are read through them.
+TEST_F(OpenTest, OlderDataFileGainsTheIndexesOfTheListsAndStatements)
+{
+    // The indexes of the shipped schema, their statements with the spacing made even.
+    auto indexes = [](QSqlDatabase& db) {
+        QMap<QString, QString> out;
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")));
+        while (q.next())
+            out.insert(q.value(0).toString(), q.value(1).toString().simplified().replace(QStringLiteral("( "), QStringLiteral("(")));
+        return out;
+    };
+    const QString shipped = ProgramDir() + QStringLiteral("/shipped/Kestal.mdb");
+    const QString file = ProgramDir() + QStringLiteral("/old/Kestal.mdb");
+    CopyShippedDatabase(shipped);
+    CopyShippedDatabase(file);
+    QMap<QString, QString> want;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shipped"));
+        db.setDatabaseName(shipped);
+        ASSERT_TRUE(db.open());
+        want = indexes(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
+    for (const char* name : {"IX_SellOrders_List", "IX_SellOrders_IncomeDay", "IX_SellOrders_ReceivableDay",
+                             "IX_SellOrders_ChargeSold", "IX_SellOrderItem_OrderId"})
+        ASSERT_TRUE(want.contains(QLatin1String(name))) << name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* statement :
+             {"INSERT INTO SellOrders (OrderId, OrderDate, State, SellState, NickName, UserName, ActuallyIncome) "
+              "VALUES ('S-OLD', '2026-01-02 10:00:00', 98, 90, '买家甲', '客户甲', 12.5)",
+              "INSERT INTO SellOrderItem (Idd, OrderId, PdtCode, ItemCount, ItemPrice) VALUES (1, 'S-OLD', 'A', 3, 4)",
+              // Made before the statements' and the staff figures' indexes ...
+              "DROP INDEX IX_SellOrders_IncomeDay", "DROP INDEX IX_SellOrders_ReceivableDay",
+              "DROP INDEX IX_SellOrders_ChargeSold",
+              // ... with the order list's and the lines' indexes as earlier versions made them.
+              "DROP INDEX IX_SellOrders_List",
+              "CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, "
+              "SellState, WarehouseId, ShopId, ChargeId, OperatorId, OrderPrice, OrderProfit, Discount, OtherPay, "
+              "AllIncome, PreIncome, ActuallyIncome, ShouldIncome, PostFee)",
+              "DROP INDEX IX_SellOrderItem_OrderId",
+              "CREATE INDEX IX_SellOrderItem_OrderId ON SellOrderItem (OrderId, Idd)"})
+            ASSERT_TRUE(q.exec(QLatin1String(statement))) << statement << ": " << q.lastError().text().toStdString();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+    QString why;
+    QSqlDatabase db = DBMgr::OpenDataFile(file, &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    const QMap<QString, QString> got = indexes(db);
+    EXPECT_EQ(QStringList(got.keys()).join(QStringLiteral(", ")).toStdString(),
+              QStringList(want.keys()).join(QStringLiteral(", ")).toStdString());
+    for (auto it = want.constBegin(); it != want.constEnd(); ++it)
+        EXPECT_EQ(got.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+    // The orders stored before are found through the new indexes.
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM SellOrders INDEXED BY IX_SellOrders_IncomeDay "
+                                      "WHERE State = 98 AND substr(OrderDate,1,10) = '2026-01-02'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(ItemCount) FROM SellOrderItem INDEXED BY IX_SellOrderItem_OrderId "
+                                      "WHERE OrderId = 'S-OLD'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 3);
+    q = QSqlQuery();
+    // Opened again, nothing is made a second time: the file is not written (its change
+    // counter, bytes 24-27 of the header, stays).
+    auto changeCounter = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.read(28).mid(24) : QByteArray();
+    };
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    const QByteArray before = changeCounter();
+    ASSERT_EQ(before.size(), 4);
+    db = DBMgr::OpenDataFile(file, &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    EXPECT_EQ(indexes(db), got);
+    EXPECT_EQ(changeCounter(), before);
+    const QString again = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(again);
 }
 
 } // namespace

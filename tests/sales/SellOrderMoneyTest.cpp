@@ -17,6 +17,9 @@ TEST(SellOrderMoneyTest, TotalReceivedAndReceivablePerState)
     EXPECT_EQ(Total(QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("5")), QStringLiteral("85"));
     EXPECT_EQ(Total(QStringLiteral("85.555"), QStringLiteral("-"), QStringLiteral("")), QStringLiteral("85.56"));
     EXPECT_EQ(Total(QStringLiteral("10"), QStringLiteral("12.5"), QStringLiteral("0")), QStringLiteral("-2.5"));
+    // Large amounts keep their cents (through 4-byte floats: 131072.02 and 1234567.88).
+    EXPECT_EQ(Total(QStringLiteral("131072.01"), QStringLiteral("0"), QStringLiteral("0")), QStringLiteral("131072.01"));
+    EXPECT_EQ(Total(QStringLiteral("1234568.89"), QStringLiteral("1"), QStringLiteral("0")), QStringLiteral("1234567.89"));
 
     struct Case {
         int state;

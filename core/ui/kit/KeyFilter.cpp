@@ -34,22 +34,39 @@ public:
     }
 
 protected:
+    // The field's text and caret as a typed character meets them: what is chosen is
+    // replaced, so it is judged without the chosen text (an amount shown chosen, such as
+    // "37.25" in the till's payment, is typed over).
+    void TextBeforeTyping(QString& text, int& caret) const
+    {
+        text = m_edit->text();
+        caret = m_edit->cursorPosition();
+        if (m_edit->hasSelectedText()) {
+            caret = m_edit->selectionStart();
+            text.remove(caret, m_edit->selectedText().size());
+        }
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != m_edit)
             return false;
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (text.size() != 1 || !text.at(0).isPrint() ||
+            const QString typed = key->text();
+            if (typed.size() != 1 || !typed.at(0).isPrint() ||
                 (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
                 return false; // editing and navigation keys, shortcuts
-            return !Accepts(m_edit->text(), m_edit->cursorPosition(), text.at(0));
+            QString text;
+            int caret = 0;
+            TextBeforeTyping(text, caret);
+            return !Accepts(text, caret, typed.at(0));
         }
         if (event->type() == QEvent::InputMethod) {
             auto* im = static_cast<QInputMethodEvent*>(event);
-            QString text = m_edit->text();
-            int caret = m_edit->cursorPosition();
+            QString text;
+            int caret = 0;
+            TextBeforeTyping(text, caret);
             for (QChar c : im->commitString()) {
                 if (!Accepts(text, caret, c)) {
                     QInputMethodEvent cleared(im->preeditString(), im->attributes());

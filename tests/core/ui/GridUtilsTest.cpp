@@ -181,6 +181,26 @@ TEST(KeyFilterInstall, RefusedKeysNeverReachTheField)
     amount.setCursorPosition(0);
     Type(amount, QStringLiteral("-"));
     EXPECT_EQ(amount.text(), QStringLiteral("-12.34"));
+    // Chosen text is typed over: the keys are judged on what stays of the field.
+    struct Case {
+        const char* text;
+        int from, length; // the chosen part
+        const char* keys;
+        const char* after;
+    } cases[] = {
+        {"37.25", 0, 5, "50", "50"},        // all chosen (as shown), two decimals before
+        {"37.25", 0, 5, "-8.5", "-8.5"},    // a sign and a point over the whole text
+        {"37.25", 3, 2, "99", "37.99"},     // the decimals chosen
+        {"37.25", 0, 2, ".", "37.25"},      // the point stays: no second one
+        {"37.25", 1, 1, "-", "37.25"},      // a sign in the middle stays refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        amount.setText(QString::fromLatin1(c.text));
+        amount.setSelection(c.from, c.length);
+        Type(amount, QString::fromLatin1(c.keys));
+        EXPECT_EQ(amount.text(), QString::fromLatin1(c.after));
+    }
 
     QLineEdit phone;
     InstallKeyFilter(&phone, KeyFilterKind::Phone);

@@ -5,8 +5,10 @@
 #include "core/DBMgr.h"
 #include "core/IniFile.h"
 #include "core/ui/MainFrm.h"
+#include "core/ui/kit/FormRegistry.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 #include "products/ui/StockEntryFrm.h"
 #include "products/ui/StockMoveQryFrm.h"
 #include "support/ProgramTest.h"
@@ -212,4 +214,39 @@ TEST_F(StockScenarioTest, TheStockListAndAnEntryWindowFindAProductByCodeAndBarco
               QStringLiteral("TPdtImportFrm"));
     EXPECT_EQ(GetInputMode(3), 0) << "codes, chosen last";
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The login creates every window, and a dozen of them carry a product tree frame: none of
+// them copies the product tree then. A window's frame takes the tree when the window is
+// first shown, with the root selected; the frames of the windows not shown still wait.
+TEST_F(StockScenarioTest, TreeFramesTakeTheProductTreeWhenTheirWindowIsFirstShown)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    QList<TPdtTreeFrm*> frames;
+    QStringList hosts;
+    for (const QString& className : FormRegistry::CreationOrder()) {
+        QWidget* w = FormRegistry::Find(className);
+        if (!w)
+            continue;
+        for (TPdtTreeFrm* f : w->findChildren<TPdtTreeFrm*>()) {
+            frames << f;
+            hosts << className;
+        }
+    }
+    ASSERT_GE(frames.size(), 10) << hosts.join(QLatin1Char(' ')).toStdString();
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        EXPECT_FALSE(frames[i]->Filled()) << hosts[i].toStdString();
+
+    auto* list = FormRegistry::Get<TPdtCountFrm>(QStringLiteral("TPdtCountFrm"));
+    ASSERT_NE(list, nullptr);
+    list->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(list->PdtTreeFrm->Filled());
+    ASSERT_NE(list->PdtTreeFrm->GetSelectedPdt(), nullptr);
+    EXPECT_EQ(list->PdtTreeFrm->SelectedTreeNode(), list->PdtTreeFrm->Tree->RootNode) << "the root is selected";
+    EXPECT_GT(list->PdtTreeFrm->Model()->rowCount(), 0);
+    for (qsizetype i = 0; i < frames.size(); ++i)
+        if (frames[i] != list->PdtTreeFrm)
+            EXPECT_FALSE(frames[i]->Filled()) << hosts[i].toStdString();
+    list->hide();
 }

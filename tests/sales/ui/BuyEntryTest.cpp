@@ -110,6 +110,12 @@ TEST_F(BuyEntryTest, AmountsFollowTheFieldsAndResetThePaidAmount)
         EXPECT_EQ(w->Edit6->text(), returns ? QStringLiteral("1.5") : QStringLiteral("3.5"));
         w->Edit11->clear(); // counts as 0 for the totals
         EXPECT_EQ(w->Edit5->text(), QStringLiteral("7.5"));
+        // Large amounts keep their cents (4-byte floats made this total 1234567.75).
+        Fill(*w, "10", "123456.78", "0");
+        EXPECT_EQ(w->Edit5->text(), QStringLiteral("1234567.8"));
+        EXPECT_EQ(w->Edit7->text(), w->Edit5->text());
+        w->Edit7->setText(QStringLiteral("1000000.01"));
+        EXPECT_EQ(w->Edit6->text(), QStringLiteral("234567.79"));
         // Another product clears the price, another style value would keep it.
         w->Edit3->setText(QStringLiteral("2.5"));
         Choose(*w, "10003");

@@ -3,6 +3,7 @@
 // and the detail window with its page (a stand-in page view) and its printout.
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/FormRegistry.h"
@@ -33,6 +34,8 @@
 #include <QSqlQueryModel>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -640,6 +643,27 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
                              "壹佰叁拾元整", "请尽快发货"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(want))) << want << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("不存在的宝贝"))) << "T2's line";
+}
+
+// The detail window of orders with many lines reads them all when it opens: no statement
+// stays open (and holds the data file's read lock against the other workstations) while
+// the window is open.
+TEST_F(MarketWindowsTest, DetailOfManyLinesHoldsNoStatementOpen)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                        "INSERT INTO PdtOrder (OrderId, OrderDate, PdtName, Price, Amount, TotalPrice) "
+                        "SELECT 'T9', '2026-03-09 09:00:00', '宝贝' || i, 1, 1, 300 FROM n"));
+    PageViews::SetFactory({});
+    WebOrderInfo order;
+    order.OrderId = QStringLiteral("T9");
+    TOrderDetailFrm detail;
+    detail.PrepareOrder(order, {});
+    EXPECT_EQ(detail.Lines()->rowCount(), 300);
+    EXPECT_FALSE(detail.Lines()->canFetchMore());
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+        EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+    EXPECT_EQ(detail.Lines()->index(299, 1).data().toString().trimmed(), QStringLiteral("宝贝1"));
 }
 
 TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)

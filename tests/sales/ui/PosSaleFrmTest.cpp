@@ -619,3 +619,18 @@ TEST_F(PosSaleTest, PaymentWindowCancelStoresNothingAndRemembersTheBox)
     }
     till.reject();
 }
+
+TEST_F(PosSaleTest, PaymentWindowGivesTheChangeToTheCentOnLargeSales)
+{
+    // Through 4-byte floats 140000 handed over for 131072.01 gave 8927.98 back.
+    SellOrderInfo sale;
+    sale.OrderPrice = 131072.01;
+    TPosSalePayFrm pay;
+    pay.PreparePay(sale, 98, nullptr);
+    EXPECT_EQ(pay.Edit1->text(), QStringLiteral("131072.01"));
+    EXPECT_EQ(pay.Edit3->text(), QStringLiteral("0"));
+    pay.show();
+    Activate(&pay, pay.Edit2);
+    Type(pay.Edit2, QStringLiteral("140000"));
+    EXPECT_EQ(pay.Edit3->text(), QStringLiteral("8927.99"));
+}

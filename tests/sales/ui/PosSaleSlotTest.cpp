@@ -344,7 +344,10 @@ TEST_F(PosSaleSlotTest, ThreeCodesAndABarcodeHeldRestoredAndPaidThroughEveryMess
             pay->show();
             Activate(pay, pay->Edit2);
             pay->CheckBox1->setChecked(true);
+            // Typed over the amount due, which the window shows chosen.
+            EXPECT_EQ(pay->Edit2->selectedText(), QStringLiteral("37.25"));
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("50"));
+            EXPECT_EQ(pay->Edit3->text(), QStringLiteral("12.75")) << "the change";
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
             return pay->result();
         });

@@ -256,6 +256,12 @@ TEST_F(SellOrderDetailTest, KeysAddDeleteAndStepTheQuantityOnlyWhileTheEditorIsI
     QTest::keyClick(frm.Edit13, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(frm.Edit13->text(), QStringLiteral("2.5"));
     EXPECT_FLOAT_EQ(frm.QuickCount, 2.5f);
+    // Nor does the quantity take a sign from the main keys.
+    frm.Edit13->setCursorPosition(0);
+    ASSERT_EQ(QApplication::focusWidget(), frm.Edit13);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus);
+    EXPECT_EQ(frm.Edit13->text(), QStringLiteral("2.5"));
 
     // Delete and the numpad signs, each sent to the control that has the keyboard: on the
     // lines and in the quick-add boxes they are commands (never typed); in a field the
