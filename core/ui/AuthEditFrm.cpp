@@ -212,6 +212,10 @@ QString TAuthEditFrm::BuildAuthString() const
 
 void TAuthEditFrm::SetRightsEditable(bool editable)
 {
+    // A locked box passes the keyboard on to the next box, and the list scrolls after it,
+    // box by box to its end: the keyboard goes to the group list first.
+    if (!editable && Panel8->isAncestorOf(focusWidget()))
+        ListBox1->setFocus();
     for (QCheckBox* c : m_checks)
         c->setEnabled(editable);
     Colour(Panel8, QPalette::Window, editable ? QColor(Qt::white) : InactiveCaptionGradient());

@@ -1,6 +1,6 @@
 // The administration windows (administrators, staff logins, rights groups, mail
-// settings), the help, About and developer test windows, driven through their handlers
-// with scripted messages and dialogs.
+// settings), the help, About and developer test windows, shown and worked with the mouse
+// on their buttons and pictures, with scripted messages and dialogs.
 #include "core/Cipher.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
@@ -18,10 +18,13 @@
 #include "core/ui/HelpFrm.h"
 #include "core/ui/MailSettingFrm.h"
 #include "core/ui/ResFrm.h"
+#include "support/LayoutCheck.h"
 #include "support/MessageRecorder.h"
+#include "support/SeenInput.h"
 #include "support/TestEnv.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,7 +37,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <functional>
@@ -43,6 +49,14 @@ namespace {
 
 class AdminWindowsTest : public WindowTest {
 protected:
+    // Shows a window as the program opens it, at its own size, so that its controls are
+    // pressed where the user sees them.
+    static void ShowNow(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
+    }
     int AddEmployee(const QString& name)
     {
         Exec(QStringLiteral("INSERT INTO EmployeeInfo (EmployeeName, Salary) VALUES (?, 3000)"), {name});
@@ -86,6 +100,7 @@ TEST_F(AdminWindowsTest, NewAdministratorChecksComeInTheirOrder)
         AdminInfo record;
         record.UserName = record.LoginName = record.LoginPass = QStringLiteral("0");
         frm.PrepareAdminInfo(&record);
+        ShowNow(&frm); // the accepted dialog closes; the program opens it again
         EXPECT_TRUE(frm.Edit1->text().isEmpty() && frm.Edit3->text().isEmpty()) << c.what;
         frm.setResult(QDialog::Rejected);
         frm.Edit1->setText(QString::fromUtf8(c.name));
@@ -93,7 +108,7 @@ TEST_F(AdminWindowsTest, NewAdministratorChecksComeInTheirOrder)
         frm.Edit3->setText(QString::fromUtf8(c.pass));
         frm.Edit4->setText(QString::fromUtf8(c.confirm));
         msgs.Clear();
-        frm.Button1Click();
+        ClickSeen(frm.Button1);
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_EQ(frm.result() == QDialog::Accepted, c.closes) << c.what;
         if (c.closes) {
@@ -121,6 +136,7 @@ TEST_F(AdminWindowsTest, StoredPasswordIsNeverShownEmptyKeepsItAndZeroClearsIt)
         AdminInfo record = boss;
         record.LoginPass.clear();
         frm.PrepareAdminInfo(&record);
+        ShowNow(&frm);
         EXPECT_EQ(frm.Edit1->text(), QStringLiteral("老板"));
         EXPECT_EQ(frm.Edit2->text(), QStringLiteral("boss"));
         EXPECT_TRUE(frm.Edit3->text().isEmpty()) << "password fields start empty";
@@ -129,7 +145,7 @@ TEST_F(AdminWindowsTest, StoredPasswordIsNeverShownEmptyKeepsItAndZeroClearsIt)
         frm.Edit3->setText(pass);
         frm.Edit4->setText(confirm);
         msgs.Clear();
-        frm.Button1Click();
+        ClickSeen(frm.Button1);
         EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改管理员信息成功!")}) << "no name lookup when unchanged";
     };
     edit(QString(), QString());
@@ -152,13 +168,14 @@ TEST_F(AdminWindowsTest, RenamingToATakenNameIsRefusedEveryTime)
     TAdminInfoEditFrm frm;
     AdminInfo record = boss;
     frm.PrepareAdminInfo(&record);
+    ShowNow(&frm);
     SelectComboId(frm.ComboBox1, 1);
     frm.Edit1->setText(QStringLiteral("管理员"));
-    frm.Button1Click();
-    frm.Button1Click(); // pressing again must not slip past the check
+    ClickSeen(frm.Button1);
+    ClickSeen(frm.Button1); // pressing again must not slip past the check
     frm.Edit1->setText(QStringLiteral("老板"));
     frm.Edit2->setText(QStringLiteral("Admin"));
-    frm.Button1Click();
+    ClickSeen(frm.Button1);
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("此管理员名称已经存在,请换个名称!"),
                                          QStringLiteral("此管理员名称已经存在,请换个名称!"),
                                          QStringLiteral("此登录名称已经存在,请换个名称!")}));
@@ -169,27 +186,28 @@ TEST_F(AdminWindowsTest, RenamingToATakenNameIsRefusedEveryTime)
 TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
 {
     TAdminEditFrm list;
-    list.FormShow(); // windows read their data when shown
+    ShowNow(&list); // windows read their data when shown
     ASSERT_EQ(list.ListBox1->count(), 1);
     EXPECT_EQ(list.ListBox1->item(0)->text(), QStringLiteral("管理员"));
 
     // The first administrator cannot be deleted.
     list.ListBox1->setCurrentRow(0);
-    list.Button3Click();
+    ClickSeen(list.Button3);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("默认系统管理员不能被删除!")});
 
     ModalScript dialogs;
     dialogs.Then([](QDialog* d) {
         auto* f = qobject_cast<TAdminInfoEditFrm*>(d);
+        ShowNow(f);
         f->Edit1->setText(QStringLiteral("店长"));
         f->Edit2->setText(QStringLiteral("manager"));
         f->Edit3->setText(QStringLiteral("m1"));
         f->Edit4->setText(QStringLiteral("m1"));
-        f->Button1Click();
+        ClickSeen(f->Button1);
         return f->result();
     });
     msgs.Clear();
-    list.Button1Click();
+    ClickSeen(list.Button1);
     ASSERT_EQ(list.ListBox1->count(), 2);
     EXPECT_EQ(list.ListBox1->currentRow(), 1) << "the new administrator is selected";
     EXPECT_EQ(list.ListBox1->item(1)->text(), QStringLiteral("店长"));
@@ -197,9 +215,9 @@ TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
     ClearDirtyFlags();
     msgs.Clear();
     msgs.Script({MessageService::No, MessageService::Yes});
-    list.Button3Click();
+    ClickSeen(list.Button3);
     EXPECT_EQ(list.ListBox1->count(), 2) << "answered no";
-    list.Button3Click();
+    ClickSeen(list.Button3);
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("确认删除此管理员吗？"), QStringLiteral("确认删除此管理员吗？"),
                                          QStringLiteral("删除成功!")}));
     EXPECT_EQ(list.ListBox1->count(), 1);
@@ -209,8 +227,8 @@ TEST_F(AdminWindowsTest, AdministratorListAddsAndDeletes)
     // Nothing selected: modify and delete do nothing.
     list.ListBox1->setCurrentRow(-1);
     msgs.Clear();
-    list.Button2Click();
-    list.Button3Click();
+    ClickSeen(list.Button2);
+    ClickSeen(list.Button3);
     EXPECT_TRUE(msgs.Texts().isEmpty());
     EXPECT_EQ(dialogs.Shown().size(), 1);
 }
@@ -225,7 +243,7 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
         return dao.AddAuthGroup(QStringLiteral("客服组"), QStringLiteral("0,12"));
     }();
     TEmployeeAuthQryFrm qry;
-    qry.FormShow();
+    ShowNow(&qry);
     QSqlQueryModel* model = qry.Model();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("小李"));
@@ -251,6 +269,7 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
     };
     TEmployeeAuthEditFrm& edit = *new TEmployeeAuthEditFrm(&qry);
     edit.PrepareEmployeeAuth(model, 0);
+    ShowNow(&edit);
     EXPECT_EQ(edit.Edit1->text(), QStringLiteral("小李"));
     EXPECT_FALSE(edit.Edit1->isEnabled());
     EXPECT_EQ(edit.ComboBox1->currentText(), QStringLiteral("未分配"));
@@ -264,7 +283,7 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
         if (c.chooseGroup)
             ASSERT_TRUE(SelectComboId(edit.ComboBox1, groupId));
         msgs.Clear();
-        edit.Button1Click();
+        ClickSeen(edit.Button1);
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_EQ(edit.result() == QDialog::Accepted, QString::fromUtf8(c.message) == QStringLiteral("保存成功!")) << c.what;
     }
@@ -278,11 +297,12 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("客服组"));
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("xiaoli"));
     edit.PrepareEmployeeAuth(model, 0);
+    ShowNow(&edit); // opened again after the save closed it
     EXPECT_TRUE(edit.Edit3->text().isEmpty());
     EXPECT_TRUE(edit.Edit4->text().isEmpty());
     EXPECT_EQ(GetComboId(edit.ComboBox1), groupId);
     msgs.Clear();
-    edit.Button1Click(); // same login name: no in-use message
+    ClickSeen(edit.Button1); // same login name: no in-use message
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
     EXPECT_EQ(CheckLogIn(QStringLiteral("xiaoli"), QStringLiteral("pw")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM LoginUser")), 2) << "updated, not added again";
@@ -291,7 +311,7 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
     ClearDirtyFlags();
     msgs.Clear();
     msgs.Script({MessageService::Yes});
-    qry.Image2Click();
+    ClickSeen(qry.Image2);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("确认删除此客服使用系统权限吗？")});
     EXPECT_EQ(CheckLogIn(QStringLiteral("xiaoli"), QStringLiteral("pw")), 1);
     EXPECT_TRUE(Dirty(InfoListIndex::SysUser));
@@ -301,11 +321,11 @@ TEST_F(AdminWindowsTest, StaffLoginChecksComeInTheirOrderAndASaveCreatesTheLogin
 TEST_F(AdminWindowsTest, EmptyStaffGridIgnoresEditAndDelete)
 {
     TEmployeeAuthQryFrm qry;
-    qry.FormShow();
+    ShowNow(&qry);
     ModalScript dialogs;
-    qry.Image1Click();
-    qry.DBGrid1DblClick();
-    qry.Image2Click();
+    ClickSeen(qry.Image1);
+    QTest::mouseDClick(qry.DBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, qry.DBGrid1->viewport()->rect().center());
+    ClickSeen(qry.Image2);
     EXPECT_TRUE(dialogs.Shown().isEmpty());
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
@@ -315,7 +335,7 @@ TEST_F(AdminWindowsTest, EmptyStaffGridIgnoresEditAndDelete)
 TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
 {
     TAuthEditFrm frm;
-    frm.FormShow();
+    ShowNow(&frm);
     ASSERT_EQ(frm.Catalogue().size(), 37);
     for (int k = 0; k < 37; ++k)
         EXPECT_EQ(frm.LabelAt(k)->text(), frm.Catalogue().at(TAuthEditFrm::DisplayOrder[size_t(k)]).FullName) << k;
@@ -329,25 +349,27 @@ TEST_F(AdminWindowsTest, RightsCatalogueIsShownInDisplayOrder)
     }
     EXPECT_FALSE(frm.Edit1->isEnabled());
     EXPECT_EQ(frm.Edit1->text(), QStringLiteral("系统管理员"));
-    frm.Button2Click();
-    frm.Button3Click();
+    ClickSeen(frm.Button2);
+    ClickSeen(frm.Button3);
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("系统权限组不能被修改!"), QStringLiteral("系统权限组不能被删除!")}));
 }
 
 TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
 {
     TAuthEditFrm frm;
-    frm.FormShow();
+    ShowNow(&frm);
     ModalScript dialogs;
     dialogs.Then([](QDialog* d) {
         auto* f = qobject_cast<TAuthNewFrm*>(d);
+        ShowNow(f);
         f->Edit1->setText(QStringLiteral("  "));
-        f->Button1Click();
+        ClickSeen(f->Button1);
         f->Edit1->setText(QStringLiteral(" 仓管 "));
-        f->Button1Click();
+        ClickSeen(f->Button1);
         return f->result();
     });
-    frm.Button1Click();
+    ClickSeen(frm.Button1);
+    ShowNow(&frm); // back from the dialog
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("名称不能为空!")});
     ASSERT_EQ(frm.ListBox1->count(), 2);
     EXPECT_EQ(frm.ListBox1->currentRow(), 1);
@@ -355,39 +377,74 @@ TEST_F(AdminWindowsTest, NewGroupIsNamedGrantedAndSaved)
     EXPECT_FALSE(frm.Groups().at(1).Saved);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup")), 1) << "nothing written before a save";
 
-    frm.Button2Click();
+    ClickSeen(frm.Button2);
     EXPECT_TRUE(frm.CheckBoxAt(4)->isEnabled());
-    frm.CheckBoxAt(4)->click();
-    frm.CheckBoxAt(0)->click();
+    ClickSeen(frm.CheckBoxAt(4));
+    ClickSeen(frm.CheckBoxAt(0));
     EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("0,4"));
     ClearDirtyFlags();
     msgs.Clear();
-    frm.Image3Click();
+    ClickSeen(frm.Image3);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
     EXPECT_TRUE(Dirty(InfoListIndex::AuthGroup));
     EXPECT_EQ(Value(QStringLiteral("SELECT AuthString FROM AuthGroup WHERE AuthGroupName = '仓管'")).toString(),
               QStringLiteral("0,4"));
     EXPECT_TRUE(frm.Groups().at(1).Saved);
     // Moving the selection by keyboard shows the rights of the group selected.
-    frm.ListBox1->setCurrentRow(0);
+    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(1, 0));
+    ASSERT_EQ(QApplication::focusWidget(), frm.ListBox1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(frm.ListBox1->currentRow(), 0);
     EXPECT_TRUE(frm.CheckBoxAt(20)->isChecked());
-    frm.ListBox1->setCurrentRow(1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(frm.ListBox1->currentRow(), 1);
     for (int k = 0; k < 37; ++k)
         EXPECT_EQ(frm.CheckBoxAt(k)->isChecked(), k == 0 || k == 4) << k;
     EXPECT_EQ(frm.Edit1->text(), QStringLiteral("仓管"));
 
     // Unticking everything stores the empty text; the rename shows in the list at once.
-    frm.Button2Click();
-    frm.CheckBoxAt(0)->click();
-    frm.CheckBoxAt(4)->click();
-    frm.Edit1->setText(QStringLiteral("库管"));
-    frm.Edit1KeyUp();
+    ClickSeen(frm.Button2);
+    ClickSeen(frm.CheckBoxAt(0));
+    ClickSeen(frm.CheckBoxAt(4));
+    ClickSeen(frm.Edit1);
+    TypeIntoFocus(QStringLiteral("库管"));
     EXPECT_EQ(frm.ListBox1->item(1)->text(), QStringLiteral("库管"));
     msgs.Clear();
-    frm.Image4Click(); // save and close
+    ClickSeen(frm.Image4); // save and close
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
     EXPECT_EQ(Value(QStringLiteral("SELECT AuthString FROM AuthGroup WHERE AuthGroupName = '库管'")).toString(),
               QString());
+}
+
+// A right just ticked keeps the keyboard while a new group is added: the rights list stays
+// where it was instead of running to its end as its boxes are locked one by one.
+TEST_F(AdminWindowsTest, AddingAGroupAfterTickingARightKeepsTheRightsListInPlace)
+{
+    TAuthEditFrm frm;
+    ShowNow(&frm);
+    ModalScript dialogs;
+    for (const char* name : {"仓管", "客服"}) {
+        const QString n = QString::fromUtf8(name);
+        dialogs.Then([n](QDialog* d) {
+            auto* f = qobject_cast<TAuthNewFrm*>(d);
+            ShowNow(f);
+            f->Edit1->setText(n);
+            ClickSeen(f->Button1);
+            return f->result();
+        });
+    }
+    ClickSeen(frm.Button1);
+    ShowNow(&frm);
+    ClickSeen(frm.Button2);
+    ASSERT_TRUE(ClickSeen(frm.CheckBoxAt(0)));
+    ASSERT_EQ(QApplication::focusWidget(), frm.CheckBoxAt(0));
+    ClickSeen(frm.Button1);
+    ShowNow(&frm);
+    ASSERT_EQ(frm.ListBox1->currentRow(), 2);
+    EXPECT_EQ(frm.ScrollBox1->verticalScrollBar()->value(), 0);
+    ClickSeen(frm.Button2);
+    EXPECT_TRUE(ClickSeen(frm.CheckBoxAt(0))) << "the first right is where it was";
+    EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("0"));
 }
 
 TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
@@ -398,13 +455,13 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
         dao.AddAuthGroup(QStringLiteral("售后组"), QString());
     }
     TAuthEditFrm frm;
-    frm.FormShow();
+    ShowNow(&frm);
     ASSERT_EQ(frm.ListBox1->count(), 3);
     auto rename = [&](const QString& name) {
-        frm.ListBox1Click(1);
-        frm.Button2Click();
-        frm.Edit1->setText(name);
-        frm.Edit1KeyUp();
+        ClickItem(frm.ListBox1, frm.ListBox1->model()->index(1, 0));
+        ClickSeen(frm.Button2);
+        ClickSeen(frm.Edit1);
+        TypeIntoFocus(name);
     };
     // A saved group further down already holds the name.
     rename(QStringLiteral("售后组 "));
@@ -426,11 +483,12 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
         const QString n = QString::fromUtf8(name);
         dialogs.Then([n](QDialog* d) {
             auto* f = qobject_cast<TAuthNewFrm*>(d);
+            ShowNow(f);
             f->Edit1->setText(n);
-            f->Button1Click();
+            ClickSeen(f->Button1);
             return f->result();
         });
-        frm.Button1Click();
+        ClickSeen(frm.Button1);
     }
     ASSERT_EQ(frm.ListBox1->count(), 6);
     msgs.Clear();
@@ -459,15 +517,15 @@ TEST_F(AdminWindowsTest, DeletingAGroupInUseIsRefusedAndAnUnusedOneMarksTheListS
         dao.AddEmployeeUser(login);
     }
     TAuthEditFrm frm;
-    frm.FormShow();
+    ShowNow(&frm);
     ASSERT_EQ(frm.ListBox1->count(), 3);
     ClearDirtyFlags();
-    frm.ListBox1Click(1);
-    frm.Button3Click();
+    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(1, 0));
+    ClickSeen(frm.Button3);
     EXPECT_EQ(frm.ListBox1->count(), 3);
     EXPECT_FALSE(Dirty(InfoListIndex::AuthGroup));
-    frm.ListBox1Click(2);
-    frm.Button3Click();
+    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(2, 0));
+    ClickSeen(frm.Button3);
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("确认删除此权限组吗？"),
                                          QStringLiteral("此权限组已经被分配，不能被删除,若要删除,请先解除分配!"),
                                          QStringLiteral("确认删除此权限组吗？")}));
@@ -514,10 +572,10 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
     TEmployeeAuthQryFrm qry;
     TEmployeeAuthEditFrm staffFrm;
     TAuthEditFrm authFrm;
-    authFrm.FormShow();
     TMailSettingFrm mailFrm;
     TAdminEditFrm adminList;
-    adminList.FormShow();
+    for (QWidget* w : std::initializer_list<QWidget*>{&adminFrm, &qry, &staffFrm, &authFrm, &mailFrm, &adminList})
+        ShowNow(w);
     const Case cases[] = {
         {"add administrator", "AdminUser",
          [&] {
@@ -525,7 +583,7 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
              adminFrm.PrepareAdminInfo(&fresh);
              adminFrm.Edit1->setText(QStringLiteral("新人"));
              adminFrm.Edit2->setText(QStringLiteral("newbie"));
-             adminFrm.Button1Click();
+             ClickSeen(adminFrm.Button1);
          },
          "新增管理员成功!"},
         {"update administrator", "LoginUser",
@@ -533,13 +591,13 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
              AdminInfo r = adminList.Admins().last();
              adminFrm.PrepareAdminInfo(&r);
              adminFrm.Edit3->setText(QStringLiteral("p"));
-             adminFrm.Button1Click();
+             ClickSeen(adminFrm.Button1);
          },
          "修改管理员信息成功!"},
         {"delete administrator", "AdminUser",
          [&] {
              adminList.ListBox1->setCurrentRow(adminList.ListBox1->count() - 1);
-             adminList.Button3Click();
+             ClickSeen(adminList.Button3);
          },
          "删除成功!"},
         {"save staff login", "LoginUser",
@@ -547,28 +605,33 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
              qry.FormShow();
              staffFrm.PrepareEmployeeAuth(qry.Model(), 0);
              staffFrm.Edit2->setText(QStringLiteral("zhao2"));
-             staffFrm.Button1Click();
+             ClickSeen(staffFrm.Button1);
          },
          "保存成功!"},
-        {"delete staff login", "SysUser", [&] { qry.FormShow(); qry.Image2Click(); }, nullptr},
+        {"delete staff login", "SysUser",
+         [&] {
+             qry.FormShow();
+             ClickSeen(qry.Image2);
+         },
+         nullptr},
         {"save rights group", "AuthGroup",
          [&] {
-             authFrm.ListBox1Click(1);
-             authFrm.Button2Click();
-             authFrm.CheckBoxAt(3)->click();
-             authFrm.SaveGroups();
+             ClickItem(authFrm.ListBox1, authFrm.ListBox1->model()->index(1, 0));
+             ClickSeen(authFrm.Button2);
+             ClickSeen(authFrm.CheckBoxAt(3));
+             ClickSeen(authFrm.Image3);
          },
          "操作信息已保存!"},
         {"delete rights group", "AuthGroup",
          [&] {
-             authFrm.ListBox1Click(2);
-             authFrm.Button3Click();
+             ClickItem(authFrm.ListBox1, authFrm.ListBox1->model()->index(2, 0));
+             ClickSeen(authFrm.Button3);
          },
          nullptr},
         {"save mail settings", "SysSetting",
          [&] {
              mailFrm.Edit9->setText(QStringLiteral("shop@example.com"));
-             mailFrm.Button2Click();
+             ClickSeen(mailFrm.Button2);
          },
          "保存成功!"},
     };
@@ -603,6 +666,7 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
 TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
 {
     TMailSettingFrm frm;
+    ShowNow(&frm);
     EXPECT_EQ(frm.Edit8->text(), QStringLiteral("25"));
     EXPECT_EQ(frm.Edit6->echoMode(), QLineEdit::Password);
     const struct {
@@ -626,19 +690,19 @@ TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
         frm.Edit7->setText(QString::fromUtf8(c.host));
         frm.Edit8->setText(QString::fromUtf8(c.port));
         msgs.Clear();
-        frm.Button2Click();
+        ClickSeen(frm.Button2);
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
     }
     // The empty port was set back to 25, so a second press saves it.
     frm.Edit8->clear();
-    frm.Button2Click();
+    ClickSeen(frm.Button2);
     EXPECT_EQ(frm.Edit8->text(), QStringLiteral("25"));
     msgs.Clear();
     frm.Edit9->setText(QStringLiteral("shop@example.com"));
     frm.Edit5->setText(QStringLiteral("shop"));
     frm.Edit6->setText(QStringLiteral("邮件密码1"));
     frm.Edit7->setText(QStringLiteral("smtp.example.com"));
-    frm.Button2Click();
+    ClickSeen(frm.Button2);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
     const QString stored = Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'MailPass'")).toString();
     EXPECT_FALSE(stored.contains(QStringLiteral("邮件密码1")));
@@ -677,29 +741,33 @@ TEST_F(AdminWindowsTest, EveryHelpTopicHasItsOwnText)
     }
 
     THelpFrm frm;
+    ShowNow(&frm);
     EXPECT_EQ(frm.Panel3->text(), QStringLiteral("软件特点"));
     EXPECT_EQ(frm.Label1->text(), THelpFrm::TopicText(0));
     QTreeWidgetItem* sales = frm.TreeView1->topLevelItem(3);
     ASSERT_EQ(sales->text(0), QStringLiteral("销售管理"));
     QTreeWidgetItem* states = sales->child(2);
-    frm.TreeView1->setCurrentItem(states);
-    frm.TreeView1Click();
+    const QModelIndex statesIndex = frm.TreeView1->model()->index(2, 0, frm.TreeView1->model()->index(3, 0));
+    ASSERT_EQ(statesIndex.data().toString(), states->text(0));
+    frm.TreeView1->expand(statesIndex.parent());
+    ClickItem(frm.TreeView1, statesIndex);
     EXPECT_EQ(frm.Panel3->text(), QStringLiteral("销售订单状态说明"));
     const QString own = frm.Label1->text();
     EXPECT_NE(own, THelpFrm::TopicText(frm.TopicIndex(sales)));
     EXPECT_TRUE(own.contains(QStringLiteral("交易成功")));
-    frm.TreeView1Click();
+    ClickItem(frm.TreeView1, statesIndex);
     EXPECT_EQ(frm.Label1->text(), own) << "the same node again shows the same text";
     // Nothing selected changes nothing.
     frm.TreeView1->setCurrentItem(nullptr);
     frm.TreeView1Click();
     EXPECT_EQ(frm.Label1->text(), own);
     // A long text scrolls.
-    frm.show();
     frm.ShowTopic(int(captions.indexOf(QStringLiteral("商品树和规格管理"))));
     EXPECT_EQ(frm.Panel3->text(), QStringLiteral("商品树和规格管理"));
     frm.Label1->setText(frm.Label1->text().repeated(3));
     QCoreApplication::processEvents();
+    // The shown window lays the longer text out as its events come.
+    QTest::qWaitFor([&] { return frm.ScrollBox1->verticalScrollBar()->maximum() > 0; });
     EXPECT_GT(frm.ScrollBox1->verticalScrollBar()->maximum(), 0);
     frm.hide();
 }
@@ -720,15 +788,19 @@ TEST_F(AdminWindowsTest, AboutShowsNameVersionAndSupport)
 TEST_F(AdminWindowsTest, DeveloperWindowDigestsAndEmptiesMovementTables)
 {
     TResFrm frm;
+    ShowNow(&frm);
+    QTabBar* tabs = frm.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(2).center()); // MD5
     frm.Edit27->setText(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"));
-    frm.Button17Click();
+    ClickSeen(frm.Button17);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("62")});
     EXPECT_EQ(frm.Edit28->text(), QStringLiteral("d1-74-ab-98-d2-77-d9-f5-a5-61-1c-2c-9f-41-9d-9f"));
-    frm.Button18Click();
+    ClickSeen(frm.Button18);
     EXPECT_EQ(frm.Edit28->text(), QStringLiteral("-47,116,-85,-104,-46,119,-39,-11,-91,97,28,44,-97,65,-99,-97"));
 
     Exec(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES (100, 2024, 1)"));
-    frm.Button1Click();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center()); // 数据
+    ClickSeen(frm.Button1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCost")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Codes")) > 0, true) << "settings and codes stay";
 }
@@ -776,9 +848,10 @@ TEST_F(AdminWindowsTest, KeepPasswordHintOnlyWhereAStoredPasswordIsChanged)
     TEmployeeAuthEditFrm staff;
     staff.PrepareEmployeeAuth(qry.Model(), 0);
     EXPECT_TRUE(staff.Edit3->placeholderText().isEmpty()) << "a new login";
+    ShowNow(&staff);
     staff.Edit2->setText(QStringLiteral("xiaoli"));
     ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
-    staff.Button1Click();
+    ClickSeen(staff.Button1);
     qry.RefreshList();
     staff.PrepareEmployeeAuth(qry.Model(), 0);
     EXPECT_EQ(staff.Edit3->placeholderText(), QStringLiteral("不修改请留空"));
@@ -793,12 +866,13 @@ TEST_F(AdminWindowsTest, AUniqueKeyViolationShowsTheWindowsOwnText)
     qry.FormShow();
     TEmployeeAuthEditFrm staff;
     staff.PrepareEmployeeAuth(qry.Model(), 0);
+    ShowNow(&staff);
     staff.Edit2->setText(QStringLiteral("taken"));
     ASSERT_TRUE(SelectComboId(staff.ComboBox1, groupId));
     Exec(QStringLiteral("CREATE TRIGGER take_login BEFORE INSERT ON LoginUser WHEN NEW.LoginName = 'taken' "
                         "BEGIN SELECT RAISE(ABORT, 'UNIQUE constraint failed: LoginUser.LoginName'); END"));
     msgs.Clear();
-    staff.Button1Click();
+    ClickSeen(staff.Button1);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此登录名称已经被使用,请重新选择一个登录名!")});
     EXPECT_NE(staff.result(), int(QDialog::Accepted));
 }
