@@ -1,5 +1,5 @@
-// The tree editor, the node editor and the batch short names, driven through their
-// handlers with scripted dialogs and messages.
+// The tree editor, the node editor and the batch short names, shown and worked with the
+// mouse on their buttons and pictures, with scripted dialogs and messages.
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
 #include "products/ProductLists.h"
@@ -9,11 +9,17 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "../ProductTreeSupport.h"
+#include "support/LayoutCheck.h"
+#include "support/SeenInput.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include "core/ModuleSlots.h"
 #include "core/ui/kit/FormRegistry.h"
@@ -29,7 +35,7 @@ protected:
     {
         TreeWindowTest::SetUp();
         editor = std::make_unique<TPdtCtrlFrm>();
-        editor->FormShow();
+        ShowNow(editor.get()); // reads the tree
         tree = editor->PdtTreeFrm;
         edit = editor->findChild<TPdtEditFrm*>();
     }
@@ -38,6 +44,54 @@ protected:
         editor.reset(); // before the database and the program folder go
         TreeWindowTest::TearDown();
     }
+    // Shows a window as the program opens it, at its own size, so that its controls are
+    // pressed where the user sees them.
+    static void ShowNow(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        QApplication::processEvents();
+    }
+    // Clicks a radio button on its caption, where the user clicks it (the middle of a
+    // button stretched over its row is empty space that takes no click).
+    static void ClickCaption(QRadioButton* button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QPoint at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
+        QWidget* window = button->window();
+        ASSERT_TRUE(button->isVisible()) << LayoutName(button).toStdString();
+        ASSERT_EQ(window->childAt(button->mapTo(window, at)), button) << LayoutName(button).toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // Presses the tree editor's button `n` (1 .. 10) on its picture.
+    void Press(int n) { ClickSeen(editor->Buttons[n - 1]); }
+    // Presses a picture of the tree editor's header.
+    void PressPicture(const char* name)
+    {
+        auto* picture = editor->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(picture, nullptr) << name;
+        ClickSeen(picture);
+    }
+    // Presses the save picture; whether the tree was stored (the window says so).
+    bool PressSave()
+    {
+        const qsizetype before = msgs.Entries().size();
+        PressPicture("Image3");
+        const auto after = msgs.Entries();
+        return after.size() > before && after.last().text == QStringLiteral("保存成功!");
+    }
+    // Presses the close picture (a closing after a change saves first).
+    void PressClose() { PressPicture("Image2"); }
+    // Sets "自动生成" of the node editor by clicking it where it is not set so already.
+    static void SetAutoCode(TPdtEditFrm* e, bool on)
+    {
+        if (e->CheckBox1->isChecked() != on)
+            ClickSeen(e->CheckBox1);
+        EXPECT_EQ(e->CheckBox1->isChecked(), on);
+        EXPECT_EQ(e->Edit2->isEnabled(), !on);
+    }
     // The node editor the tree editor opened (its own, no registry in these tests).
     TPdtEditFrm* Dialog() { return editor->findChild<TPdtEditFrm*>(); }
     // Scripts the next node editor: fill, then confirm (or cancel).
@@ -45,11 +99,14 @@ protected:
     {
         s.Then([fill, confirm](QDialog* d) {
             auto* e = static_cast<TPdtEditFrm*>(d);
+            ShowNow(e);
             if (fill)
                 fill(e);
             if (confirm)
-                e->Button3Click();
-            return e->result();
+                ClickSeen(e->Button3);
+            const int r = e->result();
+            e->hide();
+            return r;
         });
     }
     int Counter(bool category) { return SysDao().GetPdtCodeInt(category); }
@@ -65,8 +122,10 @@ protected:
     }
     void Bind(TPdtEditFrm* e, const QString& name)
     {
-        e->ListBox2->setCurrentItem(e->ListBox2->findItems(name, Qt::MatchExactly).value(0));
-        e->Button1Click();
+        QListWidgetItem* item = e->ListBox2->findItems(name, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        ClickItem(e->ListBox2, e->ListBox2->indexFromItem(item));
+        ClickSeen(e->Button1);
     }
 
     std::unique_ptr<TPdtCtrlFrm> editor;
@@ -80,12 +139,12 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     ModalScript s;
     // Beside the root: refused. Below a product: refused. No counter drawn for either.
     tree->SelectByPdtCode(QStringLiteral("000"));
-    editor->Button1Click();
+    Press(1);
     EXPECT_EQ(msgs.Last(), QStringLiteral("您未选择指定节点，或您选择了根节点，此情况下不能建立同级类目!"));
     tree->SelectByPdtCode(QStringLiteral("10003"));
-    editor->Button5Click();
+    Press(5);
     EXPECT_EQ(msgs.Last(), QStringLiteral("此节点为商品节点，不能添加下级项目!"));
-    editor->Button6Click();
+    Press(6);
     EXPECT_EQ(msgs.Last(), QStringLiteral("此节点为商品节点，不能添加下级项目!"));
     EXPECT_EQ(Counter(false), 1);
 
@@ -93,7 +152,7 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     tree->SelectByPdtCode(QStringLiteral("20003"));
     QString shown;
     NextEdit(s, [&](TPdtEditFrm* e) { shown = e->Edit2->text(); }, false);
-    editor->Button5Click();
+    Press(5);
     EXPECT_EQ(shown, QStringLiteral("10002"));
     EXPECT_EQ(Counter(false), 1);
     EXPECT_FALSE(editor->TreeChanged);
@@ -103,7 +162,7 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
         EXPECT_EQ(e->Edit3->text(), QStringLiteral("新商品名称简称"));
         e->Edit3->setText(QStringLiteral("靴子"));
     });
-    editor->Button5Click();
+    Press(5);
     EXPECT_EQ(shown, QStringLiteral("10002"));
     EXPECT_EQ(Counter(false), 2);
     EXPECT_TRUE(editor->TreeChanged);
@@ -113,7 +172,7 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     // A product beside it: the drawn code 10003 is stored already, so the dialog refuses
     // it and stays; cancelled, the number goes back.
     NextEdit(s, nullptr);
-    editor->Button1Click();
+    Press(1);
     EXPECT_EQ(msgs.Last(), QStringLiteral("此商品编码已经存在,请输入不同的商品编码!"));
     EXPECT_EQ(Counter(false), 2);
     EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("10002"));
@@ -121,18 +180,18 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     // A category beside, and one below the root (top level).
     Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '5' WHERE SettingType = 'PdtSortCodeInt'"));
     NextEdit(s, [](TPdtEditFrm* e) { EXPECT_EQ(e->Edit1->text(), QStringLiteral("新类别名称全称")); });
-    editor->Button2Click();
+    Press(2);
     EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("20006"));
     EXPECT_EQ(tree->SelectedTreeNode()->Parent()->Data->PdtCode, QStringLiteral("20003"));
     tree->SelectByPdtCode(QStringLiteral("000"));
     NextEdit(s, nullptr);
-    editor->Button6Click();
+    Press(6);
     EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("20007"));
     EXPECT_EQ(tree->SelectedTreeNode()->Level(), 1);
     EXPECT_TRUE(tree->GetSelectedPdt()->SortFlg);
 
     // Saved: the stored tree has the new nodes; the counters were stored as drawn.
-    ASSERT_TRUE(editor->SaveClick());
+    ASSERT_TRUE(PressSave());
     EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
     EXPECT_FALSE(editor->TreeChanged);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ProductDefine WHERE PdtCode IN ('10002','20006','20007')")), 3);
@@ -144,9 +203,9 @@ TEST_F(PdtCtrlFrmTest, AddsBesideNeedANodeOtherThanTheRoot)
     Exec(QStringLiteral("DELETE FROM ProductDefine"));
     ReloadProductTree();
     editor->FormShow();
-    for (auto click : {&TPdtCtrlFrm::Button1Click, &TPdtCtrlFrm::Button2Click}) {
+    for (int button : {1, 2}) {
         msgs.Clear();
-        (editor.get()->*click)();
+        Press(button);
         EXPECT_EQ(msgs.Last(), QStringLiteral("您还未建立任何类目或商品，请先在\"所有类别\"节点上建立下级类目或商品!"));
     }
     EXPECT_EQ(Counter(false), 0);
@@ -185,7 +244,7 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
         editor->TreeChanged = false;
         ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
         msgs.Clear();
-        editor->Button4Click();
+        Press(4);
         EXPECT_EQ(Find(*tree->Tree, QString::fromUtf8(c.node)) == nullptr, c.deleted);
         EXPECT_EQ(editor->TreeChanged, c.deleted);
         if (!c.deleted)
@@ -194,7 +253,7 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
     // No to the question deletes nothing.
     tree->SelectByPdtCode(QStringLiteral("10003"));
     msgs.Script({MessageService::No});
-    editor->Button4Click();
+    Press(4);
     EXPECT_NE(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
 }
 
@@ -203,13 +262,13 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
 TEST_F(PdtCtrlFrmTest, SaveIsRefusedForAProductUsedSinceTheDelete)
 {
     tree->SelectByPdtCode(QStringLiteral("10003"));
-    editor->Button4Click();
+    Press(4);
     ASSERT_EQ(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
     ExecAsOtherWorkstation(DataFile(), QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, "
                                                       "PdtCount, PdtPrice) VALUES ('10003', '', 1, 5, 2)"));
     const QStringList tables = ptest::DumpTables();
     msgs.Clear();
-    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_FALSE(PressSave());
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("warning"));
     EXPECT_TRUE(msgs.Last().contains(QStringLiteral("[10003]帽子"))) << msgs.Last().toStdString();
@@ -229,12 +288,13 @@ TEST_F(PdtCtrlFrmTest, BindingAGroupWithoutValuesIsRefused)
     tree->SelectByPdtCode(QStringLiteral("10003"));
     QStringList bound;
     s.Then([&](QDialog*) {
+        ShowNow(e);
         Bind(e, QStringLiteral("空组"));
         EXPECT_TRUE(msgs.Last().contains(QStringLiteral("规格组\"空组\"中还没有规格"))) << msgs.Last().toStdString();
         Bind(e, QStringLiteral("颜色"));
         for (int i = 0; i < e->ListBox1->count(); ++i)
             bound << e->ListBox1->item(i)->text();
-        e->Button3Click();
+        ClickSeen(e->Button3);
         return e->result();
     });
     ASSERT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
@@ -246,18 +306,19 @@ TEST_F(PdtCtrlFrmTest, BindingAGroupWithoutValuesIsRefused)
 TEST_F(PdtCtrlFrmTest, MovesSurviveAReloadAndCloseWithoutChangeWritesNothing)
 {
     const QStringList before = ptest::DumpTables();
-    editor->reject();
+    PressClose();
+    EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(msgs.Entries().isEmpty());
     EXPECT_EQ(ptest::DumpTables(), before);
 
-    editor->FormShow();
+    ShowNow(editor.get()); // opened again: reads the tree
     tree->SelectByPdtCode(QStringLiteral("10001"));
-    editor->Button3Click(); // first already: nothing moves, but the tree counts as changed
+    Press(3); // first already: nothing moves, but the tree counts as changed
     EXPECT_TRUE(editor->TreeChanged);
-    editor->Button7Click();
+    Press(7);
     tree->SelectByPdtCode(QStringLiteral("20003"));
-    editor->Button3Click();
-    editor->reject(); // saves
+    Press(3);
+    PressClose(); // saves
     EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
     auto loaded = ptest::LoadedTree();
     PdtTreeNode* root = loaded->RootNode;
@@ -275,13 +336,13 @@ TEST_F(PdtCtrlFrmTest, AFailedSaveChangesNothingElsewhereAndClosingAsks)
     tree->SelectByPdtCode(QStringLiteral("10004"));
     ModalScript s;
     NextEdit(s, [](TPdtEditFrm* e) { e->Edit3->setText(QStringLiteral("改名")); });
-    editor->Button8Click();
+    Press(8);
     ASSERT_TRUE(editor->TreeChanged);
     const int counter = Counter(false);
 
     FailWrites(QStringLiteral("ProductDefine"));
     msgs.Clear();
-    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_FALSE(PressSave());
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("您没有对数据库进行写的权限")));
     EXPECT_TRUE(msgs.Last().contains(QStringLiteral("disk full"))) << msgs.Last().toStdString();
@@ -295,12 +356,14 @@ TEST_F(PdtCtrlFrmTest, AFailedSaveChangesNothingElsewhereAndClosingAsks)
     // Closing: the save fails again; No stays with the edits, Yes drops them and closes.
     msgs.Clear();
     msgs.Script({MessageService::No});
-    editor->reject();
+    PressClose();
     EXPECT_EQ(msgs.Last(), QStringLiteral("修改未能保存,是否放弃修改并关闭?"));
+    EXPECT_TRUE(editor->isVisible()) << "No stays in the window";
     EXPECT_TRUE(editor->TreeChanged);
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("改名"));
     msgs.Script({MessageService::Yes});
-    editor->reject();
+    PressClose();
+    EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->TreeChanged);
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("球鞋"));
     EXPECT_FALSE(msgs.Texts().contains(QStringLiteral("保存成功!")));
@@ -311,19 +374,19 @@ TEST_F(PdtCtrlFrmTest, ASaveRefusedForANewerStoredTreeKeepsTheEditsAndOffersToRe
     tree->SelectByPdtCode(QStringLiteral("10004"));
     ModalScript s;
     NextEdit(s, [](TPdtEditFrm* e) { e->Edit3->setText(QStringLiteral("改名")); });
-    editor->Button8Click();
+    Press(8);
     ExecAsOtherWorkstation(DataFile(),
                            QStringLiteral("UPDATE SysSetting SET SettingValue = '99' WHERE SettingType = 'PdtTreeVersion'"));
     msgs.Script({MessageService::No});
-    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_FALSE(PressSave());
     EXPECT_TRUE(msgs.Last().startsWith(StaleTreeError::UserMessage()));
     EXPECT_TRUE(editor->TreeChanged);
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("改名"));
     msgs.Script({MessageService::Yes});
-    EXPECT_FALSE(editor->SaveClick());
+    EXPECT_FALSE(PressSave());
     EXPECT_FALSE(editor->TreeChanged);
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10004"))->Data->Pdt_Name, QStringLiteral("球鞋"));
-    EXPECT_TRUE(editor->SaveClick()); // now on the stored version
+    EXPECT_TRUE(PressSave()); // now on the stored version
 }
 
 TEST_F(PdtCtrlFrmTest, SubtreeCheckBoxesAndBatchShortNames)
@@ -332,12 +395,14 @@ TEST_F(PdtCtrlFrmTest, SubtreeCheckBoxesAndBatchShortNames)
     ModalScript s;
     s.Then([](QDialog* d) {
         auto* n = static_cast<TPdtCreatePdtNameFrm*>(d);
+        ShowNow(n);
         n->Edit2->setText(QStringLiteral("恤"));
-        n->RadioButton1->setChecked(true);
-        n->Button1Click();
+        ClickCaption(n->RadioButton1);
+        EXPECT_TRUE(n->RadioButton1->isChecked());
+        ClickSeen(n->Button1);
         return n->result();
     });
-    editor->Button10Click();
+    Press(10);
     EXPECT_TRUE(editor->TreeChanged);
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10001"))->Data->Pdt_Name, QStringLiteral("T"));
     EXPECT_EQ(Find(*tree->Tree, QStringLiteral("10001"))->Text, QStringLiteral("T"));
@@ -387,12 +452,12 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
         SCOPED_TRACE(c.what);
         tree->SelectByPdtCode(QStringLiteral("10004"));
         s.Then([&](QDialog*) {
-            e->CheckBox1->setChecked(false);
-            e->CheckBox1Click();
+            ShowNow(e);
+            SetAutoCode(e, false);
             e->Edit1->setText(QString::fromUtf8(c.full));
             e->Edit3->setText(QString::fromUtf8(c.shortName));
             e->Edit2->setText(QString::fromUtf8(c.code));
-            e->Button3Click();
+            ClickSeen(e->Button3);
             return e->result();
         });
         msgs.Clear();
@@ -403,8 +468,9 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
     Exec(QStringLiteral("DELETE FROM PdtCount"));
     Exec(QStringLiteral("INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('S1', '10004')"));
     s.Then([&](QDialog*) {
+        ShowNow(e);
         e->Edit2->setText(QStringLiteral("NEW1"));
-        e->Button3Click();
+        ClickSeen(e->Button3);
         return e->result();
     });
     msgs.Clear();
@@ -416,8 +482,9 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
     tree->AddChildPdtNode(QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("RUN1"), 0, {}, {}, {}, false, nullptr);
     tree->SelectByPdtCode(QStringLiteral("10003"));
     s.Then([&](QDialog*) {
+        ShowNow(e);
         e->Edit2->setText(QStringLiteral("RUN1"));
-        e->Button3Click();
+        ClickSeen(e->Button3);
         return e->result();
     });
     msgs.Clear();
@@ -429,10 +496,10 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
         SCOPED_TRACE(code);
         tree->SelectByPdtCode(QString::fromUtf8(code));
         s.Then([&](QDialog*) {
-            e->CheckBox1->setChecked(false);
-            e->CheckBox1Click();
+            ShowNow(e);
+            SetAutoCode(e, false);
             e->Edit3->setText(QStringLiteral("改名"));
-            e->Button3Click();
+            ClickSeen(e->Button3);
             return e->result();
         });
         msgs.Clear();
@@ -442,14 +509,15 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
 
     // "自动生成" keeps its state for the next use.
     s.Then([&](QDialog*) {
-        e->CheckBox1->setChecked(true);
-        e->CheckBox1Click();
-        e->Button3Click();
+        ShowNow(e);
+        SetAutoCode(e, true);
+        ClickSeen(e->Button3);
         return e->result();
     });
     EXPECT_TRUE(e->ShowNodeEdit(tree, *Find(*tree->Tree, QStringLiteral("10003"))->Data, false, false));
     EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("10003"));
     s.Then([&](QDialog*) {
+        ShowNow(e);
         EXPECT_TRUE(e->CheckBox1->isChecked());
         EXPECT_FALSE(e->Edit2->isEnabled());
         return 0;
@@ -466,12 +534,13 @@ TEST_F(PdtCtrlFrmTest, BindingOrderStockQuestionAndEmptyBatch)
     ModalScript s;
     tree->SelectByPdtCode(QStringLiteral("10003"));
     s.Then([&](QDialog*) {
+        ShowNow(e);
         Bind(e, QStringLiteral("C"));
         Bind(e, QStringLiteral("A"));
         Bind(e, QStringLiteral("B"));
         Bind(e, QStringLiteral("A"));
         EXPECT_EQ(msgs.Last(), QStringLiteral("该规格已经存在!"));
-        e->Button3Click();
+        ClickSeen(e->Button3);
         return e->result();
     });
     ASSERT_TRUE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
@@ -485,8 +554,9 @@ TEST_F(PdtCtrlFrmTest, BindingOrderStockQuestionAndEmptyBatch)
     tree->SelectByPdtCode(QStringLiteral("10004"));
     msgs.Script({MessageService::No});
     s.Then([&](QDialog*) {
+        ShowNow(e);
         Bind(e, QStringLiteral("A"));
-        e->Button3Click();
+        ClickSeen(e->Button3);
         return e->result();
     });
     EXPECT_FALSE(e->ShowNodeEdit(tree, *tree->SelectedTreeNode()->Data, false, false));
@@ -499,7 +569,8 @@ TEST_F(PdtCtrlFrmTest, BindingOrderStockQuestionAndEmptyBatch)
     tree->Tree->SetNodeStyles(cat, &catGroups);
     tree->Model()->SetChecked(cat, true);
     s.Then([&](QDialog*) {
-        e->Button3Click();
+        ShowNow(e);
+        ClickSeen(e->Button3);
         return e->result();
     });
     EXPECT_TRUE(e->ShowBatchStyleBind(tree, tree->CheckedNodes()));
@@ -516,9 +587,12 @@ TEST_F(PdtCtrlFrmTest, NameBoxesDropFolderUnsafeKeys)
     TPdtEditFrm* e = new TPdtEditFrm(editor.get());
     ModalScript s;
     s.Then([&](QDialog*) {
+        ShowNow(e);
         for (QLineEdit* box : {e->Edit1, e->Edit3}) {
             box->setText(QString());
-            QTest::keyClicks(box, QStringLiteral("a/b|c"));
+            ClickSeen(box);
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a/b|c"));
             EXPECT_EQ(box->text(), QStringLiteral("abc"));
         }
         return 0;
