@@ -17,9 +17,11 @@
 #include "core/ui/kit/YearList.h"
 #include "products/PdtStockDao.h"
 #include "support/LayoutCheck.h"
+#include "support/SeenInput.h"
 #include "support/WorkbookReadBack.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -79,10 +81,25 @@ QWidget* ClickAreaOf(FrmBase& frm, QPushButton* button)
     return b ? b->ClickArea() : nullptr;
 }
 
-// A real click: press and release over the widget, through the application object.
-void Click(QWidget* w)
+// Shows a window and waits until it has the keyboard, as a window the user opened does.
+void ShowActive(QWidget* w)
 {
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
+}
+
+// Double-clicks the row of `index` in a grid, on its text.
+void DoubleClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    view->scrollTo(index);
+    // What the system sends: press, release, the double click, release.
+    const QPoint at = view->visualRect(index).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
 }
 
 struct ErrorCase {
@@ -122,8 +139,8 @@ TEST_F(KitTest, EveryErrorKindInAHandlerIsShownAndTheWindowKeepsWorking)
         frm.Thrower = c.raise;
         // A click on a picture button, a click on a toolbar picture, the window's showing.
         msgs.Clear();
-        Click(area);
-        Click(frm.Image1);
+        ClickSeen(frm.Button2);
+        ClickSeen(frm.Image1);
         frm.ThrowOnShow = true;
         frm.hide();
         frm.show();
@@ -136,7 +153,7 @@ TEST_F(KitTest, EveryErrorKindInAHandlerIsShownAndTheWindowKeepsWorking)
         }
         // Still working: the next click runs its handler.
         const int saves = frm.Saves;
-        Click(saveArea);
+        ClickSeen(frm.Button1);
         EXPECT_EQ(frm.Saves, saves + 1) << c.what;
         EXPECT_TRUE(frm.isVisible()) << c.what;
     }
@@ -206,14 +223,15 @@ TEST_F(KitTest, EnterClicksTheDefaultButtonBehindItsPicture)
     EXPECT_EQ(frm.objectName(), QStringLiteral("ProbeFrm"));
     EXPECT_EQ(frm.DefaultButton(), frm.Button1);
     EXPECT_FALSE(frm.Button1->isVisible());
-    frm.show();
+    ShowActive(&frm);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
-    frm.Edit1->setFocus();
-    QTest::keyClick(frm.Edit1, Qt::Key_Return);
-    QTest::keyClick(frm.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(ClickSeen(frm.Edit1));
+    ASSERT_EQ(QApplication::focusWidget(), frm.Edit1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(frm.Saves, 2);
     frm.Button1->setEnabled(false);
-    QTest::keyClick(frm.Edit1, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(frm.Saves, 2) << "a disabled default button does nothing";
 }
 
@@ -264,16 +282,17 @@ TEST_F(KitTest, AButtonJoinsItsRowAfterTheLastBoxOrBeforeTheClosingStretch)
 TEST_F(KitTest, EnterInAFieldClicksItsOwnButtonOnly)
 {
     RowsFrm frm;
-    frm.show();
+    ShowActive(&frm);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     ASSERT_EQ(frm.DefaultButton(), frm.Query);
-    frm.Name->setFocus();
-    QTest::keyClick(frm.Name, Qt::Key_Return);
-    QTest::keyClick(frm.Name, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(ClickSeen(frm.Name));
+    ASSERT_EQ(QApplication::focusWidget(), frm.Name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(frm.Renames, 2);
     EXPECT_EQ(frm.Queries, 0) << "the window's default button is not run as well";
     frm.Rename->setEnabled(false);
-    QTest::keyClick(frm.Name, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(frm.Renames, 2);
     EXPECT_EQ(frm.Queries, 0);
 }
@@ -368,7 +387,7 @@ protected:
 TEST_F(ListFrmTest, TotalsRowIsLastPaintedAndNeverARecord)
 {
     ItemListFrm frm;
-    frm.FormShow();
+    ShowActive(&frm); // reads the list
     QSqlQueryModel* m = frm.Model();
     ASSERT_EQ(m->rowCount(), 5);
     EXPECT_EQ(FindSumRow(m), 4);
@@ -377,11 +396,9 @@ TEST_F(ListFrmTest, TotalsRowIsLastPaintedAndNeverARecord)
     frm.DBGrid1->setCurrentIndex(m->index(4, 1));
     EXPECT_EQ(frm.CurrentRow(), -1);
     EXPECT_FALSE(frm.CurrentKey().isValid());
-    emit frm.DBGrid1->doubleClicked(m->index(4, 1));
+    DoubleClickItem(frm.DBGrid1, m->index(4, 1));
     EXPECT_EQ(frm.Opened, 0) << "the totals row opens nothing";
-    emit frm.DBGrid1->doubleClicked(m->index(1, 1));
-    frm.SetCurrentRow(1);
-    emit frm.DBGrid1->doubleClicked(m->index(1, 1));
+    DoubleClickItem(frm.DBGrid1, m->index(1, 1));
     EXPECT_EQ(frm.Opened, 1);
     // Key, IsSum and the cost are hidden; the captions come by field name.
     for (const char* f : {"Id", "IsSum", "Cost"})
@@ -446,8 +463,9 @@ TEST_F(ListFrmTest, ExportWritesTheShownColumnsOnly)
     const QString file = m_out.filePath(QStringLiteral("items.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
     ItemListFrm frm;
-    frm.FormShow();
-    ASSERT_TRUE(frm.ExportClick());
+    ShowActive(&frm);
+    ASSERT_TRUE(ClickSeen(frm.findChild<QLabel*>(QStringLiteral("Image1"))));
+    ASSERT_TRUE(QFileInfo::exists(file)) << msgs.Texts().join(QLatin1Char('|')).toStdString();
     const QJsonArray rows = ReadBack(file);
     ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows.at(0).toArray(), QJsonArray({QStringLiteral("商品名称"), QStringLiteral("数量")}));
@@ -463,7 +481,7 @@ TEST_F(ListFrmTest, PagedListLoadsOnDemandButTotalsExportAndBatchCoverEveryRow)
     Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                         "INSERT INTO Items SELECT i, '商品' || i, 1, 2 FROM n"));
     ItemListFrm frm(true);
-    frm.FormShow();
+    ShowActive(&frm);
     EXPECT_LT(frm.Model()->rowCount(), 3000) << "first rows at once";
     EXPECT_TRUE(frm.Model()->canFetchMore());
     ASSERT_NE(frm.SumModel(), nullptr);
@@ -476,7 +494,8 @@ TEST_F(ListFrmTest, PagedListLoadsOnDemandButTotalsExportAndBatchCoverEveryRow)
         return;
     const QString file = m_out.filePath(QStringLiteral("all.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
-    ASSERT_TRUE(frm.ExportClick());
+    ASSERT_TRUE(ClickSeen(frm.findChild<QLabel*>(QStringLiteral("Image1"))));
+    ASSERT_TRUE(QFileInfo::exists(file)) << msgs.Texts().join(QLatin1Char('|')).toStdString();
     const QJsonArray rows = ReadBack(file);
     ASSERT_EQ(rows.size(), 3002);
     EXPECT_EQ(rows.at(3001).toArray().at(0).toString(), QStringLiteral("合计"));
@@ -531,8 +550,10 @@ TEST_F(KitTest, RecordDialogChecksInOrderWritesGuardedAndClosesOnlyAfterSuccess)
     Exec(QStringLiteral("CREATE TABLE Names (Id INTEGER PRIMARY KEY, Name TEXT UNIQUE)"));
     Exec(QStringLiteral("INSERT INTO Names (Name) VALUES ('甲')"));
     NameDlg dlg;
-    dlg.show();
+    ShowActive(&dlg);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* save = dlg.findChild<QPushButton*>(QStringLiteral("Button1"));
+    ASSERT_NE(save, nullptr);
     const struct {
         const char* what;
         const char* name;
@@ -554,7 +575,7 @@ TEST_F(KitTest, RecordDialogChecksInOrderWritesGuardedAndClosesOnlyAfterSuccess)
         dlg.Edit1->setText(QString::fromUtf8(c.name));
         dlg.Extra = c.extra;
         msgs.Clear();
-        dlg.SaveClick();
+        ClickSeen(save);
         EXPECT_EQ(msgs.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.what;
         EXPECT_FALSE(msgs.Last().contains(QStringLiteral("UNIQUE"))) << c.what;
         if (c.focus)
@@ -890,7 +911,7 @@ TEST_F(QryFrmTest, TreeBesideGridLayoutShowsTheQueryFrameOverTheGrid)
     EXPECT_GE(gridTop.y(), qryBottom.y());
     EXPECT_GE(gridTop.x(), tree->widget->mapTo(&frm, QPoint(tree->widget->width(), 0)).x());
     EXPECT_TRUE(tree->searchBar);
-    frm.Qry->Button1->click();
+    ClickSeen(frm.Qry->Button1);
     EXPECT_EQ(frm.Queries, 1);
 }
 
