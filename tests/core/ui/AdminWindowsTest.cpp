@@ -57,6 +57,19 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
     }
+    // Presses the save picture of the rights groups window; how many groups it wrote.
+    static int PressSaveGroups(TAuthEditFrm& frm)
+    {
+        const auto unsaved = [&frm] {
+            int n = 0;
+            for (const AuthGroupInfo& g : frm.Groups())
+                n += g.Saved ? 0 : 1;
+            return n;
+        };
+        const int before = unsaved();
+        ClickSeen(frm.Image3);
+        return before - unsaved();
+    }
     int AddEmployee(const QString& name)
     {
         Exec(QStringLiteral("INSERT INTO EmployeeInfo (EmployeeName, Salary) VALUES (?, 3000)"), {name});
@@ -465,13 +478,13 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
     };
     // A saved group further down already holds the name.
     rename(QStringLiteral("售后组 "));
-    EXPECT_EQ(frm.SaveGroups(), 0);
+    EXPECT_EQ(PressSaveGroups(frm), 0);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("第2组权限组名称重复,此组保存失败!")});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AuthGroup WHERE AuthGroupName = '销售组'")), 1);
 
     msgs.Clear();
     rename(QStringLiteral("  "));
-    frm.SaveGroups();
+    PressSaveGroups(frm);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("第2组权限组名称不能为空,此组保存失败!")});
 
     // Two new groups with one name: the lower one is refused, the upper one saved; a new
@@ -492,7 +505,7 @@ TEST_F(AdminWindowsTest, GroupNamesMustDifferFromEveryOtherGroup)
     }
     ASSERT_EQ(frm.ListBox1->count(), 6);
     msgs.Clear();
-    EXPECT_EQ(frm.SaveGroups(), 2);
+    EXPECT_EQ(PressSaveGroups(frm), 2);
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("第5组权限组名称重复,此组保存失败!"),
                                          QStringLiteral("第6组权限组名称重复,此组保存失败!"),
                                          QStringLiteral("操作信息已保存!")}));
@@ -655,7 +668,7 @@ TEST_F(AdminWindowsTest, EveryFailedSaveIsReportedAndNoSuccessFollows)
     }
     // A group whose write failed stays unsaved and is written by the next save.
     msgs.Clear();
-    EXPECT_EQ(authFrm.SaveGroups(), 1);
+    EXPECT_EQ(PressSaveGroups(authFrm), 1);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
     // The staff member's login is still there after the failed delete.
     EXPECT_EQ(CheckLogIn(QStringLiteral("zhao"), QString()), 0);
@@ -714,7 +727,7 @@ TEST_F(AdminWindowsTest, MailSettingChecksComeInTheirOrder)
     // A new window (next login) reads what was saved; a stored port 0 shows "0".
     Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '0' WHERE SettingType = 'SendServerPort'"));
     TMailSettingFrm next;
-    next.FormShow();
+    ShowNow(&next);
     EXPECT_EQ(next.Edit6->text(), QStringLiteral("邮件密码1"));
     EXPECT_EQ(next.Edit8->text(), QStringLiteral("0"));
     EXPECT_EQ(next.Edit9->text(), QStringLiteral("shop@example.com"));
