@@ -875,8 +875,16 @@ TEST_F(QryFrmTest, EntryLayoutFollowsTheQueryFrameAndTheTreeNodeIsHeldByValue)
     EXPECT_GT(frm.height(), height);
     EXPECT_GT(tree.fits, fits);
     EXPECT_GE(frm.Content->y(), frm.Qry->y() + frm.Qry->height() + 8);
-    // A style change reaches the host.
-    emit frm.Qry->StyleCombo(0)->activated(1);
+    // A style change reaches the host: the list opened with the mouse, the next value
+    // taken with the keyboard.
+    QComboBox* style = frm.Qry->StyleCombo(0);
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&frm] { return QApplication::activeWindow() == &frm; }));
+    ASSERT_TRUE(ClickSeen(style));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(style->currentIndex(), 1);
     EXPECT_EQ(frm.Changes, 1);
 }
 
