@@ -6,6 +6,7 @@
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
+#include "products/ui/SeenWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,13 +39,14 @@ protected:
         login.Rights[32] = costRight;
         GetCommonInfo()->SetLoginInfo(login);
     }
+    // The toolbar pictures: "Image1" query, "Image2" modify, "Image3" delete.
     // Shows the list on warehouse item `item` (0 = all) with the root chosen.
     static void ShowOn(TPdtCountFrm& frm, int item)
     {
-        frm.FormShow();
+        ShowActive(&frm);
         frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
         frm.QryFrm->ComboBox2->setCurrentIndex(item);
-        frm.RunQuery();
+        ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
         frm.SetCurrentRow(0);
     }
     static double StockOf(const QString& code, int warehouse)
@@ -95,9 +97,9 @@ TEST_F(PdtCountFrmTest, SortAndWarehouseComeFromTheSettingsAndGoBackAtClose)
     // A click on a sort button changes what is written.
     SetPdtCountOrderBy(7);
     TPdtCountFrm frm;
-    frm.FormShow();
-    frm.SortButtons[3]->click();
-    frm.RadioButton8->click();
+    ShowActive(&frm);
+    EXPECT_TRUE(ClickSeen(frm.SortButtons[3]));
+    EXPECT_TRUE(ClickSeen(frm.RadioButton8));
     frm.done(0);
     EXPECT_EQ(GetPdtCountOrderBy(), 13);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
@@ -113,12 +115,12 @@ TEST_F(PdtCountFrmTest, ListsPerWarehouseAndSummedWithCostOnlyWithTheRight)
     EXPECT_EQ(frm.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10001"));
     EXPECT_EQ(frm.Value(1, QStringLiteral("PdtCode")).toString(), QStringLiteral("合计"));
     frm.QryFrm->ComboBox2->setCurrentIndex(0);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     EXPECT_DOUBLE_EQ(frm.Value(0, QStringLiteral("PdtCount")).toDouble(), 2); // summed over 1 and 2
     EXPECT_FALSE(frm.DBGrid1->isColumnHidden(4));
 
     Login(true, false);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     for (int c = 0; c < m->columnCount(); ++c) {
         if (!frm.DBGrid1->isColumnHidden(c))
             EXPECT_NE(m->headerData(c, Qt::Horizontal).toString(), QStringLiteral("平均成本"));
@@ -154,10 +156,10 @@ TEST_F(PdtCountFrmTest, ModifyAndDeleteAreRefusedInOrder)
         SCOPED_TRACE(c.name);
         Login(c.stockRight, true);
         TPdtCountFrm frm;
-        frm.FormShow();
+        ShowActive(&frm);
         frm.QryFrm->SetProduct(nullptr, true); // every product
         frm.QryFrm->ComboBox2->setCurrentIndex(c.item);
-        frm.RunQuery();
+        ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
         int row = -1;
         for (int r = 0; r < frm.Model()->rowCount(); ++r)
             if (frm.Value(r, QStringLiteral("PdtCode")).toString() == (c.code.isEmpty() ? QStringLiteral("合计") : c.code))
@@ -167,8 +169,8 @@ TEST_F(PdtCountFrmTest, ModifyAndDeleteAreRefusedInOrder)
         const double monthBefore = Value("SELECT COUNT(*) FROM PdtCost").toDouble();
         msgs.Clear();
         ModalScript editor; // an editor that opened would be cancelled
-        frm.ModifyClick();
-        frm.DeleteClick();
+        EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+        EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
         EXPECT_EQ(msgs.Texts(), (QStringList{c.modifyText, c.deleteText}));
         EXPECT_TRUE(editor.Shown().isEmpty());
         EXPECT_DOUBLE_EQ(Value("SELECT COUNT(*) FROM PdtCost").toDouble(), monthBefore) << "nothing recomputed";
@@ -185,42 +187,46 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
     Exec(QStringLiteral("INSERT INTO BuyOrders (OrderId, OrderDate, BuyState) VALUES ('CG2', '2026-01-01', 93)"));
     Exec(QStringLiteral("INSERT INTO BuyOrderItem (OrderId, PdtCode, PdtStyleString) VALUES ('CG2', 'Ab1', '')"));
     TPdtCountFrm frm;
-    frm.FormShow();
+    ShowActive(&frm);
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
 
     // The editor: a count that is no number is refused and nothing changes; then a save.
     TPdtCountEditFrm ed;
     ASSERT_TRUE(ed.PrepareStockRow(&frm));
+    ShowActive(&ed);
     EXPECT_EQ(ed.Edit1->text(), QStringLiteral("1"));
     for (const auto& [count, text] : {std::pair{"", "库存数量不能为空!"}, {"-", "库存数量不是有效的数字!"}}) {
         msgs.Clear();
         ed.Edit1->setText(QString::fromUtf8(count));
-        EXPECT_FALSE(ed.SaveClick());
+        EXPECT_TRUE(ClickSeen(ed.Button1));
+        EXPECT_NE(ed.result(), QDialog::Accepted);
         EXPECT_EQ(msgs.Last(), QString::fromUtf8(text));
         EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 1);
     }
     ed.Edit2->setText(QStringLiteral("."));
     ed.Edit1->setText(QStringLiteral("7"));
-    EXPECT_FALSE(ed.SaveClick());
+    EXPECT_TRUE(ClickSeen(ed.Button1));
+    EXPECT_NE(ed.result(), QDialog::Accepted);
     EXPECT_EQ(msgs.Last(), QStringLiteral("成本不是有效的数字!"));
     ed.Edit2->setText(QStringLiteral("2.5"));
     msgs.Clear();
-    EXPECT_TRUE(ed.SaveClick());
+    EXPECT_TRUE(ClickSeen(ed.Button1));
+    EXPECT_EQ(ed.result(), QDialog::Accepted) << "written, the editor closes";
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改成功!")});
     EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 7);
 
     // Delete after the question: no keeps the row, yes removes it.
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
     msgs.Clear();
     msgs.Script({MessageService::No});
-    frm.DeleteClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("确认删除此库存信息吗？")});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1'"), 1);
-    frm.DeleteClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1'"), 0);
     EXPECT_EQ(frm.Model()->rowCount(), 2); // 10001 and the totals
 }
@@ -233,14 +239,15 @@ TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
     Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
                         "VALUES ('Ab1', '901:9011', 1, 4, 2), ('Ab1', '901:9012', 1, 6, 3)"));
     TPdtCountFrm frm;
-    frm.FormShow();
+    ShowActive(&frm);
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'")));
 
     TPdtCountEditFrm ed;
     ASSERT_TRUE(ed.PrepareStockRow(&frm));
+    ShowActive(&ed);
     ASSERT_EQ(ed.QryFrm->StyleCount(), 1);
     QComboBox* style = ed.QryFrm->StyleCombo(0);
     EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
@@ -248,7 +255,7 @@ TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
     EXPECT_EQ(ed.Edit1->text(), QStringLiteral("4"));
     style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
     msgs.Clear();
-    EXPECT_FALSE(ed.SaveClick());
+    EXPECT_TRUE(ClickSeen(ed.Button1));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
     EXPECT_NE(ed.result(), QDialog::Accepted) << "the editor stays open";
