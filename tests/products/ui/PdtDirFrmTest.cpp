@@ -13,6 +13,7 @@
 #include "products/ui/PdtImage.h"
 #include "products/ui/PdtRootDirEditFrm.h"
 #include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 #include "products/ui/ProductForms.h"
 #include "products/ui/SeenWindow.h"
 #include "products/ui/TreeWindowTest.h"
@@ -31,6 +32,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -174,9 +176,15 @@ protected:
         Open(frm);
         ASSERT_TRUE(frm.PdtTreeFrm->Tree->CreateFolderTree(root).isEmpty());
     }
+    // Clicks the node of `code` in the product tree.
     static void Pick(TPdtDirFrm& frm, const QString& code)
     {
-        ASSERT_NE(frm.PdtTreeFrm->SelectByPdtCode(code), nullptr) << code.toStdString();
+        TPdtTreeFrm* tree = frm.PdtTreeFrm;
+        PdtTreeNode* node = Find(*tree->Tree, code);
+        ASSERT_NE(node, nullptr) << code.toStdString();
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(node));
+        ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, code);
     }
     static void ChooseStyle(TPdtDirFrm& frm, int group, const QString& value)
     {
