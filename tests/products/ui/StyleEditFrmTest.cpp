@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -112,7 +113,8 @@ TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
     TPdtTreeFrm* tree = editor.PdtTreeFrm;
     ModalScript s;
     for (const char* code : {"10003", "10004"}) {
-        tree->SelectByPdtCode(QString::fromUtf8(code));
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(Find(*tree->Tree, QString::fromUtf8(code))));
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, QString::fromUtf8(code));
         s.Then([](QDialog* d) {
             auto* e = static_cast<TPdtEditFrm*>(d);
             ShowActive(e);
