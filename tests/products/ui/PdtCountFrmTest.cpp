@@ -5,6 +5,7 @@
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 #include "products/ui/TreeWindowTest.h"
 #include "products/ui/SeenWindow.h"
 
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -40,11 +42,19 @@ protected:
         GetCommonInfo()->SetLoginInfo(login);
     }
     // The toolbar pictures: "Image1" query, "Image2" modify, "Image3" delete.
+    // Clicks the node of `code` in the product tree.
+    static void PickNode(TPdtCountFrm& frm, const QString& code)
+    {
+        TPdtTreeFrm* tree = frm.PdtTreeFrm;
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(Find(*tree->Tree, code)));
+        ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, code);
+    }
     // Shows the list on warehouse item `item` (0 = all) with the root chosen.
     static void ShowOn(TPdtCountFrm& frm, int item)
     {
         ShowActive(&frm);
-        frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+        PickNode(frm, QStringLiteral("10001"));
         frm.QryFrm->ComboBox2->setCurrentIndex(item);
         ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
         frm.SetCurrentRow(0);
@@ -109,7 +119,7 @@ TEST_F(PdtCountFrmTest, ListsPerWarehouseAndSummedWithCostOnlyWithTheRight)
 {
     TPdtCountFrm frm;
     ShowOn(frm, 1);
-    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+    PickNode(frm, QStringLiteral("10001"));
     QSqlQueryModel* m = frm.Model();
     ASSERT_EQ(m->rowCount(), 2); // 10001 in warehouse 1, totals
     EXPECT_EQ(frm.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10001"));
