@@ -203,30 +203,44 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
 
-    // The editor: a count that is no number is refused and nothing changes; then a save.
-    TPdtCountEditFrm ed;
-    ASSERT_TRUE(ed.PrepareStockRow(&frm));
-    ShowActive(&ed);
-    EXPECT_EQ(ed.Edit1->text(), QStringLiteral("1"));
-    for (const auto& [count, text] : {std::pair{"", "库存数量不能为空!"}, {"-", "库存数量不是有效的数字!"}}) {
+    // The editor, opened by the modify picture: a count that is no number is refused and
+    // nothing changes; then a save.
+    ModalScript editor;
+    editor.Then([&](QDialog* d) {
+        auto* ed = qobject_cast<TPdtCountEditFrm*>(d);
+        EXPECT_NE(ed, nullptr);
+        if (!ed)
+            return int(QDialog::Rejected);
+        ShowActive(ed);
+        EXPECT_EQ(ed->Edit1->text(), QStringLiteral("1"));
+        for (const auto& [count, text] : {std::pair{"", "库存数量不能为空!"}, {"-", "库存数量不是有效的数字!"}}) {
+            msgs.Clear();
+            TypeInto(ed->Edit1, QString::fromUtf8(count));
+            EXPECT_TRUE(ClickSeen(ed->Button1));
+            EXPECT_NE(ed->result(), QDialog::Accepted);
+            EXPECT_EQ(msgs.Last(), QString::fromUtf8(text));
+            EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 1);
+        }
+        TypeInto(ed->Edit2, QStringLiteral("."));
+        TypeInto(ed->Edit1, QStringLiteral("7"));
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_NE(ed->result(), QDialog::Accepted);
+        EXPECT_EQ(msgs.Last(), QStringLiteral("成本不是有效的数字!"));
+        TypeInto(ed->Edit2, QStringLiteral("2.5"));
         msgs.Clear();
-        ed.Edit1->setText(QString::fromUtf8(count));
-        EXPECT_TRUE(ClickSeen(ed.Button1));
-        EXPECT_NE(ed.result(), QDialog::Accepted);
-        EXPECT_EQ(msgs.Last(), QString::fromUtf8(text));
-        EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 1);
-    }
-    ed.Edit2->setText(QStringLiteral("."));
-    ed.Edit1->setText(QStringLiteral("7"));
-    EXPECT_TRUE(ClickSeen(ed.Button1));
-    EXPECT_NE(ed.result(), QDialog::Accepted);
-    EXPECT_EQ(msgs.Last(), QStringLiteral("成本不是有效的数字!"));
-    ed.Edit2->setText(QStringLiteral("2.5"));
-    msgs.Clear();
-    EXPECT_TRUE(ClickSeen(ed.Button1));
-    EXPECT_EQ(ed.result(), QDialog::Accepted) << "written, the editor closes";
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改成功!")});
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_EQ(ed->result(), QDialog::Accepted) << "written, the editor closes";
+        EXPECT_FALSE(ed->isVisible());
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改成功!")});
+        EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 7);
+        ed->hide();
+        return ed->result();
+    });
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+    ASSERT_EQ(editor.Shown().size(), 1);
     EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 7);
+    EXPECT_DOUBLE_EQ(frm.Value(frm.Model()->rowCount() - 1, QStringLiteral("PdtCount")).toDouble(), 7 + 1)
+        << "the list shows the new count in its totals";
 
     // Delete after the question: no keeps the row, yes removes it.
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
