@@ -269,20 +269,36 @@ TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'")));
 
-    TPdtCountEditFrm ed;
-    ASSERT_TRUE(ed.PrepareStockRow(&frm));
-    ShowActive(&ed);
-    ASSERT_EQ(ed.QryFrm->StyleCount(), 1);
-    QComboBox* style = ed.QryFrm->StyleCombo(0);
-    EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
-    EXPECT_EQ(style->findText(QStringLiteral("不限")), -1);
-    EXPECT_EQ(ed.Edit1->text(), QStringLiteral("4"));
-    style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
-    msgs.Clear();
-    EXPECT_TRUE(ClickSeen(ed.Button1));
-    ASSERT_EQ(msgs.Texts().size(), 1);
-    EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
-    EXPECT_NE(ed.result(), QDialog::Accepted) << "the editor stays open";
+    ModalScript editor;
+    bool stayedOpen = false;
+    editor.Then([&](QDialog* d) {
+        auto* ed = qobject_cast<TPdtCountEditFrm*>(d);
+        EXPECT_NE(ed, nullptr);
+        if (!ed)
+            return int(QDialog::Rejected);
+        ShowActive(ed);
+        EXPECT_EQ(ed->QryFrm->StyleCount(), 1);
+        QComboBox* style = ed->QryFrm->StyleCombo(0);
+        EXPECT_NE(style, nullptr);
+        if (!style)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
+        EXPECT_EQ(style->findText(QStringLiteral("不限")), -1);
+        EXPECT_EQ(ed->Edit1->text(), QStringLiteral("4"));
+        style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
+        msgs.Clear();
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_EQ(msgs.Texts().size(), 1);
+        EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
+        EXPECT_NE(ed->result(), QDialog::Accepted) << "the editor stays open";
+        stayedOpen = ed->isVisible();
+        EXPECT_TRUE(ClickSeen(ed->Button2)); // 取消
+        ed->hide();
+        return ed->result();
+    });
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+    ASSERT_EQ(editor.Shown().size(), 1);
+    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9011' AND PdtCount=4"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9012' AND PdtCount=6"), 1);
 }
