@@ -143,10 +143,16 @@ TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
     EXPECT_EQ(Items(f.ListBox1), (QStringList{"尺码", "颜色"}));
 
     // Unbind both (batch binding with nothing chosen) and save: now it goes, values too.
-    tree->Model()->SetChecked(Find(*tree->Tree, QStringLiteral("20001")), true);
-    tree->Model()->SetChecked(Find(*tree->Tree, QStringLiteral("20003")), true);
+    // Both categories ticked in the tree editor: each node clicked, then Space on it.
     f.hide();
     ShowActive(&editor);
+    for (const char* code : {"20001", "20003"}) {
+        PdtTreeNode* node = Find(*tree->Tree, QString::fromUtf8(code));
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(node));
+        ASSERT_EQ(QApplication::focusWidget(), tree->TreeView) << LayoutName(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_EQ(tree->Model()->IndexOf(node).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << code;
+    }
     s.Then([](QDialog* d) {
         auto* e = static_cast<TPdtEditFrm*>(d);
         ShowActive(e);
