@@ -1,5 +1,6 @@
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtCountEditFrm.h"
@@ -50,6 +51,23 @@ protected:
         ASSERT_NE(tree->GetSelectedPdt(), nullptr);
         ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, code);
     }
+    // Clicks row `row` of the list.
+    static void ClickRow(TPdtCountFrm& frm, int row)
+    {
+        ClickItem(frm.DBGrid1, frm.Model()->index(row, FindColumn(frm.Model(), QStringLiteral("PdtCode"))));
+        ASSERT_EQ(frm.DBGrid1->currentIndex().row(), row);
+    }
+    // Clicks the row of the stock record `id`.
+    static void ClickRecord(TPdtCountFrm& frm, const QVariant& id)
+    {
+        for (int r = 0; r < frm.Model()->rowCount(); ++r)
+            if (!id.isNull() && frm.Value(r, QStringLiteral("Id")).toLongLong() == id.toLongLong()) {
+                ClickRow(frm, r);
+                ASSERT_EQ(frm.CurrentKey().toLongLong(), id.toLongLong());
+                return;
+            }
+        FAIL() << "no row of record " << id.toString().toStdString();
+    }
     // Shows the list on warehouse item `item` (0 = all) with the root chosen.
     static void ShowOn(TPdtCountFrm& frm, int item)
     {
@@ -57,7 +75,7 @@ protected:
         PickNode(frm, QStringLiteral("10001"));
         frm.QryFrm->ComboBox2->setCurrentIndex(item);
         ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
-        frm.SetCurrentRow(0);
+        ClickRow(frm, 0);
     }
     static double StockOf(const QString& code, int warehouse)
     {
@@ -175,7 +193,7 @@ TEST_F(PdtCountFrmTest, ModifyAndDeleteAreRefusedInOrder)
             if (frm.Value(r, QStringLiteral("PdtCode")).toString() == (c.code.isEmpty() ? QStringLiteral("合计") : c.code))
                 row = r;
         ASSERT_GE(row, 0);
-        frm.SetCurrentRow(row);
+        ClickRow(frm, row);
         const double monthBefore = Value("SELECT COUNT(*) FROM PdtCost").toDouble();
         msgs.Clear();
         ModalScript editor; // an editor that opened would be cancelled
@@ -201,7 +219,7 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'"));
 
     // The editor, opened by the modify picture: a count that is no number is refused and
     // nothing changes; then a save.
@@ -244,7 +262,7 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
 
     // Delete after the question: no keeps the row, yes removes it.
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'"));
     msgs.Clear();
     msgs.Script({MessageService::No});
     EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
@@ -267,7 +285,7 @@ TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
     ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'"));
 
     ModalScript editor;
     bool stayedOpen = false;
