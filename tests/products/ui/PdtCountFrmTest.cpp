@@ -128,7 +128,8 @@ TEST_F(PdtCountFrmTest, SortAndWarehouseComeFromTheSettingsAndGoBackAtClose)
     ShowActive(&frm);
     EXPECT_TRUE(ClickSeen(frm.SortButtons[3]));
     EXPECT_TRUE(ClickSeen(frm.RadioButton8));
-    frm.done(0);
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image5"))); // 退出
+    EXPECT_FALSE(frm.isVisible());
     EXPECT_EQ(GetPdtCountOrderBy(), 13);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
 }
