@@ -367,7 +367,8 @@ TEST_F(StyleEditFrmTest, ANewUsersProductsSurviveARestart)
         ASSERT_TRUE(ClickSeen(editor.Buttons[5 - 1])); // product below the category
         next(QStringLiteral("外套"), true);
         ASSERT_TRUE(ClickSeen(editor.Buttons[1 - 1])); // product beside it
-        editor.reject();       // closing saves
+        ASSERT_TRUE(ClickSeen(PictureOf(&editor, "Image2"))); // 关闭: closing saves
+        EXPECT_FALSE(editor.isVisible());
         EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
     }
 
