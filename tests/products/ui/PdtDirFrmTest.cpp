@@ -326,7 +326,8 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     frm.FormShow();
     frm.show();
     EXPECT_TRUE(frm.Timer1->isActive());
-    frm.hide();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image4"))); // 退出
+    EXPECT_FALSE(frm.isVisible());
     EXPECT_FALSE(frm.Timer1->isActive());
 }
 
