@@ -1,5 +1,6 @@
 // The product picture windows: the manager on a real folder tree, the viewer and the
-// root dialog, driven through their handlers with scripted questions and dialogs.
+// root dialog, driven by clicks and keys on what they show, with scripted questions and
+// dialogs.
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
@@ -764,6 +765,7 @@ TEST_F(PdtDirFrmTest, ViewerZoomsFitsAndWalksTheList)
     dialogs.Then([&](QDialog* d) {
         EXPECT_EQ(d, &viewer);
         ShowActive(d);
+        // The header pictures: Image2 上一张, Image3 下一张, Image5 放大, Image6 缩小, Image7 原始大小.
         auto press = [&](const char* picture) { EXPECT_TRUE(ClickSeen(PictureOf(&viewer, picture))); };
         EXPECT_EQ(statusLine(), QStringLiteral("1/3|1.jpg|1200x900|100%"));
         EXPECT_EQ(viewer.ScrollBox1->size(), QSize(850, 600));
