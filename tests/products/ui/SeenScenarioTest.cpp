@@ -19,6 +19,7 @@
 #include "support/LayoutCheck.h"
 #include "support/ProgramTest.h"
 #include "support/SeenInput.h"
+#include "products/ui/SeenWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,37 +51,6 @@ protected:
             q.addBindValue(p);
         EXPECT_TRUE(q.exec()) << sql.toStdString();
         return q.next() ? q.value(0) : QVariant();
-    }
-
-    // Shows a window and waits until it has the keyboard, as a window the user opened does
-    // (under X the keyboard goes to a window only once it is active).
-    static void ShowActive(QWidget* w)
-    {
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
-    }
-
-    // Clicks into a box and types a name there.
-    static void TypeInto(QWidget* box, const QString& text)
-    {
-        ASSERT_TRUE(ClickSeen(box));
-        ASSERT_EQ(QApplication::focusWidget(), box) << LayoutName(box).toStdString();
-        TypeIntoFocus(text);
-    }
-
-    static QPushButton* ButtonOf(QWidget* window, const char* name)
-    {
-        auto* b = window->findChild<QPushButton*>(QString::fromLatin1(name));
-        EXPECT_NE(b, nullptr) << name;
-        return b;
-    }
-
-    static void ClickListItem(QListWidget* list, const QString& text)
-    {
-        QListWidgetItem* item = list->findItems(text, Qt::MatchExactly).value(0);
-        ASSERT_NE(item, nullptr) << text.toStdString();
-        ClickItem(list, list->indexFromItem(item));
     }
 
     static void ClickTreeNode(TPdtTreeFrm* tree, const QString& caption)
