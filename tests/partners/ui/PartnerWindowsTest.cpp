@@ -1,5 +1,5 @@
-// The warehouse, shop, client and supplier windows driven through their handlers, with
-// scripted messages and dialogs.
+// The warehouse, shop, client and supplier windows pressed where the user sees their
+// pictures and buttons, with scripted messages and dialogs.
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/ui/AdminInfoEditFrm.h"
@@ -19,9 +19,12 @@
 #include "partners/ui/SupplierInfoEditFrm.h"
 #include "partners/ui/WarehouseEditFrm.h"
 #include "partners/ui/WarehouseInfoEditFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -105,12 +109,15 @@ ModalScript::Step Fill(std::function<void(D*)> fill, std::function<void(D*)> pre
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
             return int(QDialog::Rejected);
+        ShowWindow(dlg);
         fill(dlg);
         if (press)
             press(dlg);
         else
-            dlg->Button1Click();
-        return dlg->result();
+            PressShown(dlg->Button1);
+        const int result = dlg->result();
+        dlg->hide();
+        return result;
     };
 }
 
@@ -119,7 +126,7 @@ ModalScript::Step Fill(std::function<void(D*)> fill, std::function<void(D*)> pre
 TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow)
 {
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("仓库信息维护"));
     EXPECT_EQ(Captions(frm), (QStringList{QStringLiteral("仓库名称"), QStringLiteral("仓库地址"), QStringLiteral("负责人"),
                                           QStringLiteral("优先级"), QStringLiteral("仓库电话"), QStringLiteral("备注")}));
@@ -153,7 +160,7 @@ TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow
             dlg->Edit3->setText(QString::fromUtf8(c.priority));
             dlg->Edit2->setText(QStringLiteral(" 一号路 "));
             dlg->Memo1->setPlainText(QStringLiteral(" 备注 "));
-            dlg->Button1Click();
+            PressShown(dlg->Button1);
             if (c.message) {
                 EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.name << "/" << c.priority;
                 EXPECT_NE(dlg->result(), QDialog::Accepted);
@@ -162,7 +169,7 @@ TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow
         }
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     EXPECT_TRUE(m.Texts().isEmpty()) << m.Texts().join(u'|').toStdString();
     ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse")), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT Name || '|' || Addr || '|' || Priority || '|' || Rem || '|' || ChargeMan "
@@ -180,7 +187,7 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
     const int w = AddWarehouseRow(QStringLiteral("东仓"), first);
     const int gone = AddWarehouseRow(QStringLiteral("西仓"), 999);
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     ASSERT_TRUE(frm.SelectKey(gone)) << "a warehouse whose person in charge is gone is still listed";
 
     ModalScript dialogs;
@@ -197,16 +204,16 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
     }));
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->ComboBox1->clear(); }));
     ASSERT_TRUE(frm.SelectKey(w));
-    frm.DBGrid1DblClick();
+    DoubleClickCurrent(frm.DBGrid1);
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan || '|' || Phone FROM Warehouse WHERE Id = ?"), {w}).toString(),
               QString::number(first) + QStringLiteral("|021-1234"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE ChargeMan = ?"), {second}), 0);
     ASSERT_TRUE(frm.SelectKey(gone));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan FROM Warehouse WHERE Id = ?"), {gone}).toInt(), 1);
     // No user to choose: refused with a message.
     m.Clear();
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(m.Texts().size(), 1);
     EXPECT_TRUE(m.Last().startsWith(QStringLiteral("请选择仓库负责人!")));
     EXPECT_EQ(dialogs.Shown().size(), 3);
@@ -218,7 +225,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     Exec(QStringLiteral("UPDATE Shop SET DefaultWarehouse = ? WHERE Id = 1"), {used});
     const int free = AddWarehouseRow(QStringLiteral("空仓"));
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     ClearDirtyFlags();
     const QList<WarehouseInfo> cached = GetCommonInfo()->GetInfoList<WarehouseInfo>();
 
@@ -237,7 +244,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
         m.Clear();
         m.Script({c.answer});
         ASSERT_TRUE(frm.SelectKey(c.id));
-        frm.Image2Click();
+        ASSERT_TRUE(ClickSeen(frm.Image2));
         ASSERT_FALSE(m.Entries().isEmpty());
         EXPECT_EQ(m.Entries().first().kind, QStringLiteral("yesno"));
         EXPECT_EQ(m.Entries().first().text, QStringLiteral("确认删除此仓库信息吗？"));
@@ -251,7 +258,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     ClearDirtyFlags();
     m.Clear();
     ASSERT_TRUE(frm.SelectKey(free));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     ASSERT_EQ(m.Texts().size(), 2);
     EXPECT_TRUE(m.Texts().at(1).startsWith(QStringLiteral("删除仓库失败: "))) << m.Texts().at(1).toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {free}), 1);
@@ -262,7 +269,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     ModalScript dialogs;
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
     m.Clear();
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     ASSERT_EQ(m.Texts().size(), 1);
     EXPECT_TRUE(m.Last().startsWith(QStringLiteral("保存仓库信息失败: "))) << m.Last().toStdString();
     auto* dlg = qobject_cast<TWarehouseInfoEditFrm*>(dialogs.Shown().value(0));
@@ -276,12 +283,12 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
 {
     const int free = AddWarehouseRow(QStringLiteral("空仓"));
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     if (HaveOpenpyxl()) {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("warehouses.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        frm.Image7Click();
+        ASSERT_TRUE(ClickSeen(frm.Image7));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), 3);
@@ -292,7 +299,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
     ClearDirtyFlags();
     m.Clear();
     ASSERT_TRUE(frm.SelectKey(free));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), QStringList{QStringLiteral("确认删除此仓库信息吗？")});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {free}), 0);
     EXPECT_EQ(frm.Model()->rowCount(), 1);
@@ -302,8 +309,8 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
     m.Clear();
     frm.DBGrid1->setCurrentIndex(QModelIndex());
     ASSERT_EQ(frm.CurrentRow(), -1);
-    frm.Image2Click();
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_TRUE(m.Texts().isEmpty());
     EXPECT_TRUE(dialogs.Shown().isEmpty());
 }
@@ -315,7 +322,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     const int w1 = AddWarehouseRow(QStringLiteral("同名仓"));
     const int w2 = AddWarehouseRow(QStringLiteral("同名仓"));
     TShopEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("店铺信息维护"));
     EXPECT_EQ(Captions(frm).size(), 9);
     EXPECT_EQ(Captions(frm).at(6), QStringLiteral("默认仓库"));
@@ -327,18 +334,18 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
         EXPECT_EQ(GetComboId(dlg->ComboBox2), 1) << "first warehouse";
         m.Clear();
         dlg->Edit1->setText(QStringLiteral("0"));
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         dlg->Edit1->setText(QStringLiteral("旗舰店"));
         dlg->Edit2->setText(QStringLiteral("  "));
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("店铺名称不能为空,请重新输入!"),
                                           QStringLiteral("店铺简称不能为空,请重新输入!")}));
         dlg->Edit2->setText(QStringLiteral("旗舰"));
         SelectComboId(dlg->ComboBox2, w1);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int shop = Value(QStringLiteral("SELECT MAX(Id) FROM Shop")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT Name || '|' || ShortName || '|' || DefaultWarehouse || '|' || ManagerId FROM Shop "
                                    "WHERE Id = ?"),
@@ -353,7 +360,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
         EXPECT_EQ(GetComboId(d->ComboBox2), w1);
         d->Edit5->setText(QStringLiteral("12345"));
     }));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT DefaultWarehouse FROM Shop WHERE Id = ?"), {shop}).toInt(), w1);
     EXPECT_NE(w1, w2);
 
@@ -364,7 +371,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
                                   std::pair{shop, QStringLiteral("此店铺已经被系统中用户所隶属,不能被删除,要删除请先解除该店铺的系统用户隶属。")}}) {
         m.Clear();
         ASSERT_TRUE(frm.SelectKey(id));
-        frm.Image2Click();
+        ASSERT_TRUE(ClickSeen(frm.Image2));
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此店铺信息吗？"), text}));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {id}), 1);
         EXPECT_FALSE(Dirty(InfoListIndex::Shop));
@@ -372,7 +379,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     Exec(QStringLiteral("DELETE FROM EmployeeInfo"));
     ClearDirtyFlags();
     ASSERT_TRUE(frm.SelectKey(shop));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {shop}), 0);
     EXPECT_TRUE(Dirty(InfoListIndex::Shop));
 }
@@ -385,7 +392,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     AddClientRow(QStringLiteral("李小红"), 2, 21, QStringLiteral(""));
     AddClientRow(QStringLiteral("王大力"), 2, 19, QStringLiteral("c@example.com"));
     TClientEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.ComboBox1->itemText(0), QStringLiteral("不限"));
     EXPECT_EQ(frm.ComboBox2->itemText(0), QStringLiteral("不限"));
     EXPECT_EQ(Captions(frm).size(), 10);
@@ -410,7 +417,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
             frm.ComboBox2->setCurrentIndex(0);
         else
             SelectComboId(frm.ComboBox2, c.level);
-        frm.Button1Click();
+        ASSERT_TRUE(ClickSeen(frm.Button1));
         EXPECT_EQ(frm.Model()->rowCount(), c.rows) << c.name << " " << c.type << " " << c.level;
     }
     // The filters stay between showings.
@@ -434,11 +441,11 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     dialogs.Then(capture);
     dialogs.Then(capture);
     frm.SetCurrentRow(0);
-    frm.Image5Click();
+    ASSERT_TRUE(ClickSeen(frm.Image5));
     EXPECT_EQ(mailed.size(), 1);
     frm.Edit1->setText(QString());
-    frm.Button1Click();
-    frm.Image6Click();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    ASSERT_TRUE(ClickSeen(frm.Image6));
     EXPECT_EQ(mailed, (QStringList{QString(), QStringLiteral("c@example.com"), QStringLiteral("a@example.com")}))
         << "every listed row in grid order, empty ones included";
 }
@@ -446,7 +453,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
 TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
 {
     TClientEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TClientInfoEditFrm*>(d);
@@ -466,17 +473,17 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
             dlg->Edit2->setText(QString::fromUtf8(c.phone));
             dlg->Edit3->setText(QString::fromUtf8(c.email));
             dlg->Edit5->setText(QString::fromUtf8(c.msn));
-            dlg->Button1Click();
+            PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
         dlg->Edit5->clear();
         dlg->Edit1->setText(QStringLiteral(" 王小明 "));
         SelectComboId(dlg->ComboBox1, 3);
         SelectComboId(dlg->ComboBox2, 20);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int id = Value(QStringLiteral("SELECT MAX(Id) FROM ClientInfo")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT ClientName || '|' || ClientType || '|' || ClientLevel FROM ClientInfo WHERE Id = ?"),
                     {id})
@@ -490,7 +497,7 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
         EXPECT_EQ(GetComboId(d->ComboBox2), 20);
         d->Edit1->setText(QStringLiteral("王晓明"));
     }));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ClientName FROM ClientInfo WHERE Id = ?"), {id}).toString(), QStringLiteral("王晓明"));
 
     Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, ClientId, WarehouseId, State, SellState, ShopId, "
@@ -498,13 +505,13 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
          {id});
     ClearDirtyFlags();
     m.Clear();
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此VIP客户信息吗？"), QStringLiteral("此客户有账务往来信息,不能被删除;")}));
     EXPECT_EQ(m.Entries().first().kind, QStringLiteral("yesno"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE Id = ?"), {id}), 1);
     EXPECT_FALSE(Dirty(InfoListIndex::Client));
     Exec(QStringLiteral("DELETE FROM SellOrders"));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE Id = ?"), {id}), 0);
     EXPECT_TRUE(Dirty(InfoListIndex::Client));
 }
@@ -518,10 +525,12 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
     // Selection mode: the list window itself is the modal dialog; the double-click closes it.
     dialogs.Then([&](QDialog* d) {
         EXPECT_EQ(d, &frm);
-        frm.FormShow();
+        ShowWindow(&frm);
         EXPECT_TRUE(frm.SelectKey(b));
-        frm.DBGrid1DblClick();
-        return frm.result();
+        DoubleClickCurrent(frm.DBGrid1);
+        const int r = frm.result();
+        frm.hide();
+        return r;
     });
     EXPECT_EQ(frm.ShowForSelect(true), QDialog::Accepted);
     EXPECT_EQ(frm.SelectedClientId(), b);
@@ -529,7 +538,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
 
     // Plain mode: the double-click opens the dialog on that client.
     frm.SetSelectMode(false);
-    frm.FormShow();
+    ShowWindow(&frm);
     ASSERT_TRUE(frm.SelectKey(b));
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TClientInfoEditFrm*>(d);
@@ -538,7 +547,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
             EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("乙"));
         return int(QDialog::Rejected);
     });
-    frm.DBGrid1DblClick();
+    DoubleClickCurrent(frm.DBGrid1);
     EXPECT_EQ(dialogs.Shown().size(), 2);
     EXPECT_EQ(frm.result(), QDialog::Accepted) << "from before; the list stays as it was";
 }
@@ -546,7 +555,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
 TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
 {
     TSupplierEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("供应商信息维护"));
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
@@ -567,15 +576,15 @@ TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
             dlg->Edit3->setText(QString::fromUtf8(c.phone));
             dlg->Edit4->setText(QString::fromUtf8(c.mobile));
             dlg->Edit5->setText(QString::fromUtf8(c.email));
-            dlg->Button1Click();
+            PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
         dlg->Edit5->setText(QStringLiteral("s@example.com"));
         SelectComboId(dlg->ComboBox2, 24);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int id = Value(QStringLiteral("SELECT MAX(Id) FROM SupplierInfo")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT SupplierLevel FROM SupplierInfo WHERE Id = ?"), {id}).toInt(), 24);
     EXPECT_EQ(frm.CurrentValue(QStringLiteral("LevelName")).toString(), QStringLiteral("核心供应商"));
@@ -586,7 +595,7 @@ TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
          {id});
     ClearDirtyFlags();
     m.Clear();
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此供应商信息吗？"), QStringLiteral("此供应商有账务往来信息,不能被删除;")}));
     EXPECT_FALSE(Dirty(InfoListIndex::Supplier));
 }
@@ -599,13 +608,13 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
     TShopEditFrm shops;
     TClientEditFrm clients;
     TSupplierEditFrm suppliers;
-    warehouses.FormShow();
-    shops.FormShow();
-    clients.FormShow();
-    suppliers.FormShow();
+    ShowWindow(&warehouses);
+    ShowWindow(&shops);
+    ShowWindow(&clients);
+    ShowWindow(&suppliers);
     ModalScript dialogs;
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
-    warehouses.Image3Click();
+    ASSERT_TRUE(ClickSeen(warehouses.Image3));
     const int w = warehouses.CurrentKey().toInt();
     dialogs.Then(Fill<TShopInfoEditFrm>([&](TShopInfoEditFrm* d) {
         EXPECT_TRUE(ComboTexts(d->ComboBox2).contains(QStringLiteral("北仓"))) << "the new warehouse is offered";
@@ -613,12 +622,12 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
         d->Edit2->setText(QStringLiteral("北店"));
         SelectComboId(d->ComboBox2, w);
     }));
-    shops.Image3Click();
+    ASSERT_TRUE(ClickSeen(shops.Image3));
     const int shop = shops.CurrentKey().toInt();
     dialogs.Then(Fill<TClientInfoEditFrm>([](TClientInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新客户")); }));
-    clients.Image3Click();
+    ASSERT_TRUE(ClickSeen(clients.Image3));
     dialogs.Then(Fill<TSupplierInfoEditFrm>([](TSupplierInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新供应商")); }));
-    suppliers.Image3Click();
+    ASSERT_TRUE(ClickSeen(suppliers.Image3));
     EXPECT_TRUE(m.Texts().isEmpty()) << m.Texts().join(u'|').toStdString();
     EXPECT_EQ(clients.CurrentValue(QStringLiteral("ClientName")).toString(), QStringLiteral("新客户"));
     EXPECT_EQ(suppliers.CurrentValue(QStringLiteral("SupplierName")).toString(), QStringLiteral("新供应商"));
@@ -633,7 +642,7 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
 
     m.Clear();
     ASSERT_TRUE(warehouses.SelectKey(w));
-    warehouses.Image2Click();
+    ASSERT_TRUE(ClickSeen(warehouses.Image2));
     EXPECT_EQ(m.Last(), QStringLiteral("此仓库已有库存或已经被某店铺置为默认仓库,不能被删除！"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {w}), 1);
 }
