@@ -6,6 +6,8 @@
 #include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "support/ProgramTest.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -33,13 +35,10 @@ TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
         EXPECT_NE(list, nullptr);
         if (!list)
             return int(QDialog::Rejected);
-        list->show(); // the showing resets the filters and queries
+        ShowWindow(list); // the showing resets the filters and queries
         for (int r = 0; r < list->Model()->rowCount(); ++r)
             listed << list->Model()->data(list->Model()->index(r, 0)).toString();
-        if (auto* sell = qobject_cast<TSellOrdersFrm*>(list))
-            sell->ViewClick();
-        if (auto* buy = qobject_cast<TBuyOrdersFrm*>(list))
-            buy->ViewClick();
+        EXPECT_TRUE(PressPicture(list, QStringLiteral("订单详情")));
         list->hide();
         return int(QDialog::Rejected);
     };
