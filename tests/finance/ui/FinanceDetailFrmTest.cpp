@@ -17,17 +17,23 @@
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
+#include "support/SeenInput.h"
 #include "support/WorkbookReadBack.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -183,8 +189,13 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtProfit")).toDouble(), sell.Value(0, QStringLiteral("PdtProfit")).toDouble());
 
     sell.QryFrm->ComboBox1->setCurrentIndex(0); // 所有的
+    // The node clicked where the tree shows it, the cursor first elsewhere.
+    QTreeView* tree = sell.PdtTreeFrm->TreeView;
     ASSERT_NE(sell.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10003")), nullptr);
-    sell.OnTreeClick();
+    const QModelIndex node = tree->currentIndex();
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    ASSERT_NE(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
+    ClickItem(tree, node);
     EXPECT_EQ(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
     EXPECT_EQ(sell.Model()->rowCount(), 2) << "a node choice keeps the list";
     ASSERT_TRUE(sell.RunQuery());
@@ -226,7 +237,9 @@ TEST_F(FinanceDetailFrmTest, RightDependentColumnsAreNeitherShownNorExported)
             EXPECT_EQ(ShownCaptions(*w), shown);
             if (!readBack)
                 continue;
-            ASSERT_TRUE(w->ExportClick());
+            QFile::remove(file);
+            ASSERT_TRUE(ClickSeen(w->Image1));
+            ASSERT_TRUE(QFileInfo::exists(file));
             const QJsonArray rows = ReadBack(file);
             ASSERT_EQ(rows.size(), w->Model()->rowCount() + 1);
             EXPECT_EQ(rows.at(0).toArray(), QJsonArray::fromStringList(shown));
@@ -307,9 +320,8 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
     QString title;
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
-        d->show(); // as the modal run does: the window reads its data
+        d->show(); // as the modal run does: the window reads its data; it stays open
         title = d->windowTitle();
-        d->hide();
         return int(QDialog::Rejected);
     });
     container.OpenModulForm(4, 52 - 4 * ModuleSlots::kSlotsPerModule);
@@ -334,24 +346,25 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 
     // One shop: only its own rows; every shop again.
     ASSERT_TRUE(SelectComboId(frm->ComboBox2, 22));
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     ASSERT_EQ(frm->Model()->rowCount(), 12);
     EXPECT_EQ(Month(*frm, 2), (QList<double>{0, 0, 0, 0}));
     EXPECT_EQ(Month(*frm, 5), (QList<double>{0, 60, 0, 0}));
     frm->ComboBox2->setCurrentIndex(0);
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     EXPECT_EQ(Month(*frm, 5), (QList<double>{70.25, 60, 70, 0}));
     // An earlier year.
     frm->ComboBox1->setCurrentIndex(frm->ComboBox1->findData(Year() - 3));
     ASSERT_EQ(SelectedYear(frm->ComboBox1), Year() - 3);
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     EXPECT_EQ(Month(*frm, 7), (QList<double>{0, 9, 0, 0}));
 
     if (HaveOpenpyxl()) {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("totals.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        ASSERT_TRUE(frm->ExportClick());
+        ASSERT_TRUE(ClickSeen(frm->Image1));
+        ASSERT_TRUE(QFileInfo::exists(file));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), 13);
@@ -361,6 +374,7 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 
     // The next opening starts again at this year and every shop.
     ASSERT_TRUE(SelectComboId(frm->ComboBox2, 22));
+    frm->hide(); // closed by the user
     ModalScript again;
     again.Then([](QDialog* d) {
         d->show();
@@ -376,11 +390,12 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 TEST_F(YearTotalsTest, NoYearChosenIsReportedAndLeavesTheGridEmpty)
 {
     TSumIncomeExpenseQryFrm frm;
-    frm.FormShow();
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     ASSERT_EQ(frm.Model()->rowCount(), 12);
     frm.ComboBox1->setCurrentIndex(-1);
     msgs.Clear();
-    frm.Button1Click();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_EQ(msgs.Last(), QStringLiteral("查询失败: 请选择年份"));
     EXPECT_EQ(frm.Model()->rowCount(), 0);

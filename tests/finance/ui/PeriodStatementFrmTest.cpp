@@ -13,6 +13,8 @@
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
@@ -217,14 +219,14 @@ TEST_F(PeriodStatementFrmTest, ExportHoldsExactlyTheShownColumns)
     if (!HaveOpenpyxl())
         GTEST_SKIP() << "openpyxl is not installed";
     TPeriodStatementFrm frm(PeriodStatement::Payable);
-    frm.FormShow();
+    ShowWindow(&frm);
     for (int mode : {0, 3}) {
         ChooseMode(frm, mode);
         ASSERT_TRUE(frm.RunQuery());
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("payable.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        frm.ExportClick();
+        ASSERT_TRUE(ClickSeen(frm.Image1));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), frm.Model()->rowCount() + 2) << mode; // the captions, the rows, the totals
@@ -249,7 +251,7 @@ TEST_F(PeriodStatementFrmTest, ExportedAmountsAreTheValuesTheGridShows)
              {amount, today});
     for (PeriodStatement kind : {PeriodStatement::Income, PeriodStatement::Expense}) {
         TPeriodStatementFrm frm(kind);
-        frm.FormShow();
+        ShowWindow(&frm);
         for (int mode : {0, 1}) {
             SCOPED_TRACE(mode);
             ChooseMode(frm, mode);
@@ -257,7 +259,7 @@ TEST_F(PeriodStatementFrmTest, ExportedAmountsAreTheValuesTheGridShows)
             QTemporaryDir out;
             const QString file = out.filePath(QStringLiteral("statement.xlsx"));
             SetExportFileDialog([&](QWidget*) { return file; });
-            frm.ExportClick();
+            ASSERT_TRUE(ClickSeen(frm.Image1));
             SetExportFileDialog({});
             const QJsonArray rows = ReadBack(file);
             ExpectWorkbookHoldsTheShownNumbers(rows, frm.DBGrid1);
@@ -307,6 +309,7 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
         {1, "供应商帐务往来", "选择查询供应商:", int(GetCommonInfo()->GetInfoList<SupplierInfo>().size()),
          {"日期", "订单编号", "原始编号", "发生类型", "发生金额", "实际支付", "增加应付金额", "备注"}, 100, 30, 70},
     };
+    ShowWindow(&frm);
     for (const auto& c : cases) {
         frm.Prepare(c.kind);
         EXPECT_EQ(frm.windowTitle(), QString::fromUtf8(c.title));
@@ -314,7 +317,9 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
         ASSERT_EQ(frm.ComboBox1->count(), c.partners) << c.kind;
         EXPECT_EQ(frm.ComboBox1->currentIndex(), 0);
         ASSERT_TRUE(SelectComboId(frm.ComboBox1, 907));
-        ASSERT_TRUE(frm.Button1Click());
+        msgs.Clear();
+        ASSERT_TRUE(ClickSeen(frm.Button1));
+        ASSERT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
         ASSERT_EQ(frm.Model()->rowCount(), 2) << c.kind;
         QStringList shown;
         for (int col = 0; col < frm.Model()->columnCount(); ++col)
@@ -330,13 +335,15 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
     // A partner without counted orders: the totals row alone, with zeros.
     frm.Prepare(0);
     ASSERT_TRUE(SelectComboId(frm.ComboBox1, 908));
-    ASSERT_TRUE(frm.Button1Click());
+    msgs.Clear();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    ASSERT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
     ASSERT_EQ(frm.Model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(frm.Model()->index(0, 4).data().toDouble(), 0);
     // No partner chosen: an empty grid and no message.
     frm.ComboBox1->setCurrentIndex(-1);
     msgs.Clear();
-    EXPECT_TRUE(frm.Button1Click());
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     EXPECT_EQ(frm.Model()->rowCount(), 0);
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
