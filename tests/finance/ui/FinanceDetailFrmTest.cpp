@@ -94,6 +94,13 @@ void GrantOnly(int right)
 
 class FinanceDetailFrmTest : public TreeWindowTest {
 protected:
+    // Presses the "查询" picture where the user sees it; true when the list was read
+    // without a failure reported.
+    bool PressQuery(TPdtDetailFrmBase& w)
+    {
+        msgs.Clear();
+        return ClickSeen(w.Image3) && msgs.Texts().isEmpty();
+    }
     void SetUp() override
     {
         TreeWindowTest::SetUp();
@@ -179,12 +186,12 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     buy.show();
     sell.show();
     ASSERT_TRUE(SelectComboId(buy.QryFrm->ComboBox1, 6));
-    ASSERT_TRUE(buy.RunQuery());
+    ASSERT_TRUE(PressQuery(buy));
     ASSERT_EQ(buy.Model()->rowCount(), 2);
     EXPECT_EQ(buy.Value(0, QStringLiteral("SupplierName")).toString(), QStringLiteral("供货乙"));
     EXPECT_DOUBLE_EQ(buy.Value(1, QStringLiteral("SumPay")).toDouble(), 8);
     ASSERT_TRUE(SelectComboId(sell.QryFrm->ComboBox1, 7));
-    ASSERT_TRUE(sell.RunQuery());
+    ASSERT_TRUE(PressQuery(sell));
     ASSERT_EQ(sell.Model()->rowCount(), 2);
     EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtProfit")).toDouble(), sell.Value(0, QStringLiteral("PdtProfit")).toDouble());
 
@@ -198,7 +205,7 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     ClickItem(tree, node);
     EXPECT_EQ(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
     EXPECT_EQ(sell.Model()->rowCount(), 2) << "a node choice keeps the list";
-    ASSERT_TRUE(sell.RunQuery());
+    ASSERT_TRUE(PressQuery(sell));
     ASSERT_EQ(sell.Model()->rowCount(), 2);
     EXPECT_EQ(sell.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10003"));
     EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtCount")).toDouble(), 1);
@@ -233,7 +240,7 @@ TEST_F(FinanceDetailFrmTest, RightDependentColumnsAreNeitherShownNorExported)
         GrantAllBut(c.withheld);
         for (auto [w, shown] : {std::pair<TPdtDetailFrmBase*, QStringList>{&buy, c.buyShown}, {&sell, c.sellShown}}) {
             SCOPED_TRACE(w->objectName().toStdString());
-            ASSERT_TRUE(w->RunQuery());
+            ASSERT_TRUE(PressQuery(*w));
             EXPECT_EQ(ShownCaptions(*w), shown);
             if (!readBack)
                 continue;
@@ -261,12 +268,12 @@ TEST_F(FinanceDetailFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
     ASSERT_EQ(buy.Model()->rowCount(), 3);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecord RENAME TO PdtIncRecordGone"));
     msgs.Clear();
-    EXPECT_FALSE(buy.RunQuery());
+    EXPECT_TRUE(ClickSeen(buy.Image3));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
     EXPECT_EQ(buy.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecordGone RENAME TO PdtIncRecord"));
-    EXPECT_TRUE(buy.RunQuery());
+    EXPECT_TRUE(PressQuery(buy));
     EXPECT_EQ(buy.Model()->rowCount(), 3);
 }
 

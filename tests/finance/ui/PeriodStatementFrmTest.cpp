@@ -37,6 +37,13 @@ const PeriodStatement kKinds[] = {PeriodStatement::Expense, PeriodStatement::Inc
 
 class PeriodStatementFrmTest : public WindowTest {
 protected:
+    // Presses the "查询" picture where the user sees it; true when the statement was read
+    // without a failure reported.
+    bool PressQuery(TPeriodStatementFrm& frm)
+    {
+        msgs.Clear();
+        return ClickSeen(frm.Image3) && msgs.Texts().isEmpty();
+    }
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -99,12 +106,12 @@ TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRo
     const QDate today = QDate::currentDate();
     for (PeriodStatement kind : kKinds) {
         TPeriodStatementFrm frm(kind);
-        frm.FormShow();
+        ShowWindow(&frm);
         EXPECT_EQ(frm.QryFrm3->DateTimePicker1->date(), today);
         EXPECT_EQ(frm.QryFrm3->Mode(), 0);
         for (int mode = 0; mode < 4; ++mode) {
             ChooseMode(frm, mode);
-            ASSERT_TRUE(frm.RunQuery()) << int(kind) << " " << mode;
+            ASSERT_TRUE(PressQuery(frm)) << int(kind) << " " << mode;
             const PeriodLayout l = PeriodStatementLayout(kind, mode);
             EXPECT_EQ(ShownCaptions(frm), l.captions) << int(kind) << " " << mode;
             EXPECT_EQ(l.captions.size(), mode == 0 ? 6 : mode == 3 ? 4 : 7 - mode);
@@ -167,9 +174,9 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
 {
     // ".##" in the income window, "0.##" elsewhere; "." whatever the locale.
     TPeriodStatementFrm income(PeriodStatement::Income);
-    income.FormShow();
+    ShowWindow(&income);
     TPeriodStatementFrm expense(PeriodStatement::Expense);
-    expense.FormShow();
+    ShowWindow(&expense);
     int half = -1;
     for (int r = 0; r < income.Model()->rowCount(); ++r)
         if (income.Model()->index(r, 3).data().toDouble() == 0.5)
@@ -192,24 +199,23 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
     EXPECT_TRUE(salary);
     // Grouped: the amount column moves with the mode and keeps its format.
     ChooseMode(income, 2);
-    ASSERT_TRUE(income.RunQuery());
+    ASSERT_TRUE(PressQuery(income));
     EXPECT_EQ(ShownTotal(income, 4), QStringLiteral("120.5"));
 }
 
 TEST_F(PeriodStatementFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
 {
     TPeriodStatementFrm frm(PeriodStatement::Expense);
-    frm.FormShow();
+    ShowWindow(&frm);
     ASSERT_GT(frm.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE OtherIncome RENAME TO OtherIncomeGone"));
     msgs.Clear();
-    EXPECT_FALSE(frm.RunQuery());
+    EXPECT_TRUE(ClickSeen(frm.Image3));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
     EXPECT_EQ(frm.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE OtherIncomeGone RENAME TO OtherIncome"));
-    msgs.Clear();
-    EXPECT_TRUE(frm.RunQuery());
+    EXPECT_TRUE(PressQuery(frm));
     EXPECT_GT(frm.Model()->rowCount(), 0);
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
@@ -222,7 +228,7 @@ TEST_F(PeriodStatementFrmTest, ExportHoldsExactlyTheShownColumns)
     ShowWindow(&frm);
     for (int mode : {0, 3}) {
         ChooseMode(frm, mode);
-        ASSERT_TRUE(frm.RunQuery());
+        ASSERT_TRUE(PressQuery(frm));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("payable.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
@@ -255,7 +261,7 @@ TEST_F(PeriodStatementFrmTest, ExportedAmountsAreTheValuesTheGridShows)
         for (int mode : {0, 1}) {
             SCOPED_TRACE(mode);
             ChooseMode(frm, mode);
-            ASSERT_TRUE(frm.RunQuery());
+            ASSERT_TRUE(PressQuery(frm));
             QTemporaryDir out;
             const QString file = out.filePath(QStringLiteral("statement.xlsx"));
             SetExportFileDialog([&](QWidget*) { return file; });
