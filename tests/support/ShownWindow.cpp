@@ -47,6 +47,18 @@ bool PressShown(QWidget* button)
     return ClickSeen(button);
 }
 
+void TypeSeen(QWidget* box, const QString& text)
+{
+    QWidget* window = box->window();
+    ShowWindow(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+        << window->objectName().toStdString() << " does not get the keyboard";
+    ASSERT_TRUE(ClickSeen(box));
+    ASSERT_EQ(QApplication::focusWidget(), box) << box->objectName().toStdString() << " does not take the keyboard";
+    TypeIntoFocus(text);
+}
+
 void DoubleClickCurrent(QAbstractItemView* view)
 {
     ShowWindow(view->window());

@@ -20,6 +20,10 @@ bool PressPicture(const QWidget* window, const QString& caption);
 // Shows the window of `button` (a dialog run by a script is not shown by itself) and
 // clicks the button where it is seen; false (the test failed) when it is not seen.
 bool PressShown(QWidget* button);
+// Brings the window of `box` to the front with the keyboard, clicks into the box where it
+// is seen and types `text` there (TypeIntoFocus); fails the test when the box is not
+// seen or does not take the keyboard.
+void TypeSeen(QWidget* box, const QString& text);
 // Double-clicks the current record of an item view on its text; fails the test when
 // there is no current record or the view is not seen.
 void DoubleClickCurrent(QAbstractItemView* view);

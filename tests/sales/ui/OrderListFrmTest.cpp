@@ -183,7 +183,7 @@ TEST_F(OrderListFrmTest, StaffSeeTheirOwnShopOnlyAndCannotChooseAnother)
     TBuyOrdersFrm buy;
 
     // An administrator chooses any shop; all of them at first.
-    sell.FormShow();
+    ShowWindow(&sell);
     EXPECT_TRUE(sell.ComboBox5->isEnabled());
     EXPECT_EQ(sell.ComboBox5->currentText(), QStringLiteral("所有的"));
     EXPECT_EQ(Listed(sell), (QStringList{"XS-2", "XS-1"}));
@@ -203,7 +203,7 @@ TEST_F(OrderListFrmTest, StaffSeeTheirOwnShopOnlyAndCannotChooseAnother)
     EXPECT_EQ(Listed(buy), QStringList{"CG-2"});
     // Choosing another entry through the box changes nothing.
     sell.ComboBox5->setCurrentIndex(0);
-    sell.QueryOrders();
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     EXPECT_EQ(Listed(sell), QStringList{"XS-2"});
 
     // A staff member whose shop is gone sees the box on "所有的", fixed, and no order.
@@ -370,10 +370,10 @@ TEST_F(OrderListFrmTest, ActionsWithoutAnOrderAnswerThatThereIsNone)
         sell.FormShow();
         buy.FormShow();
         if (way == 0) {
-            sell.Edit1->setText(QStringLiteral("nope"));
-            buy.Edit1->setText(QStringLiteral("nope"));
-            sell.QueryOrders();
-            buy.QueryOrders();
+            TypeSeen(sell.Edit1, QStringLiteral("nope"));
+            TypeSeen(buy.Edit1, QStringLiteral("nope"));
+            ASSERT_TRUE(ClickSeen(sell.Button1));
+            ASSERT_TRUE(ClickSeen(buy.Button1));
             EXPECT_EQ(sell.Model()->rowCount(), 0);
             EXPECT_EQ(sell.SumModel()->rowCount(), 1) << "the totals row stays";
         } else {
@@ -428,7 +428,7 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
         AddSell(QStringLiteral("XS-B%1").arg(i, 3, 10, QLatin1Char('0')), 88, 1, QDate::currentDate(),
                 i % 2 ? QStringLiteral("王五") : QStringLiteral("张三"));
     AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-1));
-    sell.QueryOrders(false); // "查询": from the first order, no rows read beyond the first screen
+    ASSERT_TRUE(ClickSeen(sell.Button1)); // from the first order, no rows read beyond the first screen
     EXPECT_LT(sell.Model()->rowCount(), 304) << "the grid loads in pages";
     Batch()->Done = true;
     Press(sell, "批量操作");
@@ -444,8 +444,8 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
                         }()),
                     {QDate::currentDate().toString(Qt::ISODate)}),
               304);
-    sell.Edit2->setText(QStringLiteral("王五"));
-    sell.QueryOrders(false);
+    TypeSeen(sell.Edit2, QStringLiteral("王五"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     Press(sell, "批量操作");
     EXPECT_EQ(Batch()->Ids.size(), 150);
     EXPECT_EQ(Batch()->Kind, 1);
@@ -512,10 +512,10 @@ TEST_F(OrderListFrmTest, QuickRangesSetTheDatesTheQueryThenUses)
     AddSell(QStringLiteral("XS-0301"), 88, 1, QDate(2023, 3, 1));
     AddSell(QStringLiteral("XS-0531"), 88, 1, QDate(2023, 5, 31));
     AddSell(QStringLiteral("XS-0601"), 88, 1, QDate(2023, 6, 1));
-    sell.FormShow();
+    ShowWindow(&sell);
     EXPECT_TRUE(Listed(sell).isEmpty()) << "today's orders at show";
     sell.SetQuickRange(90, QDate(2023, 5, 31));
-    sell.QueryOrders();
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     EXPECT_EQ(Listed(sell), (QStringList{"XS-0531", "XS-0301"}));
 }
 
@@ -529,8 +529,8 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
     LoginAs(1, 1, true, {31});
     TSellOrdersFrm sell;
     ShowWindow(&sell);
-    sell.Edit2->setText(QStringLiteral("张三丰"));
-    sell.QueryOrders();
+    TypeSeen(sell.Edit2, QStringLiteral("张三丰"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
@@ -611,8 +611,8 @@ TEST_F(OrderListFrmTest, BatchTakesTheListedOrdersNotFiltersChangedSinceTheQuery
     ShowWindow(&sell);
     ShowWindow(&buy);
 
-    sell.Edit2->setText(QStringLiteral("王五"));
-    sell.QueryOrders();
+    TypeSeen(sell.Edit2, QStringLiteral("王五"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     ASSERT_EQ(Listed(sell), (QStringList{"XS-W"}));
     sell.Edit2->clear();
     sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
@@ -620,7 +620,7 @@ TEST_F(OrderListFrmTest, BatchTakesTheListedOrdersNotFiltersChangedSinceTheQuery
     ASSERT_EQ(Batch()->Calls, 1);
     EXPECT_EQ(Batch()->Ids, (QVector<qint64>{wang}));
 
-    buy.QueryOrders();
+    ASSERT_TRUE(ClickSeen(buy.Button1));
     ASSERT_EQ(Listed(buy), (QStringList{"CG-T"}));
     buy.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
     Press(buy, "批量操作");
