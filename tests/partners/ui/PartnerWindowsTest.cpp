@@ -156,9 +156,9 @@ TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow
         EXPECT_EQ(GetComboId(dlg->ComboBox1), 1) << "the logged-in user is preselected";
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit3->setText(QString::fromUtf8(c.priority));
-            dlg->Edit2->setText(QStringLiteral(" 一号路 "));
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.priority));
+            TypeSeen(dlg->Edit2, QStringLiteral(" 一号路 "));
             dlg->Memo1->setPlainText(QStringLiteral(" 备注 "));
             PressShown(dlg->Button1);
             if (c.message) {
@@ -197,7 +197,7 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
         ASSERT_NE(d->PictureOf(d->Button1), nullptr);
         EXPECT_EQ(d->PictureOf(d->Button1)->Caption()->text(), QStringLiteral("确认修改")) << "the picture shows the mode too";
         EXPECT_EQ(GetComboId(d->ComboBox1), first) << "the stored user, not the last of that name";
-        d->Edit4->setText(QStringLiteral("021-1234"));
+        TypeSeen(d->Edit4, QStringLiteral("021-1234"));
     }));
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) {
         EXPECT_EQ(GetComboId(d->ComboBox1), 1) << "a missing user falls back to the logged-in user";
@@ -267,7 +267,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
 
     // A failed save: the error, the dialog open with its inputs, nothing stale.
     ModalScript dialogs;
-    dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
+    dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("北仓")); }));
     m.Clear();
     ASSERT_TRUE(ClickSeen(frm.Image3));
     ASSERT_EQ(m.Texts().size(), 1);
@@ -333,14 +333,14 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("增加新店铺"));
         EXPECT_EQ(GetComboId(dlg->ComboBox2), 1) << "first warehouse";
         m.Clear();
-        dlg->Edit1->setText(QStringLiteral("0"));
+        TypeSeen(dlg->Edit1, QStringLiteral("0"));
         PressShown(dlg->Button1);
-        dlg->Edit1->setText(QStringLiteral("旗舰店"));
-        dlg->Edit2->setText(QStringLiteral("  "));
+        TypeSeen(dlg->Edit1, QStringLiteral("旗舰店"));
+        TypeSeen(dlg->Edit2, QStringLiteral("  "));
         PressShown(dlg->Button1);
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("店铺名称不能为空,请重新输入!"),
                                           QStringLiteral("店铺简称不能为空,请重新输入!")}));
-        dlg->Edit2->setText(QStringLiteral("旗舰"));
+        TypeSeen(dlg->Edit2, QStringLiteral("旗舰"));
         SelectComboId(dlg->ComboBox2, w1);
         PressShown(dlg->Button1);
         return dlg->result();
@@ -358,7 +358,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     dialogs.Then(Fill<TShopInfoEditFrm>([&](TShopInfoEditFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改店铺信息"));
         EXPECT_EQ(GetComboId(d->ComboBox2), w1);
-        d->Edit5->setText(QStringLiteral("12345"));
+        TypeSeen(d->Edit5, QStringLiteral("12345"));
     }));
     ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT DefaultWarehouse FROM Shop WHERE Id = ?"), {shop}).toInt(), w1);
@@ -408,7 +408,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     };
     const Case cases[] = {{"王", -1, -1, 2}, {" 王 ", 2, -1, 1}, {"0", -1, 19, 2}, {"", 2, 21, 1}, {"%", -1, -1, 0}};
     for (const Case& c : cases) {
-        frm.Edit1->setText(QString::fromUtf8(c.name));
+        TypeSeen(frm.Edit1, QString::fromUtf8(c.name));
         if (c.type < 0)
             frm.ComboBox1->setCurrentIndex(0);
         else
@@ -421,7 +421,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
         EXPECT_EQ(frm.Model()->rowCount(), c.rows) << c.name << " " << c.type << " " << c.level;
     }
     // The filters stay between showings.
-    frm.Edit1->setText(QStringLiteral("王"));
+    TypeSeen(frm.Edit1, QStringLiteral("王"));
     frm.ComboBox1->setCurrentIndex(0);
     frm.ComboBox2->setCurrentIndex(0);
     frm.FormShow();
@@ -443,7 +443,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     frm.SetCurrentRow(0);
     ASSERT_TRUE(ClickSeen(frm.Image5));
     EXPECT_EQ(mailed.size(), 1);
-    frm.Edit1->setText(QString());
+    TypeSeen(frm.Edit1, QString());
     ASSERT_TRUE(ClickSeen(frm.Button1));
     ASSERT_TRUE(ClickSeen(frm.Image6));
     EXPECT_EQ(mailed, (QStringList{QString(), QStringLiteral("c@example.com"), QStringLiteral("a@example.com")}))
@@ -469,15 +469,15 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
         };
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit2->setText(QString::fromUtf8(c.phone));
-            dlg->Edit3->setText(QString::fromUtf8(c.email));
-            dlg->Edit5->setText(QString::fromUtf8(c.msn));
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit2, QString::fromUtf8(c.phone));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.email));
+            TypeSeen(dlg->Edit5, QString::fromUtf8(c.msn));
             PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
         dlg->Edit5->clear();
-        dlg->Edit1->setText(QStringLiteral(" 王小明 "));
+        TypeSeen(dlg->Edit1, QStringLiteral(" 王小明 "));
         SelectComboId(dlg->ComboBox1, 3);
         SelectComboId(dlg->ComboBox2, 20);
         PressShown(dlg->Button1);
@@ -495,7 +495,7 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改客户信息"));
         EXPECT_EQ(GetComboId(d->ComboBox1), 3);
         EXPECT_EQ(GetComboId(d->ComboBox2), 20);
-        d->Edit1->setText(QStringLiteral("王晓明"));
+        TypeSeen(d->Edit1, QStringLiteral("王晓明"));
     }));
     ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ClientName FROM ClientInfo WHERE Id = ?"), {id}).toString(), QStringLiteral("王晓明"));
@@ -572,14 +572,14 @@ TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
         };
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit3->setText(QString::fromUtf8(c.phone));
-            dlg->Edit4->setText(QString::fromUtf8(c.mobile));
-            dlg->Edit5->setText(QString::fromUtf8(c.email));
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.phone));
+            TypeSeen(dlg->Edit4, QString::fromUtf8(c.mobile));
+            TypeSeen(dlg->Edit5, QString::fromUtf8(c.email));
             PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
-        dlg->Edit5->setText(QStringLiteral("s@example.com"));
+        TypeSeen(dlg->Edit5, QStringLiteral("s@example.com"));
         SelectComboId(dlg->ComboBox2, 24);
         PressShown(dlg->Button1);
         return dlg->result();
@@ -613,20 +613,20 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
     ShowWindow(&clients);
     ShowWindow(&suppliers);
     ModalScript dialogs;
-    dialogs.Then(Fill<TWarehouseInfoEditFrm>([](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
+    dialogs.Then(Fill<TWarehouseInfoEditFrm>([](TWarehouseInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("北仓")); }));
     ASSERT_TRUE(ClickSeen(warehouses.Image3));
     const int w = warehouses.CurrentKey().toInt();
     dialogs.Then(Fill<TShopInfoEditFrm>([&](TShopInfoEditFrm* d) {
         EXPECT_TRUE(ComboTexts(d->ComboBox2).contains(QStringLiteral("北仓"))) << "the new warehouse is offered";
-        d->Edit1->setText(QStringLiteral("北方旗舰店"));
-        d->Edit2->setText(QStringLiteral("北店"));
+        TypeSeen(d->Edit1, QStringLiteral("北方旗舰店"));
+        TypeSeen(d->Edit2, QStringLiteral("北店"));
         SelectComboId(d->ComboBox2, w);
     }));
     ASSERT_TRUE(ClickSeen(shops.Image3));
     const int shop = shops.CurrentKey().toInt();
-    dialogs.Then(Fill<TClientInfoEditFrm>([](TClientInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新客户")); }));
+    dialogs.Then(Fill<TClientInfoEditFrm>([](TClientInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("新客户")); }));
     ASSERT_TRUE(ClickSeen(clients.Image3));
-    dialogs.Then(Fill<TSupplierInfoEditFrm>([](TSupplierInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新供应商")); }));
+    dialogs.Then(Fill<TSupplierInfoEditFrm>([](TSupplierInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("新供应商")); }));
     ASSERT_TRUE(ClickSeen(suppliers.Image3));
     EXPECT_TRUE(m.Texts().isEmpty()) << m.Texts().join(u'|').toStdString();
     EXPECT_EQ(clients.CurrentValue(QStringLiteral("ClientName")).toString(), QStringLiteral("新客户"));
