@@ -2,6 +2,8 @@
 
 #include "support/SeenInput.h"
 
+#include "core/ui/FrmContainer.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
@@ -75,5 +77,31 @@ void DoubleClickCurrent(QAbstractItemView* view)
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+void OpenSlotSeen(TFrmContainer* container, int module, int slot)
+{
+    if (!container->parentWidget() && !container->isVisible())
+        container->resize(1004 - 234, 43 * 11 + 70); // as in the main window
+    ShowWindow(container->window());
+    container->ShowModule(module);
+    QLabel* icon = container->Icon(slot);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(icon->isVisible()) << "the icon of function " << slot << " is not shown";
+    QWidget* window = container->window();
+    const QPoint middle = icon->mapTo(window, icon->rect().center());
+    QWidget* seen = window->childAt(middle);
+    ASSERT_TRUE(seen == icon || seen == container->Caption(slot) || seen == container->MarkerLabel())
+        << "the icon of function " << slot << " is covered";
+    QTest::mouseMove(container, QPoint(1, 1)); // from elsewhere, so the move onto the icon is seen
+    QTest::mouseMove(icon);
+    QLabel* marker = container->MarkerLabel();
+    ASSERT_TRUE(QTest::qWaitFor([marker] { return marker->isVisible(); }))
+        << "no marker over the icon of function " << slot;
+    // The marker (or the caption raised over it) takes the click where the icon is.
+    QWidget* top = window->childAt(middle);
+    ASSERT_TRUE(top == marker || top == container->Caption(slot)) << "the marker is not over the icon";
+    QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, top->mapFrom(window, middle));
     QApplication::processEvents();
 }

@@ -7,6 +7,7 @@
 class QAbstractItemView;
 class QLabel;
 class QWidget;
+class TFrmContainer;
 
 // Shows a window at its own size and waits until it is painted; a window already
 // shown is left as it is.
@@ -27,3 +28,8 @@ void TypeSeen(QWidget* box, const QString& text);
 // Double-clicks the current record of an item view on its text; fails the test when
 // there is no current record or the view is not seen.
 void DoubleClickCurrent(QAbstractItemView* view);
+// Opens function `slot` of main module `module` in a module container as the user does:
+// the module shown, the mouse over the function's icon, a click on the marker that
+// appears there. A container of its own (no main window) is shown at the main window's
+// container size.
+void OpenSlotSeen(TFrmContainer* container, int module, int slot);

@@ -18,6 +18,7 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WorkbookReadBack.h"
 
 #include <QComboBox>
@@ -331,7 +332,7 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
         title = d->windowTitle();
         return int(QDialog::Rejected);
     });
-    container.OpenModulForm(4, 52 - 4 * ModuleSlots::kSlotsPerModule);
+    OpenSlotSeen(&container, 4, 52 - 4 * ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(title, QStringLiteral("收入支出总查询"));
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 
@@ -388,7 +389,7 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
         d->hide();
         return int(QDialog::Rejected);
     });
-    container.OpenModulForm(4, 8);
+    OpenSlotSeen(&container, 4, 8);
     EXPECT_EQ(SelectedYear(frm->ComboBox1), Year());
     EXPECT_EQ(frm->ComboBox2->currentIndex(), 0);
     EXPECT_EQ(Month(*frm, 5), (QList<double>{70.25, 60, 70, 0}));

@@ -295,7 +295,7 @@ TEST_F(PeriodStatementFrmTest, FinanceSlotsOpenThePeriodWindows)
             return int(QDialog::Rejected);
         });
     for (int slot : {46, 47, 50, 51})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("ShouldIncomeQryFrm 应收查询"), QStringLiteral("ShouldPayQryFrm 应付查询"),
                                   QStringLiteral("IncomeQryFrm 收入查询"), QStringLiteral("ExpensesQryFrm 支出查询")}));
 }
@@ -367,7 +367,7 @@ TEST_F(PeriodStatementFrmTest, AccountHistorySlotsOpenTheirKind)
             return int(QDialog::Rejected);
         });
     for (int slot : {15, 24, 48, 49, 57, 68})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     const QString client = QStringLiteral("客户信息帐务往来"), supplier = QStringLiteral("供应商帐务往来");
     EXPECT_EQ(shown, (QStringList{client, supplier, supplier, client, client, supplier}));
 }

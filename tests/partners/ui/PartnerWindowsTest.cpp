@@ -683,7 +683,7 @@ TEST_F(PartnerWindowsTest, SlotsOpenThePartnerWindowsAndTheMailSlotsFillTheAddre
             return int(QDialog::Rejected);
         });
     for (int slot : {25, 55, 56, 66, 67, 106})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("WarehouseEditFrm"), QStringLiteral("ClientEditFrm"),
                                   QStringLiteral("ClientMailFrm"), QStringLiteral("SupplierEditFrm"),
                                   QStringLiteral("ClientMailFrm"), QStringLiteral("ShopEditFrm")}));
