@@ -143,7 +143,8 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     BookMovements();
     TFinanceFuncsFrm* launcher = Launcher();
     ASSERT_NE(launcher, nullptr);
-    launcher->Button2->click();
+    ShowWindow(launcher);
+    ASSERT_TRUE(ClickSeen(launcher->Button2));
     auto* buy = FormRegistry::Get<TPdtBuyDetailFrm>(QStringLiteral("TPdtBuyDetailFrm"));
     ASSERT_NE(buy, nullptr);
     EXPECT_TRUE(buy->isVisible());
@@ -161,7 +162,7 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     EXPECT_EQ(Shown(*buy, 2, QStringLiteral("ShouldPay")), QStringLiteral("3.5"));
     buy->close();
 
-    launcher->Button1->click();
+    ASSERT_TRUE(ClickSeen(launcher->Button1));
     auto* sell = FormRegistry::Get<TPdtSellDetailFrm>(QStringLiteral("TPdtSellDetailFrm"));
     ASSERT_NE(sell, nullptr);
     EXPECT_TRUE(sell->isVisible());
@@ -461,7 +462,6 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
             if (col > 0)
                 EXPECT_GT(p.x(), at(columns[col - 1][0]).x() + launcher->ButtonAt(1)->width() - 1);
         }
-    launcher->hide();
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -479,7 +479,7 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
             modal << d;
             return int(QDialog::Rejected);
         });
-        button->click();
+        ASSERT_TRUE(ClickSeen(button));
         EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您所在的用户组没有权限访问该模块!")});
         EXPECT_TRUE(modal.isEmpty());
         EXPECT_TRUE(shownWindows().isEmpty());
