@@ -81,6 +81,20 @@ protected:
         return Value(QStringLiteral("SELECT MAX(Id) FROM SupplierInfo")).toInt();
     }
     static bool SelectRowWithKey(ListFrm& frm, int id) { return frm.SelectKey(id); }
+    // Clicks the record with that key where the grid shows it; false when it is not
+    // listed or the click does not make it the current record.
+    static bool ClickRecord(ListFrm& frm, int id)
+    {
+        int column = 0;
+        while (column < frm.Model()->columnCount() && frm.DBGrid1->isColumnHidden(column))
+            ++column;
+        for (int row = 0; row < frm.Model()->rowCount(); ++row)
+            if (frm.Value(row, QStringLiteral("Id")).toInt() == id) {
+                ClickItem(frm.DBGrid1, frm.Model()->index(row, column));
+                return frm.CurrentKey().toInt() == id;
+            }
+        return false;
+    }
     static QStringList ComboTexts(const QComboBox* c)
     {
         QStringList t;
@@ -188,7 +202,7 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
     const int gone = AddWarehouseRow(QStringLiteral("西仓"), 999);
     TWarehouseEditFrm frm;
     ShowWindow(&frm);
-    ASSERT_TRUE(frm.SelectKey(gone)) << "a warehouse whose person in charge is gone is still listed";
+    ASSERT_TRUE(ClickRecord(frm, gone)) << "a warehouse whose person in charge is gone is still listed";
 
     ModalScript dialogs;
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) {
@@ -203,12 +217,12 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
         EXPECT_EQ(GetComboId(d->ComboBox1), 1) << "a missing user falls back to the logged-in user";
     }));
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->ComboBox1->clear(); }));
-    ASSERT_TRUE(frm.SelectKey(w));
+    ASSERT_TRUE(ClickRecord(frm, w));
     DoubleClickCurrent(frm.DBGrid1);
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan || '|' || Phone FROM Warehouse WHERE Id = ?"), {w}).toString(),
               QString::number(first) + QStringLiteral("|021-1234"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE ChargeMan = ?"), {second}), 0);
-    ASSERT_TRUE(frm.SelectKey(gone));
+    ASSERT_TRUE(ClickRecord(frm, gone));
     ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan FROM Warehouse WHERE Id = ?"), {gone}).toInt(), 1);
     // No user to choose: refused with a message.
@@ -243,7 +257,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     for (const Case& c : cases) {
         m.Clear();
         m.Script({c.answer});
-        ASSERT_TRUE(frm.SelectKey(c.id));
+        ASSERT_TRUE(ClickRecord(frm, c.id));
         ASSERT_TRUE(ClickSeen(frm.Image2));
         ASSERT_FALSE(m.Entries().isEmpty());
         EXPECT_EQ(m.Entries().first().kind, QStringLiteral("yesno"));
@@ -257,7 +271,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     FailWrites(QStringLiteral("Warehouse"));
     ClearDirtyFlags();
     m.Clear();
-    ASSERT_TRUE(frm.SelectKey(free));
+    ASSERT_TRUE(ClickRecord(frm, free));
     ASSERT_TRUE(ClickSeen(frm.Image2));
     ASSERT_EQ(m.Texts().size(), 2);
     EXPECT_TRUE(m.Texts().at(1).startsWith(QStringLiteral("删除仓库失败: "))) << m.Texts().at(1).toStdString();
@@ -298,7 +312,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
     }
     ClearDirtyFlags();
     m.Clear();
-    ASSERT_TRUE(frm.SelectKey(free));
+    ASSERT_TRUE(ClickRecord(frm, free));
     ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), QStringList{QStringLiteral("确认删除此仓库信息吗？")});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {free}), 0);
@@ -370,7 +384,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     for (const auto& [id, text] : {std::pair{1, QStringLiteral("默认店铺不能被删除!")},
                                   std::pair{shop, QStringLiteral("此店铺已经被系统中用户所隶属,不能被删除,要删除请先解除该店铺的系统用户隶属。")}}) {
         m.Clear();
-        ASSERT_TRUE(frm.SelectKey(id));
+        ASSERT_TRUE(ClickRecord(frm, id));
         ASSERT_TRUE(ClickSeen(frm.Image2));
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此店铺信息吗？"), text}));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {id}), 1);
@@ -378,7 +392,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     }
     Exec(QStringLiteral("DELETE FROM EmployeeInfo"));
     ClearDirtyFlags();
-    ASSERT_TRUE(frm.SelectKey(shop));
+    ASSERT_TRUE(ClickRecord(frm, shop));
     ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {shop}), 0);
     EXPECT_TRUE(Dirty(InfoListIndex::Shop));
@@ -526,7 +540,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
     dialogs.Then([&](QDialog* d) {
         EXPECT_EQ(d, &frm);
         ShowWindow(&frm);
-        EXPECT_TRUE(frm.SelectKey(b));
+        EXPECT_TRUE(ClickRecord(frm, b));
         DoubleClickCurrent(frm.DBGrid1);
         const int r = frm.result();
         frm.hide();
@@ -539,7 +553,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
     // Plain mode: the double-click opens the dialog on that client.
     frm.SetSelectMode(false);
     ShowWindow(&frm);
-    ASSERT_TRUE(frm.SelectKey(b));
+    ASSERT_TRUE(ClickRecord(frm, b));
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TClientInfoEditFrm*>(d);
         EXPECT_NE(dlg, nullptr);
@@ -641,7 +655,7 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
     EXPECT_TRUE(ComboTexts(admin.ComboBox1).contains(QStringLiteral("北店"))) << ComboTexts(admin.ComboBox1).join(u',').toStdString();
 
     m.Clear();
-    ASSERT_TRUE(warehouses.SelectKey(w));
+    ASSERT_TRUE(ClickRecord(warehouses, w));
     ASSERT_TRUE(ClickSeen(warehouses.Image2));
     EXPECT_EQ(m.Last(), QStringLiteral("此仓库已有库存或已经被某店铺置为默认仓库,不能被删除！"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {w}), 1);
