@@ -766,11 +766,11 @@ TEST_F(OrderListFrmTest, ToolbarPicturesCarryTheirCaptionsAndAreAllDifferent)
         EXPECT_EQ(shown, captions);
 
         // "订单详情" pressed where it is, on a list without orders.
-        frm->show();
-        frm->Edit1->setText(QStringLiteral("nope"));
-        frm->QueryOrders();
+        ShowWindow(frm);
+        TypeSeen(frm->Edit1, QStringLiteral("nope"));
+        ASSERT_TRUE(ClickSeen(frm->Button1));
         msgs.Clear();
-        QTest::mouseClick(pictures.at(3), Qt::LeftButton, Qt::NoModifier, QPoint(27, 27));
+        ASSERT_TRUE(ClickSeen(pictures.at(3)));
         EXPECT_EQ(msgs.Texts(), QStringList{kNoOrder});
         frm->hide();
     }
