@@ -1,17 +1,21 @@
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 #include "products/ui/TreeWindowTest.h"
+#include "products/ui/SeenWindow.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QTableView>
+#include <QTreeView>
 
 namespace {
 
@@ -38,14 +42,40 @@ protected:
         login.Rights[32] = costRight;
         GetCommonInfo()->SetLoginInfo(login);
     }
+    // The toolbar pictures: "Image1" query, "Image2" modify, "Image3" delete.
+    // Clicks the node of `code` in the product tree.
+    static void PickNode(TPdtCountFrm& frm, const QString& code)
+    {
+        TPdtTreeFrm* tree = frm.PdtTreeFrm;
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(Find(*tree->Tree, code)));
+        ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, code);
+    }
+    // Clicks row `row` of the list.
+    static void ClickRow(TPdtCountFrm& frm, int row)
+    {
+        ClickItem(frm.DBGrid1, frm.Model()->index(row, FindColumn(frm.Model(), QStringLiteral("PdtCode"))));
+        ASSERT_EQ(frm.DBGrid1->currentIndex().row(), row);
+    }
+    // Clicks the row of the stock record `id`.
+    static void ClickRecord(TPdtCountFrm& frm, const QVariant& id)
+    {
+        for (int r = 0; r < frm.Model()->rowCount(); ++r)
+            if (!id.isNull() && frm.Value(r, QStringLiteral("Id")).toLongLong() == id.toLongLong()) {
+                ClickRow(frm, r);
+                ASSERT_EQ(frm.CurrentKey().toLongLong(), id.toLongLong());
+                return;
+            }
+        FAIL() << "no row of record " << id.toString().toStdString();
+    }
     // Shows the list on warehouse item `item` (0 = all) with the root chosen.
     static void ShowOn(TPdtCountFrm& frm, int item)
     {
-        frm.FormShow();
-        frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+        ShowActive(&frm);
+        PickNode(frm, QStringLiteral("10001"));
         frm.QryFrm->ComboBox2->setCurrentIndex(item);
-        frm.RunQuery();
-        frm.SetCurrentRow(0);
+        ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
+        ClickRow(frm, 0);
     }
     static double StockOf(const QString& code, int warehouse)
     {
@@ -95,10 +125,11 @@ TEST_F(PdtCountFrmTest, SortAndWarehouseComeFromTheSettingsAndGoBackAtClose)
     // A click on a sort button changes what is written.
     SetPdtCountOrderBy(7);
     TPdtCountFrm frm;
-    frm.FormShow();
-    frm.SortButtons[3]->click();
-    frm.RadioButton8->click();
-    frm.done(0);
+    ShowActive(&frm);
+    EXPECT_TRUE(ClickSeen(frm.SortButtons[3]));
+    EXPECT_TRUE(ClickSeen(frm.RadioButton8));
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image5"))); // 退出
+    EXPECT_FALSE(frm.isVisible());
     EXPECT_EQ(GetPdtCountOrderBy(), 13);
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
 }
@@ -107,18 +138,18 @@ TEST_F(PdtCountFrmTest, ListsPerWarehouseAndSummedWithCostOnlyWithTheRight)
 {
     TPdtCountFrm frm;
     ShowOn(frm, 1);
-    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+    PickNode(frm, QStringLiteral("10001"));
     QSqlQueryModel* m = frm.Model();
     ASSERT_EQ(m->rowCount(), 2); // 10001 in warehouse 1, totals
     EXPECT_EQ(frm.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10001"));
     EXPECT_EQ(frm.Value(1, QStringLiteral("PdtCode")).toString(), QStringLiteral("合计"));
     frm.QryFrm->ComboBox2->setCurrentIndex(0);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     EXPECT_DOUBLE_EQ(frm.Value(0, QStringLiteral("PdtCount")).toDouble(), 2); // summed over 1 and 2
     EXPECT_FALSE(frm.DBGrid1->isColumnHidden(4));
 
     Login(true, false);
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
     for (int c = 0; c < m->columnCount(); ++c) {
         if (!frm.DBGrid1->isColumnHidden(c))
             EXPECT_NE(m->headerData(c, Qt::Horizontal).toString(), QStringLiteral("平均成本"));
@@ -154,21 +185,21 @@ TEST_F(PdtCountFrmTest, ModifyAndDeleteAreRefusedInOrder)
         SCOPED_TRACE(c.name);
         Login(c.stockRight, true);
         TPdtCountFrm frm;
-        frm.FormShow();
+        ShowActive(&frm);
         frm.QryFrm->SetProduct(nullptr, true); // every product
         frm.QryFrm->ComboBox2->setCurrentIndex(c.item);
-        frm.RunQuery();
+        ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
         int row = -1;
         for (int r = 0; r < frm.Model()->rowCount(); ++r)
             if (frm.Value(r, QStringLiteral("PdtCode")).toString() == (c.code.isEmpty() ? QStringLiteral("合计") : c.code))
                 row = r;
         ASSERT_GE(row, 0);
-        frm.SetCurrentRow(row);
+        ClickRow(frm, row);
         const double monthBefore = Value("SELECT COUNT(*) FROM PdtCost").toDouble();
         msgs.Clear();
         ModalScript editor; // an editor that opened would be cancelled
-        frm.ModifyClick();
-        frm.DeleteClick();
+        EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+        EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
         EXPECT_EQ(msgs.Texts(), (QStringList{c.modifyText, c.deleteText}));
         EXPECT_TRUE(editor.Shown().isEmpty());
         EXPECT_DOUBLE_EQ(Value("SELECT COUNT(*) FROM PdtCost").toDouble(), monthBefore) << "nothing recomputed";
@@ -185,42 +216,60 @@ TEST_F(PdtCountFrmTest, EditorAndDeleteOnAFreeRow)
     Exec(QStringLiteral("INSERT INTO BuyOrders (OrderId, OrderDate, BuyState) VALUES ('CG2', '2026-01-01', 93)"));
     Exec(QStringLiteral("INSERT INTO BuyOrderItem (OrderId, PdtCode, PdtStyleString) VALUES ('CG2', 'Ab1', '')"));
     TPdtCountFrm frm;
-    frm.FormShow();
+    ShowActive(&frm);
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
-    frm.RunQuery();
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'"));
 
-    // The editor: a count that is no number is refused and nothing changes; then a save.
-    TPdtCountEditFrm ed;
-    ASSERT_TRUE(ed.PrepareStockRow(&frm));
-    EXPECT_EQ(ed.Edit1->text(), QStringLiteral("1"));
-    for (const auto& [count, text] : {std::pair{"", "库存数量不能为空!"}, {"-", "库存数量不是有效的数字!"}}) {
+    // The editor, opened by the modify picture: a count that is no number is refused and
+    // nothing changes; then a save.
+    ModalScript editor;
+    editor.Then([&](QDialog* d) {
+        auto* ed = qobject_cast<TPdtCountEditFrm*>(d);
+        EXPECT_NE(ed, nullptr);
+        if (!ed)
+            return int(QDialog::Rejected);
+        ShowActive(ed);
+        EXPECT_EQ(ed->Edit1->text(), QStringLiteral("1"));
+        for (const auto& [count, text] : {std::pair{"", "库存数量不能为空!"}, {"-", "库存数量不是有效的数字!"}}) {
+            msgs.Clear();
+            TypeInto(ed->Edit1, QString::fromUtf8(count));
+            EXPECT_TRUE(ClickSeen(ed->Button1));
+            EXPECT_NE(ed->result(), QDialog::Accepted);
+            EXPECT_EQ(msgs.Last(), QString::fromUtf8(text));
+            EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 1);
+        }
+        TypeInto(ed->Edit2, QStringLiteral("."));
+        TypeInto(ed->Edit1, QStringLiteral("7"));
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_NE(ed->result(), QDialog::Accepted);
+        EXPECT_EQ(msgs.Last(), QStringLiteral("成本不是有效的数字!"));
+        TypeInto(ed->Edit2, QStringLiteral("2.5"));
         msgs.Clear();
-        ed.Edit1->setText(QString::fromUtf8(count));
-        EXPECT_FALSE(ed.SaveClick());
-        EXPECT_EQ(msgs.Last(), QString::fromUtf8(text));
-        EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 1);
-    }
-    ed.Edit2->setText(QStringLiteral("."));
-    ed.Edit1->setText(QStringLiteral("7"));
-    EXPECT_FALSE(ed.SaveClick());
-    EXPECT_EQ(msgs.Last(), QStringLiteral("成本不是有效的数字!"));
-    ed.Edit2->setText(QStringLiteral("2.5"));
-    msgs.Clear();
-    EXPECT_TRUE(ed.SaveClick());
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改成功!")});
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_EQ(ed->result(), QDialog::Accepted) << "written, the editor closes";
+        EXPECT_FALSE(ed->isVisible());
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("修改成功!")});
+        EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 7);
+        ed->hide();
+        return ed->result();
+    });
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+    ASSERT_EQ(editor.Shown().size(), 1);
     EXPECT_DOUBLE_EQ(StockOf(QStringLiteral("Ab1"), 1), 7);
+    EXPECT_DOUBLE_EQ(frm.Value(frm.Model()->rowCount() - 1, QStringLiteral("PdtCount")).toDouble(), 7 + 1)
+        << "the list shows the new count in its totals";
 
     // Delete after the question: no keeps the row, yes removes it.
-    frm.RunQuery();
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'")));
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtCode='Ab1'"));
     msgs.Clear();
     msgs.Script({MessageService::No});
-    frm.DeleteClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("确认删除此库存信息吗？")});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1'"), 1);
-    frm.DeleteClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3")));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1'"), 0);
     EXPECT_EQ(frm.Model()->rowCount(), 2); // 10001 and the totals
 }
@@ -233,25 +282,42 @@ TEST_F(PdtCountFrmTest, EditorKeepsTheRowsStyleAndRefusesAnotherRowsKey)
     Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
                         "VALUES ('Ab1', '901:9011', 1, 4, 2), ('Ab1', '901:9012', 1, 6, 3)"));
     TPdtCountFrm frm;
-    frm.FormShow();
+    ShowActive(&frm);
     frm.QryFrm->SetProduct(nullptr, true);
     frm.QryFrm->ComboBox2->setCurrentIndex(1);
-    frm.RunQuery();
-    ASSERT_TRUE(frm.SelectKey(Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'")));
+    ASSERT_TRUE(ClickSeen(PictureOf(&frm, "Image1")));
+    ClickRecord(frm, Value("SELECT Id FROM PdtCount WHERE PdtStyleString='901:9011'"));
 
-    TPdtCountEditFrm ed;
-    ASSERT_TRUE(ed.PrepareStockRow(&frm));
-    ASSERT_EQ(ed.QryFrm->StyleCount(), 1);
-    QComboBox* style = ed.QryFrm->StyleCombo(0);
-    EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
-    EXPECT_EQ(style->findText(QStringLiteral("不限")), -1);
-    EXPECT_EQ(ed.Edit1->text(), QStringLiteral("4"));
-    style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
-    msgs.Clear();
-    EXPECT_FALSE(ed.SaveClick());
-    ASSERT_EQ(msgs.Texts().size(), 1);
-    EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
-    EXPECT_NE(ed.result(), QDialog::Accepted) << "the editor stays open";
+    ModalScript editor;
+    bool stayedOpen = false;
+    editor.Then([&](QDialog* d) {
+        auto* ed = qobject_cast<TPdtCountEditFrm*>(d);
+        EXPECT_NE(ed, nullptr);
+        if (!ed)
+            return int(QDialog::Rejected);
+        ShowActive(ed);
+        EXPECT_EQ(ed->QryFrm->StyleCount(), 1);
+        QComboBox* style = ed->QryFrm->StyleCombo(0);
+        EXPECT_NE(style, nullptr);
+        if (!style)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(style->currentText(), QStringLiteral("红")) << "the row's value, no 不限";
+        EXPECT_EQ(style->findText(QStringLiteral("不限")), -1);
+        EXPECT_EQ(ed->Edit1->text(), QStringLiteral("4"));
+        style->setCurrentIndex(style->findText(QStringLiteral("蓝")));
+        msgs.Clear();
+        EXPECT_TRUE(ClickSeen(ed->Button1));
+        EXPECT_EQ(msgs.Texts().size(), 1);
+        EXPECT_NE(msgs.Last(), QStringLiteral("修改成功!"));
+        EXPECT_NE(ed->result(), QDialog::Accepted) << "the editor stays open";
+        stayedOpen = ed->isVisible();
+        EXPECT_TRUE(ClickSeen(ed->Button2)); // 取消
+        ed->hide();
+        return ed->result();
+    });
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2")));
+    ASSERT_EQ(editor.Shown().size(), 1);
+    EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9011' AND PdtCount=4"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM PdtCount WHERE PdtCode='Ab1' AND PdtStyleString='901:9012' AND PdtCount=6"), 1);
 }

@@ -1,5 +1,6 @@
 // The product picture windows: the manager on a real folder tree, the viewer and the
-// root dialog, driven through their handlers with scripted questions and dialogs.
+// root dialog, driven by clicks and keys on what they show, with scripted questions and
+// dialogs.
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
@@ -13,9 +14,12 @@
 #include "products/ui/PdtImage.h"
 #include "products/ui/PdtRootDirEditFrm.h"
 #include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
 #include "products/ui/ProductForms.h"
+#include "products/ui/SeenWindow.h"
 #include "products/ui/TreeWindowTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -126,10 +131,10 @@ protected:
         return [](QDialog* d) {
             auto* r = qobject_cast<TPdtRootDirEditFrm*>(d);
             EXPECT_NE(r, nullptr);
-            d->show();
-            r->RadioButton1->setChecked(true);
-            r->RadioButton1Click();
-            r->Button2Click();
+            ShowActive(d);
+            EXPECT_TRUE(ClickSeen(r->RadioButton1));
+            EXPECT_TRUE(r->RadioButton1->isChecked());
+            EXPECT_TRUE(ClickSeen(r->Button2));
             d->hide();
             return d->result();
         };
@@ -139,16 +144,16 @@ protected:
         return [folder](QDialog* d) {
             auto* r = qobject_cast<TPdtRootDirEditFrm*>(d);
             EXPECT_NE(r, nullptr);
-            d->show();
+            ShowActive(d);
             FileDialogs::SetChooser([folder](FileDialogs::Kind kind, const QString& caption, const QString&) {
                 EXPECT_EQ(kind, FileDialogs::Kind::Folder);
                 EXPECT_EQ(caption, QStringLiteral("选择文件夹"));
                 return folder;
             });
-            r->RadioButton2->setChecked(true);
-            r->RadioButton2Click();
-            r->Button1Click();
-            r->Button2Click();
+            EXPECT_TRUE(ClickSeen(r->RadioButton2));
+            EXPECT_TRUE(r->RadioButton2->isChecked());
+            EXPECT_TRUE(ClickSeen(r->Button1));
+            EXPECT_TRUE(ClickSeen(r->Button2));
             d->hide();
             return d->result();
         };
@@ -162,6 +167,8 @@ protected:
         else
             frm.show();
         frm.Timer1->stop();
+        frm.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &frm; }));
     }
     // Opened on `root`, stored as built, with every node folder made.
     void OpenBuilt(TPdtDirFrm& frm, const QString& root)
@@ -170,9 +177,15 @@ protected:
         Open(frm);
         ASSERT_TRUE(frm.PdtTreeFrm->Tree->CreateFolderTree(root).isEmpty());
     }
+    // Clicks the node of `code` in the product tree.
     static void Pick(TPdtDirFrm& frm, const QString& code)
     {
-        ASSERT_NE(frm.PdtTreeFrm->SelectByPdtCode(code), nullptr) << code.toStdString();
+        TPdtTreeFrm* tree = frm.PdtTreeFrm;
+        PdtTreeNode* node = Find(*tree->Tree, code);
+        ASSERT_NE(node, nullptr) << code.toStdString();
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(node));
+        ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, code);
     }
     static void ChooseStyle(TPdtDirFrm& frm, int group, const QString& value)
     {
@@ -185,13 +198,27 @@ protected:
     void AddFiles(TPdtDirFrm& frm, const QStringList& files)
     {
         FileDialogs::SetFilesChooser([files](const QString&, const QString&) { return files; });
-        frm.Button2Click();
+        EXPECT_TRUE(ClickSeen(frm.Button2));
     }
     static void Select(TPdtDirFrm& frm, const QString& name)
     {
         const QList<QListWidgetItem*> found = frm.FileListBox1->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
-        frm.FileListBox1->setCurrentItem(found.first());
+        ClickItem(frm.FileListBox1, frm.FileListBox1->indexFromItem(found.first()));
+        ASSERT_EQ(frm.FileListBox1->currentItem(), found.first());
+    }
+    // A double click on the current file of the list.
+    static void DoubleClickCurrentFile(TPdtDirFrm& frm)
+    {
+        QListWidget* list = frm.FileListBox1;
+        const QRect r = list->visualItemRect(list->currentItem());
+        ASSERT_TRUE(r.isValid());
+        const QPoint at(std::min(r.left() + 40, r.center().x()), r.center().y());
+        // As the system delivers it: press and release, then the double click and its release.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
     }
 
     QTemporaryDir sources;
@@ -242,7 +269,8 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
                              "/[20003]鞋/[10004]球鞋"})
         EXPECT_TRUE(QDir(top + QString::fromUtf8(path)).exists()) << path;
 
-    // Two pictures into the T-shirt's folder.
+    // Two pictures into the T-shirt's folder; the manager has the keyboard again.
+    ShowActive(&frm);
     msgs.Clear();
     Pick(frm, QStringLiteral("10001"));
     EXPECT_TRUE(msgs.Entries().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
@@ -257,11 +285,11 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     ChooseStyle(frm, 0, QStringLiteral("红色"));
     ChooseStyle(frm, 1, QStringLiteral("XL"));
     Select(frm, QStringLiteral("front.jpg"));
-    frm.Edit1->setText(QStringLiteral("1"));
-    frm.Button4Click();
+    TypeInto(frm.Edit1, QStringLiteral("1"));
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     Select(frm, QStringLiteral("back.PNG"));
-    frm.Edit1->setText(QStringLiteral("2"));
-    frm.Button4Click();
+    TypeInto(frm.Edit1, QStringLiteral("2"));
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     EXPECT_TRUE(msgs.Entries().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PdtDirFrmTest::FilesBelow(frm.ListedFolder()),
               (QStringList{QStringLiteral("男款T恤-红色-XL[1].jpg"), QStringLiteral("男款T恤-红色-XL[2].PNG")}));
@@ -275,17 +303,19 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
         EXPECT_NE(viewer, nullptr);
         seen << viewer->StatusText(0) + QLatin1Char(' ') + viewer->StatusText(1) + QLatin1Char(' ') +
                     viewer->StatusText(2);
-        viewer->PreviousClick();
+        ShowActive(viewer);
+        EXPECT_TRUE(ClickSeen(PictureOf(viewer, "Image2"))); // 上一张
         seen << viewer->StatusText(0) + QLatin1Char(' ') + viewer->StatusText(1) + QLatin1Char(' ') +
                     viewer->StatusText(2);
+        viewer->hide();
         return 0;
     });
-    frm.ViewClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image2"))); // 查看图片
     EXPECT_EQ(seen, (QStringList{QStringLiteral("2/2 男款T恤-红色-XL[2].PNG 60x90"),
                                  QStringLiteral("1/2 男款T恤-红色-XL[1].jpg 120x80")}));
     EXPECT_EQ(frm.FileListBox1->currentRow(), 0) << "the viewer moves the manager's selection";
     dialogs.Then([&](QDialog*) { return 0; });
-    frm.FileListBox1DblClick();
+    DoubleClickCurrentFile(frm);
     EXPECT_EQ(dialogs.Shown().size(), 3);
     // A real double click on the preview opens the viewer too.
     dialogs.Then([&](QDialog*) { return 0; });
@@ -297,7 +327,8 @@ TEST_F(PdtDirFrmTest, NewUserSetsRootBuildsAddsRenamesAndViews)
     frm.FormShow();
     frm.show();
     EXPECT_TRUE(frm.Timer1->isActive());
-    frm.hide();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image4"))); // 退出
+    EXPECT_FALSE(frm.isVisible());
     EXPECT_FALSE(frm.Timer1->isActive());
 }
 
@@ -309,7 +340,7 @@ TEST_F(PdtDirFrmTest, NodeFoldersAreOfferedAndMadeForTheSubtreeOnly)
     Open(frm);
     // No root: the build asks for one; No builds nothing and shows nothing more.
     msgs.Script({A::No});
-    frm.Button1Click();
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您还未为您的商品树设定根目录,是否现在设定?")});
     EXPECT_FALSE(QDir(TopFolder(ProgramDir())).exists());
     // Root set but not built: a node pick asks the rebuild question instead of listing.
@@ -327,7 +358,7 @@ TEST_F(PdtDirFrmTest, NodeFoldersAreOfferedAndMadeForTheSubtreeOnly)
     // Built; then a category with a product is added to the tree and the shoes' folder
     // removed by hand.
     msgs.Clear();
-    frm.Button1Click();
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("建立商品树图片目录成功!")});
     EXPECT_EQ(Stored().PdtCreateFlg, 1);
     Row(QStringLiteral("配件"), QStringLiteral("20009"), QStringLiteral("P-1"), QStringLiteral("P-1-3"), 3, true);
@@ -375,7 +406,7 @@ TEST_F(PdtDirFrmTest, CopyKeepsExistingFilesDeleteAsksNothingFailuresAreReported
     msgs.Script({A::No});
     Pick(frm, QStringLiteral("10001"));
     msgs.Clear();
-    frm.Button2Click();
+    EXPECT_TRUE(ClickSeen(frm.Button2));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("当前商品节点图片目录不存在！")});
     EXPECT_EQ(asked, 0);
     ASSERT_TRUE(QDir().mkpath(ShirtFolder(other.path())));
@@ -403,22 +434,22 @@ TEST_F(PdtDirFrmTest, CopyKeepsExistingFilesDeleteAsksNothingFailuresAreReported
     // Delete: no question, the next file is selected.
     msgs.Clear();
     Select(frm, QStringLiteral("a.jpg"));
-    frm.Button3Click();
+    EXPECT_TRUE(ClickSeen(frm.Button3));
     EXPECT_TRUE(msgs.Entries().isEmpty());
     EXPECT_FALSE(QFile::exists(kept));
     EXPECT_EQ(Items(frm.FileListBox1), QStringList{QStringLiteral("b.bmp")});
     EXPECT_EQ(frm.FileListBox1->currentRow(), 0);
     // A file already gone from the disk: reported, and the list shows the disk.
     ASSERT_TRUE(QFile::remove(ShirtFolder(other.path()) + QStringLiteral("/b.bmp")));
-    frm.Button3Click();
+    EXPECT_TRUE(ClickSeen(frm.Button3));
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("删除文件失败: ")));
     EXPECT_EQ(frm.FileListBox1->count(), 0);
     // Nothing selected: the buttons do nothing.
     msgs.Clear();
-    frm.Button3Click();
-    frm.Button4Click();
-    frm.Button5Click();
+    EXPECT_TRUE(ClickSeen(frm.Button3));
+    EXPECT_TRUE(ClickSeen(frm.Button4));
+    EXPECT_TRUE(ClickSeen(frm.Button5));
     EXPECT_TRUE(msgs.Entries().isEmpty());
 }
 
@@ -440,14 +471,14 @@ TEST_F(PdtDirFrmTest, RenamesStayInTheFolderAndNeverOverwrite)
     // Style name: 红色, XL and sequence 2.
     ChooseStyle(frm, 0, QStringLiteral("红色"));
     ChooseStyle(frm, 1, QStringLiteral("XL"));
-    frm.Edit1->setText(QStringLiteral("2"));
+    TypeInto(frm.Edit1, QStringLiteral("2"));
     Select(frm, QStringLiteral("a.jpg"));
-    frm.Button4Click();
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     EXPECT_TRUE(msgs.Entries().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(FilesBelow(folder), (QStringList{QStringLiteral("taken.jpg"), QStringLiteral("男款T恤-红色-XL[2].jpg")}));
     EXPECT_EQ(frm.FileListBox1->currentItem()->text(), QStringLiteral("男款T恤-红色-XL[2].jpg"));
     // The same name again: nothing to do.
-    frm.Button4Click();
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     EXPECT_TRUE(msgs.Entries().isEmpty());
 
     // Free names.
@@ -462,8 +493,8 @@ TEST_F(PdtDirFrmTest, RenamesStayInTheFolderAndNeverOverwrite)
                                  {QStringLiteral("x\x7f"), true}, {QStringLiteral("/etc/passwd"), true}};
     for (const Case& c : refused) {
         msgs.Clear();
-        frm.Edit2->setText(c.name);
-        frm.Button5Click();
+        frm.Edit2->setText(c.name); // pasted: control characters included
+        EXPECT_TRUE(ClickSeen(frm.Button5));
         EXPECT_EQ(msgs.Texts(),
                   QStringList{QStringLiteral("自定义名称不能为空,不能是.或..,也不能包含/、\\或控制字符!")})
             << c.name.toStdString();
@@ -473,16 +504,16 @@ TEST_F(PdtDirFrmTest, RenamesStayInTheFolderAndNeverOverwrite)
 
     // An existing name: reported, both files unchanged.
     msgs.Clear();
-    frm.Edit2->setText(QStringLiteral("taken"));
-    frm.Button5Click();
+    TypeInto(frm.Edit2, QStringLiteral("taken"));
+    EXPECT_TRUE(ClickSeen(frm.Button5));
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_EQ(msgs.Last(), QStringLiteral("文件taken.jpg已经存在,没有重命名!"));
     EXPECT_EQ(Digest(folder + QStringLiteral("/taken.jpg")), taken);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/男款T恤-红色-XL[2].jpg")));
     // A good free name keeps the old extension.
     msgs.Clear();
-    frm.Edit2->setText(QStringLiteral("正面 照"));
-    frm.Button5Click();
+    TypeInto(frm.Edit2, QStringLiteral("正面 照"));
+    EXPECT_TRUE(ClickSeen(frm.Button5));
     EXPECT_TRUE(msgs.Entries().isEmpty());
     EXPECT_EQ(FilesBelow(folder), (QStringList{QStringLiteral("taken.jpg"), QStringLiteral("正面 照.jpg")}));
 
@@ -493,8 +524,8 @@ TEST_F(PdtDirFrmTest, RenamesStayInTheFolderAndNeverOverwrite)
     frm.FormShow();
     frm.Timer1->stop();
     ChooseStyle(frm, 0, QStringLiteral("蓝色"));
-    frm.Edit1->setText(QStringLiteral("1"));
-    frm.Button4Click();
+    TypeInto(frm.Edit1, QStringLiteral("1"));
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     EXPECT_EQ(FilesBelow(hats), QStringList{QStringLiteral("帽子_春款-蓝色[1].bmp")});
     // A product without style groups renames nothing.
     Pick(frm, QStringLiteral("10004"));
@@ -503,7 +534,7 @@ TEST_F(PdtDirFrmTest, RenamesStayInTheFolderAndNeverOverwrite)
     frm.FormShow();
     frm.Timer1->stop();
     msgs.Clear();
-    frm.Button4Click();
+    EXPECT_TRUE(ClickSeen(frm.Button4));
     EXPECT_EQ(FilesBelow(shoes), QStringList{QStringLiteral("s.png")});
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("当前商品没有规格,不能按规格重命名!")});
 }
@@ -540,7 +571,7 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     ModalScript dialogs;
     dialogs.Then(PickFolder(other.path()));
     msgs.Clear();
-    frm.Button7Click();
+    EXPECT_TRUE(ClickSeen(frm.Button7));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("重新设定商品树根目录完成!")});
     EXPECT_EQ(Stored().PdtRootDir, other.path());
     EXPECT_EQ(Stored().PdtCreateFlg, -1);
@@ -559,17 +590,18 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     bool checked = false;
     dialogs.Then([&](QDialog* d) {
         auto* r = qobject_cast<TPdtRootDirEditFrm*>(d);
-        d->show();
+        ShowActive(d);
         checked = r->RadioButton2->isChecked() && r->Edit2->isEnabled();
         EXPECT_TRUE(r->Edit2->text().isEmpty());
         EXPECT_EQ(r->Edit1->text(), ProgramRoot());
-        r->Button2Click();
+        EXPECT_TRUE(ClickSeen(r->Button2));
         EXPECT_TRUE(d->isVisible()) << "stays open";
-        r->Button3Click();
+        EXPECT_TRUE(ClickSeen(r->Button3));
+        d->hide();
         return d->result();
     });
     msgs.Clear();
-    frm.Button7Click();
+    EXPECT_TRUE(ClickSeen(frm.Button7));
     EXPECT_TRUE(checked);
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您选择了自定义目录,但是目录为空!")});
     EXPECT_EQ(Stored().PdtRootDir, other.path()) << "cancel keeps the settings";
@@ -578,7 +610,7 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     dialogs.Then(TakeProgramFolder());
     msgs.Clear();
     msgs.Script({A::Yes, A::Yes});
-    frm.RootSettingClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3"))); // 设定商品图片根目录
     EXPECT_EQ(msgs.Texts(),
               (QStringList{QStringLiteral("您已经设定过商品图片根目录,是否要重新设置?"),
                            QStringLiteral("您已设定了新的商品树图片根目录,还未重建整个商品树目录结构,是否现在进行重建?"),
@@ -589,7 +621,7 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     // No to the first question: nothing more is asked.
     msgs.Clear();
     msgs.Script({A::No});
-    frm.RootSettingClick();
+    EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3"))); // 设定商品图片根目录
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您已经设定过商品图片根目录,是否要重新设置?")});
     EXPECT_EQ(dialogs.Shown().size(), 3);
 }
@@ -606,7 +638,7 @@ TEST_F(PdtDirFrmTest, FailedFoldersAndSettingWritesAreReported)
     blocker.close();
     TPdtDirFrm frm;
     Open(frm);
-    frm.Button1Click();
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("error"));
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("以下图片目录未能建立")));
@@ -618,14 +650,14 @@ TEST_F(PdtDirFrmTest, FailedFoldersAndSettingWritesAreReported)
     // Settings cannot be written: reported, no success text, the next write tries again.
     FailWrites(QStringLiteral("SysSetting"));
     msgs.Clear();
-    frm.Button1Click();
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("保存商品图片目录设定失败: "))) << msgs.Last().toStdString();
     EXPECT_EQ(Stored().PdtCreateFlg, -1);
     ModalScript dialogs;
     dialogs.Then(TakeProgramFolder());
     msgs.Clear();
-    frm.Button7Click();
+    EXPECT_TRUE(ClickSeen(frm.Button7));
     ASSERT_EQ(msgs.Entries().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("保存商品图片目录设定失败: ")));
     EXPECT_EQ(Stored().PdtRootDir, other.path());
@@ -642,7 +674,7 @@ TEST_F(PdtDirFrmTest, OpenFolderAsksTheOpenerForTheFolderUrl)
     });
     TPdtDirFrm frm;
     Open(frm);
-    frm.Button6Click();
+    EXPECT_TRUE(ClickSeen(frm.Button6));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("当前商品节点图片目录不存在！")});
     EXPECT_TRUE(asked.isEmpty());
 
@@ -650,14 +682,14 @@ TEST_F(PdtDirFrmTest, OpenFolderAsksTheOpenerForTheFolderUrl)
     OpenBuilt(frm, ProgramRoot());
     Pick(frm, QStringLiteral("10001"));
     msgs.Clear();
-    frm.Button6Click();
+    EXPECT_TRUE(ClickSeen(frm.Button6));
     EXPECT_TRUE(msgs.Entries().isEmpty());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked.first(), QUrl::fromLocalFile(ShirtFolder(ProgramRoot())));
     EXPECT_EQ(asked.first().toLocalFile(), QDir::cleanPath(ProgramDir()) + QLatin1Char('/') + kTop +
                                                QStringLiteral("/[20001]服装/[20002]上衣/[10001]T恤"));
     answer = false;
-    frm.Button6Click();
+    EXPECT_TRUE(ClickSeen(frm.Button6));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("无法打开目录: ") + ShirtFolder(ProgramRoot())});
 }
 
@@ -732,7 +764,9 @@ TEST_F(PdtDirFrmTest, ViewerZoomsFitsAndWalksTheList)
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
         EXPECT_EQ(d, &viewer);
-        d->show();
+        ShowActive(d);
+        // The header pictures: Image2 上一张, Image3 下一张, Image5 放大, Image6 缩小, Image7 原始大小.
+        auto press = [&](const char* picture) { EXPECT_TRUE(ClickSeen(PictureOf(&viewer, picture))); };
         EXPECT_EQ(statusLine(), QStringLiteral("1/3|1.jpg|1200x900|100%"));
         EXPECT_EQ(viewer.ScrollBox1->size(), QSize(850, 600));
         EXPECT_EQ(viewer.ScrollBox1->pos(), QPoint(0, 0));
@@ -742,50 +776,50 @@ TEST_F(PdtDirFrmTest, ViewerZoomsFitsAndWalksTheList)
         // Zoom table from 100 %.
         QList<int> seen;
         for (int i = 0; i < 3; ++i) {
-            viewer.ZoomInClick();
+            press("Image5");
             seen << viewer.ZoomPercent();
         }
         EXPECT_EQ(seen, (QList<int>{150, 200, 300}));
         EXPECT_EQ(viewer.Image1->size(), QSize(3600, 2700));
         EXPECT_EQ(viewer.StatusText(3), QStringLiteral("300%"));
         for (int i = 0; i < 20; ++i)
-            viewer.ZoomInClick();
+            press("Image5");
         EXPECT_EQ(viewer.ZoomPercent(), 5000);
         EXPECT_EQ(viewer.Image1->size(), QSize(60000, 45000));
         for (int i = 0; i < 20; ++i)
-            viewer.ZoomOutClick();
+            press("Image6");
         EXPECT_EQ(viewer.ZoomPercent(), 5);
         EXPECT_EQ(viewer.Image1->size(), QSize(60, 45));
         EXPECT_EQ(viewer.ScrollBox1->geometry(), QRect((850 - 80) / 2, (600 - 65) / 2, 80, 65));
-        viewer.ZoomOutClick();
+        press("Image6");
         EXPECT_EQ(viewer.ZoomPercent(), 5) << "stays at 5 %";
-        viewer.NormalZoomClick();
+        press("Image7");
         EXPECT_EQ(viewer.Image1->size(), QSize(1200, 900));
 
         // Previous on the first file reloads it.
-        viewer.ZoomInClick();
-        viewer.PreviousClick();
+        press("Image5");
+        press("Image2");
         EXPECT_EQ(statusLine(), QStringLiteral("1/3|1.jpg|1200x900|100%"));
         // Next: a small picture gets a small centred frame.
-        viewer.NextClick();
+        press("Image3");
         EXPECT_EQ(statusLine(), QStringLiteral("2/3|2.png|100x80|100%"));
         EXPECT_EQ(viewer.ScrollBox1->geometry(), QRect((850 - 120) / 2, (600 - 100) / 2, 120, 100));
         EXPECT_EQ(list.currentRow(), 1) << "the list's selection moves with the viewer";
         // The unreadable last file; next on it reloads it at 100 %.
-        viewer.NextClick();
+        press("Image3");
         EXPECT_EQ(statusLine(), QStringLiteral("3/3|3.gif||100%"));
         EXPECT_TRUE(viewer.Message->isVisible());
         EXPECT_EQ(viewer.Message->text(), QStringLiteral("无法读取此图片文件!"));
-        viewer.ZoomInClick();
-        viewer.NextClick();
+        press("Image5");
+        press("Image3");
         EXPECT_EQ(list.currentRow(), 2);
         EXPECT_EQ(viewer.ZoomPercent(), 100);
         // Back to a readable one: the window is still usable.
-        viewer.PreviousClick();
+        press("Image2");
         EXPECT_FALSE(viewer.Message->isVisible());
-        viewer.ZoomInClick();
-        viewer.NextClick();
-        viewer.PreviousClick();
+        press("Image5");
+        press("Image3");
+        press("Image2");
         EXPECT_EQ(statusLine(), QStringLiteral("2/3|2.png|100x80|100%"));
         d->hide();
         return 0;

@@ -6,10 +6,13 @@
 #include "products/ui/PdtImportQryFrm.h"
 #include "products/ui/PdtLossQryFrm.h"
 #include "products/ui/PdtTransferQryFrm.h"
+#include "products/ui/SeenWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
+#include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -83,7 +86,7 @@ protected:
 TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsLast)
 {
     TPdtLossQryFrm frm;
-    frm.show();
+    ShowActive(&frm);
     const QDate today = QDate::currentDate();
     EXPECT_EQ(frm.DateTimePicker1->date(), today.addMonths(-1));
     EXPECT_EQ(frm.DateTimePicker2->date(), today);
@@ -103,11 +106,11 @@ TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsLast)
     // A range with no movements: the zero totals row alone; the old loss when asked for.
     frm.DateTimePicker1->setDate(today.addDays(1));
     frm.DateTimePicker2->setDate(today.addDays(2));
-    frm.Button1Click();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_DOUBLE_EQ(frm.Value(0, QStringLiteral("PdtCount")).toDouble(), 0);
     frm.DateTimePicker1->setDate(today.addMonths(-3));
-    frm.RunQuery();
+    ASSERT_TRUE(ClickSeen(frm.Image3)); // the query picture in the header
     EXPECT_EQ(m->rowCount(), 4);
     EXPECT_EQ(frm.Value(2, QStringLiteral("Id")).toLongLong(), oldLoss);
 
@@ -158,14 +161,15 @@ TEST_F(StockMoveQryTest, CostColumnsOnlyWithTheCostRight)
 {
     Login(false);
     TPdtTransferQryFrm frm;
-    frm.show();
+    ShowActive(&frm);
     EXPECT_EQ(ShownCaptions(frm.DBGrid1),
               (QStringList{"商品编码", "商品名称", "规格", "调出仓库", "调入仓库", "调拨数量", "操作员", "备注"}));
     if (!HaveOpenpyxl())
         GTEST_SKIP() << "python3-openpyxl is not installed";
     const QString file = out.filePath(QStringLiteral("moves.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
-    ASSERT_TRUE(frm.ExportClick());
+    ASSERT_TRUE(ClickSeen(frm.Image1));
+    ASSERT_TRUE(QFile::exists(file)) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
     const QJsonArray rows = ReadBack(file);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows.at(0).toArray(), QJsonArray({"商品编码", "商品名称", "规格", "调出仓库", "调入仓库", "调拨数量", "操作员", "备注"}));
@@ -175,7 +179,9 @@ TEST_F(StockMoveQryTest, CostColumnsOnlyWithTheCostRight)
 
     // With the right the costs are shown and written.
     Login(true);
-    frm.RunQuery();
-    ASSERT_TRUE(frm.ExportClick());
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    QFile::remove(file);
+    ASSERT_TRUE(ClickSeen(frm.Image1));
+    ASSERT_TRUE(QFile::exists(file)) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadBack(file).at(0).toArray().size(), 10);
 }

@@ -10,6 +10,7 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/PdtTreeModel.h"
 #include "products/ui/StyleEditFrm.h"
+#include "products/ui/SeenWindow.h"
 #include "products/ui/TreeWindowTest.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -29,27 +31,21 @@ protected:
             out << list->item(i)->text();
         return out;
     }
-    void AddGroup(TStyleEditFrm& f, const QString& name)
+    // Types `name` into a box and presses the button beside it.
+    static void TypeAndPress(TStyleEditFrm& f, QLineEdit* box, const QString& name, const char* button)
     {
-        f.Edit1->setText(name);
-        f.Button1Click();
+        TypeInto(box, name);
+        EXPECT_TRUE(ClickSeen(ButtonOf(&f, button)));
     }
-    void AddValue(TStyleEditFrm& f, const QString& name)
-    {
-        f.Edit2->setText(name);
-        f.Button4Click();
-    }
-    void SelectGroup(TStyleEditFrm& f, const QString& name)
-    {
-        f.ListBox1->setCurrentItem(f.ListBox1->findItems(name, Qt::MatchExactly).value(0));
-        f.ListBox1Click();
-    }
+    void AddGroup(TStyleEditFrm& f, const QString& name) { TypeAndPress(f, f.Edit1, name, "Button1"); }
+    void AddValue(TStyleEditFrm& f, const QString& name) { TypeAndPress(f, f.Edit2, name, "Button4"); }
+    void SelectGroup(TStyleEditFrm& f, const QString& name) { ClickListItem(f.ListBox1, name); }
 };
 
 TEST_F(StyleEditFrmTest, EveryRefusalOfTheEditor)
 {
     TStyleEditFrm f;
-    f.FormShow();
+    ShowActive(&f);
     AddGroup(f, QStringLiteral("颜色"));
     AddValue(f, QStringLiteral("红"));
     AddValue(f, QStringLiteral("蓝"));
@@ -64,13 +60,13 @@ TEST_F(StyleEditFrmTest, EveryRefusalOfTheEditor)
     const Case cases[] = {
         {"group name empty", [&] { AddGroup(f, QStringLiteral("  ")); }, "规格组名称不能为空!"},
         {"group name taken", [&] { AddGroup(f, QStringLiteral("颜色")); }, "此规格组名称已经存在!"},
-        {"rename group empty", [&] { f.Edit3->setText(QString()); f.Button2Click(); }, "规格组名称不能为空!"},
-        {"rename group to its own name", [&] { f.Edit3->setText(QStringLiteral("颜色")); f.Button2Click(); },
+        {"rename group empty", [&] { TypeAndPress(f, f.Edit3, QString(), "Button2"); }, "规格组名称不能为空!"},
+        {"rename group to its own name", [&] { TypeAndPress(f, f.Edit3, QStringLiteral("颜色"), "Button2"); },
          "此规格组名称已经存在!"},
         {"value name empty", [&] { AddValue(f, QStringLiteral(" ")); }, "规格名称不能为空!"},
         {"value name taken", [&] { AddValue(f, QStringLiteral("红")); }, "此规格名称已经存在!"},
-        {"rename value empty", [&] { f.Edit4->setText(QString()); f.Button5Click(); }, "规格名称不能为空!"},
-        {"rename value to its own name", [&] { f.Edit4->setText(QStringLiteral("红")); f.Button5Click(); },
+        {"rename value empty", [&] { TypeAndPress(f, f.Edit4, QString(), "Button5"); }, "规格名称不能为空!"},
+        {"rename value to its own name", [&] { TypeAndPress(f, f.Edit4, QStringLiteral("红"), "Button5"); },
          "此规格名称已经存在!"},
     };
     for (const Case& c : cases) {
@@ -84,29 +80,26 @@ TEST_F(StyleEditFrmTest, EveryRefusalOfTheEditor)
 
     // Renames that pass.
     msgs.Clear();
-    f.Edit3->setText(QStringLiteral("颜色A"));
-    f.Button2Click();
+    TypeAndPress(f, f.Edit3, QStringLiteral("颜色A"), "Button2");
     EXPECT_EQ(Items(f.ListBox1), QStringList{"颜色A"});
-    f.ListBox2->setCurrentRow(0);
-    f.ListBox2Click();
-    f.Edit4->setText(QStringLiteral("绿"));
-    f.Button5Click();
+    ClickListItem(f.ListBox2, QStringLiteral("红"));
+    TypeAndPress(f, f.Edit4, QStringLiteral("绿"), "Button5");
     EXPECT_EQ(Items(f.ListBox2), (QStringList{"绿", "蓝"}));
     EXPECT_EQ(f.ListBox2->currentItem()->text(), QStringLiteral("绿"));
     EXPECT_TRUE(msgs.Entries().isEmpty());
 
     // Deleting a value asks; No keeps it.
     msgs.Script({MessageService::No});
-    f.Button6Click();
+    EXPECT_TRUE(ClickSeen(ButtonOf(&f, "Button6")));
     EXPECT_EQ(f.ListBox2->count(), 2);
-    f.Button6Click();
+    EXPECT_TRUE(ClickSeen(ButtonOf(&f, "Button6")));
     EXPECT_EQ(Items(f.ListBox2), QStringList{"蓝"});
 }
 
 TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
 {
     TStyleEditFrm f;
-    f.FormShow();
+    ShowActive(&f);
     AddGroup(f, QStringLiteral("尺码"));
     AddValue(f, QStringLiteral("L"));
     AddGroup(f, QStringLiteral("颜色"));
@@ -116,25 +109,33 @@ TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
 
     // Bind 尺码 to two products in the tree editor, and save.
     TPdtCtrlFrm editor;
-    editor.FormShow();
+    ShowActive(&editor);
     TPdtTreeFrm* tree = editor.PdtTreeFrm;
     ModalScript s;
     for (const char* code : {"10003", "10004"}) {
-        tree->SelectByPdtCode(QString::fromUtf8(code));
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(Find(*tree->Tree, QString::fromUtf8(code))));
+        ASSERT_EQ(tree->GetSelectedPdt()->PdtCode, QString::fromUtf8(code));
         s.Then([](QDialog* d) {
             auto* e = static_cast<TPdtEditFrm*>(d);
-            e->ListBox2->setCurrentItem(e->ListBox2->findItems(QStringLiteral("尺码"), Qt::MatchExactly).value(0));
-            e->Button1Click();
-            e->Button3Click();
-            return e->result();
+            ShowActive(e);
+            ClickListItem(e->ListBox2, QStringLiteral("尺码"));
+            EXPECT_TRUE(ClickSeen(e->Button1));
+            EXPECT_TRUE(ClickSeen(e->Button3));
+            const int r = e->result();
+            e->hide();
+            return r;
         });
-        editor.Button8Click();
+        ASSERT_TRUE(ClickSeen(editor.Buttons[8 - 1])); // 修改
     }
-    ASSERT_TRUE(editor.SaveClick());
+    msgs.Clear();
+    ASSERT_TRUE(ClickSeen(PictureOf(&editor, "Image3"))); // 保存
+    ASSERT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
+    editor.hide();
+    ShowActive(&f);
 
     SelectGroup(f, QStringLiteral("尺码"));
     msgs.Clear();
-    f.Button3Click();
+    EXPECT_TRUE(ClickSeen(ButtonOf(&f, "Button3")));
     const QString refused = msgs.Last();
     EXPECT_TRUE(refused == QStringLiteral("此规格组已被商品编号10003商品所绑定,不能被删除!若要删除,请先解除绑定!") ||
                 refused == QStringLiteral("此规格组已被商品编号10004商品所绑定,不能被删除!若要删除,请先解除绑定!"))
@@ -142,17 +143,33 @@ TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
     EXPECT_EQ(Items(f.ListBox1), (QStringList{"尺码", "颜色"}));
 
     // Unbind both (batch binding with nothing chosen) and save: now it goes, values too.
-    tree->Model()->SetChecked(Find(*tree->Tree, QStringLiteral("20001")), true);
-    tree->Model()->SetChecked(Find(*tree->Tree, QStringLiteral("20003")), true);
+    // Both categories ticked in the tree editor: each node clicked, then Space on it.
+    f.hide();
+    ShowActive(&editor);
+    for (const char* code : {"20001", "20003"}) {
+        PdtTreeNode* node = Find(*tree->Tree, QString::fromUtf8(code));
+        ClickItem(tree->TreeView, tree->Model()->IndexOf(node));
+        ASSERT_EQ(QApplication::focusWidget(), tree->TreeView) << LayoutName(QApplication::focusWidget()).toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_EQ(tree->Model()->IndexOf(node).data(Qt::CheckStateRole).toInt(), int(Qt::Checked)) << code;
+    }
     s.Then([](QDialog* d) {
-        static_cast<TPdtEditFrm*>(d)->Button3Click();
-        return static_cast<TPdtEditFrm*>(d)->result();
+        auto* e = static_cast<TPdtEditFrm*>(d);
+        ShowActive(e);
+        EXPECT_TRUE(ClickSeen(e->Button3));
+        const int r = e->result();
+        e->hide();
+        return r;
     });
-    editor.Button9Click();
-    ASSERT_TRUE(editor.SaveClick());
+    ASSERT_TRUE(ClickSeen(editor.Buttons[9 - 1])); // 批量绑定
+    msgs.Clear();
+    ASSERT_TRUE(ClickSeen(PictureOf(&editor, "Image3")));
+    ASSERT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
+    editor.hide();
+    ShowActive(&f);
     SelectGroup(f, QStringLiteral("尺码"));
     msgs.Clear();
-    f.Button3Click();
+    EXPECT_TRUE(ClickSeen(ButtonOf(&f, "Button3")));
     EXPECT_EQ(msgs.Last(), QStringLiteral("确认删除此规格组吗？"));
     EXPECT_EQ(Items(f.ListBox1), QStringList{"颜色"});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM AllStyle")), 0);
@@ -166,7 +183,7 @@ TEST_F(StyleEditFrmTest, ABoundGroupIsKeptUntilUnboundAndSaved)
 TEST_F(StyleEditFrmTest, AFailedWriteIsReportedAndTheListsShowWhatIsStored)
 {
     TStyleEditFrm f;
-    f.FormShow();
+    ShowActive(&f);
     AddGroup(f, QStringLiteral("颜色"));
     FailWrites(QStringLiteral("StyleDefine"));
     FailWrites(QStringLiteral("AllStyle"));
@@ -197,11 +214,12 @@ TEST_F(StyleEditFrmTest, PickerEnterConfirmsFromACombo_EscCancels)
     ModalScript s;
     auto keyIn = [&](Qt::Key key) {
         s.Then([&picker, key](QDialog*) {
-            picker.show();
+            ShowActive(&picker);
             QComboBox* combo = picker.QryFrm->StyleCombo(0);
             combo->setCurrentIndex(1);
             combo->setFocus();
-            QTest::keyClick(combo, key);
+            EXPECT_EQ(QApplication::focusWidget(), combo);
+            QTest::keyClick(QApplication::focusWidget(), key);
             const int r = picker.result();
             picker.hide();
             return r;
@@ -239,10 +257,11 @@ TEST_F(StyleEditFrmTest, PickerRefusesAGroupWithoutValues)
     ModalScript s;
     bool stayedOpen = false;
     s.Then([&](QDialog*) {
-        picker.show();
+        ShowActive(&picker);
         QComboBox* combo = picker.QryFrm->StyleCombo(0);
         combo->setFocus();
-        QTest::keyClick(combo, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), combo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         stayedOpen = picker.isVisible() && picker.result() != QDialog::Accepted;
         picker.hide();
         return int(QDialog::Rejected);
@@ -313,7 +332,7 @@ TEST_F(StyleEditFrmTest, ANewUsersProductsSurviveARestart)
     Exec(QStringLiteral("DELETE FROM ProductDefine"));
     ReloadProductTree();
     TStyleEditFrm styles;
-    styles.FormShow();
+    ShowActive(&styles);
     AddGroup(styles, QStringLiteral("颜色"));
     AddValue(styles, QStringLiteral("红"));
     AddGroup(styles, QStringLiteral("尺码"));
@@ -321,31 +340,35 @@ TEST_F(StyleEditFrmTest, ANewUsersProductsSurviveARestart)
     ASSERT_TRUE(msgs.Entries().isEmpty());
 
     {
+        styles.hide();
         TPdtCtrlFrm editor;
-        editor.FormShow();
+        ShowActive(&editor);
         ModalScript s;
         auto next = [&](const QString& name, bool bind) {
             s.Then([name, bind](QDialog* d) {
                 auto* e = static_cast<TPdtEditFrm*>(d);
-                e->Edit1->setText(name + QStringLiteral("全称"));
-                e->Edit3->setText(name);
+                ShowActive(e);
+                TypeInto(e->Edit1, name + QStringLiteral("全称"));
+                TypeInto(e->Edit3, name);
                 if (bind)
                     for (const char* g : {"尺码", "颜色"}) {
-                        e->ListBox2->setCurrentItem(
-                            e->ListBox2->findItems(QString::fromUtf8(g), Qt::MatchExactly).value(0));
-                        e->Button1Click();
+                        ClickListItem(e->ListBox2, QString::fromUtf8(g));
+                        EXPECT_TRUE(ClickSeen(e->Button1));
                     }
-                e->Button3Click();
-                return e->result();
+                EXPECT_TRUE(ClickSeen(e->Button3));
+                const int r = e->result();
+                e->hide();
+                return r;
             });
         };
         next(QStringLiteral("服装"), false);
-        editor.Button6Click(); // category below the root
+        ASSERT_TRUE(ClickSeen(editor.Buttons[6 - 1])); // category below the root
         next(QStringLiteral("衬衫"), true);
-        editor.Button5Click(); // product below the category
+        ASSERT_TRUE(ClickSeen(editor.Buttons[5 - 1])); // product below the category
         next(QStringLiteral("外套"), true);
-        editor.Button1Click(); // product beside it
-        editor.reject();       // closing saves
+        ASSERT_TRUE(ClickSeen(editor.Buttons[1 - 1])); // product beside it
+        ASSERT_TRUE(ClickSeen(PictureOf(&editor, "Image2"))); // 关闭: closing saves
+        EXPECT_FALSE(editor.isVisible());
         EXPECT_EQ(msgs.Last(), QStringLiteral("保存成功!"));
     }
 
