@@ -17,17 +17,24 @@
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WorkbookReadBack.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -88,6 +95,13 @@ void GrantOnly(int right)
 
 class FinanceDetailFrmTest : public TreeWindowTest {
 protected:
+    // Presses the "查询" picture where the user sees it; true when the list was read
+    // without a failure reported.
+    bool PressQuery(TPdtDetailFrmBase& w)
+    {
+        msgs.Clear();
+        return ClickSeen(w.Image3) && msgs.Texts().isEmpty();
+    }
     void SetUp() override
     {
         TreeWindowTest::SetUp();
@@ -129,7 +143,8 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     BookMovements();
     TFinanceFuncsFrm* launcher = Launcher();
     ASSERT_NE(launcher, nullptr);
-    launcher->Button2->click();
+    ShowWindow(launcher);
+    ASSERT_TRUE(ClickSeen(launcher->Button2));
     auto* buy = FormRegistry::Get<TPdtBuyDetailFrm>(QStringLiteral("TPdtBuyDetailFrm"));
     ASSERT_NE(buy, nullptr);
     EXPECT_TRUE(buy->isVisible());
@@ -147,7 +162,7 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     EXPECT_EQ(Shown(*buy, 2, QStringLiteral("ShouldPay")), QStringLiteral("3.5"));
     buy->close();
 
-    launcher->Button1->click();
+    ASSERT_TRUE(ClickSeen(launcher->Button1));
     auto* sell = FormRegistry::Get<TPdtSellDetailFrm>(QStringLiteral("TPdtSellDetailFrm"));
     ASSERT_NE(sell, nullptr);
     EXPECT_TRUE(sell->isVisible());
@@ -173,21 +188,26 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     buy.show();
     sell.show();
     ASSERT_TRUE(SelectComboId(buy.QryFrm->ComboBox1, 6));
-    ASSERT_TRUE(buy.RunQuery());
+    ASSERT_TRUE(PressQuery(buy));
     ASSERT_EQ(buy.Model()->rowCount(), 2);
     EXPECT_EQ(buy.Value(0, QStringLiteral("SupplierName")).toString(), QStringLiteral("供货乙"));
     EXPECT_DOUBLE_EQ(buy.Value(1, QStringLiteral("SumPay")).toDouble(), 8);
     ASSERT_TRUE(SelectComboId(sell.QryFrm->ComboBox1, 7));
-    ASSERT_TRUE(sell.RunQuery());
+    ASSERT_TRUE(PressQuery(sell));
     ASSERT_EQ(sell.Model()->rowCount(), 2);
     EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtProfit")).toDouble(), sell.Value(0, QStringLiteral("PdtProfit")).toDouble());
 
     sell.QryFrm->ComboBox1->setCurrentIndex(0); // 所有的
+    // The node clicked where the tree shows it, the cursor first elsewhere.
+    QTreeView* tree = sell.PdtTreeFrm->TreeView;
     ASSERT_NE(sell.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10003")), nullptr);
-    sell.OnTreeClick();
+    const QModelIndex node = tree->currentIndex();
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    ASSERT_NE(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
+    ClickItem(tree, node);
     EXPECT_EQ(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
     EXPECT_EQ(sell.Model()->rowCount(), 2) << "a node choice keeps the list";
-    ASSERT_TRUE(sell.RunQuery());
+    ASSERT_TRUE(PressQuery(sell));
     ASSERT_EQ(sell.Model()->rowCount(), 2);
     EXPECT_EQ(sell.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10003"));
     EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtCount")).toDouble(), 1);
@@ -222,11 +242,13 @@ TEST_F(FinanceDetailFrmTest, RightDependentColumnsAreNeitherShownNorExported)
         GrantAllBut(c.withheld);
         for (auto [w, shown] : {std::pair<TPdtDetailFrmBase*, QStringList>{&buy, c.buyShown}, {&sell, c.sellShown}}) {
             SCOPED_TRACE(w->objectName().toStdString());
-            ASSERT_TRUE(w->RunQuery());
+            ASSERT_TRUE(PressQuery(*w));
             EXPECT_EQ(ShownCaptions(*w), shown);
             if (!readBack)
                 continue;
-            ASSERT_TRUE(w->ExportClick());
+            QFile::remove(file);
+            ASSERT_TRUE(ClickSeen(w->Image1));
+            ASSERT_TRUE(QFileInfo::exists(file));
             const QJsonArray rows = ReadBack(file);
             ASSERT_EQ(rows.size(), w->Model()->rowCount() + 1);
             EXPECT_EQ(rows.at(0).toArray(), QJsonArray::fromStringList(shown));
@@ -248,12 +270,12 @@ TEST_F(FinanceDetailFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
     ASSERT_EQ(buy.Model()->rowCount(), 3);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecord RENAME TO PdtIncRecordGone"));
     msgs.Clear();
-    EXPECT_FALSE(buy.RunQuery());
+    EXPECT_TRUE(ClickSeen(buy.Image3));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
     EXPECT_EQ(buy.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecordGone RENAME TO PdtIncRecord"));
-    EXPECT_TRUE(buy.RunQuery());
+    EXPECT_TRUE(PressQuery(buy));
     EXPECT_EQ(buy.Model()->rowCount(), 3);
 }
 
@@ -307,12 +329,11 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
     QString title;
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
-        d->show(); // as the modal run does: the window reads its data
+        d->show(); // as the modal run does: the window reads its data; it stays open
         title = d->windowTitle();
-        d->hide();
         return int(QDialog::Rejected);
     });
-    container.OpenModulForm(4, 52 - 4 * ModuleSlots::kSlotsPerModule);
+    OpenSlotSeen(&container, 4, 52 - 4 * ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(title, QStringLiteral("收入支出总查询"));
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 
@@ -334,24 +355,25 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 
     // One shop: only its own rows; every shop again.
     ASSERT_TRUE(SelectComboId(frm->ComboBox2, 22));
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     ASSERT_EQ(frm->Model()->rowCount(), 12);
     EXPECT_EQ(Month(*frm, 2), (QList<double>{0, 0, 0, 0}));
     EXPECT_EQ(Month(*frm, 5), (QList<double>{0, 60, 0, 0}));
     frm->ComboBox2->setCurrentIndex(0);
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     EXPECT_EQ(Month(*frm, 5), (QList<double>{70.25, 60, 70, 0}));
     // An earlier year.
     frm->ComboBox1->setCurrentIndex(frm->ComboBox1->findData(Year() - 3));
     ASSERT_EQ(SelectedYear(frm->ComboBox1), Year() - 3);
-    frm->Button1Click();
+    ASSERT_TRUE(ClickSeen(frm->Button1));
     EXPECT_EQ(Month(*frm, 7), (QList<double>{0, 9, 0, 0}));
 
     if (HaveOpenpyxl()) {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("totals.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        ASSERT_TRUE(frm->ExportClick());
+        ASSERT_TRUE(ClickSeen(frm->Image1));
+        ASSERT_TRUE(QFileInfo::exists(file));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), 13);
@@ -361,13 +383,14 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 
     // The next opening starts again at this year and every shop.
     ASSERT_TRUE(SelectComboId(frm->ComboBox2, 22));
+    frm->hide(); // closed by the user
     ModalScript again;
     again.Then([](QDialog* d) {
         d->show();
         d->hide();
         return int(QDialog::Rejected);
     });
-    container.OpenModulForm(4, 8);
+    OpenSlotSeen(&container, 4, 8);
     EXPECT_EQ(SelectedYear(frm->ComboBox1), Year());
     EXPECT_EQ(frm->ComboBox2->currentIndex(), 0);
     EXPECT_EQ(Month(*frm, 5), (QList<double>{70.25, 60, 70, 0}));
@@ -376,11 +399,12 @@ TEST_F(YearTotalsTest, SlotOpensThisYearOfEveryShopWithEachAmountInItsMonth)
 TEST_F(YearTotalsTest, NoYearChosenIsReportedAndLeavesTheGridEmpty)
 {
     TSumIncomeExpenseQryFrm frm;
-    frm.FormShow();
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
     ASSERT_EQ(frm.Model()->rowCount(), 12);
     frm.ComboBox1->setCurrentIndex(-1);
     msgs.Clear();
-    frm.Button1Click();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_EQ(msgs.Last(), QStringLiteral("查询失败: 请选择年份"));
     EXPECT_EQ(frm.Model()->rowCount(), 0);
@@ -438,7 +462,6 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
             if (col > 0)
                 EXPECT_GT(p.x(), at(columns[col - 1][0]).x() + launcher->ButtonAt(1)->width() - 1);
         }
-    launcher->hide();
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
@@ -456,7 +479,7 @@ TEST_F(FinanceDetailFrmTest, LauncherButtonsCheckTheRightsOfTheMatchingFunctions
             modal << d;
             return int(QDialog::Rejected);
         });
-        button->click();
+        ASSERT_TRUE(ClickSeen(button));
         EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您所在的用户组没有权限访问该模块!")});
         EXPECT_TRUE(modal.isEmpty());
         EXPECT_TRUE(shownWindows().isEmpty());

@@ -13,6 +13,8 @@
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "finance/ui/PeriodStatementFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
@@ -35,6 +37,13 @@ const PeriodStatement kKinds[] = {PeriodStatement::Expense, PeriodStatement::Inc
 
 class PeriodStatementFrmTest : public WindowTest {
 protected:
+    // Presses the "查询" picture where the user sees it; true when the statement was read
+    // without a failure reported.
+    bool PressQuery(TPeriodStatementFrm& frm)
+    {
+        msgs.Clear();
+        return ClickSeen(frm.Image3) && msgs.Texts().isEmpty();
+    }
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -97,12 +106,12 @@ TEST_F(PeriodStatementFrmTest, EveryWindowAndModeShowsItsCaptionsRowsAndTotalsRo
     const QDate today = QDate::currentDate();
     for (PeriodStatement kind : kKinds) {
         TPeriodStatementFrm frm(kind);
-        frm.FormShow();
+        ShowWindow(&frm);
         EXPECT_EQ(frm.QryFrm3->DateTimePicker1->date(), today);
         EXPECT_EQ(frm.QryFrm3->Mode(), 0);
         for (int mode = 0; mode < 4; ++mode) {
             ChooseMode(frm, mode);
-            ASSERT_TRUE(frm.RunQuery()) << int(kind) << " " << mode;
+            ASSERT_TRUE(PressQuery(frm)) << int(kind) << " " << mode;
             const PeriodLayout l = PeriodStatementLayout(kind, mode);
             EXPECT_EQ(ShownCaptions(frm), l.captions) << int(kind) << " " << mode;
             EXPECT_EQ(l.captions.size(), mode == 0 ? 6 : mode == 3 ? 4 : 7 - mode);
@@ -165,9 +174,9 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
 {
     // ".##" in the income window, "0.##" elsewhere; "." whatever the locale.
     TPeriodStatementFrm income(PeriodStatement::Income);
-    income.FormShow();
+    ShowWindow(&income);
     TPeriodStatementFrm expense(PeriodStatement::Expense);
-    expense.FormShow();
+    ShowWindow(&expense);
     int half = -1;
     for (int r = 0; r < income.Model()->rowCount(); ++r)
         if (income.Model()->index(r, 3).data().toDouble() == 0.5)
@@ -190,24 +199,23 @@ TEST_F(PeriodStatementFrmTest, IncomeAmountsDropTheLoneZeroOtherWindowsKeepIt)
     EXPECT_TRUE(salary);
     // Grouped: the amount column moves with the mode and keeps its format.
     ChooseMode(income, 2);
-    ASSERT_TRUE(income.RunQuery());
+    ASSERT_TRUE(PressQuery(income));
     EXPECT_EQ(ShownTotal(income, 4), QStringLiteral("120.5"));
 }
 
 TEST_F(PeriodStatementFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
 {
     TPeriodStatementFrm frm(PeriodStatement::Expense);
-    frm.FormShow();
+    ShowWindow(&frm);
     ASSERT_GT(frm.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE OtherIncome RENAME TO OtherIncomeGone"));
     msgs.Clear();
-    EXPECT_FALSE(frm.RunQuery());
+    EXPECT_TRUE(ClickSeen(frm.Image3));
     ASSERT_EQ(msgs.Texts().size(), 1);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("查询失败: "))) << msgs.Last().toStdString();
     EXPECT_EQ(frm.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE OtherIncomeGone RENAME TO OtherIncome"));
-    msgs.Clear();
-    EXPECT_TRUE(frm.RunQuery());
+    EXPECT_TRUE(PressQuery(frm));
     EXPECT_GT(frm.Model()->rowCount(), 0);
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
@@ -217,14 +225,14 @@ TEST_F(PeriodStatementFrmTest, ExportHoldsExactlyTheShownColumns)
     if (!HaveOpenpyxl())
         GTEST_SKIP() << "openpyxl is not installed";
     TPeriodStatementFrm frm(PeriodStatement::Payable);
-    frm.FormShow();
+    ShowWindow(&frm);
     for (int mode : {0, 3}) {
         ChooseMode(frm, mode);
-        ASSERT_TRUE(frm.RunQuery());
+        ASSERT_TRUE(PressQuery(frm));
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("payable.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        frm.ExportClick();
+        ASSERT_TRUE(ClickSeen(frm.Image1));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), frm.Model()->rowCount() + 2) << mode; // the captions, the rows, the totals
@@ -249,15 +257,15 @@ TEST_F(PeriodStatementFrmTest, ExportedAmountsAreTheValuesTheGridShows)
              {amount, today});
     for (PeriodStatement kind : {PeriodStatement::Income, PeriodStatement::Expense}) {
         TPeriodStatementFrm frm(kind);
-        frm.FormShow();
+        ShowWindow(&frm);
         for (int mode : {0, 1}) {
             SCOPED_TRACE(mode);
             ChooseMode(frm, mode);
-            ASSERT_TRUE(frm.RunQuery());
+            ASSERT_TRUE(PressQuery(frm));
             QTemporaryDir out;
             const QString file = out.filePath(QStringLiteral("statement.xlsx"));
             SetExportFileDialog([&](QWidget*) { return file; });
-            frm.ExportClick();
+            ASSERT_TRUE(ClickSeen(frm.Image1));
             SetExportFileDialog({});
             const QJsonArray rows = ReadBack(file);
             ExpectWorkbookHoldsTheShownNumbers(rows, frm.DBGrid1);
@@ -287,7 +295,7 @@ TEST_F(PeriodStatementFrmTest, FinanceSlotsOpenThePeriodWindows)
             return int(QDialog::Rejected);
         });
     for (int slot : {46, 47, 50, 51})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("ShouldIncomeQryFrm 应收查询"), QStringLiteral("ShouldPayQryFrm 应付查询"),
                                   QStringLiteral("IncomeQryFrm 收入查询"), QStringLiteral("ExpensesQryFrm 支出查询")}));
 }
@@ -307,6 +315,7 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
         {1, "供应商帐务往来", "选择查询供应商:", int(GetCommonInfo()->GetInfoList<SupplierInfo>().size()),
          {"日期", "订单编号", "原始编号", "发生类型", "发生金额", "实际支付", "增加应付金额", "备注"}, 100, 30, 70},
     };
+    ShowWindow(&frm);
     for (const auto& c : cases) {
         frm.Prepare(c.kind);
         EXPECT_EQ(frm.windowTitle(), QString::fromUtf8(c.title));
@@ -314,7 +323,9 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
         ASSERT_EQ(frm.ComboBox1->count(), c.partners) << c.kind;
         EXPECT_EQ(frm.ComboBox1->currentIndex(), 0);
         ASSERT_TRUE(SelectComboId(frm.ComboBox1, 907));
-        ASSERT_TRUE(frm.Button1Click());
+        msgs.Clear();
+        ASSERT_TRUE(ClickSeen(frm.Button1));
+        ASSERT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
         ASSERT_EQ(frm.Model()->rowCount(), 2) << c.kind;
         QStringList shown;
         for (int col = 0; col < frm.Model()->columnCount(); ++col)
@@ -330,13 +341,15 @@ TEST_F(PeriodStatementFrmTest, AccountHistoryShowsTheChosenPartnerOfEachKind)
     // A partner without counted orders: the totals row alone, with zeros.
     frm.Prepare(0);
     ASSERT_TRUE(SelectComboId(frm.ComboBox1, 908));
-    ASSERT_TRUE(frm.Button1Click());
+    msgs.Clear();
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    ASSERT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
     ASSERT_EQ(frm.Model()->rowCount(), 1);
     EXPECT_DOUBLE_EQ(frm.Model()->index(0, 4).data().toDouble(), 0);
     // No partner chosen: an empty grid and no message.
     frm.ComboBox1->setCurrentIndex(-1);
     msgs.Clear();
-    EXPECT_TRUE(frm.Button1Click());
+    EXPECT_TRUE(ClickSeen(frm.Button1));
     EXPECT_EQ(frm.Model()->rowCount(), 0);
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
@@ -354,7 +367,7 @@ TEST_F(PeriodStatementFrmTest, AccountHistorySlotsOpenTheirKind)
             return int(QDialog::Rejected);
         });
     for (int slot : {15, 24, 48, 49, 57, 68})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     const QString client = QStringLiteral("客户信息帐务往来"), supplier = QStringLiteral("供应商帐务往来");
     EXPECT_EQ(shown, (QStringList{client, supplier, supplier, client, client, supplier}));
 }

@@ -1,5 +1,5 @@
-// The warehouse, shop, client and supplier windows driven through their handlers, with
-// scripted messages and dialogs.
+// The warehouse, shop, client and supplier windows pressed where the user sees their
+// pictures and buttons, with scripted messages and dialogs.
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/ui/AdminInfoEditFrm.h"
@@ -19,9 +19,12 @@
 #include "partners/ui/SupplierInfoEditFrm.h"
 #include "partners/ui/WarehouseEditFrm.h"
 #include "partners/ui/WarehouseInfoEditFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -77,6 +81,20 @@ protected:
         return Value(QStringLiteral("SELECT MAX(Id) FROM SupplierInfo")).toInt();
     }
     static bool SelectRowWithKey(ListFrm& frm, int id) { return frm.SelectKey(id); }
+    // Clicks the record with that key where the grid shows it; false when it is not
+    // listed or the click does not make it the current record.
+    static bool ClickRecord(ListFrm& frm, int id)
+    {
+        int column = 0;
+        while (column < frm.Model()->columnCount() && frm.DBGrid1->isColumnHidden(column))
+            ++column;
+        for (int row = 0; row < frm.Model()->rowCount(); ++row)
+            if (frm.Value(row, QStringLiteral("Id")).toInt() == id) {
+                ClickItem(frm.DBGrid1, frm.Model()->index(row, column));
+                return frm.CurrentKey().toInt() == id;
+            }
+        return false;
+    }
     static QStringList ComboTexts(const QComboBox* c)
     {
         QStringList t;
@@ -105,12 +123,15 @@ ModalScript::Step Fill(std::function<void(D*)> fill, std::function<void(D*)> pre
         EXPECT_NE(dlg, nullptr);
         if (!dlg)
             return int(QDialog::Rejected);
+        ShowWindow(dlg);
         fill(dlg);
         if (press)
             press(dlg);
         else
-            dlg->Button1Click();
-        return dlg->result();
+            PressShown(dlg->Button1);
+        const int result = dlg->result();
+        dlg->hide();
+        return result;
     };
 }
 
@@ -119,7 +140,7 @@ ModalScript::Step Fill(std::function<void(D*)> fill, std::function<void(D*)> pre
 TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow)
 {
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("仓库信息维护"));
     EXPECT_EQ(Captions(frm), (QStringList{QStringLiteral("仓库名称"), QStringLiteral("仓库地址"), QStringLiteral("负责人"),
                                           QStringLiteral("优先级"), QStringLiteral("仓库电话"), QStringLiteral("备注")}));
@@ -149,11 +170,11 @@ TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow
         EXPECT_EQ(GetComboId(dlg->ComboBox1), 1) << "the logged-in user is preselected";
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit3->setText(QString::fromUtf8(c.priority));
-            dlg->Edit2->setText(QStringLiteral(" 一号路 "));
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.priority));
+            TypeSeen(dlg->Edit2, QStringLiteral(" 一号路 "));
             dlg->Memo1->setPlainText(QStringLiteral(" 备注 "));
-            dlg->Button1Click();
+            PressShown(dlg->Button1);
             if (c.message) {
                 EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.name << "/" << c.priority;
                 EXPECT_NE(dlg->result(), QDialog::Accepted);
@@ -162,7 +183,7 @@ TEST_F(PartnerWindowsTest, WarehouseAddChecksInOrderThenSavesAndSelectsTheNewRow
         }
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     EXPECT_TRUE(m.Texts().isEmpty()) << m.Texts().join(u'|').toStdString();
     ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse")), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT Name || '|' || Addr || '|' || Priority || '|' || Rem || '|' || ChargeMan "
@@ -180,8 +201,8 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
     const int w = AddWarehouseRow(QStringLiteral("东仓"), first);
     const int gone = AddWarehouseRow(QStringLiteral("西仓"), 999);
     TWarehouseEditFrm frm;
-    frm.FormShow();
-    ASSERT_TRUE(frm.SelectKey(gone)) << "a warehouse whose person in charge is gone is still listed";
+    ShowWindow(&frm);
+    ASSERT_TRUE(ClickRecord(frm, gone)) << "a warehouse whose person in charge is gone is still listed";
 
     ModalScript dialogs;
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) {
@@ -190,23 +211,23 @@ TEST_F(PartnerWindowsTest, WarehouseModifyKeepsThePersonInChargeByIdAmongEqualNa
         ASSERT_NE(d->PictureOf(d->Button1), nullptr);
         EXPECT_EQ(d->PictureOf(d->Button1)->Caption()->text(), QStringLiteral("确认修改")) << "the picture shows the mode too";
         EXPECT_EQ(GetComboId(d->ComboBox1), first) << "the stored user, not the last of that name";
-        d->Edit4->setText(QStringLiteral("021-1234"));
+        TypeSeen(d->Edit4, QStringLiteral("021-1234"));
     }));
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) {
         EXPECT_EQ(GetComboId(d->ComboBox1), 1) << "a missing user falls back to the logged-in user";
     }));
     dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->ComboBox1->clear(); }));
-    ASSERT_TRUE(frm.SelectKey(w));
-    frm.DBGrid1DblClick();
+    ASSERT_TRUE(ClickRecord(frm, w));
+    DoubleClickCurrent(frm.DBGrid1);
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan || '|' || Phone FROM Warehouse WHERE Id = ?"), {w}).toString(),
               QString::number(first) + QStringLiteral("|021-1234"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE ChargeMan = ?"), {second}), 0);
-    ASSERT_TRUE(frm.SelectKey(gone));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickRecord(frm, gone));
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ChargeMan FROM Warehouse WHERE Id = ?"), {gone}).toInt(), 1);
     // No user to choose: refused with a message.
     m.Clear();
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(m.Texts().size(), 1);
     EXPECT_TRUE(m.Last().startsWith(QStringLiteral("请选择仓库负责人!")));
     EXPECT_EQ(dialogs.Shown().size(), 3);
@@ -218,7 +239,7 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     Exec(QStringLiteral("UPDATE Shop SET DefaultWarehouse = ? WHERE Id = 1"), {used});
     const int free = AddWarehouseRow(QStringLiteral("空仓"));
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     ClearDirtyFlags();
     const QList<WarehouseInfo> cached = GetCommonInfo()->GetInfoList<WarehouseInfo>();
 
@@ -236,8 +257,8 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     for (const Case& c : cases) {
         m.Clear();
         m.Script({c.answer});
-        ASSERT_TRUE(frm.SelectKey(c.id));
-        frm.Image2Click();
+        ASSERT_TRUE(ClickRecord(frm, c.id));
+        ASSERT_TRUE(ClickSeen(frm.Image2));
         ASSERT_FALSE(m.Entries().isEmpty());
         EXPECT_EQ(m.Entries().first().kind, QStringLiteral("yesno"));
         EXPECT_EQ(m.Entries().first().text, QStringLiteral("确认删除此仓库信息吗？"));
@@ -250,8 +271,8 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
     FailWrites(QStringLiteral("Warehouse"));
     ClearDirtyFlags();
     m.Clear();
-    ASSERT_TRUE(frm.SelectKey(free));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickRecord(frm, free));
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     ASSERT_EQ(m.Texts().size(), 2);
     EXPECT_TRUE(m.Texts().at(1).startsWith(QStringLiteral("删除仓库失败: "))) << m.Texts().at(1).toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {free}), 1);
@@ -260,9 +281,9 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteRefusalsLeaveRowAndCachedListAndAFaile
 
     // A failed save: the error, the dialog open with its inputs, nothing stale.
     ModalScript dialogs;
-    dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
+    dialogs.Then(Fill<TWarehouseInfoEditFrm>([&](TWarehouseInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("北仓")); }));
     m.Clear();
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     ASSERT_EQ(m.Texts().size(), 1);
     EXPECT_TRUE(m.Last().startsWith(QStringLiteral("保存仓库信息失败: "))) << m.Last().toStdString();
     auto* dlg = qobject_cast<TWarehouseInfoEditFrm*>(dialogs.Shown().value(0));
@@ -276,12 +297,12 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
 {
     const int free = AddWarehouseRow(QStringLiteral("空仓"));
     TWarehouseEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     if (HaveOpenpyxl()) {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("warehouses.xlsx"));
         SetExportFileDialog([&](QWidget*) { return file; });
-        frm.Image7Click();
+        ASSERT_TRUE(ClickSeen(frm.Image7));
         SetExportFileDialog({});
         const QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), 3);
@@ -291,8 +312,8 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
     }
     ClearDirtyFlags();
     m.Clear();
-    ASSERT_TRUE(frm.SelectKey(free));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickRecord(frm, free));
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), QStringList{QStringLiteral("确认删除此仓库信息吗？")});
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {free}), 0);
     EXPECT_EQ(frm.Model()->rowCount(), 1);
@@ -302,8 +323,8 @@ TEST_F(PartnerWindowsTest, WarehouseDeleteOfAFreeRowRemovesItAndTheExportHoldsTh
     m.Clear();
     frm.DBGrid1->setCurrentIndex(QModelIndex());
     ASSERT_EQ(frm.CurrentRow(), -1);
-    frm.Image2Click();
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_TRUE(m.Texts().isEmpty());
     EXPECT_TRUE(dialogs.Shown().isEmpty());
 }
@@ -315,7 +336,7 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     const int w1 = AddWarehouseRow(QStringLiteral("同名仓"));
     const int w2 = AddWarehouseRow(QStringLiteral("同名仓"));
     TShopEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("店铺信息维护"));
     EXPECT_EQ(Captions(frm).size(), 9);
     EXPECT_EQ(Captions(frm).at(6), QStringLiteral("默认仓库"));
@@ -326,19 +347,19 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("增加新店铺"));
         EXPECT_EQ(GetComboId(dlg->ComboBox2), 1) << "first warehouse";
         m.Clear();
-        dlg->Edit1->setText(QStringLiteral("0"));
-        dlg->Button1Click();
-        dlg->Edit1->setText(QStringLiteral("旗舰店"));
-        dlg->Edit2->setText(QStringLiteral("  "));
-        dlg->Button1Click();
+        TypeSeen(dlg->Edit1, QStringLiteral("0"));
+        PressShown(dlg->Button1);
+        TypeSeen(dlg->Edit1, QStringLiteral("旗舰店"));
+        TypeSeen(dlg->Edit2, QStringLiteral("  "));
+        PressShown(dlg->Button1);
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("店铺名称不能为空,请重新输入!"),
                                           QStringLiteral("店铺简称不能为空,请重新输入!")}));
-        dlg->Edit2->setText(QStringLiteral("旗舰"));
+        TypeSeen(dlg->Edit2, QStringLiteral("旗舰"));
         SelectComboId(dlg->ComboBox2, w1);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int shop = Value(QStringLiteral("SELECT MAX(Id) FROM Shop")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT Name || '|' || ShortName || '|' || DefaultWarehouse || '|' || ManagerId FROM Shop "
                                    "WHERE Id = ?"),
@@ -351,9 +372,9 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     dialogs.Then(Fill<TShopInfoEditFrm>([&](TShopInfoEditFrm* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改店铺信息"));
         EXPECT_EQ(GetComboId(d->ComboBox2), w1);
-        d->Edit5->setText(QStringLiteral("12345"));
+        TypeSeen(d->Edit5, QStringLiteral("12345"));
     }));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT DefaultWarehouse FROM Shop WHERE Id = ?"), {shop}).toInt(), w1);
     EXPECT_NE(w1, w2);
 
@@ -363,16 +384,16 @@ TEST_F(PartnerWindowsTest, ShopDialogChecksPreselectsByIdAndDeleteRefusesDefault
     for (const auto& [id, text] : {std::pair{1, QStringLiteral("默认店铺不能被删除!")},
                                   std::pair{shop, QStringLiteral("此店铺已经被系统中用户所隶属,不能被删除,要删除请先解除该店铺的系统用户隶属。")}}) {
         m.Clear();
-        ASSERT_TRUE(frm.SelectKey(id));
-        frm.Image2Click();
+        ASSERT_TRUE(ClickRecord(frm, id));
+        ASSERT_TRUE(ClickSeen(frm.Image2));
         EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此店铺信息吗？"), text}));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {id}), 1);
         EXPECT_FALSE(Dirty(InfoListIndex::Shop));
     }
     Exec(QStringLiteral("DELETE FROM EmployeeInfo"));
     ClearDirtyFlags();
-    ASSERT_TRUE(frm.SelectKey(shop));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickRecord(frm, shop));
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Shop WHERE Id = ?"), {shop}), 0);
     EXPECT_TRUE(Dirty(InfoListIndex::Shop));
 }
@@ -385,7 +406,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     AddClientRow(QStringLiteral("李小红"), 2, 21, QStringLiteral(""));
     AddClientRow(QStringLiteral("王大力"), 2, 19, QStringLiteral("c@example.com"));
     TClientEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.ComboBox1->itemText(0), QStringLiteral("不限"));
     EXPECT_EQ(frm.ComboBox2->itemText(0), QStringLiteral("不限"));
     EXPECT_EQ(Captions(frm).size(), 10);
@@ -401,7 +422,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     };
     const Case cases[] = {{"王", -1, -1, 2}, {" 王 ", 2, -1, 1}, {"0", -1, 19, 2}, {"", 2, 21, 1}, {"%", -1, -1, 0}};
     for (const Case& c : cases) {
-        frm.Edit1->setText(QString::fromUtf8(c.name));
+        TypeSeen(frm.Edit1, QString::fromUtf8(c.name));
         if (c.type < 0)
             frm.ComboBox1->setCurrentIndex(0);
         else
@@ -410,11 +431,11 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
             frm.ComboBox2->setCurrentIndex(0);
         else
             SelectComboId(frm.ComboBox2, c.level);
-        frm.Button1Click();
+        ASSERT_TRUE(ClickSeen(frm.Button1));
         EXPECT_EQ(frm.Model()->rowCount(), c.rows) << c.name << " " << c.type << " " << c.level;
     }
     // The filters stay between showings.
-    frm.Edit1->setText(QStringLiteral("王"));
+    TypeSeen(frm.Edit1, QStringLiteral("王"));
     frm.ComboBox1->setCurrentIndex(0);
     frm.ComboBox2->setCurrentIndex(0);
     frm.FormShow();
@@ -434,11 +455,11 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
     dialogs.Then(capture);
     dialogs.Then(capture);
     frm.SetCurrentRow(0);
-    frm.Image5Click();
+    ASSERT_TRUE(ClickSeen(frm.Image5));
     EXPECT_EQ(mailed.size(), 1);
-    frm.Edit1->setText(QString());
-    frm.Button1Click();
-    frm.Image6Click();
+    TypeSeen(frm.Edit1, QString());
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    ASSERT_TRUE(ClickSeen(frm.Image6));
     EXPECT_EQ(mailed, (QStringList{QString(), QStringLiteral("c@example.com"), QStringLiteral("a@example.com")}))
         << "every listed row in grid order, empty ones included";
 }
@@ -446,7 +467,7 @@ TEST_F(PartnerWindowsTest, ClientFilterPanelNarrowsTheGridAndMailGoesToTheListed
 TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
 {
     TClientEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TClientInfoEditFrm*>(d);
@@ -462,21 +483,21 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
         };
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit2->setText(QString::fromUtf8(c.phone));
-            dlg->Edit3->setText(QString::fromUtf8(c.email));
-            dlg->Edit5->setText(QString::fromUtf8(c.msn));
-            dlg->Button1Click();
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit2, QString::fromUtf8(c.phone));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.email));
+            TypeSeen(dlg->Edit5, QString::fromUtf8(c.msn));
+            PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
         dlg->Edit5->clear();
-        dlg->Edit1->setText(QStringLiteral(" 王小明 "));
+        TypeSeen(dlg->Edit1, QStringLiteral(" 王小明 "));
         SelectComboId(dlg->ComboBox1, 3);
         SelectComboId(dlg->ComboBox2, 20);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int id = Value(QStringLiteral("SELECT MAX(Id) FROM ClientInfo")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT ClientName || '|' || ClientType || '|' || ClientLevel FROM ClientInfo WHERE Id = ?"),
                     {id})
@@ -488,9 +509,9 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改客户信息"));
         EXPECT_EQ(GetComboId(d->ComboBox1), 3);
         EXPECT_EQ(GetComboId(d->ComboBox2), 20);
-        d->Edit1->setText(QStringLiteral("王晓明"));
+        TypeSeen(d->Edit1, QStringLiteral("王晓明"));
     }));
-    frm.Image1Click();
+    ASSERT_TRUE(ClickSeen(frm.Image1));
     EXPECT_EQ(Value(QStringLiteral("SELECT ClientName FROM ClientInfo WHERE Id = ?"), {id}).toString(), QStringLiteral("王晓明"));
 
     Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, ClientId, WarehouseId, State, SellState, ShopId, "
@@ -498,13 +519,13 @@ TEST_F(PartnerWindowsTest, ClientDialogChecksAddModifyAndDeleteGuard)
          {id});
     ClearDirtyFlags();
     m.Clear();
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此VIP客户信息吗？"), QStringLiteral("此客户有账务往来信息,不能被删除;")}));
     EXPECT_EQ(m.Entries().first().kind, QStringLiteral("yesno"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE Id = ?"), {id}), 1);
     EXPECT_FALSE(Dirty(InfoListIndex::Client));
     Exec(QStringLiteral("DELETE FROM SellOrders"));
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ClientInfo WHERE Id = ?"), {id}), 0);
     EXPECT_TRUE(Dirty(InfoListIndex::Client));
 }
@@ -518,10 +539,12 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
     // Selection mode: the list window itself is the modal dialog; the double-click closes it.
     dialogs.Then([&](QDialog* d) {
         EXPECT_EQ(d, &frm);
-        frm.FormShow();
-        EXPECT_TRUE(frm.SelectKey(b));
-        frm.DBGrid1DblClick();
-        return frm.result();
+        ShowWindow(&frm);
+        EXPECT_TRUE(ClickRecord(frm, b));
+        DoubleClickCurrent(frm.DBGrid1);
+        const int r = frm.result();
+        frm.hide();
+        return r;
     });
     EXPECT_EQ(frm.ShowForSelect(true), QDialog::Accepted);
     EXPECT_EQ(frm.SelectedClientId(), b);
@@ -529,8 +552,8 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
 
     // Plain mode: the double-click opens the dialog on that client.
     frm.SetSelectMode(false);
-    frm.FormShow();
-    ASSERT_TRUE(frm.SelectKey(b));
+    ShowWindow(&frm);
+    ASSERT_TRUE(ClickRecord(frm, b));
     dialogs.Then([&](QDialog* d) {
         auto* dlg = qobject_cast<TClientInfoEditFrm*>(d);
         EXPECT_NE(dlg, nullptr);
@@ -538,7 +561,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
             EXPECT_EQ(dlg->Edit1->text(), QStringLiteral("乙"));
         return int(QDialog::Rejected);
     });
-    frm.DBGrid1DblClick();
+    DoubleClickCurrent(frm.DBGrid1);
     EXPECT_EQ(dialogs.Shown().size(), 2);
     EXPECT_EQ(frm.result(), QDialog::Accepted) << "from before; the list stays as it was";
 }
@@ -546,7 +569,7 @@ TEST_F(PartnerWindowsTest, ClientDoubleClickChoosesInSelectionModeAndEditsInPlai
 TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
 {
     TSupplierEditFrm frm;
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("供应商信息维护"));
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
@@ -563,19 +586,19 @@ TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
         };
         for (const Case& c : cases) {
             m.Clear();
-            dlg->Edit1->setText(QString::fromUtf8(c.name));
-            dlg->Edit3->setText(QString::fromUtf8(c.phone));
-            dlg->Edit4->setText(QString::fromUtf8(c.mobile));
-            dlg->Edit5->setText(QString::fromUtf8(c.email));
-            dlg->Button1Click();
+            TypeSeen(dlg->Edit1, QString::fromUtf8(c.name));
+            TypeSeen(dlg->Edit3, QString::fromUtf8(c.phone));
+            TypeSeen(dlg->Edit4, QString::fromUtf8(c.mobile));
+            TypeSeen(dlg->Edit5, QString::fromUtf8(c.email));
+            PressShown(dlg->Button1);
             EXPECT_EQ(m.Texts(), QStringList{QString::fromUtf8(c.message)}) << c.message;
         }
-        dlg->Edit5->setText(QStringLiteral("s@example.com"));
+        TypeSeen(dlg->Edit5, QStringLiteral("s@example.com"));
         SelectComboId(dlg->ComboBox2, 24);
-        dlg->Button1Click();
+        PressShown(dlg->Button1);
         return dlg->result();
     });
-    frm.Image3Click();
+    ASSERT_TRUE(ClickSeen(frm.Image3));
     const int id = Value(QStringLiteral("SELECT MAX(Id) FROM SupplierInfo")).toInt();
     EXPECT_EQ(Value(QStringLiteral("SELECT SupplierLevel FROM SupplierInfo WHERE Id = ?"), {id}).toInt(), 24);
     EXPECT_EQ(frm.CurrentValue(QStringLiteral("LevelName")).toString(), QStringLiteral("核心供应商"));
@@ -586,7 +609,7 @@ TEST_F(PartnerWindowsTest, SupplierDialogChecksAndDeleteGuard)
          {id});
     ClearDirtyFlags();
     m.Clear();
-    frm.Image2Click();
+    ASSERT_TRUE(ClickSeen(frm.Image2));
     EXPECT_EQ(m.Texts(), (QStringList{QStringLiteral("确认删除此供应商信息吗？"), QStringLiteral("此供应商有账务往来信息,不能被删除;")}));
     EXPECT_FALSE(Dirty(InfoListIndex::Supplier));
 }
@@ -599,26 +622,26 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
     TShopEditFrm shops;
     TClientEditFrm clients;
     TSupplierEditFrm suppliers;
-    warehouses.FormShow();
-    shops.FormShow();
-    clients.FormShow();
-    suppliers.FormShow();
+    ShowWindow(&warehouses);
+    ShowWindow(&shops);
+    ShowWindow(&clients);
+    ShowWindow(&suppliers);
     ModalScript dialogs;
-    dialogs.Then(Fill<TWarehouseInfoEditFrm>([](TWarehouseInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("北仓")); }));
-    warehouses.Image3Click();
+    dialogs.Then(Fill<TWarehouseInfoEditFrm>([](TWarehouseInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("北仓")); }));
+    ASSERT_TRUE(ClickSeen(warehouses.Image3));
     const int w = warehouses.CurrentKey().toInt();
     dialogs.Then(Fill<TShopInfoEditFrm>([&](TShopInfoEditFrm* d) {
         EXPECT_TRUE(ComboTexts(d->ComboBox2).contains(QStringLiteral("北仓"))) << "the new warehouse is offered";
-        d->Edit1->setText(QStringLiteral("北方旗舰店"));
-        d->Edit2->setText(QStringLiteral("北店"));
+        TypeSeen(d->Edit1, QStringLiteral("北方旗舰店"));
+        TypeSeen(d->Edit2, QStringLiteral("北店"));
         SelectComboId(d->ComboBox2, w);
     }));
-    shops.Image3Click();
+    ASSERT_TRUE(ClickSeen(shops.Image3));
     const int shop = shops.CurrentKey().toInt();
-    dialogs.Then(Fill<TClientInfoEditFrm>([](TClientInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新客户")); }));
-    clients.Image3Click();
-    dialogs.Then(Fill<TSupplierInfoEditFrm>([](TSupplierInfoEditFrm* d) { d->Edit1->setText(QStringLiteral("新供应商")); }));
-    suppliers.Image3Click();
+    dialogs.Then(Fill<TClientInfoEditFrm>([](TClientInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("新客户")); }));
+    ASSERT_TRUE(ClickSeen(clients.Image3));
+    dialogs.Then(Fill<TSupplierInfoEditFrm>([](TSupplierInfoEditFrm* d) { TypeSeen(d->Edit1, QStringLiteral("新供应商")); }));
+    ASSERT_TRUE(ClickSeen(suppliers.Image3));
     EXPECT_TRUE(m.Texts().isEmpty()) << m.Texts().join(u'|').toStdString();
     EXPECT_EQ(clients.CurrentValue(QStringLiteral("ClientName")).toString(), QStringLiteral("新客户"));
     EXPECT_EQ(suppliers.CurrentValue(QStringLiteral("SupplierName")).toString(), QStringLiteral("新供应商"));
@@ -632,8 +655,8 @@ TEST_F(PartnerWindowsTest, NewWarehouseAndShopReachTheOtherDialogsAndTheWarehous
     EXPECT_TRUE(ComboTexts(admin.ComboBox1).contains(QStringLiteral("北店"))) << ComboTexts(admin.ComboBox1).join(u',').toStdString();
 
     m.Clear();
-    ASSERT_TRUE(warehouses.SelectKey(w));
-    warehouses.Image2Click();
+    ASSERT_TRUE(ClickRecord(warehouses, w));
+    ASSERT_TRUE(ClickSeen(warehouses.Image2));
     EXPECT_EQ(m.Last(), QStringLiteral("此仓库已有库存或已经被某店铺置为默认仓库,不能被删除！"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM Warehouse WHERE Id = ?"), {w}), 1);
 }
@@ -674,7 +697,7 @@ TEST_F(PartnerWindowsTest, SlotsOpenThePartnerWindowsAndTheMailSlotsFillTheAddre
             return int(QDialog::Rejected);
         });
     for (int slot : {25, 55, 56, 66, 67, 106})
-        container.ShowFrm(slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
+        OpenSlotSeen(&container, slot / ModuleSlots::kSlotsPerModule, slot % ModuleSlots::kSlotsPerModule);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("WarehouseEditFrm"), QStringLiteral("ClientEditFrm"),
                                   QStringLiteral("ClientMailFrm"), QStringLiteral("SupplierEditFrm"),
                                   QStringLiteral("ClientMailFrm"), QStringLiteral("ShopEditFrm")}));

@@ -13,6 +13,8 @@
 #include "core/ui/kit/MyButton1.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 #include "support/Workstations.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -155,6 +158,11 @@ protected:
         QSqlQueryModel* m = frm.SumModel();
         return m ? m->data(m->index(0, FindColumn(m, field))).toDouble() : -1;
     }
+    // Presses the toolbar picture with that caption where the user sees it on the shown list.
+    static void Press(QWidget& list, const char* caption)
+    {
+        EXPECT_TRUE(PressPicture(&list, QString::fromUtf8(caption))) << caption;
+    }
     static bool Hidden(const QTableView* grid, const QString& field)
     {
         return grid->isColumnHidden(FindColumn(grid->model(), field));
@@ -175,7 +183,7 @@ TEST_F(OrderListFrmTest, StaffSeeTheirOwnShopOnlyAndCannotChooseAnother)
     TBuyOrdersFrm buy;
 
     // An administrator chooses any shop; all of them at first.
-    sell.FormShow();
+    ShowWindow(&sell);
     EXPECT_TRUE(sell.ComboBox5->isEnabled());
     EXPECT_EQ(sell.ComboBox5->currentText(), QStringLiteral("所有的"));
     EXPECT_EQ(Listed(sell), (QStringList{"XS-2", "XS-1"}));
@@ -195,7 +203,7 @@ TEST_F(OrderListFrmTest, StaffSeeTheirOwnShopOnlyAndCannotChooseAnother)
     EXPECT_EQ(Listed(buy), QStringList{"CG-2"});
     // Choosing another entry through the box changes nothing.
     sell.ComboBox5->setCurrentIndex(0);
-    sell.QueryOrders();
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     EXPECT_EQ(Listed(sell), QStringList{"XS-2"});
 
     // A staff member whose shop is gone sees the box on "所有的", fixed, and no order.
@@ -284,15 +292,17 @@ TEST_F(OrderListFrmTest, EachActionIsGuardedByTheStateOfTheCurrentOrder)
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
     const QMap<QString, std::function<void()>> sellActions = {
-        {"modify", [&] { sell.ModifyClick(); }}, {"delete", [&] { sell.DeleteClick(); }},
-        {"view", [&] { sell.ViewClick(); }},     {"state", [&] { sell.StateClick(); }},
-        {"return", [&] { sell.ReturnClick(); }}, {"exchange", [&] { sell.ExchangeClick(); }},
-        {"collect", [&] { sell.CollectClick(); }}, {"batch", [&] { sell.BatchClick(); }}};
+        {"modify", [&] { Press(sell, "修改订单"); }}, {"delete", [&] { Press(sell, "删除订单"); }},
+        {"view", [&] { Press(sell, "订单详情"); }},     {"state", [&] { Press(sell, "状态修改"); }},
+        {"return", [&] { Press(sell, "整单退货"); }}, {"exchange", [&] { Press(sell, "商品退换"); }},
+        {"collect", [&] { Press(sell, "收应收款"); }}, {"batch", [&] { Press(sell, "批量操作"); }}};
     const QMap<QString, std::function<void()>> buyActions = {
-        {"modify", [&] { buy.ModifyClick(); }}, {"delete", [&] { buy.DeleteClick(); }},
-        {"view", [&] { buy.ViewClick(); }},     {"state", [&] { buy.StateClick(); }},
-        {"return", [&] { buy.ReturnClick(); }}, {"pay", [&] { buy.PayClick(); }},
-        {"batch", [&] { buy.BatchClick(); }}};
+        {"modify", [&] { Press(buy, "修改订单"); }}, {"delete", [&] { Press(buy, "删除订单"); }},
+        {"view", [&] { Press(buy, "订单详情"); }},     {"state", [&] { Press(buy, "状态修改"); }},
+        {"return", [&] { Press(buy, "采购退货"); }}, {"pay", [&] { Press(buy, "付应付款"); }},
+        {"batch", [&] { Press(buy, "批量操作"); }}};
+    ShowWindow(&sell);
+    ShowWindow(&buy);
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 in %3").arg(c.sales ? "sales" : "purchase", c.action).arg(c.state).toStdString());
         Exec(QStringLiteral("DELETE FROM SellOrders"));
@@ -331,8 +341,8 @@ TEST_F(OrderListFrmTest, PayingPayablesNeedsTheRightToSeePurchaseMoney)
     AddBuy(QStringLiteral("CG-1"), 100);
     LoginAs(1, 1, true, {32});
     TBuyOrdersFrm buy;
-    buy.FormShow();
-    buy.PayClick();
+    ShowWindow(&buy);
+    Press(buy, "付应付款");
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您所在的用户组没有权限访问该模块!")});
     EXPECT_EQ(Deal()->Calls, 0);
 }
@@ -347,21 +357,23 @@ TEST_F(OrderListFrmTest, ActionsWithoutAnOrderAnswerThatThereIsNone)
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
     const std::vector<std::function<void()>> sellNeeding = {
-        [&] { sell.ModifyClick(); }, [&] { sell.DeleteClick(); },   [&] { sell.ViewClick(); },
-        [&] { sell.StateClick(); },  [&] { sell.ReturnClick(); },   [&] { sell.ExchangeClick(); },
-        [&] { sell.CollectClick(); }, [&] { sell.BatchClick(); }};
+        [&] { Press(sell, "修改订单"); }, [&] { Press(sell, "删除订单"); },   [&] { Press(sell, "订单详情"); },
+        [&] { Press(sell, "状态修改"); },  [&] { Press(sell, "整单退货"); },   [&] { Press(sell, "商品退换"); },
+        [&] { Press(sell, "收应收款"); }, [&] { Press(sell, "批量操作"); }};
     const std::vector<std::function<void()>> buyNeeding = {
-        [&] { buy.ModifyClick(); }, [&] { buy.DeleteClick(); }, [&] { buy.ViewClick(); },
-        [&] { buy.ReturnClick(); }, [&] { buy.PayClick(); },    [&] { buy.BatchClick(); }};
+        [&] { Press(buy, "修改订单"); }, [&] { Press(buy, "删除订单"); }, [&] { Press(buy, "订单详情"); },
+        [&] { Press(buy, "采购退货"); }, [&] { Press(buy, "付应付款"); },    [&] { Press(buy, "批量操作"); }};
+    ShowWindow(&sell);
+    ShowWindow(&buy);
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way == 0 ? "a filter that matches nothing" : "no row chosen");
         sell.FormShow();
         buy.FormShow();
         if (way == 0) {
-            sell.Edit1->setText(QStringLiteral("nope"));
-            buy.Edit1->setText(QStringLiteral("nope"));
-            sell.QueryOrders();
-            buy.QueryOrders();
+            TypeSeen(sell.Edit1, QStringLiteral("nope"));
+            TypeSeen(buy.Edit1, QStringLiteral("nope"));
+            ASSERT_TRUE(ClickSeen(sell.Button1));
+            ASSERT_TRUE(ClickSeen(buy.Button1));
             EXPECT_EQ(sell.Model()->rowCount(), 0);
             EXPECT_EQ(sell.SumModel()->rowCount(), 1) << "the totals row stays";
         } else {
@@ -375,7 +387,7 @@ TEST_F(OrderListFrmTest, ActionsWithoutAnOrderAnswerThatThereIsNone)
             action();
         EXPECT_EQ(msgs.Texts(), QStringList(int(sellNeeding.size() + buyNeeding.size()), kNoOrder));
         msgs.Clear();
-        buy.StateClick();
+        Press(buy, "状态修改");
         EXPECT_TRUE(msgs.Texts().isEmpty());
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(Batch()->Calls + Deal()->Calls, 0);
@@ -383,8 +395,8 @@ TEST_F(OrderListFrmTest, ActionsWithoutAnOrderAnswerThatThereIsNone)
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 1);
     }
     // A new order needs no order in the list.
-    sell.NewClick();
-    buy.NewClick();
+    Press(sell, "新增订单");
+    Press(buy, "新增订单");
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].mode, 0);
     EXPECT_EQ(opened[1].editor, kBuyEditor);
@@ -395,18 +407,18 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
 {
     AddSell(QStringLiteral("XS-1"), 88);
     TSellOrdersFrm sell;
-    sell.FormShow();
+    ShowWindow(&sell);
     EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW"), 88); };
     EditorSaves = false;
-    sell.ModifyClick();
+    Press(sell, "修改订单");
     EXPECT_EQ(Listed(sell), QStringList{"XS-1"}) << "not saved: no query";
     EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW2"), 88); };
     EditorSaves = true;
-    sell.NewClick();
+    Press(sell, "新增订单");
     EXPECT_EQ(Listed(sell), (QStringList{"XS-NEW2", "XS-NEW", "XS-1"}));
     // View never queries again.
     EditorWrites = [&] { AddSell(QStringLiteral("XS-NEW3"), 88); };
-    sell.ViewClick();
+    Press(sell, "订单详情");
     EXPECT_EQ(Listed(sell).size(), 3);
 
     // The batch gets every order of the filtered list, beyond the rows loaded so far and
@@ -416,10 +428,10 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
         AddSell(QStringLiteral("XS-B%1").arg(i, 3, 10, QLatin1Char('0')), 88, 1, QDate::currentDate(),
                 i % 2 ? QStringLiteral("王五") : QStringLiteral("张三"));
     AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-1));
-    sell.QueryOrders(false); // "查询": from the first order, no rows read beyond the first screen
+    ASSERT_TRUE(ClickSeen(sell.Button1)); // from the first order, no rows read beyond the first screen
     EXPECT_LT(sell.Model()->rowCount(), 304) << "the grid loads in pages";
     Batch()->Done = true;
-    sell.BatchClick();
+    Press(sell, "批量操作");
     ASSERT_EQ(Batch()->Calls, 1);
     EXPECT_EQ(Batch()->Ids.size(), 304);
     EXPECT_FALSE(Batch()->Ids.contains(0));
@@ -432,9 +444,9 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
                         }()),
                     {QDate::currentDate().toString(Qt::ISODate)}),
               304);
-    sell.Edit2->setText(QStringLiteral("王五"));
-    sell.QueryOrders(false);
-    sell.BatchClick();
+    TypeSeen(sell.Edit2, QStringLiteral("王五"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
+    Press(sell, "批量操作");
     EXPECT_EQ(Batch()->Ids.size(), 150);
     EXPECT_EQ(Batch()->Kind, 1);
 }
@@ -445,13 +457,13 @@ TEST_F(OrderListFrmTest, DeleteAsksRemovesOrderAndLinesAndReportsAFailure)
     AddBuy(QStringLiteral("CG-1"), 95);
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
-    sell.FormShow();
-    buy.FormShow();
+    ShowWindow(&sell);
+    ShowWindow(&buy);
 
     // No: nothing changes.
     msgs.Script({MessageService::No, MessageService::No});
-    sell.DeleteClick();
-    buy.DeleteClick();
+    Press(sell, "删除订单");
+    Press(buy, "删除订单");
     ASSERT_EQ(msgs.Entries().size(), 2);
     EXPECT_EQ(msgs.Entries()[0].kind, QStringLiteral("yesno"));
     EXPECT_EQ(msgs.Entries()[0].text, QStringLiteral("确认删除此条订单记录吗？"));
@@ -461,7 +473,7 @@ TEST_F(OrderListFrmTest, DeleteAsksRemovesOrderAndLinesAndReportsAFailure)
     // A failing write is reported and leaves the order and its lines.
     msgs.Clear();
     FailWrites(QStringLiteral("SellOrders"));
-    sell.DeleteClick();
+    Press(sell, "删除订单");
     ASSERT_EQ(msgs.Entries().size(), 2);
     EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("删除订单失败"))) << msgs.Last().toStdString();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
@@ -469,7 +481,7 @@ TEST_F(OrderListFrmTest, DeleteAsksRemovesOrderAndLinesAndReportsAFailure)
 
     // Yes: order and lines are gone and the list shows it.
     msgs.Clear();
-    buy.DeleteClick();
+    Press(buy, "删除订单");
     EXPECT_EQ(msgs.Entries().size(), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem")), 0);
@@ -500,10 +512,10 @@ TEST_F(OrderListFrmTest, QuickRangesSetTheDatesTheQueryThenUses)
     AddSell(QStringLiteral("XS-0301"), 88, 1, QDate(2023, 3, 1));
     AddSell(QStringLiteral("XS-0531"), 88, 1, QDate(2023, 5, 31));
     AddSell(QStringLiteral("XS-0601"), 88, 1, QDate(2023, 6, 1));
-    sell.FormShow();
+    ShowWindow(&sell);
     EXPECT_TRUE(Listed(sell).isEmpty()) << "today's orders at show";
     sell.SetQuickRange(90, QDate(2023, 5, 31));
-    sell.QueryOrders();
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     EXPECT_EQ(Listed(sell), (QStringList{"XS-0531", "XS-0301"}));
 }
 
@@ -516,13 +528,14 @@ TEST_F(OrderListFrmTest, ExportWritesTheVisibleColumnsOfEveryFilteredRowAndTheTo
                 i % 3 ? QStringLiteral("王五") : QStringLiteral("张三丰"), 10, 4);
     LoginAs(1, 1, true, {31});
     TSellOrdersFrm sell;
-    sell.FormShow();
-    sell.Edit2->setText(QStringLiteral("张三丰"));
-    sell.QueryOrders();
+    ShowWindow(&sell);
+    TypeSeen(sell.Edit2, QStringLiteral("张三丰"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
-    ASSERT_TRUE(sell.ExportClick());
+    Press(sell, "导出");
+    ASSERT_TRUE(QFileInfo::exists(file));
     const QJsonArray rows = ReadBack(file);
 
     QStringList captions;
@@ -561,11 +574,12 @@ TEST_F(OrderListFrmTest, ExportedAmountsAreTheValuesTheGridShows)
     AddSell(QStringLiteral("XS-F3"), 88, 1, QDate::currentDate(), QStringLiteral("王五"), 1234567.891, 0);
     LoginAs(1, 1, true, {31});
     TSellOrdersFrm sell;
-    sell.FormShow();
+    ShowWindow(&sell);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("orders.xlsx"));
     SetExportFileDialog([&](QWidget*) { return file; });
-    ASSERT_TRUE(sell.ExportClick());
+    Press(sell, "导出");
+    ASSERT_TRUE(QFileInfo::exists(file));
     SetExportFileDialog({});
     const QJsonArray rows = ReadBack(file);
     ExpectWorkbookHoldsTheShownNumbers(rows, sell.DBGrid1);
@@ -594,22 +608,22 @@ TEST_F(OrderListFrmTest, BatchTakesTheListedOrdersNotFiltersChangedSinceTheQuery
     AddBuy(QStringLiteral("CG-OLD"), 95, 1, QDate::currentDate().addDays(-2));
     TSellOrdersFrm sell;
     TBuyOrdersFrm buy;
-    sell.FormShow();
-    buy.FormShow();
+    ShowWindow(&sell);
+    ShowWindow(&buy);
 
-    sell.Edit2->setText(QStringLiteral("王五"));
-    sell.QueryOrders();
+    TypeSeen(sell.Edit2, QStringLiteral("王五"));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
     ASSERT_EQ(Listed(sell), (QStringList{"XS-W"}));
     sell.Edit2->clear();
     sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
-    sell.BatchClick();
+    Press(sell, "批量操作");
     ASSERT_EQ(Batch()->Calls, 1);
     EXPECT_EQ(Batch()->Ids, (QVector<qint64>{wang}));
 
-    buy.QueryOrders();
+    ASSERT_TRUE(ClickSeen(buy.Button1));
     ASSERT_EQ(Listed(buy), (QStringList{"CG-T"}));
     buy.DateTimePicker1->setDate(QDate::currentDate().addDays(-5));
-    buy.BatchClick();
+    Press(buy, "批量操作");
     ASSERT_EQ(Batch()->Calls, 2);
     EXPECT_EQ(Batch()->Ids, (QVector<qint64>{today}));
     EXPECT_EQ(Batch()->Kind, 0);
@@ -752,11 +766,11 @@ TEST_F(OrderListFrmTest, ToolbarPicturesCarryTheirCaptionsAndAreAllDifferent)
         EXPECT_EQ(shown, captions);
 
         // "订单详情" pressed where it is, on a list without orders.
-        frm->show();
-        frm->Edit1->setText(QStringLiteral("nope"));
-        frm->QueryOrders();
+        ShowWindow(frm);
+        TypeSeen(frm->Edit1, QStringLiteral("nope"));
+        ASSERT_TRUE(ClickSeen(frm->Button1));
         msgs.Clear();
-        QTest::mouseClick(pictures.at(3), Qt::LeftButton, Qt::NoModifier, QPoint(27, 27));
+        ASSERT_TRUE(ClickSeen(pictures.at(3)));
         EXPECT_EQ(msgs.Texts(), QStringList{kNoOrder});
         frm->hide();
     }

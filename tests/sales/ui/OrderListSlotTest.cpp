@@ -1,18 +1,53 @@
 // "销售订单管理" and "采购订单管理" in the started program open the order lists on today's
 // orders; each list opens its own order editor on its current order.
 #include "core/BaseDao.h"
+#include "core/ModuleSlots.h"
 #include "core/ui/MainFrm.h"
 #include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "support/ProgramTest.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QLineEdit>
 #include <QSqlQueryModel>
 
 namespace {
-class OrderListSlotTest : public StartedProgramTest {};
+class OrderListSlotTest : public StartedProgramTest {
+protected:
+    // Opens the main menu's top item `top` with the mouse and clicks its entry for the
+    // function `slot`, where the user sees them.
+    void ChooseFromMenu(int top, int slot)
+    {
+        ShowWindow(Main());
+        QMenuBar* bar = Main()->MainMenu();
+        QAction* title = bar->actions().value(top);
+        ASSERT_NE(title, nullptr);
+        const QPoint titleAt = bar->actionGeometry(title).center();
+        ASSERT_TRUE(bar->isVisible() && bar->rect().contains(titleAt));
+        ASSERT_EQ(Main()->childAt(bar->mapTo(Main(), titleAt)), bar) << "the menu title is covered";
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, titleAt);
+        QMenu* menu = title->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu does not drop down";
+        QString name;
+        for (const ModuleSlots::MenuItem& item : ModuleSlots::MainMenu().at(top).items)
+            if (item.slotIndex == slot)
+                name = item.objectName;
+        QAction* entry = menu->findChild<QAction*>(name);
+        ASSERT_NE(entry, nullptr) << name.toStdString();
+        ASSERT_TRUE(entry->isVisible() && entry->isEnabled());
+        const QRect at = menu->actionGeometry(entry);
+        ASSERT_TRUE(menu->rect().contains(at)) << "the entry lies outside its menu";
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at.center());
+        QApplication::processEvents();
+    }
+};
 } // namespace
 
 TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
@@ -33,13 +68,10 @@ TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
         EXPECT_NE(list, nullptr);
         if (!list)
             return int(QDialog::Rejected);
-        list->show(); // the showing resets the filters and queries
+        ShowWindow(list); // the showing resets the filters and queries
         for (int r = 0; r < list->Model()->rowCount(); ++r)
             listed << list->Model()->data(list->Model()->index(r, 0)).toString();
-        if (auto* sell = qobject_cast<TSellOrdersFrm*>(list))
-            sell->ViewClick();
-        if (auto* buy = qobject_cast<TBuyOrdersFrm*>(list))
-            buy->ViewClick();
+        EXPECT_TRUE(PressPicture(list, QStringLiteral("订单详情")));
         list->hide();
         return int(QDialog::Rejected);
     };
@@ -69,8 +101,8 @@ TEST_F(OrderListSlotTest, Slots13And23OpenTheListsOnTodaysOrders)
         }
         return int(QDialog::Rejected);
     });
-    Main()->MenuItemClick(1, 2);
-    Main()->MenuItemClick(2, 1);
+    ChooseFromMenu(1, 2);
+    ChooseFromMenu(2, 1);
     ASSERT_EQ(dialogs.Shown().size(), 4);
     EXPECT_EQ(dialogs.Shown()[0]->windowTitle(), QStringLiteral("销售订单管理"));
     EXPECT_EQ(dialogs.Shown()[2]->windowTitle(), QStringLiteral("采购订单管理"));

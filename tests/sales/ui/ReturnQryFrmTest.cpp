@@ -4,15 +4,20 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "sales/ui/ReturnQryFrm.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WorkbookReadBack.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace {
 
@@ -105,10 +110,15 @@ TEST_F(ReturnQryTest, ListsTodayAndRerunsOnlyOnQuery)
 
     for (TReturnQryFrmBase* w : std::initializer_list<TReturnQryFrmBase*>{&c, &s}) {
         SCOPED_TRACE(w->objectName().toStdString());
-        w->PdtTreeFrm->SelectByPdtCode(QStringLiteral("10003"));
-        w->PdtTreeChange();
+        // The node clicked where the tree shows it, the cursor first elsewhere.
+        QTreeView* tree = w->PdtTreeFrm->TreeView;
+        ASSERT_NE(w->PdtTreeFrm->SelectByPdtCode(QStringLiteral("10003")), nullptr);
+        const QModelIndex node = tree->currentIndex();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        ClickItem(tree, node);
+        EXPECT_EQ(w->PdtTreeFrm->GetSelectedPdt()->PdtCode, QStringLiteral("10003"));
         EXPECT_EQ(w->Model()->rowCount(), 2) << "a node change keeps the list";
-        w->RunQuery();
+        ASSERT_TRUE(PressPicture(w, QStringLiteral("查询")));
         EXPECT_EQ(w->Model()->rowCount(), 1) << "the query lists the other product";
     }
 }
@@ -140,16 +150,20 @@ TEST_F(ReturnQryTest, MoneyColumnsOnlyWithTheProfitRight)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.w->objectName().toStdString());
         LogIn(false);
-        k.w->RunQuery();
-        ASSERT_TRUE(k.w->ExportClick());
+        ASSERT_TRUE(PressPicture(k.w, QStringLiteral("查询")));
+        QFile::remove(file);
+        ASSERT_TRUE(PressPicture(k.w, QStringLiteral("导出到Excel")));
+        ASSERT_TRUE(QFileInfo::exists(file));
         QJsonArray rows = ReadBack(file);
         ASSERT_EQ(rows.size(), 3);
         EXPECT_EQ(rows.at(0).toArray(), QJsonArray::fromStringList(k.without));
         EXPECT_EQ(rows.at(2).toArray().at(0).toString(), QStringLiteral("合计"));
         LogIn(true);
-        k.w->RunQuery();
+        ASSERT_TRUE(PressPicture(k.w, QStringLiteral("查询")));
         EXPECT_EQ(ShownCaptions(k.w->DBGrid1), k.with);
-        ASSERT_TRUE(k.w->ExportClick());
+        QFile::remove(file);
+        ASSERT_TRUE(PressPicture(k.w, QStringLiteral("导出到Excel")));
+        ASSERT_TRUE(QFileInfo::exists(file));
         rows = ReadBack(file);
         EXPECT_EQ(rows.at(0).toArray(), QJsonArray::fromStringList(k.with));
     }
