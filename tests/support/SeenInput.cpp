@@ -38,13 +38,28 @@ bool ClickSeen(const QWidget* control)
     return true;
 }
 
-void ClickItem(QAbstractItemView* view, const QModelIndex& index)
+namespace {
+// The place of a row's text, right of a check box or picture, scrolled into view.
+QPoint ItemTextAt(QAbstractItemView* view, const QModelIndex& index)
 {
     view->scrollTo(index);
     const QRect r = view->visualRect(index);
-    // On the text, right of a check box or picture.
-    const QPoint at(std::min(r.left() + 40, r.center().x()), r.center().y());
+    return QPoint(std::min(r.left() + 40, r.center().x()), r.center().y());
+}
+} // namespace
+
+void ClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, ItemTextAt(view, index));
+    QApplication::processEvents();
+}
+
+void DoubleClickItem(QAbstractItemView* view, const QModelIndex& index)
+{
+    const QPoint at = ItemTextAt(view, index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
 }
 

@@ -16,6 +16,10 @@ QWidget* WidgetSeenAt(const QWidget* control);
 bool ClickSeen(const QWidget* control);
 // Clicks the row of `index` in an item view, on its text.
 void ClickItem(QAbstractItemView* view, const QModelIndex& index);
+// Double-clicks the row of `index` on its text as the system delivers it: press and
+// release, then the second press as a double click and its release (a double-click event
+// alone is taken by item views for a plain press).
+void DoubleClickItem(QAbstractItemView* view, const QModelIndex& index);
 // Commits `text` into the focused control as an input method does (Chinese
 // included), after clearing a one-line field. Fails the test when nothing has
 // the keyboard.

@@ -67,17 +67,10 @@ void DoubleClickCurrent(QAbstractItemView* view)
     const QModelIndex current = view->currentIndex();
     ASSERT_TRUE(current.isValid()) << "no current record to double-click";
     view->scrollTo(current);
-    const QRect r = view->visualRect(current);
-    const QPoint at(std::min(r.left() + 40, r.center().x()), r.center().y());
     QWidget* viewport = view->viewport();
     QWidget* seen = WidgetSeenAt(viewport);
     ASSERT_TRUE(seen == viewport || viewport->isAncestorOf(seen)) << "the records are not seen";
-    // As the system delivers it: press, release, then the second press as a double click
-    // and its release.
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
+    DoubleClickItem(view, current);
 }
 
 void OpenSlotSeen(TFrmContainer* container, int module, int slot)

@@ -89,19 +89,6 @@ void ShowActive(QWidget* w)
     ASSERT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; })) << LayoutName(w).toStdString();
 }
 
-// Double-clicks the row of `index` in a grid, on its text.
-void DoubleClickItem(QAbstractItemView* view, const QModelIndex& index)
-{
-    view->scrollTo(index);
-    // What the system sends: press, release, the double click, release.
-    const QPoint at = view->visualRect(index).center();
-    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QApplication::processEvents();
-}
-
 struct ErrorCase {
     const char* what;
     std::function<void()> raise;

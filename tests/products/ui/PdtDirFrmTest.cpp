@@ -211,14 +211,8 @@ protected:
     static void DoubleClickCurrentFile(TPdtDirFrm& frm)
     {
         QListWidget* list = frm.FileListBox1;
-        const QRect r = list->visualItemRect(list->currentItem());
-        ASSERT_TRUE(r.isValid());
-        const QPoint at(std::min(r.left() + 40, r.center().x()), r.center().y());
-        // As the system delivers it: press and release, then the double click and its release.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
+        ASSERT_NE(list->currentItem(), nullptr);
+        DoubleClickItem(list, list->currentIndex());
     }
 
     QTemporaryDir sources;
