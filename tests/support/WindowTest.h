@@ -8,8 +8,9 @@
 #include <QVariantList>
 
 // The set-up of window tests: a fresh database, no cached lists, no registered windows,
-// and every message recorded (questions answered from a script). Windows are driven
-// through their handlers.
+// and every message recorded (questions answered from a script). Windows are driven as
+// the user drives them: the visible control pressed at its place (support/SeenInput.h,
+// support/ShownWindow.h), keys sent to the control that has the keyboard.
 class WindowTest : public DbTest {
 protected:
     void SetUp() override;
