@@ -92,13 +92,8 @@ QLabel* FrmBase::AddHeaderTitle(const QString& text, const QString& name, int he
     return heading;
 }
 
-QLabel* FrmBase::AddToolPicture(const QString& name, const QString& image, const QString& toolTip,
-                                std::function<void()> handler)
+QLabel* FrmBase::AddPictureToToolbar(QLabel* l, QWidget* panel, std::function<void()> handler)
 {
-    QWidget* panel = AddHeader();
-    QLabel* l = MakeToolbarPicture(panel, image, toolTip);
-    l->setObjectName(name);
-    l->move(10 + 50 * int(m_pictures.size()), 7);
     m_pictures << l;
     m_pictureHandlers.insert(l, std::move(handler));
     m_toolbar.Init(m_pictures, panel, [this](QObject* sender) {
@@ -107,6 +102,16 @@ QLabel* FrmBase::AddToolPicture(const QString& name, const QString& image, const
             Guard(*it);
     });
     return l;
+}
+
+QLabel* FrmBase::AddToolPicture(const QString& name, const QString& image, const QString& toolTip,
+                                std::function<void()> handler)
+{
+    QWidget* panel = AddHeader();
+    QLabel* l = MakeToolbarPicture(panel, image, toolTip);
+    l->setObjectName(name);
+    l->move(10 + 50 * int(m_pictures.size()), 7);
+    return AddPictureToToolbar(l, panel, std::move(handler));
 }
 
 void FrmBase::ArrangeEntry(IPdtTreeFrame* tree, TQryFrm* qry, QWidget* infoPanel, QWidget* contentPanel,
@@ -131,14 +136,7 @@ QLabel* FrmBase::AddCaptionedToolPicture(const QString& name, const QString& ima
     l->setCursor(Qt::PointingHandCursor);
     l->resize(l->pixmap().size());
     l->move(8 + kStep * int(m_pictures.size()), kTop);
-    m_pictures << l;
-    m_pictureHandlers.insert(l, std::move(handler));
-    m_toolbar.Init(m_pictures, panel, [this](QObject* sender) {
-        const auto it = m_pictureHandlers.constFind(sender);
-        if (it != m_pictureHandlers.constEnd() && *it)
-            Guard(*it);
-    });
-    return l;
+    return AddPictureToToolbar(l, panel, std::move(handler));
 }
 
 QFrame* FrmBase::AddOverlayPanel(const QString& name)

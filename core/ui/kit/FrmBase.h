@@ -130,6 +130,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Adds a header picture to the toolbar's hover and click handling; its click runs
+    // `handler` guarded.
+    QLabel* AddPictureToToolbar(QLabel* picture, QWidget* panel, std::function<void()> handler);
     QVBoxLayout* m_outer = nullptr;
     QWidget* m_header = nullptr;
     ImageToolbar m_toolbar;
