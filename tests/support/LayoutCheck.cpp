@@ -1,6 +1,9 @@
 #include "support/LayoutCheck.h"
 
+#include "bench/BusyShop.h"
+
 #include <QAbstractButton>
+#include <QDate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -515,4 +518,14 @@ void SaveShot(QWidget* window, const QString& name)
     static const QRegularExpression odd(QStringLiteral("[^\\w\\-]+"), QRegularExpression::UseUnicodePropertiesOption);
     file.replace(odd, QStringLiteral("_"));
     window->grab().save(dir + QLatin1Char('/') + file + QStringLiteral(".png"));
+}
+
+void FillLayoutWeek()
+{
+    BusyShopOptions opt;
+    opt.first = QDate::currentDate().addDays(-6);
+    opt.days = 7;
+    opt.sellOrdersPerDay = 6;
+    opt.clients = 12;
+    FillBusyShop(opt);
 }

@@ -28,3 +28,8 @@ QString LayoutName(const QWidget* w);
 // Saves what the window shows as <name>.png in the folder VENDREL_SCREENSHOT_DIR names
 // (scripts/screenshots.sh sets it); does nothing without it.
 void SaveShot(QWidget* window, const QString& name);
+
+// The shop the layout checks open windows on, written into the open data file: a week of
+// the busy shop's history ending today (six sales a day, twelve clients), so lists and
+// grids have rows.
+void FillLayoutWeek();

@@ -3,8 +3,8 @@
 // groups chosen, dialogs opened from inside a window (the node editor, the
 // style picker), every module page of the main window. Pictures of each state
 // are saved when VENDREL_SCREENSHOT_DIR is set.
-#include "bench/BusyShop.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
 #include "core/ui/FrmContainer.h"
@@ -49,12 +49,7 @@ public:
     void SetUp() override
     {
         StartedProgramTest::SetUp();
-        BusyShopOptions opt;
-        opt.first = QDate::currentDate().addDays(-6);
-        opt.days = 7;
-        opt.sellOrdersPerDay = 6;
-        opt.clients = 12;
-        FillBusyShop(opt);
+        FillLayoutWeek();
         // Product B000 with two style groups; its stock rows use the colours.
         Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, "
                             "'颜色'), (2, '尺码')"));

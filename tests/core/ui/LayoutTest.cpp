@@ -1,7 +1,6 @@
 // Every window of the program as a user sees it: opened at its own size on a shop with a
 // few days of history, each visible control inside its window, none over another, no text
 // cut, every picture over its control showing its caption.
-#include "bench/BusyShop.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "support/LayoutCheck.h"
 #include "support/ProgramTest.h"
@@ -26,12 +25,7 @@ protected:
     void SetUp() override
     {
         StartedProgramTest::SetUp();
-        BusyShopOptions opt;
-        opt.first = QDate::currentDate().addDays(-6);
-        opt.days = 7;
-        opt.sellOrdersPerDay = 6;
-        opt.clients = 12;
-        FillBusyShop(opt);
+        FillLayoutWeek();
         ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
     }
 };

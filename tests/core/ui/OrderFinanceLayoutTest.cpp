@@ -2,7 +2,6 @@
 // LayoutTest do not reach: the order editors in each mode, the sales editor with its VIP
 // list open, the line editor adding and changing a line, and the period windows at a first
 // and a second opening and in each statistics mode. Same shop, same check.
-#include "bench/BusyShop.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/DealShouldAmountFrm.h"
 #include "finance/ui/FinanceHistoryFrm.h"
@@ -39,12 +38,7 @@ protected:
     void SetUp() override
     {
         StartedProgramTest::SetUp();
-        BusyShopOptions opt;
-        opt.first = QDate::currentDate().addDays(-6);
-        opt.days = 7;
-        opt.sellOrdersPerDay = 6;
-        opt.clients = 12;
-        FillBusyShop(opt);
+        FillLayoutWeek();
         ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
     }
 
