@@ -8,7 +8,9 @@
 #include "BusyShop.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/SysRecords.h"
+#include "core/ui/kit/MessageService.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +19,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 // What the user sees after a change: the pending paints done (the widgets that changed,
 // as Qt repaints them), without waiting for a timer.
@@ -85,3 +90,33 @@ bool OpenBusyShop(const QString& dir, const QString& keep, const BusyShopOptions
     LogInAdministrator();
     return true;
 }
+
+// Messages recorded instead of shown; every question answered Yes.
+class RecordedMessages : public MessageService {
+public:
+    QStringList texts;
+    void Information(QWidget*, const QString& t, const QString&) override { texts << t; }
+    void Warning(QWidget*, const QString& t, const QString&) override { texts << t; }
+    void Error(QWidget*, const QString& t, const QString&) override { texts << t; }
+    Answer YesNo(QWidget*, const QString& t, const QString&) override
+    {
+        texts << t;
+        return Yes;
+    }
+    Answer YesNoCancel(QWidget*, const QString& t, const QString&) override
+    {
+        texts << t;
+        return Yes;
+    }
+};
+
+// Ends the benchmark with what failed (and SQLite's message for `db`).
+[[noreturn]] inline void Fail(const char* what, sqlite3* db = nullptr)
+{
+    std::fprintf(stderr, "%s%s%s\n", what, db ? ": " : "", db ? sqlite3_errmsg(db) : "");
+    std::exit(1);
+}
+
+// The program's own SQLite connection.
+inline sqlite3* ProgramDb() { return DBMgr::HandleOf(GetDBMgr()->GetConnection()); }
+

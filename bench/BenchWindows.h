@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,39 +50,29 @@ inline bool WaitForPaint(QWidget* w, int timeoutMs = 10000)
     return paints.Count() > 0;
 }
 
-// Peak resident memory of the process so far (VmHWM), in MB; -1 when unknown.
-inline double PeakRssMb()
+// A memory figure of this process from /proc/self/status ("VmHWM", "VmRSS"), in MB; -1
+// when unknown.
+inline double StatusMb(const char* key)
 {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f)
         return -1;
     char line[256];
+    const size_t keyLength = std::strlen(key);
     double mb = -1;
     while (std::fgets(line, sizeof line, f)) {
-        long kb = 0;
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            mb = kb / 1024.0;
+        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ':')
+            mb = std::atol(line + keyLength + 1) / 1024.0;
     }
     std::fclose(f);
     return mb;
 }
 
+// Peak resident memory of the process so far (VmHWM), in MB; -1 when unknown.
+inline double PeakRssMb() { return StatusMb("VmHWM"); }
+
 // Current resident memory (VmRSS), in MB.
-inline double RssMb()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    double mb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        long kb = 0;
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
-            mb = kb / 1024.0;
-    }
-    std::fclose(f);
-    return mb;
-}
+inline double RssMb() { return StatusMb("VmRSS"); }
 
 // "met" / "NOT met" for a goal line.
 inline const char* Met(bool ok) { return ok ? "met" : "NOT met"; }

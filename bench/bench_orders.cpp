@@ -45,31 +45,6 @@ namespace {
 constexpr int kLines = 20;
 constexpr double kGoal = 2.0;
 
-// Messages recorded instead of shown.
-class Recorder : public MessageService {
-public:
-    QStringList texts;
-    void Information(QWidget*, const QString& t, const QString&) override { texts << t; }
-    void Warning(QWidget*, const QString& t, const QString&) override { texts << t; }
-    void Error(QWidget*, const QString& t, const QString&) override { texts << t; }
-    Answer YesNo(QWidget*, const QString& t, const QString&) override
-    {
-        texts << t;
-        return Yes;
-    }
-    Answer YesNoCancel(QWidget*, const QString& t, const QString&) override
-    {
-        texts << t;
-        return Yes;
-    }
-};
-
-[[noreturn]] void Fail(const char* what, sqlite3* db = nullptr)
-{
-    std::fprintf(stderr, "%s%s%s\n", what, db ? ": " : "", db ? sqlite3_errmsg(db) : "");
-    std::exit(1);
-}
-
 // The 20-line order, stored in 88 through the editors' save, its goods in stock.
 SellOrderInfo MakeOrder()
 {
@@ -208,7 +183,6 @@ private:
     sqlite3_stmt* m_order = nullptr;
 };
 
-sqlite3* ProgramDb() { return DBMgr::HandleOf(GetDBMgr()->GetConnection()); }
 
 // The editor opened as the list's "设置状态" opens it (ShowOrder without entering its own
 // event loop), shown and painted.
@@ -224,7 +198,7 @@ struct EditorRun {
     qint64 rows = 0;
 };
 
-EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, Recorder& msgs)
+EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, RecordedMessages& msgs)
 {
     EditorRun r;
     r.open = ElapsedMs([&] { OpenEditor(frm, list); });
@@ -256,7 +230,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    Recorder msgs;
+    RecordedMessages msgs;
     SetMessageService(&msgs);
 
     QTemporaryDir dir;

@@ -37,32 +37,6 @@ namespace {
 constexpr int kLines = 5;
 constexpr double kGoal = 2.0;
 
-class Recorder : public MessageService {
-public:
-    QStringList texts;
-    void Information(QWidget*, const QString& t, const QString&) override { texts << t; }
-    void Warning(QWidget*, const QString& t, const QString&) override { texts << t; }
-    void Error(QWidget*, const QString& t, const QString&) override { texts << t; }
-    Answer YesNo(QWidget*, const QString& t, const QString&) override
-    {
-        texts << t;
-        return Yes;
-    }
-    Answer YesNoCancel(QWidget*, const QString& t, const QString&) override
-    {
-        texts << t;
-        return Yes;
-    }
-};
-
-[[noreturn]] void Fail(const char* what, sqlite3* db = nullptr)
-{
-    std::fprintf(stderr, "%s%s%s\n", what, db ? ": " : "", db ? sqlite3_errmsg(db) : "");
-    std::exit(1);
-}
-
-sqlite3* ProgramDb() { return DBMgr::HandleOf(GetDBMgr()->GetConnection()); }
-
 int CountCommit(void* count)
 {
     ++*static_cast<int*>(count);
@@ -268,7 +242,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    Recorder msgs;
+    RecordedMessages msgs;
     SetMessageService(&msgs);
 
     QTemporaryDir dir;
