@@ -12,7 +12,8 @@
 namespace {
 // The About texts. They are no secret; kept together here.
 struct AboutTexts {
-    const char* VersionNumber = "V3.0";
+    const char* Maker = "Oriel软件";
+    const char* VersionNumber = "V30";
     const char* VersionType = "标准版";
     const char* InternalNumber = "30.0.1";
     const char* DatabaseType = "SQLite 3 数据文件";
@@ -53,7 +54,7 @@ TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QStr
     Image1->setPixmap(Artwork::LoginPicture(60));
     Image1->setFixedSize(60, 60);
     left->addWidget(Image1, 0, Qt::AlignHCenter);
-    Label5 = new QLabel(QStringLiteral("Vendrel"), this);
+    Label5 = new QLabel(QString::fromUtf8(t.Maker), this);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont bold = Label5->font();
     bold.setBold(true);

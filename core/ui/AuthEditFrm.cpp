@@ -126,10 +126,8 @@ TAuthEditFrm::TAuthEditFrm(QWidget* parent) : FrmBase(QStringLiteral("AuthEditFr
 
 void TAuthEditFrm::FormShow()
 {
-    // Read at the first showing; the window keeps its groups (saved or not) afterwards.
-    if (m_loaded)
-        return;
     // The rights catalogue, in display order.
+    m_catalogue.clear();
     Guard([this] { m_catalogue = SysDao().GetCodes(QStringLiteral("AuthType")); },
           QStringLiteral("读取权限列表失败: "));
     for (int i = 0; i < RightCount; ++i) {
@@ -138,7 +136,6 @@ void TAuthEditFrm::FormShow()
         m_labels.at(i)->adjustSize();
     }
     LoadGroups();
-    m_loaded = true;
 }
 
 TAuthEditFrm::~TAuthEditFrm() = default;

@@ -21,6 +21,9 @@ class TMyButton1;
 // The rights groups: the list of groups, the rights catalogue as one check box per right,
 // adding, renaming, re-granting and deleting custom groups. Changes stay in the window
 // until they are saved (save picture, save-and-close picture, or closing the window).
+// Each showing reads the groups afresh: a group whose save failed at the last closing
+// (its message was shown then) is not offered again as if it were stored, and groups
+// changed on another workstation show as they are stored.
 class TAuthEditFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -47,7 +50,7 @@ public:
     // The groups, in list order.
     const QList<AuthGroupInfo>& Groups() const { return m_groups; }
     const QList<CodeInfo>& Catalogue() const { return m_catalogue; }
-    // Reads the rights catalogue and the groups at the first showing.
+    // Reads the rights catalogue and the groups; the first group is selected.
     void FormShow() override;
 
     void ShowGroupRights();
@@ -83,5 +86,4 @@ private:
     QList<AuthGroupInfo> m_groups;
     bool m_loading = false;
     ImageToolbar m_toolbar;
-    bool m_loaded = false;
 };

@@ -13,7 +13,7 @@ TAuthNewFrm::TAuthNewFrm(QWidget* parent) : RecordDlg(QStringLiteral("AuthNewFrm
 bool TAuthNewFrm::Execute()
 {
     Confirmed = false;
-    ShowRecord(Edit1->text());
+    ShowRecord(QString());
     return Confirmed;
 }
 

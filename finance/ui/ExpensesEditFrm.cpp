@@ -227,38 +227,41 @@ TExpensesEditFrm::TExpensesEditFrm(QWidget* parent)
 
 void TExpensesEditFrm::FormShow()
 {
+    // Every showing starts as the first: this month's pay of the first member of staff
+    // with the stored commission setting, the entered amounts at 0, the expense of the
+    // first type empty. Nothing typed or chosen at an earlier showing is booked again.
     const QDate today = QDate::currentDate();
     DateTimePicker1->setDate(today);
     DateTimePicker2->setDate(today);
     CommonInfo* ci = GetCommonInfo();
-    // The pay month and the type lists are set up once: the choices stay between showings.
-    if (ComboBox4->count() == 0) {
-        int first = 0;
-        for (const auto& [table, column] :
-             {std::pair{QStringLiteral("SellOrders"), QStringLiteral("OrderDate")},
-              std::pair{QStringLiteral("EmployeeWork"), QStringLiteral("WorkDate")}}) {
-            const int y = FirstDataYear(table, column);
-            if (y > 0 && (first == 0 || y < first))
-                first = y;
-        }
-        FillYearCombo(ComboBox4, first, today);
-        for (int i = 0; i < ComboBox4->count(); ++i)
-            ComboBox4->setItemText(i, ComboBox4->itemText(i) + QStringLiteral("年"));
-        StaffCombos::FillMonthCombo(ComboBox7, today);
+    int first = 0;
+    for (const auto& [table, column] :
+         {std::pair{QStringLiteral("SellOrders"), QStringLiteral("OrderDate")},
+          std::pair{QStringLiteral("EmployeeWork"), QStringLiteral("WorkDate")}}) {
+        const int y = FirstDataYear(table, column);
+        if (y > 0 && (first == 0 || y < first))
+            first = y;
     }
-    if (ComboBox3->count() == 0)
-        FillCodeCombo(ComboBox3, ci->GetCodeList(CodeListIndex::PayType), false);
-    if (ComboBox2->count() == 0)
-        FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::SalaryAddType), false);
+    FillYearCombo(ComboBox4, first, today);
+    for (int i = 0; i < ComboBox4->count(); ++i)
+        ComboBox4->setItemText(i, ComboBox4->itemText(i) + QStringLiteral("年"));
+    StaffCombos::FillMonthCombo(ComboBox7, today);
+    FillCodeCombo(ComboBox3, ci->GetCodeList(CodeListIndex::PayType), false);
+    ComboBox3Change();
+    FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::SalaryAddType), false);
 
-    const qint64 staff = GetComboId(ComboBox8);
     ComboBox8->clear();
     AddRecordsToComboBox(ComboBox8, ci->GetInfoList<EmployeeInfo>(), [](const EmployeeInfo& e) { return e.EmployeeName; });
-    if (staff < 0 || !SelectComboId(ComboBox8, staff))
-        ComboBox8->setCurrentIndex(ComboBox8->count() > 0 ? 0 : -1);
+    ComboBox8->setCurrentIndex(ComboBox8->count() > 0 ? 0 : -1);
     const qint64 loggedIn = ci->GetLoginInfo() ? ci->GetLoginInfo()->UserId : -1;
     FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
     FillSysUserCombo(ComboBox9, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
+    for (QLineEdit* e : {Edit7, Edit15, Edit8, Edit14, Edit9})
+        e->setText(QStringLiteral("0"));
+    Edit1->clear();
+    Edit10->clear();
+    Memo1->clear();
+    Memo2->clear();
 
     const EmployeeSettingInfo setting = SysDao().GetSalarySetting();
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);

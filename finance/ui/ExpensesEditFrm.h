@@ -29,7 +29,8 @@ struct PayMonthFigures {
 // commission setting, absence deduction from attendance and working days, bonus, tax,
 // late and early deduction) and books it as a salary (type 10, naming the member);
 // "其他非营业支出" books any other expense of a chosen type. Each booking is one negative
-// row of OtherIncome. The window keeps its values after a save.
+// row of OtherIncome. The window keeps its values after a save; each showing starts
+// afresh.
 class TExpensesEditFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -72,7 +73,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;      // 备注
     QPushButton* Button2 = nullptr;       // 确定 (expense)
 
-    // Dates to today; staff and handler lists; the commission setting; then the refresh.
+    // Dates, pay month and lists as at the first showing (the first member of staff, the
+    // first expense type); the amounts entered back to 0 and the texts emptied; the
+    // commission setting; then the refresh.
     void FormShow() override;
     // The chosen member's figures for the chosen month (sales, attendance, working days),
     // then the pay computation.

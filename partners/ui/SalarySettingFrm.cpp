@@ -27,15 +27,19 @@ TSalarySettingFrm::TSalarySettingFrm(QWidget* parent)
 
 void TSalarySettingFrm::FormShow()
 {
-    if (m_loaded)
-        return;
-    const EmployeeSettingInfo setting = SysDao().GetSalarySetting();
+    // A rule that cannot be read leaves nothing chosen and nothing typed: a save then
+    // refuses instead of writing what an earlier showing held.
     FillCodeCombo(ComboBox1, GetCommonInfo()->GetCodeList(CodeListIndex::SalaryAddType), false);
+    ComboBox1->setCurrentIndex(-1);
+    Edit3->clear();
+    Edit4->clear();
+    ApplyMode();
+    const EmployeeSettingInfo setting = SysDao().GetSalarySetting();
+    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
     SelectComboId(ComboBox1, setting.SalaryAddType);
     Edit3->setText(FormatNumber(setting.SalaryAddRate));
     Edit4->setText(FormatNumber(setting.SalaryAddAmount));
     ApplyMode();
-    m_loaded = true;
 }
 
 void TSalarySettingFrm::SetOpen(QLineEdit* edit, bool open)

@@ -6,8 +6,9 @@ class QLineEdit;
 class QPushButton;
 
 // The commission rule of the salary payment: a mode (per piece sold, a percentage of the
-// sales amount, none), the percentage and the amount per piece. The stored rule is read
-// at the window's first showing; afterwards the window keeps what was last typed or saved.
+// sales amount, none), the percentage and the amount per piece. Each showing reads the
+// stored rule afresh (another workstation may have changed it; what was typed and not
+// saved before is dropped), so a save writes what the window shows.
 class TSalarySettingFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -26,5 +27,4 @@ public:
 
 private:
     void SetOpen(QLineEdit* edit, bool open);
-    bool m_loaded = false;
 };

@@ -27,11 +27,10 @@ TWorkStateEditFrm::TWorkStateEditFrm(QWidget* parent)
 
 void TWorkStateEditFrm::FormShow()
 {
+    // Every showing starts as the first did: the first state, today, the logged-in user.
+    // A state picked at an earlier showing is not offered for another user's day.
     CommonInfo* ci = GetCommonInfo();
-    const qint64 state = GetComboId(ComboBox4);
     FillCodeCombo(ComboBox4, ci->GetCodeList(CodeListIndex::WorkState), false);
-    if (state >= 0)
-        SelectComboId(ComboBox4, state);
     DateTimePicker1->setDate(QDate::currentDate());
     const LoginInfo* login = ci->GetLoginInfo();
     FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), false, login ? login->UserId : -1);

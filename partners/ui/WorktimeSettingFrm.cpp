@@ -13,6 +13,9 @@
 #include <QPushButton>
 
 namespace {
+// What the working-days field offers at each showing.
+constexpr int kDefaultWorkDays = 20;
+
 // "9:00", "09:00" or "09:00:00"; invalid when the text is no time of day.
 QTime ParseTimeOfDay(const QString& text)
 {
@@ -59,7 +62,7 @@ TWorktimeSettingFrm::TWorktimeSettingFrm(QWidget* parent)
     ComboBox2 = new QComboBox(days);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     StaffCombos::FillMonthCombo(ComboBox2);
-    Edit3 = new QLineEdit(QStringLiteral("20"), days);
+    Edit3 = new QLineEdit(QString::number(kDefaultWorkDays), days);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     InstallKeyFilter(Edit3, KeyFilterKind::Digit);
     daysForm->addRow(QStringLiteral("年份:"), ComboBox1);
@@ -89,6 +92,9 @@ void TWorktimeSettingFrm::FormShow()
         QStringLiteral("读取工作时间失败: "));
     FillYearCombo(ComboBox1, FirstDataYear(QStringLiteral("EmployeeWork"), QStringLiteral("WorkDate")));
     StaffCombos::FillMonthCombo(ComboBox2);
+    // The days of a month are typed anew for the month chosen: a number typed at an
+    // earlier showing is not offered for this one.
+    Edit3->setText(QString::number(kDefaultWorkDays));
     RefreshList();
 }
 

@@ -59,6 +59,12 @@ bool TPdtCreatePdtNameFrm::ShowForPdts(ProductTree* tree, const QList<PdtTreeNod
     m_tree = tree;
     m_nodes = nodes;
     Changed = false;
+    // The rule starts empty for these products: a separator, part or removal text given
+    // for other products at an earlier showing is not offered again.
+    Edit2->clear();
+    Edit1->clear();
+    Edit3->clear();
+    RadioButton3->setChecked(true);
     RunModal(this);
     return Changed;
 }

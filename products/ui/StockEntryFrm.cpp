@@ -208,12 +208,15 @@ void StockEntryFrm::FormShow()
         ComboBox3->setCurrentIndex(ComboBox2->currentIndex());
     }
     PdtTreeFrm->Refresh();
-    if (m_kind != Kind::Transfer) {
-        QryFrm->FillCombos();
-        if (PdtTreeFrm->Tree && PdtTreeFrm->Tree->RootNode && PdtTreeFrm->Tree->RootNode->Data)
-            PdtTreeFrm->SelectByPdtCode(PdtTreeFrm->Tree->RootNode->Data->PdtCode);
-        ShowStockInfo();
-    }
+    // Every window, the allocation too, starts on the root: a product and style chosen at
+    // an earlier showing are not offered again with empty stock fields. The query frame is
+    // set here, not left to the tree's selection signal (none comes when the root is
+    // already selected).
+    QryFrm->FillCombos();
+    if (PdtTreeFrm->Tree && PdtTreeFrm->Tree->RootNode && PdtTreeFrm->Tree->RootNode->Data)
+        PdtTreeFrm->SelectByPdtCode(PdtTreeFrm->Tree->RootNode->Data->PdtCode);
+    QryFrm->SetProduct(PdtTreeFrm->GetSelectedPdt(), false);
+    ShowStockInfo();
     m_saved = false;
     // The user starts by finding a product: the keyboard is in the tree's search box.
     PdtTreeFrm->Edit1->setFocus();
@@ -251,6 +254,8 @@ void StockEntryFrm::ShowStockInfo()
     Edit2->setText(FormatNumber(cost));
     if (m_kind != Kind::Import)
         Edit4->setText(FormatNumber(cost));
+    // The total follows the unit cost just shown (another warehouse or style has its own).
+    UpdateTotal();
 }
 
 void StockEntryFrm::UpdateTotal()

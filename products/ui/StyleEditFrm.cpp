@@ -69,6 +69,9 @@ void TStyleEditFrm::FormShow()
     const QString group = ListBox1->currentItem() ? ListBox1->currentItem()->text() : QString();
     ReloadGroups(group);
     RefreshValueList(QString());
+    // A new name typed and not added at an earlier showing is not offered again.
+    Edit1->clear();
+    Edit2->clear();
 }
 
 int TStyleEditFrm::SelectedGroupId() const
@@ -109,8 +112,10 @@ void TStyleEditFrm::RefreshGroupList(const QString& name)
 void TStyleEditFrm::RefreshValueList(const QString& name)
 {
     ListBox2->clear();
-    if (ListBox1->count() == 0)
+    if (ListBox1->count() == 0) {
+        Edit4->clear();
         return;
+    }
     PdtStyleDao dao;
     const std::optional<QList<StyleAttrInfo>> values = dao.GetStyleItems(SelectedGroupId());
     if (!values || values->isEmpty()) {

@@ -789,7 +789,12 @@ TEST_F(AdminWindowsTest, AboutShowsNameVersionAndSupport)
 {
     TAboutFrm frm;
     EXPECT_EQ(frm.windowTitle(), QStringLiteral("关于..."));
-    EXPECT_EQ(frm.Label5->text(), QStringLiteral("Vendrel"));
+    // The maker's name under the picture, olive and bold; the version number is the one
+    // the main window's title carries.
+    EXPECT_EQ(frm.Label5->text(), QStringLiteral("Oriel软件"));
+    EXPECT_TRUE(frm.Label5->font().bold());
+    EXPECT_EQ(frm.Panel5->text().trimmed(), QStringLiteral("V30"));
+    EXPECT_TRUE(CommonInfo::PlainTitle().endsWith(frm.Panel5->text().trimmed()));
     for (QLabel* strip : {frm.Panel5, frm.Panel2, frm.Panel6, frm.Panel4}) {
         EXPECT_TRUE(strip->text().startsWith(QLatin1Char(' ')));
         EXPECT_GT(strip->text().trimmed().size(), 0);

@@ -7,6 +7,8 @@
 #include "finance/ui/FinanceForms.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
+#include "support/ShownState.h"
+#include "support/ShownWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -272,4 +274,37 @@ TEST_F(DealShouldAmountTest, TheWindowIsRegisteredForTheLists)
                                           Q_ARG(int, 1)));
     EXPECT_TRUE(done);
     EXPECT_DOUBLE_EQ(OrderDao().GetSellOrder(sale.Id)->ShouldIncome, 20);
+}
+
+// Shown again on another order whose texts read the same (two receivables of one buyer
+// with equal amounts, then a payable after a receivable): the window shows the order it
+// opens as a window made afresh does, and the amount goes to that order only.
+TEST_F(DealShouldAmountTest, EachShowingShowsItsOwnOrderAndBooksOnIt)
+{
+    const SellOrderInfo first = Receivable(QStringLiteral("XS1"));
+    const SellOrderInfo second = Receivable(QStringLiteral("XS2"));
+    const BuyOrderInfo buy = Payable(QStringLiteral("CG1"));
+    const auto deal = [](TDealShouldAmountFrm& w, qint64 id, int kind, const DialogAction& act) {
+        return OpenDialog([&] { w.ShowDeal(id, kind); }, act);
+    };
+    const auto amount = [](const QString& text) {
+        return [text](QDialog* d) {
+            auto* f = static_cast<TDealShouldAmountFrm*>(d);
+            f->Edit1->setText(text);
+            EXPECT_TRUE(PressShown(f->Button1));
+        };
+    };
+    TDealShouldAmountFrm freshSecond, freshBuy;
+    const Opening secondFresh = deal(freshSecond, second.Id, 1, LeaveUnsaved());
+    const Opening buyFresh = deal(freshBuy, buy.Id, 0, LeaveUnsaved());
+
+    deal(frm, first.Id, 1, LeaveUnsaved());
+    const Opening seen = deal(frm, second.Id, 1, amount(QStringLiteral("30")));
+    EXPECT_TRUE(SameShown(secondFresh.shown, seen.shown));
+    EXPECT_TRUE(frm.Done);
+    EXPECT_DOUBLE_EQ(OrderDao().GetSellOrder(second.Id)->ShouldIncome, 40);
+    EXPECT_DOUBLE_EQ(OrderDao().GetSellOrder(first.Id)->ShouldIncome, 70);
+    const Opening payable = deal(frm, buy.Id, 0, LeaveUnsaved());
+    EXPECT_TRUE(SameShown(buyFresh.shown, payable.shown));
+    EXPECT_FALSE(frm.Done) << "called off";
 }

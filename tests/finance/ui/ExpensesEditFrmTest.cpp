@@ -10,11 +10,14 @@
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/YearList.h"
 #include "finance/FinanceDao.h"
+#include "finance/OtherIncomeBooking.h"
 #include "finance/SalaryPay.h"
 #include "finance/ui/ExpensesEditFrm.h"
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
 #include "partners/ui/StaffCombos.h"
+#include "support/ShownState.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -368,6 +371,50 @@ TEST_F(ExpensesEditFrmTest, WorkDayButtonNeedsTheRightAndRefreshesAfterTheSettin
     EXPECT_EQ(frm.Edit16->text(), QStringLiteral("25"));
     EXPECT_EQ(frm.Edit15->text(), QStringLiteral("600.00")); // 3000 x 5 / 25
     EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
+// Shown again, both tabs start as in a window made afresh (this month's pay of the first
+// member of staff, the entered amounts at 0, the first expense type, no amount and no
+// remarks), whatever member, month, mode, amounts, type and remarks the showing before
+// had; saving right away books the fresh window's pay, and no expense.
+TEST_F(ExpensesEditFrmTest, EachShowingStartsAfreshOnBothTabs)
+{
+    TExpensesEditFrm frm;
+    ShowWindow(&frm);
+    ChooseStaff(frm, kWithoutLogin);
+    ChooseNextMonth(frm);
+    ChooseMode(frm, SalaryAddMode::None);
+    frm.Edit8->setText(QStringLiteral("500"));
+    frm.QuickTotal();
+    frm.Memo2->setPlainText(QStringLiteral("奖金"));
+    frm.PageControl1->setCurrentIndex(1);
+    frm.ComboBox3->setCurrentIndex(frm.ComboBox3->count() - 1);
+    frm.ComboBox3Change();
+    frm.Edit1->setText(QStringLiteral("40"));
+    frm.Memo1->setPlainText(QStringLiteral("快递费"));
+    ScribbleOver(&frm);
+    frm.hide();
+
+    ShowWindow(&frm);
+    TExpensesEditFrm fresh;
+    ShowWindow(&fresh);
+    for (int tab : {0, 1}) {
+        SCOPED_TRACE(tab);
+        frm.PageControl1->setCurrentIndex(tab);
+        fresh.PageControl1->setCurrentIndex(tab);
+        EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
+    }
+    msgs.Clear();
+    EXPECT_FALSE(frm.Button2Click());
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您还未输入支出金额")});
+    ASSERT_TRUE(frm.Button1Click());
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT EmployeeId FROM OtherIncome")).toInt(), GetComboId(fresh.ComboBox8));
+    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome")).toDouble(),
+                     -ParseAmount(fresh.Edit10->text()).value_or(0));
+    EXPECT_TRUE(Value(QStringLiteral("SELECT Rem FROM OtherIncome")).toString().isEmpty());
+    frm.hide();
+    fresh.hide();
 }
 
 TEST_F(ExpensesEditFrmTest, EntrySlotsOpenTheirWindows)

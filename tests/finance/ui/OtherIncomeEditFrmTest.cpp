@@ -4,6 +4,8 @@
 #include "core/ui/kit/ComboFill.h"
 #include "finance/FinanceDao.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
+#include "support/ShownState.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -116,6 +118,32 @@ TEST_F(OtherIncomeEditFrmTest, NegativeAmountIsStoredNegative)
     frm.Edit1->setText(QStringLiteral("-8.5"));
     ASSERT_TRUE(frm.Button1Click());
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome")).toDouble(), -8.5);
+}
+
+// Within a showing the values stay after a save; shown again, the window starts as one
+// made afresh: no type, no amount, no remark. Nothing typed before is booked unseen.
+TEST_F(OtherIncomeEditFrmTest, EachShowingStartsAfreshAndBooksNothingUnseen)
+{
+    TOtherIncomeEditFrm frm;
+    ShowWindow(&frm);
+    frm.ComboBox1->setCurrentIndex(0);
+    frm.ComboBox1Change();
+    frm.Edit1->setText(QStringLiteral("123.45"));
+    frm.Memo1->setPlainText(QStringLiteral("场地出租"));
+    ASSERT_TRUE(frm.Button1Click());
+    ScribbleOver(&frm);
+    frm.hide();
+
+    ShowWindow(&frm);
+    TOtherIncomeEditFrm fresh;
+    ShowWindow(&fresh);
+    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
+    msgs.Clear();
+    EXPECT_FALSE(frm.Button1Click());
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请选择收入类型")});
+    EXPECT_EQ(Rows(), 1);
+    frm.hide();
+    fresh.hide();
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "products/ui/ProductForms.h"
 #include "products/ui/SeenWindow.h"
 #include "products/ui/TreeWindowTest.h"
+#include "support/ShownState.h"
+#include "support/ShownWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -580,25 +582,25 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     EXPECT_EQ(msgs.Texts(),
               QStringList{QStringLiteral("您已设定了商品树图片根目录,但还未重建整个商品树目录结构,是否现在进行重建?")});
 
-    // Reopened on the picked folder: "自定义目录" checked, field empty, "确定" refused.
+    // Reopened on the picked folder: "自定义目录" checked with that folder shown, so "确定"
+    // keeps it as it is (the root did not change: nothing to report).
     bool checked = false;
     dialogs.Then([&](QDialog* d) {
         auto* r = qobject_cast<TPdtRootDirEditFrm*>(d);
         ShowActive(d);
         checked = r->RadioButton2->isChecked() && r->Edit2->isEnabled();
-        EXPECT_TRUE(r->Edit2->text().isEmpty());
+        EXPECT_EQ(r->Edit2->text(), other.path());
         EXPECT_EQ(r->Edit1->text(), ProgramRoot());
         EXPECT_TRUE(ClickSeen(r->Button2));
-        EXPECT_TRUE(d->isVisible()) << "stays open";
-        EXPECT_TRUE(ClickSeen(r->Button3));
-        d->hide();
+        EXPECT_FALSE(d->isVisible());
         return d->result();
     });
     msgs.Clear();
     EXPECT_TRUE(ClickSeen(frm.Button7));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您选择了自定义目录,但是目录为空!")});
-    EXPECT_EQ(Stored().PdtRootDir, other.path()) << "cancel keeps the settings";
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Stored().PdtRootDir, other.path());
+    EXPECT_EQ(Stored().PdtRootDirType, 1);
 
     // Header strip: a root is set, so it asks first; then the rebuild.
     dialogs.Then(TakeProgramFolder());
@@ -618,6 +620,79 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     EXPECT_TRUE(ClickSeen(PictureOf(&frm, "Image3"))); // 设定商品图片根目录
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您已经设定过商品图片根目录,是否要重新设置?")});
     EXPECT_EQ(dialogs.Shown().size(), 3);
+}
+
+// The root dialog opened on settings of each kind after one of the other kind: it shows
+// the settings it opens as a dialog made afresh does (a picked folder in its field, the
+// program's folder in the other), and "确定" right away keeps them as they are.
+TEST_F(PdtDirFrmTest, RootDialogShowsTheSettingsItOpens)
+{
+    struct Case {
+        const char* what;
+        PdtDirInfo settings;
+    };
+    const auto info = [](const QString& root, int type) {
+        PdtDirInfo i;
+        i.PdtRootDir = root;
+        i.PdtRootDirType = type;
+        i.PdtCreateFlg = 1;
+        return i;
+    };
+    const Case cases[] = {
+        {"program folder", info(ProgramRoot(), 0)},
+        {"picked folder", info(other.path(), 1)},
+        {"no root yet", info(QStringLiteral("0"), 0)},
+        {"program folder again", info(ProgramRoot(), 0)},
+    };
+    TPdtRootDirEditFrm dialog;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Worked on at the opening before: another folder picked, then called off.
+        PdtDirInfo before = c.settings;
+        FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return sources.path(); });
+        OpenDialog([&] { dialog.EditRootDir(before); },
+                   LeaveUnsaved([](QWidget* d) {
+                       auto* r = static_cast<TPdtRootDirEditFrm*>(d);
+                       EXPECT_TRUE(ClickSeen(r->RadioButton2));
+                       EXPECT_TRUE(ClickSeen(r->Button1));
+                   }));
+        EXPECT_EQ(before.PdtRootDir, c.settings.PdtRootDir) << "called off: nothing written back";
+
+        PdtDirInfo shown = c.settings;
+        const Opening seen = OpenDialog([&] { dialog.EditRootDir(shown); }, PressSave(QStringLiteral("Button2")));
+        TPdtRootDirEditFrm fresh;
+        PdtDirInfo freshSettings = c.settings;
+        const Opening first = OpenDialog([&] { fresh.EditRootDir(freshSettings); }, LeaveUnsaved([](QWidget*) {}));
+        EXPECT_TRUE(SameShown(first.shown, seen.shown));
+        EXPECT_EQ(seen.result, int(QDialog::Accepted));
+        const bool none = c.settings.PdtRootDir == QStringLiteral("0");
+        EXPECT_EQ(shown.PdtRootDir, none ? ProgramRoot() : c.settings.PdtRootDir);
+        EXPECT_EQ(shown.PdtRootDirType, c.settings.PdtRootDirType);
+    }
+}
+
+// The manager's naming fields start as at the first showing: a name or number typed for
+// the pictures of another product is not offered for this showing's renames.
+TEST_F(PdtDirFrmTest, NamingFieldsStartAfreshAtEachShowing)
+{
+    StoreSettings(other.path(), 1, 1);
+    const auto open = [](TPdtDirFrm& w) {
+        ShowWindow(&w);
+        w.Timer1->stop(); // the offers are not what this test is about
+    };
+    TPdtDirFrm frm;
+    open(frm);
+    frm.Edit1->setText(QStringLiteral("3"));
+    frm.Edit2->setText(QStringLiteral("夏款"));
+    frm.hide();
+    open(frm);
+    TPdtDirFrm fresh;
+    open(fresh);
+    EXPECT_EQ(frm.Edit1->text(), fresh.Edit1->text());
+    EXPECT_EQ(frm.Edit2->text(), fresh.Edit2->text());
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("1"));
+    fresh.hide();
+    frm.hide();
 }
 
 // A folder that cannot be made and a setting that cannot be written are reported; no

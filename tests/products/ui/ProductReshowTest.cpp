@@ -1,0 +1,291 @@
+// The product and stock windows shown again: each showing shows the node, stock row or
+// product it opens and nothing of the showing before, and a save right after writes what
+// was shown.
+#include "core/CommonInfo.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/QryFrm.h"
+#include "products/PdtStockDao.h"
+#include "products/ui/PdtCountEditFrm.h"
+#include "products/ui/PdtCountFrm.h"
+#include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtEditFrm.h"
+#include "products/ui/PdtExportFrm.h"
+#include "products/ui/PdtImportFrm.h"
+#include "products/ui/PdtLossFrm.h"
+#include "products/ui/PdtStyleSelFrm.h"
+#include "products/ui/PdtTransferFrm.h"
+#include "products/ui/PdtTreeFrm.h"
+#include "products/ui/PdtTreeModel.h"
+#include "products/ui/SeenWindow.h"
+#include "products/ui/StyleEditFrm.h"
+#include "products/ui/TreeWindowTest.h"
+#include "../ProductTreeSupport.h"
+#include "support/ShownState.h"
+#include "support/ShownWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQueryModel>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The small tree of TreeWindowTest; the style group 颜色 (红, 蓝) is bound to 衬衫 (Ab1),
+// which has two stock rows that read the same but for the colour; warehouses 1 and 2.
+class ProductReshowTest : public TreeWindowTest {
+protected:
+    void SetUp() override
+    {
+        TreeWindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO Warehouse (Id, Name) VALUES (2, '二号仓')"));
+        Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleCode, StyleName) VALUES (901, '901', '颜色')"));
+        Exec(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (9011, 901, '红'), (9012, 901, '蓝')"));
+        Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleCode, StyleId) VALUES ('Ab1', '901', 901)"));
+        Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                            "VALUES ('Ab1', '901:9011', 1, 5, 2.5), ('Ab1', '901:9012', 1, 5, 2.5)"));
+        LoginInfo login;
+        login.UserId = 1;
+        login.UserName = QStringLiteral("admin");
+        login.Rights.fill(true);
+        GetCommonInfo()->SetLoginInfo(login);
+    }
+    static QStringList StockRows()
+    {
+        QStringList rows;
+        for (int id = 1; id <= 10; ++id)
+            rows << RowText(QStringLiteral("PdtCount"), id);
+        return rows;
+    }
+    // The record of the node `code` in a tree, field by field.
+    static QStringList NodeText(ProductTree& tree, const QString& code)
+    {
+        PdtTreeNode* n = Find(tree, code);
+        if (!n || !n->Data)
+            return {};
+        const PdtDefineInfo& r = *n->Data;
+        QStringList groups;
+        if (r.Styles)
+            for (const StyleInfo& s : *r.Styles)
+                groups << QString::number(s.Id);
+        return {r.Pdt_Name, r.Pdt_FullName, r.PdtCode, QString::number(r.DefaultPrice), r.BarCode, r.Unit, r.Rem,
+                groups.join(u',')};
+    }
+};
+
+// The stock-row editor opened from the stock list on each of two rows of one product
+// that read the same but for the colour.
+TEST_F(ProductReshowTest, StockRowEditorShowsItsOwnRowAndSavesItUnchanged)
+{
+    const qint64 red = Value(QStringLiteral("SELECT Id FROM PdtCount WHERE PdtStyleString = '901:9011'")).toLongLong();
+    const qint64 blue = Value(QStringLiteral("SELECT Id FROM PdtCount WHERE PdtStyleString = '901:9012'")).toLongLong();
+    const QStringList stored = StockRows();
+    const auto open = [&](TPdtCountFrm& list, qint64 id, bool save) {
+        return OpenDialog(
+            [&] {
+                if (!list.isVisible()) {
+                    ShowActive(&list);
+                    list.QryFrm->SetProduct(nullptr, true);
+                    list.QryFrm->ComboBox2->setCurrentIndex(1);
+                    EXPECT_TRUE(ClickSeen(PictureOf(&list, "Image1"))); // 查询
+                }
+                EXPECT_TRUE(list.SelectKey(id)) << id;
+                EXPECT_TRUE(ClickSeen(PictureOf(&list, "Image2"))); // 修改
+            },
+            save ? PressSave(QStringLiteral("Button1")) : LeaveUnsaved());
+    };
+    TPdtCountFrm freshRed, freshBlue, list;
+    const Opening redFresh = open(freshRed, red, false);
+    const Opening blueFresh = open(freshBlue, blue, false);
+    EXPECT_EQ(redFresh.ids, QList<qint64>{9011});
+    EXPECT_EQ(blueFresh.ids, QList<qint64>{9012});
+
+    open(list, red, false);
+    const Opening b = open(list, blue, true);
+    EXPECT_TRUE(SameShown(blueFresh.shown, b.shown));
+    const Opening a = open(list, red, true);
+    EXPECT_TRUE(SameShown(redFresh.shown, a.shown));
+    EXPECT_EQ(a.result, int(QDialog::Accepted));
+    EXPECT_EQ(StockRows(), stored);
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("修改成功!"), QStringLiteral("修改成功!")}));
+    for (TPdtCountFrm* w : {&freshRed, &freshBlue, &list})
+        w->hide();
+}
+
+// The node editor of the tree editor: a product opened after another shows its own
+// fields and groups and is confirmed unchanged; the batch binding after adding a category
+// shows its own captions.
+TEST_F(ProductReshowTest, NodeEditorShowsTheNodeItOpensAndTheBatchBindingItsOwnCaptions)
+{
+    // 衬衫 (Ab1, bound to 颜色) and 帽子 (10003, no groups) share the barcode 690002.
+    TPdtCtrlFrm freshAb1, fresh10003, freshBatch, editor;
+    for (TPdtCtrlFrm* w : {&freshAb1, &fresh10003, &freshBatch, &editor})
+        ShowActive(w);
+    // "自动生成" keeps the choice of its last use on purpose: it changes no value (the code
+    // shown is the code kept). The user's changes leave it as it was.
+    const auto scribbleButTheCodeChoice = [](QWidget* d) {
+        auto* e = static_cast<TPdtEditFrm*>(d);
+        const bool automatic = e->CheckBox1->isChecked();
+        ScribbleOver(d);
+        e->CheckBox1->setChecked(automatic);
+        e->CheckBox1Click();
+    };
+    const auto openNode = [&](TPdtCtrlFrm& w, const QString& code, bool save) {
+        return OpenDialog(
+            [&] {
+                w.PdtTreeFrm->SelectByPdtCode(code);
+                EXPECT_TRUE(ClickSeen(w.Buttons[7])); // 修改选择节点
+            },
+            save ? PressSave(QStringLiteral("Button3")) : LeaveUnsaved(scribbleButTheCodeChoice));
+    };
+    const Opening ab1 = openNode(freshAb1, QStringLiteral("Ab1"), false);
+    const Opening hat = openNode(fresh10003, QStringLiteral("10003"), false);
+    const QStringList hatBefore = NodeText(*editor.PdtTreeFrm->Tree, QStringLiteral("10003"));
+    const QStringList ab1Before = NodeText(*editor.PdtTreeFrm->Tree, QStringLiteral("Ab1"));
+
+    openNode(editor, QStringLiteral("Ab1"), false);
+    const Opening b = openNode(editor, QStringLiteral("10003"), true);
+    EXPECT_TRUE(SameShown(hat.shown, b.shown));
+    EXPECT_EQ(NodeText(*editor.PdtTreeFrm->Tree, QStringLiteral("10003")), hatBefore);
+    const Opening a = openNode(editor, QStringLiteral("Ab1"), true);
+    EXPECT_TRUE(SameShown(ab1.shown, a.shown));
+    EXPECT_EQ(NodeText(*editor.PdtTreeFrm->Tree, QStringLiteral("Ab1")), ab1Before);
+
+    // A category added (the editor in its add mode) and called off, then the batch binding.
+    editor.PdtTreeFrm->SelectByPdtCode(QStringLiteral("20001"));
+    OpenDialog([&] { EXPECT_TRUE(ClickSeen(editor.Buttons[5])); }, LeaveUnsaved(scribbleButTheCodeChoice)); // 新增下级类别
+    const auto openBatch = [](TPdtCtrlFrm& w) {
+        return OpenDialog([&] { EXPECT_TRUE(ClickSeen(w.Buttons[8])); }, LeaveUnsaved()); // 批量绑定规格
+    };
+    const Opening batchFresh = openBatch(freshBatch);
+    const Opening batch = openBatch(editor);
+    EXPECT_TRUE(SameShown(batchFresh.shown, batch.shown));
+    for (TPdtCtrlFrm* w : {&freshAb1, &fresh10003, &freshBatch, &editor})
+        w->hide(); // hidden, not closed: nothing is saved
+}
+
+// The batch short names: each opening starts with an empty rule.
+TEST_F(ProductReshowTest, ShortNameRuleStartsEmptyAtEachOpening)
+{
+    TPdtCtrlFrm fresh, editor;
+    for (TPdtCtrlFrm* w : {&fresh, &editor})
+        ShowActive(w);
+    const auto open = [](TPdtCtrlFrm& w) {
+        return OpenDialog([&] { EXPECT_TRUE(ClickSeen(w.Buttons[9])); }, LeaveUnsaved()); // 批量生成简称
+    };
+    const Opening first = open(fresh);
+    open(editor);
+    const Opening again = open(editor);
+    EXPECT_TRUE(SameShown(first.shown, again.shown));
+    for (TPdtCtrlFrm* w : {&fresh, &editor})
+        w->hide();
+}
+
+// The style picker of the order windows: a product picked after another starts with no
+// value chosen in any group.
+TEST_F(ProductReshowTest, StylePickerStartsWithoutAChoiceForEachProduct)
+{
+    const auto product = [](const QString& code) {
+        PdtDefineInfo p;
+        p.PdtCode = code;
+        p.Pdt_Name = QStringLiteral("衬衫");
+        QList<StyleInfo> groups;
+        for (const StyleInfo& s : GetCommonInfo()->GetStyleList())
+            if (s.Id == 901)
+                groups << s;
+        p.Styles = groups;
+        return p;
+    };
+    TPdtStyleSelFrm fresh, picker;
+    const Opening first = OpenDialog([&] { fresh.PickStyle(product(QStringLiteral("Ab2"))); }, LeaveUnsaved());
+    EXPECT_EQ(fresh.PickedStyleString, QStringLiteral("0"));
+    // 蓝 picked for Ab1; then the picker opened for Ab2 and called off.
+    {
+        ModalScript dialogs;
+        dialogs.Then([](QDialog* d) {
+            auto* f = static_cast<TPdtStyleSelFrm*>(d);
+            ShowActive(f);
+            QComboBox* colour = f->QryFrm->StyleCombo(0);
+            EXPECT_NE(colour, nullptr);
+            if (colour)
+                colour->setCurrentIndex(colour->findText(QStringLiteral("蓝")));
+            EXPECT_TRUE(PressShown(f->Button1));
+            f->hide();
+            return f->result();
+        });
+        picker.PickStyle(product(QStringLiteral("Ab1")));
+    }
+    EXPECT_EQ(picker.PickedStyleString, QStringLiteral("901:9012"));
+    const Opening again = OpenDialog([&] { picker.PickStyle(product(QStringLiteral("Ab2"))); }, LeaveUnsaved());
+    EXPECT_TRUE(SameShown(first.shown, again.shown));
+    EXPECT_EQ(again.ids, QList<qint64>{-1});
+    EXPECT_EQ(picker.PickedStyleString, QStringLiteral("0")) << "called off: nothing picked";
+}
+
+// The style editor: names typed for a new group or value and not added are not offered
+// at the next showing.
+TEST_F(ProductReshowTest, StyleEditorStartsWithoutTheNamesTypedBefore)
+{
+    TStyleEditFrm fresh, editor;
+    ShowWindow(&editor);
+    ScribbleOver(&editor);
+    editor.hide();
+    ShowWindow(&editor);
+    ShowWindow(&fresh);
+    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&editor)));
+    editor.hide();
+    fresh.hide();
+}
+
+// The four stock entry windows: each showing starts on the root with the stock fields of
+// what is chosen, whatever product, style, count or warehouse the showing before had; the
+// total follows the unit cost the window shows.
+TEST_F(ProductReshowTest, StockEntryWindowsStartAfreshAndTheTotalFollowsTheCost)
+{
+    PdtStockDao dao;
+    dao.PdtChange(QStringLiteral("10001"), QString(), QString(), 1, 10, 2, QDate::currentDate(), 1, QString());
+    dao.PdtChange(QStringLiteral("10001"), QString(), QString(), 2, 10, 3, QDate::currentDate(), 1, QString());
+    struct Case {
+        const char* what;
+        std::function<StockEntryFrm*()> make;
+        bool costFromStock; // the unit cost is the stock row's, not typed
+    };
+    const Case cases[] = {
+        {"loss", [] { return new TPdtLossFrm; }, true},
+        {"transfer-in", [] { return new TPdtImportFrm; }, false},
+        {"transfer-out", [] { return new TPdtExportFrm; }, true},
+        {"allocation", [] { return new TPdtTransferFrm; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<StockEntryFrm> frm(c.make());
+        ShowWindow(frm.get());
+        frm->PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+        frm->Edit3->setText(QStringLiteral("4"));
+        if (!c.costFromStock)
+            frm->Edit4->setText(QStringLiteral("2"));
+        EXPECT_EQ(frm->Edit11->text(), QStringLiteral("8"));
+        // Another warehouse, another unit cost: the total follows.
+        frm->ComboBox2->setCurrentIndex(frm->ComboBox2->findData(2));
+        frm->ComboBox2Select();
+        EXPECT_EQ(frm->Edit4->text(), c.costFromStock ? QStringLiteral("3") : QStringLiteral("2"));
+        EXPECT_EQ(frm->Edit11->text(), c.costFromStock ? QStringLiteral("12") : QStringLiteral("8"));
+        ScribbleOver(frm.get());
+        frm->hide();
+
+        ShowWindow(frm.get());
+        const std::unique_ptr<StockEntryFrm> fresh(c.make());
+        ShowWindow(fresh.get());
+        EXPECT_TRUE(SameShown(ShownState(fresh.get()), ShownState(frm.get())));
+        EXPECT_EQ(frm->PdtTreeFrm->GetSelectedPdt()->PdtCode, fresh->PdtTreeFrm->GetSelectedPdt()->PdtCode);
+        EXPECT_FALSE(frm->Saved());
+        frm->hide();
+        fresh->hide();
+    }
+}
+
+} // namespace
