@@ -79,10 +79,6 @@ int CheckCopy(sqlite3* dst, const BackupControl* ctl)
         sqlite3_progress_handler(
             dst, 1000, [](void* c) { return static_cast<const BackupControl*>(c)->Cancel.load() ? 1 : 0; },
             const_cast<BackupControl*>(ctl));
-    // The copy was just written: most of its pages are still in the system's file cache.
-    // A page cache of its own for the check keeps the index comparisons from reading the
-    // same table pages again and again.
-    sqlite3_exec(dst, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(dst, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
