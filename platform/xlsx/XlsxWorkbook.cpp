@@ -179,10 +179,6 @@ QString XlsxWriteErrorText(const QString& path, int lxwError, int sysErrno)
     return QStringLiteral("无法写入文件 %1: %2").arg(Native(path), why);
 }
 
-namespace {
-
-} // namespace
-
 bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, const XlsxRowSource& next,
                      QString* error, const QString& sheetName)
 {
