@@ -1,14 +1,18 @@
 // What the backup at exit makes the user wait for on a large data file: the copy made on
-// a connection of its own, checked page by page before it replaces the previous copy,
-// beside its floor, the bare online backup of the same file in one step (no check), and
-// the bare check of a finished copy alone.
-//   bench_backup [size in MB, default 200] [runs, default 5]
-#include "bench/BenchSupport.h"
+// a connection of its own, checked whole (its pages, and every index against its table)
+// before it replaces the previous copy, beside its floor, the bare online backup of the
+// same file in one step (no check), and beside the bare checks of a finished copy alone:
+// the whole check the backup makes and the check of the pages alone.
+//   bench_backup [data: "shop" (default) or a size in MB] [runs, default 5] [shop file]
+// "shop": the five-year busy shop (BusyShop.h; with a shop file it is kept there, or read
+// from there when the file exists). A size: the shipped database grown with sales orders
+// of long remarks to that size (few indexes per megabyte).
+#include "bench/BenchShop.h"
 #include "bench/BenchTiming.h"
 #include "core/BaseDao.h"
 #include "core/DbBackup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -51,14 +55,15 @@ void BareBackup(const QString& source, const QString& dest)
     sqlite3_close(src);
 }
 
-void BareCheck(const QString& file)
+// One check of a finished copy on a fresh connection with SQLite's default page cache.
+void BareCheck(const QString& file, const char* pragma)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
     if (sqlite3_step(st) != SQLITE_ROW || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
-        std::fprintf(stderr, "check failed\n");
+        std::fprintf(stderr, "%s failed\n", pragma);
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
@@ -67,21 +72,37 @@ void BareCheck(const QString& file)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const qint64 targetMb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 200;
-    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray what = argc > 1 ? QByteArray(argv[1]) : QByteArray("shop");
+    const int runs = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
+    const QString keep = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    RecordedMessages msgs;
+    SetMessageService(&msgs);
     QTemporaryDir dir;
     QString file;
-    if (!dir.isValid() || !OpenShippedCopy(dir.path(), &file))
+    if (!dir.isValid())
         return 1;
-    Grow(targetMb * 1024 * 1024, file);
+    if (what == "shop") {
+        BusyShopOptions opt;
+        opt.sellOrdersPerDay = 148; // the shop of the order benchmarks: about 270,000 sales orders
+        opt.clients = 2000;
+        if (!OpenBusyShop(dir.path(), keep, opt, &file, [] {}))
+            return 1;
+    } else {
+        if (!OpenShippedCopy(dir.path(), &file))
+            return 1;
+        Grow(what.toLongLong() * 1024 * 1024, file);
+    }
+    FreeCommonInfo();
     FreeDBMgr();
-    std::printf("data file: %.1f MB\n", double(QFileInfo(file).size()) / 1048576.0);
+    std::printf("data file: %.1f MB (%s)\n", double(QFileInfo(file).size()) / 1048576.0,
+                what == "shop" ? "five-year busy shop" : "grown with long remarks");
     const QString folder = dir.path() + QStringLiteral("/数据库备份");
     QDir().mkpath(folder);
     const QString checked = folder + QStringLiteral("/数据库备份_运行后.data");
     const QString bare = folder + QStringLiteral("/bare.data");
-    std::vector<double> program, floor, check;
+    std::vector<double> program, floor, whole, pages;
     for (int i = 0; i < runs; ++i) {
         // Alternating, so that neither profits more from the page cache.
         floor.push_back(ElapsedMs([&] { BareBackup(file, bare); }));
@@ -90,11 +111,16 @@ int main(int argc, char** argv)
             if (!BackupDataFile(file, checked, &why))
                 std::fprintf(stderr, "backup failed: %s\n", qPrintable(why));
         }));
-        check.push_back(ElapsedMs([&] { BareCheck(bare); }));
+        whole.push_back(ElapsedMs([&] { BareCheck(bare, "PRAGMA integrity_check"); }));
+        pages.push_back(ElapsedMs([&] { BareCheck(bare, "PRAGMA quick_check"); }));
     }
-    std::printf("exit backup (copy in pieces, checked, moved over the last copy): median %8.1f ms of %d runs\n",
+    std::printf("exit backup (copy in pieces, checked whole, moved over the last copy): median %8.1f ms of %d runs\n",
                 MedianMs(program), runs);
-    std::printf("floor: bare online backup in one step, unchecked:                median %8.1f ms\n", MedianMs(floor));
-    std::printf("of which a bare quick_check of the copy:                         median %8.1f ms\n", MedianMs(check));
+    std::printf("floor: bare online backup in one step, unchecked:                      median %8.1f ms\n",
+                MedianMs(floor));
+    std::printf("bare whole check of a copy alone (integrity_check):                    median %8.1f ms\n",
+                MedianMs(whole));
+    std::printf("bare check of its pages alone (quick_check, the check made before):    median %8.1f ms\n",
+                MedianMs(pages));
     return 0;
 }

@@ -64,12 +64,15 @@ QString DamagedText(const QString& source, const QString& destFile)
     const QString kept = QFile::exists(destFile)
         ? QStringLiteral("上次的备份没有被覆盖,仍然保留在 %1").arg(QDir::toNativeSeparators(destFile))
         : QStringLiteral("没有生成备份文件");
-    return QStringLiteral("数据文件已损坏: %1 (检查备份副本时发现损坏的数据页)。%2。请尽快联系管理员检查数据文件")
+    return QStringLiteral("数据文件已损坏: %1 (检查备份副本时发现损坏的数据)。%2。请尽快联系管理员检查数据文件")
         .arg(QDir::toNativeSeparators(source), kept);
 }
 
-// Whether the copy reads back whole: PRAGMA quick_check answers a single "ok".
-// Returns SQLITE_OK (whole), SQLITE_CORRUPT (damaged) or the error that stopped it.
+// Whether the copy reads back whole: PRAGMA integrity_check answers a single "ok". Besides
+// the pages it compares every index with its table, so a row whose bytes changed while
+// its index entries kept the old values (which a check of the pages alone lets pass) is
+// found. It stops at the first fault found. Returns SQLITE_OK (whole), SQLITE_CORRUPT
+// (damaged) or the error that stopped it.
 int CheckCopy(sqlite3* dst, const BackupControl* ctl)
 {
     if (ctl)
@@ -77,7 +80,7 @@ int CheckCopy(sqlite3* dst, const BackupControl* ctl)
             dst, 1000, [](void* c) { return static_cast<const BackupControl*>(c)->Cancel.load() ? 1 : 0; },
             const_cast<BackupControl*>(ctl));
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(dst, "PRAGMA quick_check", -1, &st, nullptr);
+    int rc = sqlite3_prepare_v2(dst, "PRAGMA integrity_check(1)", -1, &st, nullptr);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {

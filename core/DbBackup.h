@@ -7,9 +7,9 @@
 // Copies the open database to `destFile` with SQLite's online backup, so the copy is a
 // consistent database even while the program (or another workstation) uses the file.
 // The copy is written beside the destination first (readable by its owner only),
-// checked page by page (PRAGMA quick_check) and only then moved over the destination, so
-// neither a failed backup nor the copy of a damaged data file ever replaces the previous
-// copy. A lock another workstation holds is waited for at most `lockWaitMs` (-1:
+// checked whole (PRAGMA integrity_check: its pages, and every index against its table)
+// and only then moved over the destination, so neither a failed backup nor the copy of a
+// damaged data file ever replaces the previous copy. A lock another workstation holds is waited for at most `lockWaitMs` (-1:
 // DBMgr::LockWaitMs()); then the backup gives up. Returns false and says why on failure,
 // in one sentence for the user (without a "backup failed" heading of its own; the caller
 // puts that in front once); a damaged data file is named.

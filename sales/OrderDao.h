@@ -96,6 +96,10 @@ public:
     // Money: written as the record gives it while the state stays; a state change applies
     // the target's income (pay) rule to it, as the state operations do. OrderCost and
     // OrderProfit follow the goods: the lines' cost while out, 0 in 92, else as stored.
+    // Lines: a line naming a product the product tree does not have (removed by a tree
+    // save after the editor read it) or a category is refused with a DbError naming the
+    // line, its product code and style, and nothing is written; lines of a product the
+    // stored order already has are not looked up (the same in ChangeDeliveredSellOrder).
     // On success the record is what was stored: Id, lines with their Ids, RowVersion.
     bool SaveSellOrder(SellOrderInfo& order, int targetState);
     void SaveBuyOrder(BuyOrderInfo& order, int targetState);

@@ -16,6 +16,7 @@
 #include "products/PdtStockDao.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -87,6 +88,59 @@ template <class Line> void PrepareLines(QList<Line>& lines, const QString& order
         l.Idd = idd;
         l.OrderId = orderId;
     }
+}
+
+// Refuses, with the user's text, a save whose lines name a product the product tree does
+// not have (a tree save removed it after the editor read it) or a category: such an order
+// could never be received or shipped. Every such line is named by its number, its product
+// code and its style as stored on the line. Lines of a product the stored order already
+// has are not looked at: a tree save refuses to remove a product that lines name. Runs
+// inside the save's transaction, so no tree save lands between the check and the write.
+template <class Line>
+void RefuseGoneProducts(const QSqlDatabase& db, const QList<Line>& lines, const QList<Line>* stored)
+{
+    // Codes compare as the code columns do: ASCII letters without regard to case.
+    const auto key = [](const QString& code) {
+        QString k = code;
+        for (QChar& c : k)
+            if (c.unicode() < 128)
+                c = c.toLower();
+        return k;
+    };
+    QSet<QString> known;
+    if (stored)
+        for (const Line& l : *stored)
+            known.insert(key(l.PdtCode));
+    QList<int> asked; // indexes of the lines whose product is looked up
+    for (int i = 0; i < lines.size(); ++i)
+        if (!known.contains(key(lines[i].PdtCode)))
+            asked << i;
+    QStringList gone;
+    constexpr int kChunk = 400;
+    for (int start = 0; start < asked.size(); start += kChunk) {
+        const int end = std::min<int>(asked.size(), start + kChunk);
+        QVariantList params;
+        for (int i = start; i < end; ++i)
+            params << asked[i] << K(lines[asked[i]].PdtCode);
+        CachedQuery q(db,
+                      QStringLiteral("WITH Line(n, PdtCode) AS (VALUES ") + MarkRows(end - start, 2)
+                          + QStringLiteral(") SELECT l.n, EXISTS (SELECT 1 FROM ProductDefine d "
+                                           "WHERE d.PdtCode = l.PdtCode AND d.SortFlg = 0) FROM Line l ORDER BY l.n"),
+                      params);
+        while (q.next()) {
+            if (q.value(1).toInt() != 0)
+                continue;
+            const Line& l = lines[q.value(0).toInt()];
+            const QString style = l.PdtStyleStringName.trimmed();
+            gone << QStringLiteral("第%1行的商品\"%2\"%3")
+                        .arg(q.value(0).toInt() + 1)
+                        .arg(l.PdtCode, style.isEmpty() ? QString() : QStringLiteral("(%1)").arg(style));
+        }
+    }
+    if (!gone.isEmpty())
+        throw DbError(QStringLiteral("%1已不在商品库中(已被删除或改为商品类别),订单未保存。"
+                                     "请删除这些行或换成库中的商品后再保存。")
+                          .arg(gone.join(QStringLiteral("、"))));
 }
 
 } // namespace
@@ -343,6 +397,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
             throw DbError(QStringLiteral("新订单须先以未发货的状态保存，再设置为发货状态。"));
         if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        RefuseGoneProducts(Connection, fresh.Items, static_cast<const QList<SellOrderItemInfo>*>(nullptr));
         fresh.OrderCost = 0;
         fresh.OrderProfit = 0;
         if (!StoreSellOrder(nullptr, fresh, targetState, WriteKind::Save))
@@ -353,6 +408,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
             throw DbError(OrderDao::StaleCopyMessage());
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
         fresh.RemarkState = stored.RemarkState;
         fresh.DetailUrl = stored.DetailUrl;
         fresh.OrderCost = stored.OrderCost;
@@ -426,6 +482,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     fresh.OrderProfit = stored.OrderProfit;
     fresh.RowVersion = stored.RowVersion;
     PrepareLines(fresh.Items, fresh.OrderId);
+    RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
     if (!StoreSellOrder(&stored, fresh, stored.SellState, WriteKind::Save))
         return false; // rolled back: stock, month value, row and lines as before
     tx.Commit();
@@ -598,6 +655,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
             throw DbError(QStringLiteral("新订单须先以未入库的状态保存，再设置为入库状态。"));
         if (Scalar(QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        RefuseGoneProducts(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
         StoreBuyOrder(nullptr, fresh, targetState, WriteKind::Save);
     } else {
         const BuyOrderInfo stored = LoadBuyOrderForMove(order);
@@ -605,6 +663,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
             throw DbError(OrderDao::StaleCopyMessage());
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
         StoreBuyOrder(&stored, fresh, targetState, WriteKind::Save);
     }
     tx.Commit();

@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kMaxRows = 1048576;   // rows of an Excel worksheet
@@ -56,8 +59,6 @@ QString ValueText(const QVariant& v)
         return v.toString();
     }
 }
-
-QString Describe(lxw_error err) { return QString::fromUtf8(lxw_strerror(err)); }
 
 class Writer {
 public:
@@ -112,7 +113,71 @@ bool Fail(QString* error, const QString& why)
     return false;
 }
 
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Whether the library's error comes from reading or writing a file, so that the system's
+// error number says why.
+bool IsFileError(int lxwError)
+{
+    switch (lxwError) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QString XlsxSystemErrorText(int sysErrno)
+{
+    switch (sysErrno) {
+    case ENOSPC: return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
+    case EDQUOT: return QStringLiteral("超出了磁盘配额,磁盘空间不足");
+#endif
+    case EFBIG: return QStringLiteral("文件超过了允许的大小上限");
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入该文件夹或文件的权限");
+    case EROFS: return QStringLiteral("该磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case EISDIR: return QStringLiteral("已有同名的文件夹");
+    case EBUSY:
+    case ETXTBSY: return QStringLiteral("文件正被其他程序使用");
+    case EIO: return QStringLiteral("读写磁盘时出错");
+    case ENOMEM: return QStringLiteral("内存不足");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("同时打开的文件太多");
+    case ENAMETOOLONG: return QStringLiteral("文件名太长");
+    default: return QStringLiteral("系统错误(代码 %1)").arg(sysErrno);
+    }
+}
+
+QString XlsxWriteErrorText(const QString& path, int lxwError, int sysErrno)
+{
+    QString why;
+    if (IsFileError(lxwError) && sysErrno != 0)
+        why = XlsxSystemErrorText(sysErrno);
+    else if (lxwError == LXW_ERROR_MEMORY_MALLOC_FAILED)
+        why = XlsxSystemErrorText(ENOMEM);
+    else if (lxwError == LXW_ERROR_CREATING_XLSX_FILE)
+        why = QStringLiteral("无法创建文件");
+    else if (lxwError == LXW_ERROR_CREATING_TMPFILE || lxwError == LXW_ERROR_READING_TMPFILE)
+        why = QStringLiteral("无法写入临时数据,磁盘空间可能不足");
+    else if (IsFileError(lxwError))
+        why = QStringLiteral("写入文件时出错,磁盘空间可能不足");
+    else
+        why = QStringLiteral("表格内容无法写成Excel文件(错误代码 %1)").arg(lxwError);
+    return QStringLiteral("无法写入文件 %1: %2").arg(Native(path), why);
+}
 
 bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, const XlsxRowSource& next,
                      QString* error, const QString& sheetName)
@@ -137,13 +202,12 @@ bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, cons
         const QString candidate = dir.filePath(QStringLiteral(".%1.%2.tmp")
                                                    .arg(target.fileName())
                                                    .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        QFile probe(candidate);
-        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            probe.close();
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
             tmpPath = candidate;
-        } else if (!QFile::exists(candidate)) { // not a clash of names: the folder refuses
-            return Fail(error, QStringLiteral("无法写入文件 %1: %2")
-                                   .arg(QDir::toNativeSeparators(path), probe.errorString()));
+        } else if (errno != EEXIST) { // not a clash of names: the folder refuses
+            return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(Native(path), XlsxSystemErrorText(errno)));
         }
     }
     if (tmpPath.isEmpty())
@@ -152,15 +216,27 @@ bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, cons
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // rows go out in order: little memory for long lists
+    // The rows wait in a temporary file (unnamed: removed as soon as it is open) in the
+    // target's folder, not in the system's temporary folder: the library does not notice
+    // when a write of that file fails, so a full temporary folder elsewhere would give a
+    // workbook without its rows and no error. On the target's disk, the workbook's own
+    // write then fails too, and says so.
+    QByteArray tmpDir = QFile::encodeName(dir.absolutePath());
+    options.tmpdir = tmpDir.data();
     lxw_workbook* book = workbook_new_opt(tmpName.constData(), &options);
     if (!book) {
         QFile::remove(tmpPath);
-        return Fail(error, QStringLiteral("无法创建Excel工作簿"));
+        return Fail(error, XlsxWriteErrorText(path, LXW_ERROR_MEMORY_MALLOC_FAILED, 0));
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName.isEmpty() ? nullptr : sheetName.toUtf8().constData());
-    if (!sheet)
+    int errNo = 0; // the system's error number behind `err`, when a file failed
+    if (!sheet) {
+        errno = 0;
         sheet = workbook_add_worksheet(book, nullptr); // the name was refused by Excel's rules
-    lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
+        errNo = errno;
+    }
+    // Without a sheet: its temporary file could not be made, or memory ran out.
+    lxw_error err = sheet ? LXW_NO_ERROR : errNo != 0 ? LXW_ERROR_CREATING_TMPFILE : LXW_ERROR_MEMORY_MALLOC_FAILED;
     bool tooLong = false;
 
     if (err == LXW_NO_ERROR) {
@@ -204,22 +280,26 @@ bool WriteXlsxStream(const QString& path, const QList<XlsxColumn>& columns, cons
         }
     }
 
+    errno = 0;
     const lxw_error closeErr = workbook_close(book); // frees the workbook in every case
-    if (err == LXW_NO_ERROR)
+    const int closeErrno = errno;
+    if (err == LXW_NO_ERROR) {
         err = closeErr;
+        errNo = closeErrno;
+    }
     if (tooLong) {
         QFile::remove(tmpPath);
         return Fail(error, QStringLiteral("数据行数超过Excel工作表的上限(%1行)").arg(kMaxRows - 1));
     }
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmpPath);
-        return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), Describe(err)));
+        return Fail(error, XlsxWriteErrorText(path, err, errNo));
     }
     // Replaces an earlier file of that name in one step.
     if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        const QString why = XlsxSystemErrorText(errno);
         QFile::remove(tmpPath);
-        return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(QDir::toNativeSeparators(path), why));
+        return Fail(error, QStringLiteral("无法写入文件 %1: %2").arg(Native(path), why));
     }
     return true;
 }

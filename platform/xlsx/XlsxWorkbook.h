@@ -47,3 +47,10 @@ bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, in
                        const QString& sheetName = QStringLiteral("Sheet1"));
 bool WriteXlsxWorkbook(const QString& path, const QList<XlsxColumn>& columns, const QList<QVariantList>& rows,
                        QString* error = nullptr, const QString& sheetName = QStringLiteral("Sheet1"));
+
+// The user's text for a workbook that could not be written: "无法写入文件 <path>: " and
+// why, in Chinese, from the libxlsxwriter error code `lxwError` and, for an error of
+// reading or writing a file, the system's error number `sysErrno` (0: not known).
+QString XlsxWriteErrorText(const QString& path, int lxwError, int sysErrno);
+// Why a file could not be written, for a system error number (ENOSPC: "磁盘空间不足" ...).
+QString XlsxSystemErrorText(int sysErrno);

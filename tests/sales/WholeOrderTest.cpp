@@ -802,4 +802,150 @@ TEST_F(WholeOrderTest, EveryWriteOfAnOrderRowRaisesItsVersion)
     }
 }
 
+// ---- Lines naming a product that is gone ------------------------------------------------
+
+// An editor opened before a tree save removed a product (or made it a category) still
+// holds a line of it: every save that stores such a line refuses, naming the line and the
+// product, and writes nothing. Lines the stored order already has are left alone, so an
+// order whose product went another way can still be closed.
+TEST_F(WholeOrderTest, SavesRefuseLinesNamingAProductThatIsGone)
+{
+    AddProduct(QStringLiteral("KIND"));
+    const auto gone = [](const QString& style = QString()) {
+        auto l = NewLine<SellOrderItemInfo>("GONE", 2, 10);
+        l.PdtStyleStringName = style;
+        return l;
+    };
+    const auto goneBuy = [] { return NewLine<BuyOrderItemInfo>("GONE", 2, 10); };
+    const auto newSale = [](const QString& no, const QList<SellOrderItemInfo>& lines) {
+        SellOrderInfo o;
+        o.OrderId = no;
+        o.OrderDate = QDateTime::currentDateTime();
+        o.WarehouseId = 1;
+        o.State = 98;
+        o.SellState = 88;
+        o.AllIncome = o.OrderPrice = 30;
+        o.Items = lines;
+        return o;
+    };
+    const auto newPurchase = [](const QString& no, const QList<BuyOrderItemInfo>& lines) {
+        BuyOrderInfo o;
+        o.OrderId = no;
+        o.OrderDate = QDateTime::currentDateTime();
+        o.WarehouseId = 1;
+        o.BuyState = 93;
+        o.AllPay = o.OrderPrice = 30;
+        o.Items = lines;
+        return o;
+    };
+    struct Case {
+        const char* name;
+        // Reads the order into an editor's copy (before the product goes) and returns the
+        // save to try afterwards.
+        std::function<std::function<void()>()> open;
+        const char* said; // what the refusal names
+    };
+    int n = 0;
+    const QList<Case> cases = {
+        {"new sale", [&] {
+             auto o = std::make_shared<SellOrderInfo>(newSale(QStringLiteral("XS-G%1").arg(++n),
+                                                              {NewLine<SellOrderItemInfo>("A", 1, 10), gone()}));
+             return std::function<void()>([o] { OrderDao().SaveSellOrder(*o, 88); });
+         }, "第2行的商品\"GONE\""},
+        {"new sale saved shipped", [&] {
+             auto o = std::make_shared<SellOrderInfo>(newSale(QStringLiteral("XS-G%1").arg(++n), {gone(QStringLiteral("颜色:红色"))}));
+             return std::function<void()>([o] { OrderDao().SaveSellOrder(*o, 90); });
+         }, "第1行的商品\"GONE\"(颜色:红色)"},
+        {"opened sale, line added", [&] {
+             auto o = std::make_shared<SellOrderInfo>(SellOrderIn(QStringLiteral("XS-G%1").arg(++n), 88));
+             o->Items << gone();
+             return std::function<void()>([o] { OrderDao().SaveSellOrder(*o, 88); });
+         }, "第3行的商品\"GONE\""},
+        {"opened sale, line added, state changed", [&] {
+             auto o = std::make_shared<SellOrderInfo>(SellOrderIn(QStringLiteral("XS-G%1").arg(++n), 88));
+             o->Items << gone();
+             return std::function<void()>([o] { OrderDao().SaveSellOrder(*o, 89); });
+         }, "第3行的商品\"GONE\""},
+        {"opened sale, line changed to it, shipped", [&] {
+             auto o = std::make_shared<SellOrderInfo>(SellOrderIn(QStringLiteral("XS-G%1").arg(++n), 88));
+             o->Items[0].PdtCode = QStringLiteral("gone"); // codes compare without case
+             return std::function<void()>([o] { OrderDao().SaveSellOrder(*o, 90); });
+         }, "第1行的商品\"gone\""},
+        {"exchange of a delivered sale", [&] {
+             auto opened = std::make_shared<SellOrderInfo>(SellOrderIn(QStringLiteral("XS-G%1").arg(++n), 90));
+             auto edited = std::make_shared<SellOrderInfo>(*opened);
+             edited->Items = {opened->Items[0], gone()};
+             return std::function<void()>([opened, edited] { OrderDao().ChangeDeliveredSellOrder(*opened, *edited); });
+         }, "第2行的商品\"GONE\""},
+        {"new purchase", [&] {
+             auto o = std::make_shared<BuyOrderInfo>(newPurchase(QStringLiteral("CG-G%1").arg(++n),
+                                                                 {NewLine<BuyOrderItemInfo>("A", 1, 10), goneBuy()}));
+             return std::function<void()>([o] { OrderDao().SaveBuyOrder(*o, 93); });
+         }, "第2行的商品\"GONE\""},
+        {"new purchase saved received", [&] {
+             auto o = std::make_shared<BuyOrderInfo>(newPurchase(QStringLiteral("CG-G%1").arg(++n), {goneBuy()}));
+             return std::function<void()>([o] { OrderDao().SaveBuyOrder(*o, 96); });
+         }, "第1行的商品\"GONE\""},
+        {"opened purchase, line added", [&] {
+             auto o = std::make_shared<BuyOrderInfo>(BuyOrderIn(QStringLiteral("CG-G%1").arg(++n), 93));
+             o->Items << goneBuy();
+             return std::function<void()>([o] { OrderDao().SaveBuyOrder(*o, 93); });
+         }, "第3行的商品\"GONE\""},
+        {"opened purchase, line added, state changed", [&] {
+             auto o = std::make_shared<BuyOrderInfo>(BuyOrderIn(QStringLiteral("CG-G%1").arg(++n), 93));
+             o->Items << goneBuy();
+             return std::function<void()>([o] { OrderDao().SaveBuyOrder(*o, 95); });
+         }, "第3行的商品\"GONE\""},
+        {"opened purchase, line added, received", [&] {
+             auto o = std::make_shared<BuyOrderInfo>(BuyOrderIn(QStringLiteral("CG-G%1").arg(++n), 94));
+             o->Items << goneBuy();
+             return std::function<void()>([o] { OrderDao().SaveBuyOrder(*o, 100); });
+         }, "第3行的商品\"GONE\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddProduct(QStringLiteral("GONE")); // back for the next editor
+        const std::function<void()> save = c.open();
+        // The tree save of another workstation removes it.
+        BaseDao().ExecSql(QStringLiteral("DELETE FROM ProductDefine WHERE PdtCode = 'GONE'"));
+        const QStringList before = Snapshot();
+        try {
+            save();
+            ADD_FAILURE() << "saved";
+        } catch (const AppError& e) { // a stock move's refusal too: the refusal must come first
+            EXPECT_TRUE(e.UserText().contains(QString::fromUtf8(c.said))) << e.UserText().toStdString();
+            EXPECT_TRUE(e.UserText().contains(QStringLiteral("已不在商品库中"))) << e.UserText().toStdString();
+        }
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(GetDBMgr()->TransactionDepth(), 0);
+    }
+
+    // A product made a category, and two gone lines in one order: each named.
+    BaseDao().ExecSql(QStringLiteral("UPDATE ProductDefine SET SortFlg = 1 WHERE PdtCode = 'KIND'"));
+    SellOrderInfo both = newSale(QStringLiteral("XS-G-BOTH"), {NewLine<SellOrderItemInfo>("KIND", 1, 1),
+                                                               NewLine<SellOrderItemInfo>("A", 1, 1), gone()});
+    const QStringList before = Snapshot();
+    try {
+        OrderDao().SaveSellOrder(both, 88);
+        ADD_FAILURE() << "saved";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("第1行的商品\"KIND\""))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("第3行的商品\"GONE\""))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("\"A\""))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(both.Id, 0) << "the caller's copy stays as it was";
+    EXPECT_EQ(both.Items.size(), 3);
+
+    // An order that already holds a line of a product gone another way is still saved
+    // and closed: only lines the save adds are looked up.
+    AddProduct(QStringLiteral("OLD"));
+    SellOrderInfo old = MakeSellOrder(QStringLiteral("XS-G-OLD"), 1, 88, {{"OLD", 1, 5}, {"A", 1, 5}});
+    BaseDao().ExecSql(QStringLiteral("DELETE FROM ProductDefine WHERE PdtCode = 'OLD'"));
+    old.Rem = QStringLiteral("买家取消");
+    EXPECT_TRUE(OrderDao().SaveSellOrder(old, 92));
+    EXPECT_EQ(Stored(old).SellState, 92);
+    CheckBooks();
+}
+
 } // namespace

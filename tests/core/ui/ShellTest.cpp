@@ -501,17 +501,111 @@ QByteArray Bytes(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A data file with a damaged page (in a table the login does not read): the login and the
-// exit each say so once, naming the file, and both backups keep their last good copy.
-TEST_F(LoginTest, DamagedDataFileKeepsTheLastGoodBackups)
+// The two kinds of damage a backup must not copy over a good backup: a page of a table
+// overwritten, and one digit changed inside an order row whose index entries still hold
+// the old number (every page reads well; only a comparison of the index with its table
+// finds it).
+enum class Damage { Page, RowAgainstIndex };
+
+struct DamageCase {
+    Damage damage;
+    const char* name;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+// The page of the data file (1-based) that holds `offset`, and its b-tree page type.
+int PageTypeAt(const QByteArray& file, qint64 offset, int pageSize)
 {
-    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    const qint64 page = offset / pageSize;
+    const qint64 header = page * pageSize + (page == 0 ? 100 : 0);
+    return header < file.size() ? int(uchar(file.at(header))) : -1;
+}
+
+// Prepares the damage through the program's connection (rows the damage needs); the bytes
+// are changed later by Apply, behind the program's back.
+class DamagedFile {
+public:
+    DamagedFile(Damage kind, const QString& data) : m_kind(kind), m_data(data) {}
+
+    void Prepare()
     {
         BaseDao dao;
-        dao.ExecSql(QStringLiteral("CREATE TABLE Filler(a TEXT)"));
-        dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                                   "INSERT INTO Filler SELECT printf('%0500d', i) FROM n"));
+        if (m_kind == Damage::Page) {
+            dao.ExecSql(QStringLiteral("CREATE TABLE Filler(a TEXT)"));
+            dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                       "INSERT INTO Filler SELECT printf('%0500d', i) FROM n"));
+        } else {
+            dao.ExecSql(QStringLiteral("INSERT INTO SellOrders(OrderId, OrderDate, State, SellState, AllIncome) "
+                                       "VALUES(?, '2026-03-01 10:00:00', 98, 91, 120)"),
+                        {QString::fromLatin1(kOrder)});
+        }
     }
+
+    // Changes the file's bytes; says what it did in *what.
+    void Apply(QString* what)
+    {
+        QFile f(m_data);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const int pageSize = BaseDao().Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        if (m_kind == Damage::Page) {
+            const int root = BaseDao().Scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'")).toInt();
+            ASSERT_GT(root, 1);
+            ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize + 12));
+            f.write(QByteArray(pageSize - 12, char(0xAB)));
+            *what = QStringLiteral("page %1 overwritten").arg(root);
+            return;
+        }
+        // The number stands in the table's row once and in two indexes (order number,
+        // salesperson's sales); only the row's copy (on a table leaf page, type 13) changes.
+        const QByteArray bytes = f.readAll();
+        int found = 0, rowsChanged = 0;
+        for (qint64 at = bytes.indexOf(kOrder); at >= 0; at = bytes.indexOf(kOrder, at + 1)) {
+            ++found;
+            if (PageTypeAt(bytes, at, pageSize) != 13)
+                continue;
+            const qint64 digit = at + qstrlen(kOrder) - 1; // the last digit: 7 -> 8
+            ASSERT_TRUE(f.seek(digit));
+            f.write("8", 1);
+            ++rowsChanged;
+        }
+        ASSERT_EQ(rowsChanged, 1) << "the order row was found " << rowsChanged << " times";
+        ASSERT_GE(found, 2) << "the order number stands in its indexes too";
+        *what = QStringLiteral("one digit of an order row changed");
+    }
+
+private:
+    static constexpr const char* kOrder = "XS26030100000777";
+    Damage m_kind;
+    QString m_data;
+};
+
+// What SQLite's two checks say of a file, read on a connection of their own.
+QString CheckOf(const QString& file, const char* pragma)
+{
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+class DamagedDataFileTest : public LoginTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// A damaged data file: the login and the exit each say so once, in Chinese and naming the
+// file, both backups keep their last good copy, and the exit ends.
+TEST_P(DamagedDataFileTest, KeepsTheLastGoodBackupsAndTellsTheUser)
+{
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    DamagedFile damage(GetParam().damage, data);
+    damage.Prepare();
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     const QString before = folder + QStringLiteral("/数据库备份_运行前.data");
     const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
@@ -522,38 +616,47 @@ TEST_F(LoginTest, DamagedDataFileKeepsTheLastGoodBackups)
     }
     const QByteArray goodBefore = Bytes(before), goodAfter = Bytes(after);
 
-    // The root page of Filler is overwritten behind the program's back.
-    const int pageSize = BaseDao().Scalar(QStringLiteral("PRAGMA page_size")).toInt();
-    const int root = BaseDao().Scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Filler'")).toInt();
-    ASSERT_GT(root, 1);
-    {
-        QFile f(data);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(qint64(root - 1) * pageSize + 12));
-        f.write(QByteArray(pageSize - 12, char(0xAB)));
-    }
+    QString what;
+    damage.Apply(&what);
+    if (HasFatalFailure())
+        return;
+    SCOPED_TRACE(what.toStdString());
+    EXPECT_NE(CheckOf(data, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    if (GetParam().damage == Damage::RowAgainstIndex)
+        EXPECT_EQ(CheckOf(data, "PRAGMA quick_check"), QStringLiteral("ok")) << "the pages read well";
 
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
     WaitForBackgroundBackups();
-    ASSERT_EQ(msgs.Texts().size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << msgs.Last().toStdString();
-    EXPECT_TRUE(msgs.Last().contains(QDir::toNativeSeparators(data))) << msgs.Last().toStdString();
-    EXPECT_EQ(Bytes(before), goodBefore);
+    EXPECT_EQ(msgs.Texts().size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString told = msgs.Texts().value(0);
+    EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(data))) << told.toStdString();
+    EXPECT_EQ(Bytes(before), goodBefore) << "the login's backup was replaced";
 
     msgs.Clear();
     msgs.Script({MessageService::Yes});
     QCloseEvent yes;
     QCoreApplication::sendEvent(Main(), &yes);
-    ASSERT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
-    const QString said = msgs.Last();
+    EXPECT_TRUE(yes.isAccepted()) << "the exit ends";
+    EXPECT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString said = msgs.Texts().value(1);
     EXPECT_TRUE(said.startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << said.toStdString();
     EXPECT_EQ(said.count(QStringLiteral("失败")), 1) << "reported once: " << said.toStdString();
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(data)));
-    EXPECT_EQ(Bytes(after), goodAfter);
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << said.toStdString();
+    EXPECT_EQ(Bytes(after), goodAfter) << "the exit's backup was replaced";
     for (const QString& copy : {before, after})
         EXPECT_EQ(IntegrityOf(copy), QStringLiteral("ok")) << copy.toStdString();
     EXPECT_FALSE(QFile::exists(after + QStringLiteral(".tmp")));
+    EXPECT_FALSE(QFile::exists(before + QStringLiteral(".tmp")));
+    EXPECT_EQ(PendingBackgroundBackups(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataFileTest,
+                         ::testing::Values(DamageCase{Damage::Page, "Page"},
+                                           DamageCase{Damage::RowAgainstIndex, "RowAgainstIndex"}),
+                         [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
 // main window stays responsive, "取消" stops the backup, the last backup stays, and the
