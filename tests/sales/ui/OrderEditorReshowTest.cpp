@@ -186,6 +186,9 @@ TEST_F(OrderEditorReshowTest, TheSalesEditorShowsEachOrderFromTheOrderItself)
         TSellOrderDetailFrm reused;
         Open(reused, true, c.firstMode, a);
         ASSERT_EQ(reused.Edit2->text(), QStringLiteral("102"));
+        // The VIP list filtered for the first order's client.
+        reused.Edit14->setText(QStringLiteral("老客户"));
+        reused.ComboBox6->setCurrentIndex(reused.ComboBox6->count() - 1);
         reused.Button5Click();
         Open(reused, true, c.secondMode, b);
         TSellOrderDetailFrm fresh;
