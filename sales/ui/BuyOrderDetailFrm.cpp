@@ -58,10 +58,14 @@ TBuyOrderDetailFrm::TBuyOrderDetailFrm(QWidget* parent)
 {
     m_lines = new BuyOrderLinesModel(this);
     QVBoxLayout* outer = PaddedOuter();
+    outer->addWidget(SectionHeader(this, QStringLiteral("基本信息"), QStringLiteral("Panel8")));
     outer->addWidget(BuildHeader());
+    outer->addWidget(SectionHeader(this, QStringLiteral("价格信息"), QStringLiteral("Panel6")));
     outer->addWidget(BuildMoney(QStringLiteral("预付"), QStringLiteral("应付")));
+    // The lines take whatever room the mode leaves (line tools hidden).
     outer->addWidget(BuildLines({QStringLiteral("Label18"), QStringLiteral("Edit8"), QStringLiteral("Edit9"),
-                                 QStringLiteral("Edit10"), QStringLiteral("Button8")}));
+                                 QStringLiteral("Edit10"), QStringLiteral("Button8")}),
+                     1);
     Label18 = m_quickLabel;
     Edit8 = m_quickCode;
     Edit9 = m_quickCount;
@@ -99,6 +103,13 @@ QWidget* TBuyOrderDetailFrm::BuildHeader()
     auto* addRow = new QHBoxLayout;
     g->addLayout(addRow, 2, 3); // in the panel before the button, so its picture takes its place
     Button7 = AddButton(addRow, QStringLiteral("Button7"), QStringLiteral("点此添加"), [this] { Button7Click(); }, 80, 24);
+    // Hidden where no supplier can be added, they keep their room: the fields beside them
+    // stand where they stand in every mode.
+    for (QWidget* w : std::initializer_list<QWidget*>{Button7, m_addSupplierCaption}) {
+        QSizePolicy keepPlace = w->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(keepPlace);
+    }
     g->addWidget(Caption(panel, QStringLiteral("备注")), 3, 0);
     g->addWidget(Memo1, 3, 1, 1, 7);
     return panel;
@@ -171,15 +182,19 @@ void TBuyOrderDetailFrm::ShowOpenOrder()
     Edit2->setText(FormatNumber(m_lines->Total()));
 }
 
+void TBuyOrderDetailFrm::ShowEditingParts(bool shown)
+{
+    // Line tools, "点此添加" and the key help only where lines can change.
+    m_lineTools->setVisible(shown);
+    m_keyHelp->setVisible(shown);
+    ShowButton(Button7, shown);
+    m_addSupplierCaption->setVisible(shown); // its question goes with the button
+}
+
 void TBuyOrderDetailFrm::AfterShow()
 {
     const bool editable = EditableMode();
     ComboBox1->setEnabled(editable);
-    // Line tools, "点此添加" and the key help only where lines can change.
-    m_lineTools->setVisible(editable);
-    m_keyHelp->setVisible(editable);
-    ShowButton(Button7, editable);
-    m_addSupplierCaption->setVisible(editable); // its question goes with the button
     // What was paid is fixed once the order is done or closed.
     if (editable && (CurState == BuyStateCode::Done || CurState == BuyStateCode::Closed))
         SetReadOnly(Edit6, true);

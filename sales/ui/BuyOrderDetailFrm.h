@@ -60,6 +60,7 @@ protected:
     QString SaveCaption() const override;
     void ShowNewOrder() override;
     void ShowOpenOrder() override;
+    void ShowEditingParts(bool shown) override;
     void AfterShow() override;
     void UpdateTotal() override;
     QString SaveRefusal() const override;

@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -73,6 +74,23 @@ QLabel* TOrderEditFrmBase::Caption(QWidget* parent, const QString& text, const Q
     auto* l = new QLabel(text, parent);
     if (!name.isEmpty())
         l->setObjectName(name);
+    return l;
+}
+
+QLabel* TOrderEditFrmBase::SectionHeader(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setAutoFillBackground(true);
+    l->setContentsMargins(6, 2, 6, 2);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, Theme::SkyBlue());
+    // Dark enough a red to be read on sky blue.
+    pal.setColor(QPalette::WindowText, QColor(150, 0, 0));
+    l->setPalette(pal);
     return l;
 }
 
@@ -128,7 +146,8 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
-    top->addWidget(Caption(panel, QStringLiteral("商品列表"), QStringLiteral("Panel7")));
+    // A bar of its own height beside the line tools; the whole row where they are hidden.
+    top->addWidget(SectionHeader(panel, QStringLiteral("商品列表"), QStringLiteral("Panel7")), 0, Qt::AlignVCenter);
     m_lineTools = new QWidget(panel);
     m_lineTools->setObjectName(QStringLiteral("Panel10"));
     auto* bar = new QHBoxLayout(m_lineTools);
@@ -203,6 +222,10 @@ void TOrderEditFrmBase::FinishBuilding()
     Button4 = AddButton(row, QStringLiteral("Button4"), QStringLiteral("保存订单"), [this] { Button4Click(); }, 110);
     Button5 = AddButton(row, QStringLiteral("Button5"), QStringLiteral("放弃保存返回"), [this] { Button5Click(); }, 110);
     Button6 = AddButton(row, QStringLiteral("Button6"), QStringLiteral("打印单据"), [this] { Button6Click(); }, 110);
+    // Viewing has no save button: its place stays, so the other two never move.
+    QSizePolicy keepPlace = Button4->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    Button4->setSizePolicy(keepPlace);
     // Enter belongs to the quick add, never to a button of the window.
     SetDefaultButton(nullptr);
 
@@ -227,6 +250,17 @@ void TOrderEditFrmBase::FinishBuilding()
     connect(ComboBox7, &QComboBox::currentIndexChanged, this, [this](int i) {
         m_quickLabel->setText(i == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
     });
+    FixSize();
+}
+
+void TOrderEditFrmBase::FixSize()
+{
+    ShowEditingParts(true);
+    ShowButton(Button4, true);
+    Outer()->invalidate();
+    Outer()->activate();
+    m_fixedSize = sizeHint().expandedTo(m_fixedSize);
+    setFixedSize(m_fixedSize);
 }
 
 void TOrderEditFrmBase::PrepareOrder(int mode, const QAbstractItemView* grid)
@@ -252,6 +286,8 @@ void TOrderEditFrmBase::PrepareOrder(int mode, const QAbstractItemView* grid)
     FillSysUserCombo(ComboBox5, ci->GetInfoList<SysUserInfo>(), false, me);
     FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::ComeFrom), false);
     FillKindBoxes();
+    // The boxes may hold longer names than before.
+    FixSize();
 }
 
 void TOrderEditFrmBase::ShowOrder(int mode, const QAbstractItemView* grid)
@@ -271,13 +307,19 @@ void TOrderEditFrmBase::FormShow()
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox2, ComboBox3, ComboBox4, ComboBox5, DateTimePicker1})
         w->setEnabled(editable);
     m_lineTools->setEnabled(editable);
-    ShowButton(Button4, Mode != 3);
     Button4->setText(SaveCaption());
+    // The picture takes the mode's caption now, not at the button's next repaint.
+    if (TMyButton1* picture = PictureOf(Button4))
+        picture->SetCaption(Button4->text());
+    ShowButton(Button4, Mode != 3);
     StateBox()->setEnabled(Mode == 2);
     if (Mode == 0)
         ShowNewOrder();
     else
         ShowOpenOrder();
+    // The money fields follow from the texts just set, whether or not a text changed: a
+    // change signal does not fire for a text equal to the one of the order shown before.
+    UpdateTotal();
     m_quickCount->setText(QStringLiteral("1"));
     m_quickCode->clear();
     if (m_quickPrice)
@@ -285,6 +327,7 @@ void TOrderEditFrmBase::FormShow()
     QuickCount = 1;
     ComboBox7->setCurrentIndex(GetInputMode(m_kind.inputKind) != 0 ? 1 : 0);
     m_quickLabel->setText(ComboBox7->currentIndex() == 1 ? QStringLiteral("商品条形码") : QStringLiteral("   商品编号"));
+    ShowEditingParts(editable);
     AfterShow();
     Changed = ItemsChanged = Saved = false;
     CloseAnswer = 7;

@@ -2,6 +2,7 @@
 #include "core/ui/kit/FrmBase.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -92,6 +93,9 @@ protected:
     static QLineEdit* Field(QWidget* parent, const QString& name, bool readOnly = false);
     static QComboBox* Box(QWidget* parent, const QString& name);
     static QLabel* Caption(QWidget* parent, const QString& text, const QString& name = QString());
+    // A section header over a group of fields ("基本信息", "价格信息", "商品列表"): bold
+    // dark red on a sky-blue bar.
+    static QLabel* SectionHeader(QWidget* parent, const QString& text, const QString& name);
     static void SetReadOnly(QLineEdit* e, bool readOnly);
     // Shows or hides a button through the picture drawn over it (the push button itself
     // stays hidden under the picture).
@@ -139,6 +143,9 @@ protected:
     virtual void ShowNewOrder() = 0;
     virtual void ShowOpenOrder() = 0;
     virtual void AfterShow() {}
+    // Shows or hides what only the modes that change lines can use (line tools, key help
+    // and the like); the grid takes their room.
+    virtual void ShowEditingParts(bool shown) = 0;
     virtual void UpdateTotal() = 0;
     virtual void PaidEdited() {}
     // The message that stops a save with "yes" (a box left empty), empty when none.
@@ -185,4 +192,9 @@ private:
     void HookKey(QWidget* target, const QKeyEvent& key);
     bool IsQuickBox(const QWidget* w) const;
     bool ClosePath();
+    // One size for every showing, whatever the mode: the window as laid out with every
+    // part it can show, never smaller than it was before (so its buttons never move
+    // under the user's pointer from one order to the next).
+    void FixSize();
+    QSize m_fixedSize;
 };

@@ -215,6 +215,8 @@ void TOrderItemFrm::FormShow()
         const PdtDefineInfo* node = PdtTreeFrm->SelectByPdtCode(line.pdtCode);
         Edit4->setText(FormatNumber(line.count));
         Edit3->setText(FormatNumber(line.price));
+        // The amount of this line, also when its texts equal the line shown before.
+        UpdateAmount();
         Edit6->setText(line.rem);
         QList<int> ids, values;
         for (const QString& pair : line.styleString.split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -118,7 +118,9 @@ void TOrderSaveOptionFrm::PrepareOption(double total)
 
     Edit1->setText(FormatNumber(total));
     Edit2->setText(Edit1->text());
-    Edit3->setText(QStringLiteral("0"));
+    // The advance is the amount shown, read back whether or not the text changed (the
+    // same text as the order before fires no change): 85.555 shows and counts as 85.56.
+    Edit2Change();
 }
 
 void TOrderSaveOptionFrm::ShowOption(double total)
@@ -138,7 +140,8 @@ void TOrderSaveOptionFrm::RadioClick()
 void TOrderSaveOptionFrm::Edit2Change()
 {
     Prepaid = TextToNumber(Edit2->text(), 0);
-    Edit3->setText(FormatNumber(OrderTotal - Prepaid));
+    // What is still open of the total as shown.
+    Edit3->setText(FormatNumber(TextToNumber(Edit1->text(), 0) - Prepaid));
 }
 
 void TOrderSaveOptionFrm::Button1Click()

@@ -53,6 +53,9 @@ void TPdtNameEditFrm::PrepareForOrders(PdtOrderDao& dao, const QString& currentN
     CommonInfo* ci = GetCommonInfo();
     const qint64 loggedIn = ci->GetLoginInfo() ? ci->GetLoginInfo()->UserId : -1;
     FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
+    // Each showing starts on the item name, whichever change was made last time.
+    RadioButton1->setChecked(true);
+    RadioButton1Click();
     Edit1->clear();
     if (recordIds.size() == 1) {
         Edit1->setText(currentName);

@@ -55,13 +55,14 @@ void TPendingOrdersFrm::FormShow()
 {
     m_chosen = QStringLiteral("0");
     setResult(QDialog::Rejected);
-    LoadOrders();
+    // Each showing starts on the first held sale, never on the row picked last time.
+    LoadOrders(false);
     DBGrid1->setFocus();
 }
 
-void TPendingOrdersFrm::LoadOrders()
+void TPendingOrdersFrm::LoadOrders(bool keepRow)
 {
-    const int keep = CurrentRow();
+    const int keep = keepRow ? CurrentRow() : 0;
     // A failed read leaves the list empty and says so.
     m_model->clear();
     Guard(

@@ -16,7 +16,9 @@ public:
     // Shows the list modally.
     void ShowList();
     void FormShow() override;
-    void LoadOrders();
+    // Reads the held sales; the cursor stays on its row (a deletion), or goes to the
+    // first sale (`keepRow` false: a new showing).
+    void LoadOrders(bool keepRow = true);
 
     // The picked order number: "0" until a pick, empty when Enter was pressed on an
     // empty list.

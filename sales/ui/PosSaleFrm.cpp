@@ -319,9 +319,9 @@ void TPosSaleFrm::NewSale(int drawnCounter)
     Edit1->setFocus();
 }
 
-void TPosSaleFrm::RefreshLines()
+void TPosSaleFrm::RefreshLines(bool keepRow)
 {
-    const int keep = CurrentRow();
+    const int keep = keepRow ? CurrentRow() : 0;
     const SqlFragment sql = OrderDao().GetOrderItemListSql(true, OrderNo);
     BaseDao dao;
     QSqlQuery q(dao.GetConnection());
@@ -542,7 +542,7 @@ void TPosSaleFrm::RestoreSale()
     Label5->setText(OrderNo);
     Quantity = 1;
     Edit2->setText(FormatNumber(Quantity));
-    RefreshLines();
+    RefreshLines(false);
     Kind = OrderKind::Held;
     Edit1->setFocus();
 }

@@ -55,7 +55,9 @@ public:
     // A new sale on screen, numbered from `drawnCounter` when the counter value was
     // already drawn (by the payment), else from a value drawn now.
     void NewSale(int drawnCounter = 0);
-    void RefreshLines();
+    // Reads the sale's lines; the cursor stays on its row (a change of this sale), or goes
+    // to the first line (`keepRow` false: another sale on screen).
+    void RefreshLines(bool keepRow = true);
     // A grid row read back as a stored line.
     SellOrderItemInfo ReadLine(int row) const;
     // The sale on screen as an order record in `target` (98 paying, 99 holding), with

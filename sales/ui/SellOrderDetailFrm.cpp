@@ -53,11 +53,15 @@ TSellOrderDetailFrm::TSellOrderDetailFrm(QWidget* parent)
 {
     m_lines = new SellOrderLinesModel(this);
     QVBoxLayout* outer = PaddedOuter();
+    outer->addWidget(SectionHeader(this, QStringLiteral("基本信息"), QStringLiteral("Panel8")));
     outer->addWidget(BuildHeader());
+    outer->addWidget(SectionHeader(this, QStringLiteral("价格信息"), QStringLiteral("Panel6")));
     outer->addWidget(BuildMoney(QStringLiteral("预收"), QStringLiteral("应收")));
     outer->addWidget(BuildVipPanel());
+    // The lines take whatever room the mode leaves (line tools and VIP buttons hidden).
     outer->addWidget(BuildLines({QStringLiteral("Label21"), QStringLiteral("Edit12"), QStringLiteral("Edit13"),
-                                 QString(), QStringLiteral("Button9")}));
+                                 QString(), QStringLiteral("Button9")}),
+                     1);
     Label21 = m_quickLabel;
     Edit12 = m_quickCode;
     Edit13 = m_quickCount;
@@ -269,19 +273,26 @@ QString TSellOrderDetailFrm::SaveCaption() const
                        : QStringLiteral("保存订单");
 }
 
-void TSellOrderDetailFrm::AfterShow()
+void TSellOrderDetailFrm::ShowEditingParts(bool shown)
 {
     // Setting a state, viewing and the whole return change no line and no client: the line
     // buttons, the quick add, the key help and the VIP buttons are hidden, the grid takes
     // their room.
-    const bool editable = EditableMode();
-    m_lineTools->setVisible(editable);
-    m_keyHelp->setVisible(editable);
-    Button7->setVisible(editable);
-    Button8->setVisible(editable);
+    m_lineTools->setVisible(shown);
+    m_keyHelp->setVisible(shown);
+    Button7->setVisible(shown);
+    Button8->setVisible(shown);
+    m_vipAnchor->setVisible(shown); // their row leaves no gap
+}
+
+void TSellOrderDetailFrm::AfterShow()
+{
     Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
     VipClientName.clear();
+    // The VIP list starts unfiltered and hidden for every order.
     Panel20->hide();
+    Edit14->clear();
+    ComboBox6->setCurrentIndex(ComboBox6->count() > 0 ? 0 : -1);
 }
 
 void TSellOrderDetailFrm::ShowOpenOrder()

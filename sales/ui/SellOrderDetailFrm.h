@@ -77,6 +77,7 @@ protected:
     QString SaveCaption() const override;
     void ShowNewOrder() override;
     void ShowOpenOrder() override;
+    void ShowEditingParts(bool shown) override;
     void AfterShow() override;
     void UpdateTotal() override;
     void PaidEdited() override { UpdateIncome(); }

@@ -194,6 +194,8 @@ void TSingleEntryFrmBase::FormShow()
         e->clear();
     Extra()->setText(QStringLiteral("0"));
     Memo1->clear();
+    // The amounts of the empty entry, whichever texts the clearing changed.
+    RecomputeTotal();
     m_saved = false;
 
     if (!PdtTreeFrm->Tree) {
@@ -270,8 +272,11 @@ void TSingleEntryFrmBase::RecomputeTotal()
     const double e = TextToNumber(Extra()->text());
     const double total = m_texts.extraAdds ? q * p + e : q * p - e;
     Edit5->setText(FormatNumberBlankZero(total));
-    if (Edit10) // unit profit against the cost as shown (the extra cost does not enter it)
-        Edit10->setText(FormatNumberBlankZero(p - TextToNumber(Edit2->text())));
+    // Unit profit against the cost as shown (the extra cost does not enter it); none
+    // before a price is typed.
+    if (Edit10)
+        Edit10->setText(Edit3->text().trimmed().isEmpty() ? QString()
+                                                           : FormatNumberBlankZero(p - TextToNumber(Edit2->text())));
     Edit7->setText(FormatNumberBlankZero(total)); // recomputes the owing amount
     Edit6->setText(FormatNumberBlankZero(0));
     m_saved = false;

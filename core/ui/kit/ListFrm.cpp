@@ -131,6 +131,9 @@ bool ListFrm::RefreshCurrentPage()
         [&] {
             m_paged->Refresh(keepRow);
             LoadTotals(m_paged->List().totals);
+            // The rows read again may hold longer texts (a new state), and the totals come
+            // back at their set widths: both fit and line up again, as after a query.
+            FitColumns();
             const int rows = m_model->rowCount();
             if (rows == 0)
                 return;
@@ -206,6 +209,11 @@ void ListFrm::FitColumns()
                 DBGrid1->setColumnWidth(c, SumGrid->columnWidth(c));
     }
     FitGridColumns(DBGrid1);
+    // Each total stands under its column: a width the list kept unchanged sends no resize
+    // to the totals.
+    if (SumGrid && SumGrid->model())
+        for (int c = 0; c < SumGrid->model()->columnCount() && c < m_model->columnCount(); ++c)
+            SumGrid->setColumnWidth(c, DBGrid1->columnWidth(c));
 }
 
 void ListFrm::ApplyColumns(QTableView* grid)

@@ -1,6 +1,7 @@
 // The purchase and purchase-return entry windows driven through their handlers.
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
@@ -10,6 +11,7 @@
 #include "sales/ui/EntryFuncsFrm.h"
 #include "sales/ui/SingleEntryFrm.h"
 #include "support/LockHolder.h"
+#include "support/ShownFields.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -513,3 +515,62 @@ TEST_F(BuyEntryTest, PartnerListsOpenWithTheirRights)
 }
 
 } // namespace
+
+// Each entry window is made once and shown again for the next entry: it shows the stock as
+// it is now and empty amounts (the unit profit too) as a window made afresh on the same
+// product does, keeps only the choices its users make once (product, buyer or salesperson,
+// client kind and source), and the next save books what was typed then, no remark of the
+// entry before.
+TEST_F(BuyEntryTest, EachShowingStartsAnEmptyEntryOnTheStockAsItIsNow)
+{
+    Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                        "VALUES ('10001', '', -1, 10, 2)"));
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TSingleEntryFrmBase>()> make;
+        const char* table;
+        double stockAfter; // after one entry of 3
+    };
+    const Case cases[] = {
+        {"purchase", [] { return std::make_unique<TPdtBuyFrm>(); }, "PdtIncRecord", 13},
+        {"purchase return", [] { return std::make_unique<TPdtBuyReturnFrm>(); }, "SupplierPdtReturn", 7},
+        {"sale", [] { return std::make_unique<TPdtSellFrm>(); }, "PdtDecRecord", 7},
+        {"customer return", [] { return std::make_unique<TPdtSellReturnFrm>(); }, "ClientPdtReturn", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("UPDATE PdtCount SET PdtCount = 10, PdtPrice = 2 WHERE WarehouseId = -1"));
+        const QString table = QString::fromLatin1(c.table);
+        const auto fill = [](TSingleEntryFrmBase& w) {
+            w.Edit4->setText(QStringLiteral("3"));
+            w.Edit3->setText(QStringLiteral("2.5"));
+        };
+        std::unique_ptr<TSingleEntryFrmBase> reused = c.make();
+        reused->show();
+        Choose(*reused, "10001");
+        fill(*reused);
+        reused->Memo1->setPlainText(QStringLiteral("上一笔"));
+        reused->Save();
+        ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), 1) << msgs.Last().toStdString();
+        reused->hide();
+
+        reused->show();
+        std::unique_ptr<TSingleEntryFrmBase> fresh = c.make();
+        fresh->show();
+        Choose(*fresh, "10001");
+        EXPECT_TRUE(ShowSameFields(reused.get(), fresh.get()));
+        EXPECT_EQ(reused->Edit1->text(), FormatNumberBlankZero(c.stockAfter));
+        if (reused->Edit10)
+            EXPECT_EQ(reused->Edit10->text(), QString()) << "no profit before a price";
+        EXPECT_FALSE(reused->Saved());
+        fresh->hide();
+
+        fill(*reused);
+        reused->Save();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), 2);
+        EXPECT_EQ(Value(QStringLiteral("SELECT Rem FROM ") + table + QStringLiteral(" ORDER BY Id DESC")).toString(),
+                  QString())
+            << "no remark of the entry before";
+        reused->hide();
+    }
+}

@@ -20,6 +20,7 @@
 #include "sales/ui/PdtNameEditFrm.h"
 #include "support/PageNodes.h"
 #include "support/PdfReadBack.h"
+#include "support/ShownFields.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -684,6 +685,92 @@ TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)
     for (QLabel* l : detail.findChildren<QLabel*>())
         labelled = labelled || l->text() == PageViews::UnavailableText();
     EXPECT_TRUE(labelled);
+}
+
+
+// ---- Shown again -------------------------------------------------------------------------
+
+// The batch change, the download settings and the detail window are made once and opened
+// again and again: each opening shows what it is opened on, as a window made afresh shows
+// it, whatever was chosen, typed or read in the opening before, and writes only that.
+TEST_F(MarketWindowsTest, EachDialogShowsWhatItIsOpenedOnAndNothingOfTheOpeningBefore)
+{
+    AddThreeOrders();
+    const int wang = AddSalesperson(QStringLiteral("小王"));
+    const int t1Line = Value(QStringLiteral("SELECT MIN(RecordId) FROM PdtOrder WHERE OrderId = 'T1'")).toInt();
+    const int t2 = Value(QStringLiteral("SELECT RecordId FROM PdtOrder WHERE OrderId = 'T2'")).toInt();
+    PdtOrderDao dao;
+
+    // The batch change: the salesperson of T1 changed, then T2 opened for its item name.
+    {
+        TPdtNameEditFrm reused;
+        reused.PrepareForOrders(dao, QStringLiteral("长裤"), -1, {t1Line}, {QStringLiteral("T1")});
+        reused.show();
+        reused.RadioButton2->setChecked(true);
+        reused.RadioButton2Click();
+        ASSERT_TRUE(SelectComboId(reused.ComboBox1, wang));
+        reused.Button1Click();
+        ASSERT_TRUE(reused.Changed());
+        reused.PrepareForOrders(dao, QStringLiteral("不存在的宝贝"), -1, {t2}, {QStringLiteral("T2")});
+        reused.show();
+        TPdtNameEditFrm fresh;
+        fresh.PrepareForOrders(dao, QStringLiteral("不存在的宝贝"), -1, {t2}, {QStringLiteral("T2")});
+        fresh.show();
+        EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+        EXPECT_TRUE(reused.RadioButton1->isChecked()) << "the item name, as in a fresh dialog";
+        fresh.reject();
+        reused.Edit1->setText(QStringLiteral("新宝贝"));
+        reused.Button1Click();
+        EXPECT_EQ(Value(QStringLiteral("SELECT PdtName FROM PdtOrder WHERE RecordId = ?"), {t2}).toString(),
+                  QStringLiteral("新宝贝"));
+        EXPECT_EQ(Value(QStringLiteral("SELECT SaleId FROM PdtOrder WHERE RecordId = ?"), {t2}).toInt(), -1)
+            << "no salesperson written";
+    }
+
+    // The settings: what was typed and not stored is gone; what another workstation stored
+    // meanwhile is shown.
+    {
+        TDownloadSettingFrm reused;
+        reused.show();
+        reused.Edit1->setText(QStringLiteral("https://typed.example.com/"));
+        reused.reject();
+        Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = 'https://other.example.com/' "
+                            "WHERE SettingType = 'OrderDownloadUrl'"));
+        reused.show();
+        TDownloadSettingFrm fresh;
+        fresh.show();
+        EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+        EXPECT_EQ(reused.Edit2->text(), QStringLiteral("https://other.example.com/"));
+        fresh.reject();
+        reused.Button1Click();
+        EXPECT_EQ(Value(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'PdtDownloadUrl'")).toString(),
+                  QString());
+    }
+
+    // The detail window: T1's page read, then T2 opened: T2's address, lines and an unread page.
+    {
+        TOrderDetailFrm reused;
+        reused.PrepareOrder(*dao.GetWebOrder(QStringLiteral("T1")), {});
+        reused.show();
+        ASSERT_EQ(m_pages.size(), 1);
+        m_pages[0]->Load(DetailPage(true));
+        ASSERT_TRUE(reused.PageRead());
+        reused.hide();
+        reused.PrepareOrder(*dao.GetWebOrder(QStringLiteral("T2")), {});
+        reused.show();
+        TOrderDetailFrm fresh;
+        fresh.PrepareOrder(*dao.GetWebOrder(QStringLiteral("T2")), {});
+        fresh.show();
+        EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+        EXPECT_FALSE(reused.PageRead());
+        EXPECT_EQ(reused.Order().OrderId, QStringLiteral("T2"));
+        EXPECT_EQ(reused.Order().Tel, fresh.Order().Tel) << "nothing read from T1's page";
+        msgs.Clear();
+        reused.Button5Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请在详情页显示完后再开始打印!")});
+        fresh.hide();
+        reused.hide();
+    }
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include "sales/OrderTestSupport.h"
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderForms.h"
+#include "support/ShownFields.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+
+#include <functional>
 
 namespace {
 
@@ -321,4 +324,65 @@ TEST_F(OrderBatTest, AnEmptyListEndsAtOnceAndTheWindowIsRegistered)
                                           Q_ARG(QVector<qint64>, QVector<qint64>{a.Id}), Q_ARG(int, 1)));
     EXPECT_TRUE(done);
     EXPECT_EQ(SellState(a.Id), 89);
+}
+
+// The window is made once and opened for one list after another: each opening shows the
+// states of its own kind of order and no choice or text of the opening before, as a window
+// made afresh does, and runs only what was chosen in it.
+TEST_F(OrderBatTest, EachOpeningStartsFromItsOwnListWithNothingOfTheOneBefore)
+{
+    const SellOrderInfo sale = MakeSellOrder(QStringLiteral("XS1"), wh, 88, {{QStringLiteral("A1"), 1, 10}});
+    const BuyOrderInfo buy = MakeBuyOrder(QStringLiteral("CG1"), wh, 93, {{QStringLiteral("A1"), 1, 10}});
+    struct Case {
+        const char* name;
+        bool firstSales;
+        std::function<void(TOrderBatFrm&)> firstUse;
+        bool secondSales;
+        int state; // chosen in the second opening
+    };
+    const Case cases[] = {
+        {"purchases after a text put before sales remarks and refused",
+         true,
+         [](TOrderBatFrm& f) {
+             f.RadioButton3->setChecked(true);
+             f.Memo2->setPlainText(QStringLiteral("前缀"));
+             f.Button1Click(); // answered No
+             f.Button2->click();
+         },
+         false, 94},
+        {"sales after purchases moved to another state",
+         false,
+         [](TOrderBatFrm& f) {
+             SelectComboId(f.ComboBox1, 94);
+             f.Memo1->setPlainText(QStringLiteral("换掉"));
+             f.Button1Click(); // answered Yes
+         },
+         true, 89},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ids = [&](bool sales) { return QVector<qint64>{sales ? qint64(sale.Id) : qint64(buy.Id)}; };
+        msgs.Script({c.firstSales ? MessageService::No : MessageService::Yes});
+        frm.PrepareOrderBatch(ids(c.firstSales), c.firstSales ? 1 : 0);
+        frm.show();
+        c.firstUse(frm);
+        frm.hide();
+
+        frm.PrepareOrderBatch(ids(c.secondSales), c.secondSales ? 1 : 0);
+        frm.show();
+        TOrderBatFrm fresh;
+        fresh.PrepareOrderBatch(ids(c.secondSales), c.secondSales ? 1 : 0);
+        fresh.show();
+        EXPECT_TRUE(ShowSameFields(&frm, &fresh));
+        EXPECT_EQ(frm.Operation, 0);
+        fresh.hide();
+
+        msgs.Script({MessageService::Yes});
+        ASSERT_TRUE(SelectComboId(frm.ComboBox1, c.state));
+        frm.Button1Click();
+        EXPECT_EQ(c.secondSales ? SellState(sale.Id) : BuyState(buy.Id), c.state);
+        EXPECT_EQ(Rem(true, sale.Id), QString()) << "no remark of the opening before";
+        EXPECT_EQ(Rem(false, buy.Id), QString());
+        frm.hide();
+    }
 }

@@ -9,6 +9,7 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "sales/ui/OrderItemFrm.h"
+#include "support/ShownFields.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -296,5 +299,76 @@ TEST_F(OrderItemFrmTest, ButtonsShowTheModeAsSeen)
                 EXPECT_EQ(frm.PictureOf(b)->Host()->geometry(), b->rect()) << b->text().toStdString();
             }
         frm.hide();
+    }
+}
+
+// The line editor is made once and opened on one line after another: each opening shows
+// its line (product, style, quantity, price, amount, remark, stock) as an editor made
+// afresh shows it, whatever was typed or chosen before, and "修改" writes that line only.
+TEST_F(OrderItemFrmTest, EachOpeningShowsItsOwnLine)
+{
+    Login({32});
+    SellOrderLinesModel lines;
+    SellOrderItemInfo red;
+    red.PdtCode = QStringLiteral("10001");
+    red.PdtStyleString = Red();
+    red.ItemCount = 2;
+    red.ItemPrice = 12.5;
+    red.Rem = QStringLiteral("红的");
+    red.Id = 50;
+    SellOrderItemInfo blue = red;
+    blue.PdtStyleString = QStringLiteral("%1:%2").arg(m_colour).arg(m_blue);
+    blue.Rem = QString();
+    blue.Id = 51;
+    lines.SetLines({red, blue});
+
+    struct Case {
+        const char* name;
+        int firstRow;
+        std::function<void(TOrderItemFrm&)> firstUse;
+        int secondRow;
+    };
+    const auto typeOver = [](TOrderItemFrm& f) {
+        f.Edit4->setText(QStringLiteral("7"));
+        f.Edit6->setText(QStringLiteral("没保存"));
+    };
+    const Case cases[] = {
+        {"a line after the other line of the same amount", 0, typeOver, 1},
+        {"a line after the same line", 1, typeOver, 1},
+        {"a line after adding another product",
+         -1,
+         [](TOrderItemFrm& f) {
+             f.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10003"));
+             f.Edit4->setText(QStringLiteral("2"));
+             f.Edit3->setText(QStringLiteral("12.5"));
+         },
+         0},
+        {"adding after a line", 1, typeOver, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TOrderItemFrm reused;
+        Open(reused, &lines, c.firstRow);
+        c.firstUse(reused);
+        reused.hide();
+        Open(reused, &lines, c.secondRow);
+        TOrderItemFrm fresh;
+        Open(fresh, &lines, c.secondRow);
+        EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+        fresh.hide();
+        if (c.secondRow < 0) {
+            reused.hide();
+            continue;
+        }
+        EXPECT_EQ(reused.Edit5->text(), QStringLiteral("25"));
+        const SellOrderItemInfo before = lines.Line(c.secondRow);
+        reused.Button1Click();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("修改成功!"));
+        const SellOrderItemInfo after = lines.Line(c.secondRow);
+        EXPECT_EQ(after.PdtStyleString, before.PdtStyleString);
+        EXPECT_DOUBLE_EQ(after.ItemCount, before.ItemCount);
+        EXPECT_DOUBLE_EQ(after.ItemPrice, before.ItemPrice);
+        EXPECT_EQ(after.Rem, before.Rem);
+        EXPECT_EQ(lines.Line(c.secondRow == 0 ? 1 : 0).Id, c.secondRow == 0 ? 51 : 50) << "the other line untouched";
     }
 }

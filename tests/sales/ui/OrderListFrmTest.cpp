@@ -13,6 +13,7 @@
 #include "core/ui/kit/MyButton1.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
+#include "support/LayoutCheck.h"
 #include "support/SeenInput.h"
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
@@ -684,6 +685,43 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
 }
 
 } // namespace
+
+// After a state change made from the list its page is read again: a longer state text
+// is shown whole, and each total still stands under its own column, as after "查询".
+TEST_F(OrderListFrmTest, AfterAStateChangeTheTotalsStayUnderTheirColumnsAndTheNewStateIsWhole)
+{
+    for (bool sales : {false, true}) {
+        SCOPED_TRACE(sales ? "sales" : "purchases");
+        const QString no = sales ? QStringLiteral("XS-S1") : QStringLiteral("CG-S1");
+        const int id = sales ? AddSell(no, 88) : AddBuy(no, 93);
+        AddSell(QStringLiteral("XS-S2-") + no, 88);
+        AddBuy(QStringLiteral("CG-S2-") + no, 93);
+        TSellOrdersFrm sell;
+        TBuyOrdersFrm buy;
+        OrderListFrm& list = sales ? static_cast<OrderListFrm&>(sell) : static_cast<OrderListFrm&>(buy);
+        ShowWindow(&list);
+        ASSERT_TRUE(list.SelectKey(id));
+        EditorWrites = [&] {
+            Exec(sales ? QStringLiteral("UPDATE SellOrders SET SellState = 110 WHERE Id = ?")
+                       : QStringLiteral("UPDATE BuyOrders SET BuyState = 100 WHERE Id = ?"),
+                 {id});
+        };
+        EditorSaves = true;
+        Press(list, "状态修改");
+        QApplication::processEvents();
+        ASSERT_EQ(list.CurrentKey().toInt(), id);
+        ASSERT_NE(list.SumGrid, nullptr);
+        for (int c = 0; c < list.Model()->columnCount(); ++c) {
+            if (list.DBGrid1->isColumnHidden(c))
+                continue;
+            EXPECT_EQ(list.SumGrid->columnWidth(c), list.DBGrid1->columnWidth(c))
+                << list.Model()->headerData(c, Qt::Horizontal).toString().toStdString();
+        }
+        const QStringList problems = LayoutProblems(&list);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        list.hide();
+    }
+}
 
 #include "OrderListFrmTest.moc"
 

@@ -15,6 +15,7 @@
 #include "sales/ui/PosSalePayFrm.h"
 #include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
+#include "support/ShownFields.h"
 #include "support/WindowTest.h"
 #include "sales/ui/PosKeys.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -633,4 +635,164 @@ TEST_F(PosSaleTest, PaymentWindowGivesTheChangeToTheCentOnLargeSales)
     Activate(&pay, pay.Edit2);
     Type(pay.Edit2, QStringLiteral("140000"));
     EXPECT_EQ(pay.Edit3->text(), QStringLiteral("8927.99"));
+}
+
+// The till's dialogs are made once and opened on one sale or line after another: each
+// opening shows what it is opened on, as a dialog made afresh shows it, whatever was typed
+// or chosen in the opening before, and what it stores is what it showed.
+TEST_F(PosSaleTest, ThePaymentShowsEachSaleAfreshAndStoresNoRemarkOfTheSaleBefore)
+{
+    // Sale A, new and unpaid, and the held sale B: the same amount due.
+    OrderDao dao;
+    SellOrderItemInfo line;
+    line.OrderId = QStringLiteral("XS-A");
+    line.Idd = 1;
+    line.PdtCode = QStringLiteral("10001");
+    line.ItemCount = 2;
+    line.ItemPrice = 10;
+    dao.AddSellOrderItem(line);
+    const QString b = Held(QStringLiteral("XS-B"), 2);
+    SellOrderInfo saleA;
+    saleA.OrderId = QStringLiteral("XS-A");
+    saleA.OrderDate = QDateTime::currentDateTime();
+    saleA.ClientFromType = 4;
+    saleA.WarehouseId = 1;
+    saleA.State = 98;
+    saleA.SellState = 91;
+    saleA.OrderPrice = saleA.AllIncome = saleA.ActuallyIncome = 20;
+    SellOrderInfo saleB = *dao.GetSellOrder(Order(QStringLiteral("Id"), b).toInt());
+    saleB.State = 98;
+    saleB.SellState = 91;
+    saleB.ActuallyIncome = 20;
+
+    TPosSalePayFrm reused;
+    reused.PreparePay(saleA, 98, nullptr);
+    reused.show();
+    Activate(&reused, reused.Edit2);
+    Type(reused.Edit2, QStringLiteral("50"));
+    reused.Memo1->setPlainText(QStringLiteral("甲的备注"));
+    QTest::keyClick(reused.Edit2, Qt::Key_Escape);
+    ASSERT_FALSE(reused.isVisible());
+
+    reused.PreparePay(saleB, 99, nullptr);
+    reused.show();
+    TPosSalePayFrm fresh;
+    fresh.PreparePay(saleB, 99, nullptr);
+    fresh.show();
+    EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+    EXPECT_EQ(reused.Edit2->text(), QStringLiteral("20"));
+    EXPECT_EQ(reused.Edit3->text(), QStringLiteral("0"));
+    fresh.reject();
+
+    Activate(&reused, reused.Edit2);
+    QTest::keyClick(reused.Edit2, Qt::Key_F5);
+    EXPECT_TRUE(reused.Paid);
+    EXPECT_EQ(Order(QStringLiteral("State"), b).toInt(), 98);
+    EXPECT_EQ(Order(QStringLiteral("Rem"), b).toString(), QString()) << "no remark of the sale before";
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), b).toDouble(), 20);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = 'XS-A'")), 0);
+}
+
+TEST_F(PosSaleTest, TheLineChangeShowsEachLineAfresh)
+{
+    const QString held = Held(QStringLiteral("XS-H"), 2);
+    QList<SellOrderItemInfo> lines = OrderDao().GetSellOrderItems(held);
+    ASSERT_EQ(lines.size(), 2);
+
+    TPosSaleModifyFrm reused;
+    reused.PrepareLine(lines[0]);
+    reused.show();
+    Activate(&reused, reused.Edit1);
+    Type(reused.Edit1, QStringLiteral("5"));
+    QTest::keyClick(reused.Edit1, Qt::Key_Escape);
+    ASSERT_FALSE(reused.Changed);
+
+    reused.PrepareLine(lines[1]);
+    reused.show();
+    TPosSaleModifyFrm fresh;
+    fresh.PrepareLine(lines[1]);
+    fresh.show();
+    EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+    EXPECT_EQ(reused.Edit1->text(), QStringLiteral("1"));
+    fresh.reject();
+
+    Activate(&reused, reused.Edit2);
+    Type(reused.Edit2, QStringLiteral("12"));
+    QTest::keyClick(reused.Edit2, Qt::Key_Return);
+    EXPECT_TRUE(reused.Changed);
+    const QList<SellOrderItemInfo> after = OrderDao().GetSellOrderItems(held);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_DOUBLE_EQ(after[0].ItemCount, 1) << "the line changed before was cancelled";
+    EXPECT_DOUBLE_EQ(after[1].ItemCount, 1);
+    EXPECT_DOUBLE_EQ(after[1].ItemPrice, 12);
+}
+
+// The held sales open on the first sale every time, never on the row picked last time.
+TEST_F(PosSaleTest, TheHeldSalesListOpensOnTheFirstSaleEachTime)
+{
+    Held(QStringLiteral("XS-H1"), 1);
+    Held(QStringLiteral("XS-H2"), 1);
+    Held(QStringLiteral("XS-H3"), 1);
+    TPendingOrdersFrm reused;
+    reused.show();
+    Activate(&reused, reused.DBGrid1);
+    ASSERT_EQ(reused.RowCount(), 3);
+    const QString first = reused.DBGrid1->model()->index(0, 0).data().toString();
+    const QString last = reused.DBGrid1->model()->index(2, 0).data().toString();
+    QTest::keyClick(reused.DBGrid1, Qt::Key_Down);
+    QTest::keyClick(reused.DBGrid1, Qt::Key_Down);
+    QTest::keyClick(reused.DBGrid1, Qt::Key_Return);
+    ASSERT_EQ(reused.GetSelectedOrderId(), last);
+
+    reused.show();
+    TPendingOrdersFrm fresh;
+    fresh.show();
+    EXPECT_TRUE(ShowSameFields(&reused, &fresh));
+    fresh.reject();
+    EXPECT_EQ(reused.GetSelectedOrderId(), QStringLiteral("0"));
+    Activate(&reused, reused.DBGrid1);
+    QTest::keyClick(reused.DBGrid1, Qt::Key_Return);
+    EXPECT_EQ(reused.GetSelectedOrderId(), first);
+}
+
+// The till opened again starts a new sale as a till made afresh does; a held sale restored
+// over a sale on screen starts on its own first line.
+TEST_F(PosSaleTest, TheTillStartsEverySaleAfresh)
+{
+    const QString held = Held(QStringLiteral("XS-H"), 2);
+    TPosSaleFrm reused;
+    Open(reused);
+    Enter(reused, QStringLiteral("10001"), QStringLiteral("3"));
+    Enter(reused, QStringLiteral("10001"));
+    Enter(reused, QStringLiteral("10001"));
+    ASSERT_EQ(reused.LineCount, 3);
+    reused.DBGrid1->selectRow(2);
+    Type(reused.Edit2, QStringLiteral("4"));
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* list = static_cast<TPendingOrdersFrm*>(d);
+        list->show();
+        Activate(list, list->DBGrid1);
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        return list->result();
+    });
+    Activate(&reused, reused.Edit1);
+    QTest::keyClick(reused.Edit1, Qt::Key_F9);
+    ASSERT_EQ(reused.OrderNo, held);
+    EXPECT_EQ(reused.DBGrid1->currentIndex().row(), 0) << "the restored sale starts on its first line";
+    EXPECT_EQ(reused.Edit2->text(), QStringLiteral("1"));
+    reused.reject();
+
+    Open(reused);
+    TPosSaleFrm fresh;
+    Open(fresh);
+    // Each till draws its own number.
+    const QStringList skip{QStringLiteral("Label5")};
+    EXPECT_TRUE(ShowSameFields(&reused, &fresh, skip));
+    EXPECT_EQ(reused.Kind, 98);
+    EXPECT_EQ(reused.HeldId, -1);
+    EXPECT_EQ(reused.LineCount, 0);
+    EXPECT_EQ(reused.Label12->text(), QStringLiteral("0"));
+    fresh.reject();
+    reused.reject();
 }

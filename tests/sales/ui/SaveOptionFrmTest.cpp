@@ -5,6 +5,7 @@
 #include "core/ui/kit/MessageService.h"
 #include "sales/ui/BuyOrderSaveOptionFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
+#include "support/ShownFields.h"
 #include "support/WindowTest.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -203,5 +205,74 @@ TEST_F(SaveOptionTest, LeavingWithoutSavingIsNeverConfirmed)
         frm.ShowOption(40);
         EXPECT_FALSE(frm.Confirmed);
         EXPECT_EQ(frm.ChosenState, 93);
+    }
+}
+
+// Each dialog is made once and shown for one new order after another: every showing shows
+// its total as a dialog made afresh shows it, whatever was chosen or typed before, and the
+// advance it hands back is the amount it shows, also when the total reads as the one before.
+TEST_F(SaveOptionTest, EachShowingStartsFromItsOwnTotal)
+{
+    LoginWith({4, 9});
+    struct Case {
+        const char* name;
+        double firstTotal;
+        std::function<void(TOrderSaveOptionFrm&)> firstUse;
+        double secondTotal;
+        const char* shown; // Edit1 and Edit2 of the second showing
+        double prepaid;    // the advance handed back
+    };
+    const auto leave = [](TOrderSaveOptionFrm& f) { f.Button2->click(); };
+    const Case cases[] = {
+        {"a total of three decimals after the same total rounded", 85.56, leave, 85.555, "85.56", 85.56},
+        {"a typed advance left with 返回修改",
+         40,
+         [](TOrderSaveOptionFrm& f) {
+             f.RadioButton(5)->setChecked(true);
+             f.Edit2->setText(QStringLiteral("12.5"));
+             f.Button2->click();
+         },
+         40, "40", 40},
+        {"a typed advance confirmed",
+         40,
+         [](TOrderSaveOptionFrm& f) {
+             f.RadioButton(5)->setChecked(true);
+             f.Edit2->setText(QStringLiteral("12.5"));
+             f.Button1->click();
+         },
+         40, "40", 40},
+        {"another state left with the close box",
+         40,
+         [](TOrderSaveOptionFrm& f) {
+             f.RadioButton(3)->setChecked(true);
+             f.close();
+         },
+         40, "40", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSellOrderSaveOptionFrm sellReused, sellFresh;
+        TBuyOrderSaveOptionFrm buyReused, buyFresh;
+        for (const auto& [reused, fresh] : {std::pair<TOrderSaveOptionFrm*, TOrderSaveOptionFrm*>{&sellReused, &sellFresh},
+                                            {&buyReused, &buyFresh}}) {
+            SCOPED_TRACE(reused->objectName().toStdString());
+            reused->PrepareOption(c.firstTotal);
+            reused->show();
+            c.firstUse(*reused);
+            reused->PrepareOption(c.secondTotal);
+            reused->show();
+            fresh->PrepareOption(c.secondTotal);
+            fresh->show();
+            EXPECT_TRUE(ShowSameFields(reused, fresh));
+            EXPECT_EQ(reused->Edit2->text(), QString::fromUtf8(c.shown));
+            EXPECT_EQ(reused->Edit3->text(), QStringLiteral("0"));
+            EXPECT_FALSE(reused->Confirmed);
+            // Confirmed in the state with an advance, typing nothing: the advance shown.
+            reused->RadioButton(5)->setChecked(true);
+            reused->Button1Click();
+            EXPECT_TRUE(reused->Confirmed);
+            EXPECT_DOUBLE_EQ(reused->Prepaid, c.prepaid);
+            fresh->hide();
+        }
     }
 }
