@@ -271,8 +271,17 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
             EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
             EXPECT_TRUE(msgs.Last().contains(c.message)) << msgs.Last().toStdString();
             EXPECT_FALSE(msgs.Last().contains(QStringLiteral("导入完成"))) << msgs.Last().toStdString();
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), c.rowsAdded);
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001'")), 0);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg <> 2")), c.rowsAdded);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001' AND ImportFlg <> 2")), 0);
+            // A refused order stays in the list, marked, with its reason; a file refused
+            // whole leaves nothing.
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001' AND ImportFlg = 2")),
+                      c.rowsAdded > 0 ? 2 : 0);
+            if (c.rowsAdded > 0)
+                EXPECT_EQ(BaseDao()
+                              .Scalar(QStringLiteral("SELECT ImportStr FROM PdtOrder WHERE OrderId = '1001' AND OrderShowId <> ''"))
+                              .toString(),
+                          QStringLiteral("不能导入：") + c.message);
             // The rest goes on: the good order imports; the refused one books nothing.
             QTabBar* tabs = frm->PageControl1->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
