@@ -913,7 +913,11 @@ private:
     {
         if (!m_handlers.Progress)
             return {};
-        return [this](qint64 done) { return m_handlers.Progress(std::min(m_base + done, m_total), m_total); };
+        return [this](qint64 done) {
+            // Never backwards: a file read again in another encoding counts once.
+            m_told = std::max(m_told, std::min(m_base + done, m_total));
+            return m_handlers.Progress(m_told, m_total);
+        };
     }
 
     // One copy of each repeated text.
@@ -931,7 +935,7 @@ private:
     CsvFile m_a, m_b;
     const Handlers& m_handlers;
     bool m_stopped = false;
-    qint64 m_base = 0, m_total = 0;
+    qint64 m_base = 0, m_total = 0, m_told = 0;
     QHash<QString, int> m_numbers; // order number -> line of its second row (0: once; -1: handed on)
     QList<ItemRow> m_items;
     QHash<QString, std::pair<int, int>> m_chains; // order number -> its first and last item

@@ -1040,8 +1040,9 @@ SqlFragment PdtOrderDao::GetPdtOrderListSql(const PdtOrderListFilter& filter) co
                             "JOIN PdtOrder a ON a.OrderId = o.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId");
     if (filter.PendingOnly)
-        f.sql += QStringLiteral(" WHERE a.ImportFlg = 0");
-    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
+        f.sql += QStringLiteral(" WHERE a.ImportFlg <> 1");
+    // The orders not imported (pending or refused when the files were read) first.
+    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg = 1, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
                             "a.RecordId DESC");
     return f;
 }

@@ -93,7 +93,7 @@ struct PdtOrderListFilter {
     // ("等待买家付款" .. "交易关闭"), 6 "不显示关闭订单", 7 "不显示未付款订单",
     // 8 "不显示关闭及未付款".
     int StateChoice = 0;
-    bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported yet
+    bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported (pending or refused)
 };
 
 // Data access of the marketplace orders (PdtOrder): the import into sales orders, the
@@ -209,7 +209,8 @@ public:
     double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
 
     // The rows of the marketplace order list, each order's header row first, then its
-    // lines by RecordId downwards; the orders not imported yet first, then by date:
+    // lines by RecordId downwards; the orders not imported (pending, or refused when the
+    // files were read) first, then by date:
     // RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
     // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
     // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.

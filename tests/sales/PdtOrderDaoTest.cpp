@@ -11,7 +11,11 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
+#include "core/AppError.h"
+#include "core/DBMgr.h"
+#include "sales/MarketOrderFiles.h"
 #include "support/DyingChild.h"
+#include "support/Workstations.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -32,6 +36,7 @@ struct MarketRow {
     QString date = QStringLiteral("2026-03-05 10:00:00");
     int shopId = 1;
     int saleId = -1;
+    QString lineState; // the line's own state ("交易关闭": refunded)
 };
 
 struct RowStatus {
@@ -88,11 +93,12 @@ protected:
                               QStringLiteral("TotalPrice"), QStringLiteral("PostType"), QStringLiteral("PostFee"),
                               QStringLiteral("RemarkState"), QStringLiteral("ShopId"), QStringLiteral("PdtName"),
                               QStringLiteral("StyleStr"), QStringLiteral("Price"), QStringLiteral("Amount"),
-                              QStringLiteral("SaleId"), QStringLiteral("DetailUrl")},
+                              QStringLiteral("SaleId"), QStringLiteral("DetailUrl"), QStringLiteral("LineState")},
                              {r.header ? r.orderId : QStringLiteral(""), r.orderId, r.date, QStringLiteral("买家 昵称"),
                               QStringLiteral("张三"), r.header ? r.state : QStringLiteral(""), r.total,
                               QStringLiteral("快递"), 8.0, QStringLiteral("无"), r.shopId, r.pdtName, r.style, r.price,
-                              r.amount, r.saleId, QStringLiteral("https://trade.example.com/detail?id=") + r.orderId});
+                              r.amount, r.saleId, QStringLiteral("https://trade.example.com/detail?id=") + r.orderId,
+                              r.lineState});
     }
     // A one-line order.
     static void AddOrder(const QString& orderId, const QString& pdtName, const QString& style, double price,
@@ -899,6 +905,148 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
     EXPECT_EQ(all[0][12].toString(), QStringLiteral("默认店铺"));
     EXPECT_EQ(all[0][18].toString(), QStringLiteral("管理员"));
     EXPECT_EQ(all[4][18].toString(), QString()); // L2 has no salesperson
+}
+
+// A line the marketplace closed (refunded) in an order that is not closed books neither
+// goods nor money: it is left out and the outcome names it; an order whose every line
+// was closed waits; a closed order keeps its lines. A line closed after its sales order
+// was made is named for the seller to take back.
+TEST_F(PdtOrderTest, ALineTheMarketplaceClosedIsNoSale)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SetStock(QStringLiteral("B"), QString(), 1, 10, 8);
+    SyncMonthCost();
+    const double value = TotalStockValue();
+    const QString closed = QStringLiteral("交易关闭"), done = QStringLiteral("交易成功");
+    auto row = [&](const char* id, bool header, const char* name, double price, const QString& state, double total,
+                   const QString& lineState) {
+        MarketRow r{QString::fromLatin1(id), header, QString::fromUtf8(name), QString(), price, 1, state, total};
+        r.lineState = lineState;
+        return r;
+    };
+    AddRows({row("C1", false, "长裤", 30, {}, 0, closed), row("C1", true, "衬衫", 20, done, 20, done)});
+    AddRows({row("C2", true, "衬衫", 20, done, 0, closed)});
+    AddRows({row("C3", false, "衬衫", 20, {}, 0, closed), row("C3", true, "长裤", 30, closed, 50, closed)});
+    AddRows({row("C4", false, "长裤", 30, {}, 0, QStringLiteral("卖家已发货")),
+             row("C4", true, "衬衫", 20, QStringLiteral("卖家已发货"), 50, QStringLiteral("卖家已发货"))});
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded()) << r.Message().toStdString();
+
+    const auto c1 = SalesOrderOf(QStringLiteral("C1"));
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->SellState, 91);
+    ASSERT_EQ(c1->Items.size(), 1);
+    EXPECT_EQ(c1->Items[0].PdtCode, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(c1->OrderPrice, 20);
+    EXPECT_DOUBLE_EQ(c1->AllIncome, 20);
+    EXPECT_DOUBLE_EQ(c1->ActuallyIncome, 20);
+    EXPECT_EQ(Status(QStringLiteral("C1")).flag, 1);
+    EXPECT_EQ(Status(QStringLiteral("C1")).text.toStdString(), QStringLiteral("已导入（网店已交易关闭的宝贝“长裤”未记入）").toStdString());
+
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("C2")));
+    EXPECT_EQ(Status(QStringLiteral("C2")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("C2")).text.toStdString(),
+              QStringLiteral("订单的宝贝都已在网店交易关闭（退款），没有可记入销售订单的宝贝").toStdString());
+
+    const auto c3 = SalesOrderOf(QStringLiteral("C3"));
+    ASSERT_TRUE(c3);
+    EXPECT_EQ(c3->SellState, 92);
+    EXPECT_EQ(c3->Items.size(), 2);
+    EXPECT_EQ(Status(QStringLiteral("C3")).text, QStringLiteral("已导入"));
+
+    // C4 left with both lines; then the buyer got 长裤 refunded and the order succeeded.
+    ASSERT_TRUE(SalesOrderOf(QStringLiteral("C4")));
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("C4"))->SellState, 90);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("B"), QString(), 1).count, 9);
+    EXPECT_DOUBLE_EQ(value - TotalStockValue(), 2 * 5 + 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET LineState = '交易关闭' WHERE OrderId = 'C4' AND PdtName = '长裤'"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET State = '交易成功' WHERE OrderId = 'C4' AND OrderShowId <> ''"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = 'C4'"));
+    Import();
+    const auto c4 = SalesOrderOf(QStringLiteral("C4"));
+    EXPECT_EQ(c4->SellState, 91);
+    EXPECT_EQ(Status(QStringLiteral("C4")).flag, 1);
+    EXPECT_EQ(Status(QStringLiteral("C4")).text.toStdString(),
+              QStringLiteral("已导入；注意：宝贝“长裤”已在网店交易关闭（退款），销售订单%1中仍有此宝贝，"
+                             "请在销售订单管理中为它办理退货")
+                  .arg(c4->OrderId)
+                  .toStdString());
+}
+
+// A workstation of its own on the same data file.
+void ConnectWorkstation(const QString& file)
+{
+    FreeCommonInfo();
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
+        throw AppError(why);
+}
+
+// While the import runs, another workstation reads newer files: an order not imported
+// yet is imported as it now stands, one imported already waits for the next run with
+// its new state, and an order added meanwhile waits too. Nothing the other workstation
+// wrote is marked imported without being applied.
+TEST_F(PdtOrderTest, AStateChangedOnAnotherWorkstationDuringTheImportIsNotLost)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("W1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("买家已付款"));
+    AddOrder(QStringLiteral("W2"), QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("买家已付款"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'W2'"));
+    auto later = [](const char* id, const char* state, double amount, const char* time) {
+        MarketFileOrder o;
+        o.OrderId = QString::fromLatin1(id);
+        o.OrderDate = QDateTime::fromString(QString::fromLatin1(time), Qt::ISODate);
+        o.NickName = QStringLiteral("买家 昵称");
+        o.UserName = QStringLiteral("张三");
+        o.State = QString::fromUtf8(state);
+        o.TotalPrice = 10 * amount;
+        o.PostType = QStringLiteral("快递");
+        o.PostFee = 8;
+        o.Lines << MarketFileLine{QStringLiteral("衬衫"), QString(), 10, amount, QString()};
+        return o;
+    };
+    const QString file = DataFile();
+    std::vector<std::vector<int>> seen;
+    PdtOrderDao dao;
+    const PdtOrderImportResult r = dao.ImportPdtOrders({}, [&](int done, int) {
+        if (done == 1) // W1 imported, W2 not yet
+            seen = RunWorkstations(1, [&](int, int out) {
+                ConnectWorkstation(file);
+                const PdtOrderDao::AddResult added = PdtOrderDao().AddDownloadedOrders(
+                    {later("W1", "交易关闭", 1, "2026-03-05T10:00:00"), later("W2", "卖家已发货，等待买家确认", 2, "2026-03-05T11:00:00"),
+                     later("W3", "交易成功", 1, "2026-03-05T12:00:00")},
+                    1);
+                Put(out, added.UpdatedOrders);
+                Put(out, added.NewOrders);
+                return 0;
+            });
+        return true;
+    });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::vector<int>{2, 1}));
+    EXPECT_TRUE(r.Succeeded()) << r.Message().toStdString();
+    ASSERT_EQ(r.Orders.size(), 2);
+
+    // W2 as the other workstation left it: shipped, its goods out.
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W2"))->SellState, 90);
+    EXPECT_EQ(Status(QStringLiteral("W2")).flag, 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    // W1's new state and the new W3 wait for the next run, which applies them.
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W1"))->SellState, 89);
+    EXPECT_EQ(Status(QStringLiteral("W1")).flag, 0);
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("W3")));
+    EXPECT_EQ(Status(QStringLiteral("W3")).flag, 0);
+    EXPECT_EQ(Import().Orders.size(), 2);
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W1"))->SellState, 92);
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W3"))->SellState, 91);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 7);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
 }
 
 } // namespace
