@@ -731,13 +731,14 @@ private:
         }
         *shopId = found->id;
         if (found->id != m_chosen) {
+            // The box shows the shops by their short names.
             QString chosen;
             for (const Shop& s : m_shops)
                 if (s.id == m_chosen)
-                    chosen = s.name;
-            return QStringLiteral("订单属于店铺“%1”，导入时选择的店铺是“%2”。请在“此订单页隶属店铺”中选择“%1”，"
+                    chosen = s.shortName;
+            return QStringLiteral("订单属于店铺“%1”，导入时选择的店铺是“%2”。请在“此订单页隶属店铺”中选择“%3”，"
                                   "再导入这两个文件")
-                .arg(found->name, chosen);
+                .arg(found->name, chosen, found->shortName);
         }
         return QString();
     }

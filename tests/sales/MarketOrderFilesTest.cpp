@@ -505,7 +505,7 @@ TEST_F(MarketOrderFilesTest, TheFilesShopDecidesAndRefusedOrdersAreKeptOnce)
         QString reason;
     };
     const QList<Refused> refused{
-        {"2003", 2, QStringLiteral("订单属于店铺“二号店”，导入时选择的店铺是“默认店铺”。请在“此订单页隶属店铺”中选择“二号店”，"
+        {"2003", 2, QStringLiteral("订单属于店铺“二号店”，导入时选择的店铺是“默认店铺”。请在“此订单页隶属店铺”中选择“二号”，"
                                    "再导入这两个文件")},
         {"2004", 0, QStringLiteral("订单文件中的店铺“不存在的店”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
                                    "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")},
