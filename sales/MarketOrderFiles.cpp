@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 // ---- Rules -------------------------------------------------------------------------------
 
@@ -75,7 +76,7 @@ double Limit(Number kind)
 QString WithoutThousands(const QString& text)
 {
     static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-    if (grouped.match(text).hasMatch()) {
+    if (text.contains(QLatin1Char(',')) && grouped.match(text).hasMatch()) {
         QString t = text;
         t.remove(QLatin1Char(','));
         return t;
@@ -161,8 +162,9 @@ qsizetype ColonAt(QStringView text)
 QList<StylePair> StylePairs(const QString& text)
 {
     QList<StylePair> pairs;
-    static const QRegularExpression separators(QStringLiteral("[;；]"));
-    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+    QString separated = text;
+    separated.replace(QChar(0xFF1B), QLatin1Char(';')); // "；"
+    for (const QString& part : separated.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         // Within one part, "/" ends a pair only where the next piece names a group.
         bool partHasPair = false;
         for (const QString& rawPiece : part.split(QLatin1Char('/'))) {
@@ -276,6 +278,15 @@ public:
                 m_index.insert(header[i], i);
     }
     bool Has(const QString& caption) const { return m_index.contains(caption); }
+    // The positions of the captions the file has.
+    QList<int> Indexes(const QStringList& captions) const
+    {
+        QList<int> out;
+        for (const QString& c : captions)
+            if (const int i = m_index.value(c, -1); i >= 0)
+                out << i;
+        return out;
+    }
     QString Cell(const QStringList& row, const QString& caption) const
     {
         const int i = m_index.value(caption, -1);
@@ -301,6 +312,17 @@ class CsvSplitter {
 public:
     // `row` gets the cells and the line; returning false stops the splitting.
     explicit CsvSplitter(std::function<bool(QStringList&, int)> row) : m_row(std::move(row)) {}
+    // Only these columns' texts are kept (the others come as empty cells); empty: all.
+    void SetWanted(const QList<int>& columns)
+    {
+        m_wanted.clear();
+        for (int c : columns)
+            if (c >= 0) {
+                if (c >= m_wanted.size())
+                    m_wanted.resize(c + 1, false);
+                m_wanted[c] = true;
+            }
+    }
 
     // False once the row handler asked to stop.
     bool Feed(QStringView text)
@@ -312,9 +334,35 @@ public:
                 return true;
             return DecideAndFeedPending(end);
         }
-        for (const QChar c : text)
-            if (!Char(c))
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            // A run of plain characters goes into the cell at once.
+            qsizetype j = i;
+            if (m_quoted && !m_quotePending) {
+                while (j < n && text[j] != QLatin1Char('"') && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+                    ++j;
+                if (j > i)
+                    m_crInQuote = false;
+            } else if (!m_quoted) {
+                while (j < n && text[j] != QLatin1Char('"') && text[j] != m_sep && text[j] != QLatin1Char('\r')
+                       && text[j] != QLatin1Char('\n'))
+                    ++j;
+                if (j > i) {
+                    m_afterCr = false;
+                    for (qsizetype k = i; k < j && !m_cellStarted; ++k)
+                        m_cellStarted = !text[k].isSpace();
+                }
+            }
+            if (j > i) {
+                if (Keeping())
+                    m_cell.append(text.mid(i, j - i));
+                i = j;
+                continue;
+            }
+            if (!Char(text[i++]))
                 return false;
+        }
         return true;
     }
     // Ends the text; false with `error` for a quote that never closed.
@@ -354,7 +402,8 @@ private:
             if (m_quotePending) {
                 m_quotePending = false;
                 if (c == QLatin1Char('"')) {
-                    m_cell += c; // "" inside quotes
+                    if (Keeping())
+                        m_cell += c; // "" inside quotes
                     return true;
                 }
                 m_quoted = false; // the closing quote; this character is read outside
@@ -371,11 +420,13 @@ private:
                 } else if (c == QLatin1Char('\r')) {
                     ++m_line;
                     m_crInQuote = true;
-                    m_cell += QLatin1Char('\n');
+                    if (Keeping())
+                        m_cell += QLatin1Char('\n');
                     return true;
                 }
                 m_crInQuote = false;
-                m_cell += c;
+                if (Keeping())
+                    m_cell += c;
                 return true;
             }
         }
@@ -397,28 +448,36 @@ private:
             m_rowLine = m_line;
             return go;
         } else {
-            m_cell += c;
+            if (Keeping())
+                m_cell += c;
             if (!c.isSpace())
                 m_cellStarted = true;
         }
         return true;
     }
+    bool Keeping() const { return m_wanted.isEmpty() || (m_column < m_wanted.size() && m_wanted[m_column]); }
     void EndCell()
     {
-        m_cells << m_cell;
+        m_cells << (Keeping() ? m_cell : QString());
         m_cell.clear();
         m_cellStarted = false;
+        ++m_column;
     }
     bool EndRow()
     {
         EndCell();
         bool empty = true;
-        for (const QString& c : m_cells)
-            empty = empty && c.trimmed().isEmpty();
+        for (qsizetype c = 0; c < m_cells.size() && empty; ++c)
+            for (const QChar ch : m_cells[c])
+                if (!ch.isSpace()) {
+                    empty = false;
+                    break;
+                }
         bool go = true;
         if (!empty)
             go = m_row(m_cells, m_rowLine);
         m_cells.clear();
+        m_column = 0;
         return go;
     }
 
@@ -429,6 +488,8 @@ private:
     bool m_quoted = false, m_quotePending = false, m_crInQuote = false, m_afterCr = false, m_cellStarted = false;
     QString m_cell;
     QStringList m_cells;
+    QList<bool> m_wanted;
+    int m_column = 0;
     int m_line = 1, m_rowLine = 1, m_quoteLine = 0;
 };
 
@@ -460,8 +521,9 @@ public:
     qint64 Size() const { return m_size; }
     const QStringList& Header() const { return m_header; }
 
-    // Opens the file, finds its text encoding (the whole file must decode) and reads its
-    // header row. Empty when it can, else the refusal.
+    // Opens the file, finds its text encoding (a file that is UTF-8 throughout is read as
+    // UTF-8, else as GBK; a byte-order mark decides) and reads its header row. Empty when
+    // it can, else the refusal.
     QString Open(const std::function<bool(qint64)>& progress, bool* stopped)
     {
         QFile file(m_path);
@@ -471,93 +533,58 @@ public:
             return QStringLiteral("无法读取文件“%1”：%2").arg(Name(), file.errorString());
         m_size = file.size();
         const QByteArray start = file.peek(3);
-        const QString undecodable =
-            QStringLiteral("文件“%1”不是订单列表文件（文字编码无法识别，应为GBK或UTF-8的CSV文件）").arg(Name());
-        QList<std::pair<Encoding, qint64>> tries;
-        if (start.startsWith("\xEF\xBB\xBF"))
-            tries = {{Encoding::Utf8, 3}};
-        else if (start.startsWith("\xFF\xFE"))
-            tries = {{Encoding::Utf16LE, 2}};
-        else if (start.startsWith("\xFE\xFF"))
-            tries = {{Encoding::Utf16BE, 2}};
-        else
-            tries = {{Encoding::Utf8, 0}, {Encoding::Gb18030, 0}};
-        bool found = false;
-        for (const auto& [encoding, skip] : tries) {
-            if (!Decodes(file, encoding, skip, progress, stopped))
-                continue;
+        if (start.startsWith("\xEF\xBB\xBF")) {
+            m_encoding = Encoding::Utf8;
+            m_skip = 3;
+        } else if (start.startsWith("\xFF\xFE")) {
+            m_encoding = Encoding::Utf16LE;
+            m_skip = 2;
+        } else if (start.startsWith("\xFE\xFF")) {
+            m_encoding = Encoding::Utf16BE;
+            m_skip = 2;
+        } else {
+            m_encoding = IsUtf8(file, progress, stopped) ? Encoding::Utf8 : Encoding::Gb18030;
             if (*stopped)
                 return QString();
-            m_encoding = encoding;
-            m_skip = skip;
-            found = true;
-            break;
         }
-        if (*stopped)
-            return QString();
-        if (!found)
-            return undecodable;
         // The header row: the first row of the file.
-        QString error;
-        const bool read = Rows([&](QStringList& row, int) {
+        return Rows([&](QStringList& row, int) {
             for (const QString& caption : row)
                 m_header << CellText(caption);
             return false;
-        }, true, {}, stopped, &error);
-        if (!read)
-            return QStringLiteral("文件“%1”格式有误：%2").arg(Name(), error);
-        return QString();
+        }, true, {}, stopped);
     }
 
     // Hands every row after the header (with `withHeader`, the header row too) to `row`
     // (cells and line), until it returns false; `progress` gets the bytes read of this
-    // pass. False with `error` when the file cannot be read as CSV; `stopped` set when
-    // progress asked to stop.
-    bool Rows(const std::function<bool(QStringList&, int)>& row, bool withHeader,
-              const std::function<bool(qint64)>& progress, bool* stopped, QString* error) const
+    // pass. Returns the refusal when the file cannot be read (text that does not decode,
+    // a quote that never closes); `stopped` set when progress asked to stop.
+    QString Rows(const std::function<bool(QStringList&, int)>& row, bool withHeader,
+                 const std::function<bool(qint64)>& progress, bool* stopped, const QList<int>& wanted = {}) const
     {
         QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return false;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件“%1”：%2").arg(Name(), file.errorString());
         file.seek(m_skip);
         QStringDecoder decoder = DecoderFor(m_encoding);
+        const QString undecodable =
+            QStringLiteral("文件“%1”不是订单列表文件（文字编码无法识别，应为GBK或UTF-8的CSV文件）").arg(Name());
+        if (!decoder.isValid())
+            return undecodable;
         bool first = true;
+        CsvSplitter* me = nullptr;
         CsvSplitter splitter([&](QStringList& cells, int line) {
             if (first) {
                 first = false;
+                if (!wanted.isEmpty())
+                    me->SetWanted(wanted); // the data rows: only the cells read
                 if (!withHeader)
                     return true;
             }
             return row(cells, line);
         });
+        me = &splitter;
         qint64 done = m_skip;
-        while (!file.atEnd()) {
-            const QByteArray bytes = file.read(m_chunk);
-            if (bytes.isEmpty())
-                break;
-            done += bytes.size();
-            if (!splitter.Feed(QString(decoder.decode(bytes))))
-                return true; // the handler has what it wanted
-            if (progress && !progress(done)) {
-                *stopped = true;
-                return true;
-            }
-        }
-        return splitter.Finish(error);
-    }
-
-private:
-    // True when the whole file decodes in `encoding` to text without NUL characters.
-    bool Decodes(QFile& file, Encoding encoding, qint64 skip, const std::function<bool(qint64)>& progress,
-                 bool* stopped) const
-    {
-        QStringDecoder decoder = DecoderFor(encoding);
-        if (!decoder.isValid())
-            return false;
-        file.seek(skip);
-        qint64 done = skip;
         while (!file.atEnd()) {
             const QByteArray bytes = file.read(m_chunk);
             if (bytes.isEmpty())
@@ -565,15 +592,41 @@ private:
             done += bytes.size();
             const QString text = decoder.decode(bytes);
             if (decoder.hasError() || text.contains(QChar(0)))
+                return undecodable;
+            if (!splitter.Feed(text))
+                return QString(); // the handler has what it wanted
+            if (progress && !progress(done)) {
+                *stopped = true;
+                return QString();
+            }
+        }
+        QString error;
+        if (!splitter.Finish(&error))
+            return QStringLiteral("文件“%1”格式有误：%2").arg(Name(), error);
+        return QString();
+    }
+
+private:
+    // True when the whole file is UTF-8.
+    bool IsUtf8(QFile& file, const std::function<bool(qint64)>& progress, bool* stopped) const
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        file.seek(0);
+        qint64 done = 0;
+        while (!file.atEnd()) {
+            const QByteArray bytes = file.read(m_chunk);
+            if (bytes.isEmpty())
+                break;
+            done += bytes.size();
+            const QString text = decoder.decode(bytes); // decoded only when taken as text
+            if (decoder.hasError())
                 return false;
             if (progress && !progress(done)) {
                 *stopped = true;
                 return true;
             }
         }
-        // A sequence cut off at the end counts as an error only once flushed.
-        const QString rest = decoder.decode(QByteArray());
-        return !decoder.hasError() && !rest.contains(QChar(0));
+        return true;
     }
 
     QString m_path;
@@ -640,14 +693,13 @@ Table ReadTable(const QString& path)
     if (!t.error.isEmpty())
         return t;
     t.header = file.Header();
-    QString error;
-    if (!file.Rows([&](QStringList& cells, int line) {
+    if (const QString why = file.Rows([&](QStringList& cells, int line) {
             t.rows << cells;
             t.lines << line;
             return true;
-        }, false, {}, &stopped, &error)) {
+        }, false, {}, &stopped); !why.isEmpty()) {
         t = Table();
-        t.error = QStringLiteral("文件“%1”格式有误：%2").arg(file.Name(), error);
+        t.error = why;
     }
     return t;
 }
@@ -727,8 +779,7 @@ public:
         }
 
         // First pass over the orders: the numbers, and the line of a number's second row.
-        QString error;
-        if (!orders.Rows([&](QStringList& row, int line) {
+        if (const QString why = orders.Rows([&](QStringList& row, int line) {
                 const QString id = OrderNumber(oc.Cell(row, m_number));
                 if (id.isEmpty() || IsSpreadsheetNumber(id))
                     return true;
@@ -738,8 +789,8 @@ public:
                 else if (*it == 0)
                     *it = line;
                 return true;
-            }, false, Tell(), &m_stopped, &error)) {
-            *refusal = QStringLiteral("文件“%1”格式有误：%2").arg(orders.Name(), error);
+            }, false, Tell(), &m_stopped, oc.Indexes({m_number})); !why.isEmpty()) {
+            *refusal = why;
             return ReadEnd::Refused;
         }
         if (m_stopped)
@@ -749,7 +800,7 @@ public:
         // The items, kept by order number; rows that belong to no order are refused.
         QList<MarketFileProblem> loose;
         const bool itemStates = ic.Has(m_state);
-        if (!items.Rows([&](QStringList& row, int line) {
+        if (const QString why = items.Rows([&](QStringList& row, int line) {
                 const QString where = QStringLiteral("宝贝明细文件第%1行：").arg(line);
                 const QString id = OrderNumber(ic.Cell(row, m_number));
                 if (id.isEmpty()) {
@@ -783,10 +834,11 @@ public:
                     m_items[chain->second].Next = index;
                     chain->second = index;
                 }
-                m_items << item;
+                m_items.push_back(std::move(item));
                 return true;
-            }, false, Tell(), &m_stopped, &error)) {
-            *refusal = QStringLiteral("文件“%1”格式有误：%2").arg(items.Name(), error);
+            }, false, Tell(), &m_stopped, ic.Indexes({m_number, m_title, m_attributes, m_state, m_price, m_amount}));
+            !why.isEmpty()) {
+            *refusal = why;
             return ReadEnd::Refused;
         }
         if (m_stopped)
@@ -794,14 +846,14 @@ public:
         m_base += items.Size();
         m_shared.clear();
 
-        // Nothing refuses the pair from here on.
+        // Nothing refuses the pair from here on: both files were read through.
         for (const MarketFileProblem& p : loose)
             Problem(p);
         loose.clear();
 
         const bool refunds = oc.Has(m_refund);
         const QString shopColumn = oc.Has(m_shopName) ? m_shopName : (oc.Has(m_shopId) ? m_shopId : QString());
-        if (!orders.Rows([&](QStringList& row, int line) {
+        if (const QString why = orders.Rows([&](QStringList& row, int line) {
                 const QString where = QStringLiteral("订单文件第%1行：").arg(line);
                 MarketFileOrder o;
                 o.OrderId = OrderNumber(oc.Cell(row, m_number));
@@ -894,8 +946,12 @@ public:
                     Problem(MarketFileProblem{o.OrderId, reason, true, o});
                 }
                 return true;
-            }, false, Tell(), &m_stopped, &error)) {
-            *refusal = QStringLiteral("文件“%1”格式有误：%2").arg(orders.Name(), error);
+            }, false, Tell(), &m_stopped,
+            oc.Indexes({m_number, m_nick, m_paid, m_state, m_created, m_refund, m_shopName, m_shopId,
+                        QStringLiteral("收货人姓名"), QStringLiteral("运送方式"), QStringLiteral("评价状态"),
+                        QStringLiteral("买家应付邮费")}));
+            !why.isEmpty()) {
+            *refusal = why;
             return ReadEnd::Refused;
         }
         return m_stopped ? ReadEnd::Stopped : ReadEnd::Done;
@@ -937,7 +993,7 @@ private:
     bool m_stopped = false;
     qint64 m_base = 0, m_total = 0, m_told = 0;
     QHash<QString, int> m_numbers; // order number -> line of its second row (0: once; -1: handed on)
-    QList<ItemRow> m_items;
+    std::vector<ItemRow> m_items;
     QHash<QString, std::pair<int, int>> m_chains; // order number -> its first and last item
     QSet<QString> m_shared;
     const QString m_number = QStringLiteral("订单编号"), m_nick = QStringLiteral("买家会员名"),

@@ -670,6 +670,8 @@ public:
     MarketStore(QSqlDatabase& db, int chosenShopId, PdtOrderDao::AddResult& result)
         : m_db(db), m_result(result), m_chosen(chosenShopId), m_listAddress(SysDao().GetOrderDownloadUrl())
     {
+        // Every detail page address is this one with the order's number after it.
+        m_detailBase = PdtOrderDao::DetailPageAddress(m_listAddress, QString());
         CachedQuery q(m_db, QStringLiteral("SELECT Id, Name, ShortName, WebUrl FROM Shop ORDER BY Id"), {});
         while (q.next())
             m_shops << Shop{q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
@@ -761,20 +763,16 @@ private:
         double total = 0, postFee = 0;
         int importFlg = 0;
     };
-    QList<StoredRow> StoredRows(const QString& orderId, bool refused)
+    // The order's rows as stored: `usable` those of its latest storing (header row first,
+    // then its lines in file order; rows without any header row: one of them, as a line),
+    // `refused` the rows of a refusal kept (header row first).
+    void StoredRows(const QString& orderId, QList<StoredRow>* usable, QList<StoredRow>* refused)
     {
-        QList<StoredRow> rows;
         CachedQuery q(m_db,
-                      refused ? QStringLiteral("SELECT RecordId, OrderShowId, State, TotalPrice, PostType, PostFee, "
-                                               "LineState, ImportFlg, ImportStr FROM PdtOrder "
-                                               "WHERE OrderId = ? AND ImportFlg = 2 ORDER BY RecordId DESC")
-                              : QStringLiteral("SELECT RecordId, OrderShowId, State, TotalPrice, PostType, PostFee, "
-                                               "LineState, ImportFlg, ImportStr FROM PdtOrder "
-                                               "WHERE OrderId = ? AND ImportFlg <> 2 ORDER BY RecordId DESC"),
+                      QStringLiteral("SELECT RecordId, OrderShowId, State, TotalPrice, PostType, PostFee, LineState, "
+                                     "ImportFlg, ImportStr FROM PdtOrder WHERE OrderId = ? ORDER BY RecordId DESC"),
                       {K(orderId)});
-        // The latest header row and the lines below it down to the storing before; rows
-        // without any header row: one of them, as a line.
-        bool inOrder = false, loose = false;
+        bool inOrder = false, loose = false, done = false;
         while (q.next()) {
             StoredRow r;
             r.recordId = q.value(0).toInt();
@@ -786,26 +784,36 @@ private:
             r.lineState = q.value(6).toString();
             r.importFlg = q.value(7).toInt();
             r.importStr = q.value(8).toString();
-            if (r.header && inOrder)
-                break; // an earlier storing of the same order
-            if (r.header) {
+            if (r.importFlg == 2) {
+                if (r.header)
+                    refused->prepend(r);
+                else
+                    refused->append(r);
+                continue;
+            }
+            if (done)
+                continue;
+            if (r.header && inOrder) {
+                done = true; // an earlier storing of the same order
+            } else if (r.header) {
                 inOrder = true;
-                rows.clear();
-                rows << r;
+                usable->clear();
+                usable->append(r);
             } else if (inOrder) {
-                rows << r;
+                usable->append(r);
             } else if (!loose) {
                 loose = true;
-                rows << r;
+                usable->append(r);
             }
         }
-        return rows;
     }
 
     void Insert(const MarketFileOrder& o, int shopId, int importFlg, const QString& importStr)
     {
         const QString date = ToDbDateTime(o.OrderDate.isValid() ? o.OrderDate : QDateTime::currentDateTime());
-        const QString detail = PdtOrderDao::DetailPageAddress(m_listAddress, o.OrderId);
+        const QString detail = m_detailBase.isEmpty()
+                                   ? QString()
+                                   : m_detailBase + QString::fromLatin1(QUrl::toPercentEncoding(o.OrderId));
         static const QString insert = QStringLiteral(
             "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
             "PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, ImportFlg, ImportStr, "
@@ -833,9 +841,11 @@ private:
     void Store(const MarketFileOrder& o, int shopId)
     {
         Day(o.OrderDate);
+        QList<StoredRow> stored, refusedBefore;
+        StoredRows(o.OrderId, &stored, &refusedBefore);
         // A refusal kept from an earlier reading gives way to the order itself.
-        CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
-        const QList<StoredRow> stored = StoredRows(o.OrderId, false);
+        if (!refusedBefore.isEmpty())
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
         if (!stored.isEmpty() && !stored.first().header) {
             ++m_result.UnchangedOrders; // lines without their header row: nothing to compare, nothing added
             return;
@@ -888,20 +898,22 @@ private:
         m_refused.insert(orderId);
         ++m_result.RefusedOrders;
         Day(o->OrderDate);
-        if (!StoredRows(orderId, false).isEmpty())
+        QList<StoredRow> stored, before;
+        StoredRows(orderId, &stored, &before);
+        if (!stored.isEmpty())
             return; // the order is in the list as read before
         const QString text = kRefusedPrefix + reason;
-        const QList<StoredRow> before = StoredRows(orderId, true);
         if (!before.isEmpty() && before.first().importStr == text)
             return; // refused for the same reason before
-        CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
+        if (!before.isEmpty())
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
         Insert(*o, shopId, 2, text);
     }
 
     QSqlDatabase& m_db;
     PdtOrderDao::AddResult& m_result;
     int m_chosen;
-    QString m_listAddress;
+    QString m_listAddress, m_detailBase;
     QList<Shop> m_shops;
     QSet<QString> m_refused;
 };
