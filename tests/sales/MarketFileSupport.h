@@ -98,4 +98,20 @@ inline QString SellerItems()
         + QStringLiteral("=\"2005\",%1,59.00,1,,颜色：红色/白色拼接；尺码：175/92A,,,买家已付款，等待卖家发货,T001\r\n").arg(tee);
 }
 
+// A pair of `orders` one-line orders (a busy shop's export), in GBK.
+inline void WriteManyOrders(const QString& ordersPath, const QString& itemsPath, int orders)
+{
+    QString o = OrdersHeader(), i = ItemsHeader();
+    for (int n = 0; n < orders; ++n) {
+        const QString id = QStringLiteral("=\"%1\"").arg(4100000000000000000LL + n);
+        o += QStringLiteral("%1,买家%2,,59.00,0.00,59.00,交易成功,,收货人,\"浙江省 杭州市 西湖区 文三路%2号，310000\",快递,"
+                            "13800138000,2026-03-05 10:00:00,2026-03-05 10:01:00,T恤,\r\n")
+                 .arg(id)
+                 .arg(n);
+        i += QStringLiteral("%1,T恤,59.00,1,,颜色分类：红色/白色拼接；尺码：175/92A,,,交易成功,T001\r\n").arg(id);
+    }
+    Write(ordersPath, o);
+    Write(itemsPath, i);
+}
+
 } // namespace MarketFileSupport

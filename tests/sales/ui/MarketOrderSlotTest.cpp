@@ -10,6 +10,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/WaitDlg.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "products/PdtStyleDao.h"
 #include "sales/MarketFileSupport.h"
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -454,6 +456,50 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
     EXPECT_DOUBLE_EQ(stock("P", w2), 9);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), value - 3 * 30 - 20);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+}
+
+// A pair that takes a while shows how far the reading got, and "取消" stops it with
+// nothing stored.
+TEST_F(MarketOrderSlotTest, ALongReadingShowsItsProgressAndItsCancelStoresNothing)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    const QString orders = Path(QStringLiteral("ExportOrderList.csv")), items = Path(QStringLiteral("ExportOrderDetailList.csv"));
+    WriteManyOrders(orders, items, 60000);
+    // Once the wait window shows, its "取消" is pressed where the user sees it.
+    bool pressed = false;
+    QString shownText;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        WaitDlg* w = WaitDlg::Current();
+        if (pressed || !w || !w->isVisible())
+            return;
+        pressed = true;
+        shownText = w->Text();
+        ClickSeen(w->Button1);
+    });
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        watch.start();
+        ImportFiles(frm, orders, items);
+        watch.stop();
+        EXPECT_TRUE(pressed) << "the reading showed no wait window";
+        EXPECT_TRUE(shownText.startsWith(QStringLiteral("正在读取订单文件“ExportOrderList.csv”和“ExportOrderDetailList.csv”，已完成")))
+            << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QStringLiteral("按“取消”停止，不导入任何订单。"))) << shownText.toStdString();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消导入订单文件，没有导入任何订单。")});
+        EXPECT_FALSE(WaitDlg::Current() && WaitDlg::Current()->isVisible());
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 0);
 }
 
 TEST_F(MarketOrderSlotTest, TheSalesMenusHistoryOpensTheClientsHistoryAndTheSettingsOpenFromTheOrderWindow)
