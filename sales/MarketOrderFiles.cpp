@@ -105,7 +105,7 @@ QString CheckNumber(const QVariant& value, Number kind, double* out)
                 t = t.mid(sign.size()).trimmed();
         if (t.isEmpty())
             return QStringLiteral("%1为空").arg(caption);
-        v = QLocale::c().toDouble(WithoutThousands(t), &ok);
+        v = WithoutThousands(t).toDouble(&ok); // the C locale's form
     }
     if (!ok || !std::isfinite(v))
         return QStringLiteral("%1“%2”不是有效的数字").arg(caption, shown);
@@ -132,6 +132,20 @@ QDateTime ParseOrderTime(const QString& text)
                            : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return QDateTime();
+    // Making a local time from its fields asks the system for the time zone each time
+    // (a file look-up per order); the orders of one day share the day's offset from UTC
+    // instead, the same instant, unless the clock moved that day.
+    thread_local QDate day;
+    thread_local int offset = 0;
+    thread_local bool oneOffset = false;
+    if (date != day) {
+        day = date;
+        const QDateTime start(date, QTime(0, 0)), end(date, QTime(23, 59, 59));
+        offset = start.offsetFromUtc();
+        oneOffset = start.isValid() && end.isValid() && end.offsetFromUtc() == offset;
+    }
+    if (oneOffset)
+        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
     return QDateTime(date, time);
 }
 
@@ -801,14 +815,14 @@ public:
         QList<MarketFileProblem> loose;
         const bool itemStates = ic.Has(m_state);
         if (const QString why = items.Rows([&](QStringList& row, int line) {
-                const QString where = QStringLiteral("宝贝明细文件第%1行：").arg(line);
+                const auto where = [line] { return QStringLiteral("宝贝明细文件第%1行：").arg(line); };
                 const QString id = OrderNumber(ic.Cell(row, m_number));
                 if (id.isEmpty()) {
-                    loose << MarketFileProblem{QString(), where + QStringLiteral("没有订单编号")};
+                    loose << MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")};
                     return true;
                 }
                 if (!m_numbers.contains(id) && !IsSpreadsheetNumber(id)) {
-                    loose << MarketFileProblem{id, where + QStringLiteral("订单%1不在订单文件中").arg(id)};
+                    loose << MarketFileProblem{id, where() + QStringLiteral("订单%1不在订单文件中").arg(id)};
                     return true;
                 }
                 ItemRow item;
@@ -825,7 +839,7 @@ public:
                     if (reason.isEmpty())
                         reason = r;
                 if (!reason.isEmpty())
-                    item.Reason = where + reason;
+                    item.Reason = where() + reason;
                 const int index = int(m_items.size());
                 auto chain = m_chains.find(id);
                 if (chain == m_chains.end())
@@ -854,11 +868,11 @@ public:
         const bool refunds = oc.Has(m_refund);
         const QString shopColumn = oc.Has(m_shopName) ? m_shopName : (oc.Has(m_shopId) ? m_shopId : QString());
         if (const QString why = orders.Rows([&](QStringList& row, int line) {
-                const QString where = QStringLiteral("订单文件第%1行：").arg(line);
+                const auto where = [line] { return QStringLiteral("订单文件第%1行：").arg(line); };
                 MarketFileOrder o;
                 o.OrderId = OrderNumber(oc.Cell(row, m_number));
                 if (o.OrderId.isEmpty()) {
-                    Problem(MarketFileProblem{QString(), where + QStringLiteral("没有订单编号")});
+                    Problem(MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")});
                     return true;
                 }
                 const bool spreadsheet = IsSpreadsheetNumber(o.OrderId);
@@ -904,7 +918,7 @@ public:
                     if (const QString r = CheckNumber(refundText, Number::Refund, &refund); reason.isEmpty())
                         reason = r;
                 if (!reason.isEmpty() && !reason.startsWith(QStringLiteral("订单文件第")))
-                    reason = where + reason;
+                    reason = where() + reason;
 
                 // Its items, in file order.
                 QString itemReason;
@@ -931,7 +945,7 @@ public:
                     reason = QStringLiteral("宝贝明细文件中没有订单%1的宝贝").arg(o.OrderId);
                 const bool closedOrder = o.State == ClosedState();
                 if (reason.isEmpty() && !closedOrder && !anyOpen)
-                    reason = where + QStringLiteral("订单%1的宝贝都已在网店交易关闭（退款），订单状态却是“%2”")
+                    reason = where() + QStringLiteral("订单%1的宝贝都已在网店交易关闭（退款），订单状态却是“%2”")
                                          .arg(o.OrderId, o.State);
                 // What the seller received: the refunds are no sale.
                 o.TotalPrice = paid;
