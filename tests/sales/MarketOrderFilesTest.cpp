@@ -318,6 +318,22 @@ TEST_F(MarketOrderFilesTest, OrdersAreStoredOnceAndALaterDownloadUpdatesTheState
         EXPECT_EQ(row.ImportStr, QString());
     }
 
+    // Imported again; then the buyer gets 长裤 refunded: the line is marked closed and the
+    // order pending, so the next import names it.
+    PdtOrderDao().SetImportResult(QStringLiteral("1001"), true, QStringLiteral("已导入"));
+    QList<MarketFileOrder> refunded = later;
+    refunded[0].Lines[1].State = QStringLiteral("交易关闭");
+    r = dao.AddDownloadedOrders(refunded, 1);
+    EXPECT_EQ(r.UpdatedOrders, 1);
+    const QList<PdtOrder> closed = dao.GetPdtOrderRows(QStringLiteral("1001"));
+    ASSERT_EQ(closed.size(), 2);
+    EXPECT_EQ(closed[0].LineState, QStringLiteral("买家已付款")); // as the items file wrote it
+    EXPECT_EQ(closed[1].LineState, QStringLiteral("交易关闭"));
+    for (const PdtOrder& row : closed)
+        EXPECT_EQ(row.ImportFlg, 0);
+    r = dao.AddDownloadedOrders(refunded, 1);
+    EXPECT_EQ(r.UnchangedOrders, 2);
+
     // Addresses of the detail page: on the sold-items page's host, the number encoded.
     EXPECT_EQ(PdtOrderDao::DetailPageAddress(QStringLiteral("http://trade.example.com:8080/x"), QStringLiteral("A&B 1")),
               QStringLiteral("http://trade.example.com:8080/trade/detail/trade_item_detail.htm?bizOrderId=A%26B%201"));
