@@ -103,6 +103,7 @@ struct AddedColumn {
 constexpr AddedColumn kAddedColumns[] = {
     {"SellOrders", "RowVersion", "INTEGER NOT NULL DEFAULT 0"},
     {"BuyOrders", "RowVersion", "INTEGER NOT NULL DEFAULT 0"},
+    {"PdtOrder", "LineState", "TEXT DEFAULT ''"},
 };
 
 // Indexes and their helpers added to the shipped schema later: a data file without the

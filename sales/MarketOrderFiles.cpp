@@ -6,9 +6,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 // ---- Rules -------------------------------------------------------------------------------
 
@@ -31,6 +35,8 @@ QString KnownState(const QString& text)
     return QString();
 }
 
+QString ClosedState() { return QStringLiteral("交易关闭"); }
+
 QString Caption(Number kind)
 {
     switch (kind) {
@@ -42,6 +48,8 @@ QString Caption(Number kind)
         return QStringLiteral("订单金额");
     case Number::PostFee:
         return QStringLiteral("邮费");
+    case Number::Refund:
+        return QStringLiteral("退款金额");
     }
     return QString();
 }
@@ -58,6 +66,8 @@ double Limit(Number kind)
         return 1e9;
     case Number::PostFee:
         return 1e6;
+    case Number::Refund:
+        return 1e9;
     }
     return 0;
 }
@@ -66,7 +76,7 @@ double Limit(Number kind)
 QString WithoutThousands(const QString& text)
 {
     static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-    if (grouped.match(text).hasMatch()) {
+    if (text.contains(QLatin1Char(',')) && grouped.match(text).hasMatch()) {
         QString t = text;
         t.remove(QLatin1Char(','));
         return t;
@@ -95,7 +105,7 @@ QString CheckNumber(const QVariant& value, Number kind, double* out)
                 t = t.mid(sign.size()).trimmed();
         if (t.isEmpty())
             return QStringLiteral("%1为空").arg(caption);
-        v = QLocale::c().toDouble(WithoutThousands(t), &ok);
+        v = WithoutThousands(t).toDouble(&ok); // the C locale's form
     }
     if (!ok || !std::isfinite(v))
         return QStringLiteral("%1“%2”不是有效的数字").arg(caption, shown);
@@ -122,7 +132,86 @@ QDateTime ParseOrderTime(const QString& text)
                            : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return QDateTime();
+    // Making a local time from its fields asks the system for the time zone each time
+    // (a file look-up per order); the orders of one day share the day's offset from UTC
+    // instead, the same instant, unless the clock moved that day.
+    thread_local QDate day;
+    thread_local int offset = 0;
+    thread_local bool oneOffset = false;
+    if (date != day) {
+        day = date;
+        const QDateTime start(date, QTime(0, 0)), end(date, QTime(23, 59, 59));
+        offset = start.offsetFromUtc();
+        oneOffset = start.isValid() && end.isValid() && end.offsetFromUtc() == offset;
+    }
+    if (oneOffset)
+        return QDateTime(date, time, Qt::OffsetFromUTC, offset);
     return QDateTime(date, time);
+}
+
+bool IsSpreadsheetNumber(const QString& text)
+{
+    static const QRegularExpression exponent(QStringLiteral("^[+-]?\\d+(?:[.,]\\d*)?[eE][+-]?\\d+$"));
+    return exponent.match(text.trimmed()).hasMatch();
+}
+
+QString SpreadsheetNumberReason(const QString& text)
+{
+    return QStringLiteral("订单编号“%1”已被电子表格软件改成了科学计数法，原来的订单编号已经丢失。"
+                          "请重新从网店导出订单文件，不要用电子表格软件打开后再保存")
+        .arg(text.trimmed());
+}
+
+namespace {
+// The position of the first colon (":" or "：") in `text`, or -1.
+qsizetype ColonAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(':') || text[i] == QChar(0xFF1A))
+            return i;
+    return -1;
+}
+} // namespace
+
+QList<StylePair> StylePairs(const QString& text)
+{
+    QList<StylePair> pairs;
+    QString separated = text;
+    separated.replace(QChar(0xFF1B), QLatin1Char(';')); // "；"
+    for (const QString& part : separated.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        // Within one part, "/" ends a pair only where the next piece names a group.
+        bool partHasPair = false;
+        for (const QString& rawPiece : part.split(QLatin1Char('/'))) {
+            const QString piece = rawPiece.trimmed();
+            const qsizetype colon = ColonAt(piece);
+            if (colon < 0) {
+                if (piece.isEmpty())
+                    continue;
+                if (partHasPair) {
+                    // A piece of the value before: "红色/白色拼接", "175/92A".
+                    StylePair& last = pairs.last();
+                    last.Value = last.Value.isEmpty() ? piece : last.Value + QLatin1Char('/') + piece;
+                } else {
+                    pairs << StylePair{piece, QString()};
+                    partHasPair = true;
+                }
+                continue;
+            }
+            pairs << StylePair{piece.left(colon).trimmed(), piece.mid(colon + 1).trimmed()};
+            partHasPair = true;
+        }
+    }
+    return pairs;
+}
+
+QString PairText(const StylePair& pair) { return pair.Group + QLatin1Char(':') + pair.Value; }
+
+QString JoinStylePairs(const QList<StylePair>& pairs)
+{
+    QStringList out;
+    for (const StylePair& p : pairs)
+        out << PairText(p);
+    return out.join(QLatin1Char('/'));
 }
 
 } // namespace MarketOrderRules
@@ -133,7 +222,8 @@ namespace MarketOrderFiles {
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+// Files larger than this are no order lists (a year of a busy shop is about 100 MB).
+constexpr qint64 kMaxFileSize = qint64(2) * 1024 * 1024 * 1024;
 
 // A cell as the seller pages write it: blanks around it dropped, and the spreadsheet form
 // ="123" (which keeps long order numbers from turning into numbers) read as its text.
@@ -153,23 +243,10 @@ QString OrderNumber(const QString& cell)
     return t;
 }
 
-// "颜色分类：红色；尺码：XL" -> "颜色分类:红色/尺码:XL".
+// "颜色分类：红色/白色拼接；尺码：175/92A" -> "颜色分类:红色/白色拼接/尺码:175/92A".
 QString StyleText(const QString& attributes)
 {
-    static const QRegularExpression pairs(QStringLiteral("[;；]"));
-    QStringList out;
-    for (const QString& piece : CellText(attributes).split(pairs, Qt::SkipEmptyParts)) {
-        QString p = piece.trimmed();
-        if (p.isEmpty())
-            continue;
-        const qsizetype wide = p.indexOf(QChar(0xFF1A)), narrow = p.indexOf(QLatin1Char(':'));
-        const qsizetype at = wide < 0 ? narrow : (narrow < 0 ? wide : qMin(wide, narrow));
-        if (at < 0)
-            out << p;
-        else
-            out << p.left(at).trimmed() + QLatin1Char(':') + p.mid(at + 1).trimmed();
-    }
-    return out.join(QLatin1Char('/'));
+    return MarketOrderRules::JoinStylePairs(MarketOrderRules::StylePairs(CellText(attributes)));
 }
 
 enum class Kind { None, Orders, Items };
@@ -189,12 +266,12 @@ const QStringList& ItemCaptions()
     return c;
 }
 
-Kind KindOf(const Table& t)
+Kind KindOf(const QStringList& header)
 {
-    if (!t.header.contains(QStringLiteral("订单编号")))
+    if (!header.contains(QStringLiteral("订单编号")))
         return Kind::None;
     int orders = 0, items = 0;
-    for (const QString& c : t.header) {
+    for (const QString& c : header) {
         orders += OrderCaptions().contains(c) ? 1 : 0;
         items += ItemCaptions().contains(c) ? 1 : 0;
     }
@@ -215,6 +292,15 @@ public:
                 m_index.insert(header[i], i);
     }
     bool Has(const QString& caption) const { return m_index.contains(caption); }
+    // The positions of the captions the file has.
+    QList<int> Indexes(const QStringList& captions) const
+    {
+        QList<int> out;
+        for (const QString& c : captions)
+            if (const int i = m_index.value(c, -1); i >= 0)
+                out << i;
+        return out;
+    }
     QString Cell(const QStringList& row, const QString& caption) const
     {
         const int i = m_index.value(caption, -1);
@@ -232,6 +318,339 @@ private:
     QHash<QString, int> m_index;
 };
 
+// CSV split as the text comes, piece by piece: rows are handed on as they end, each with
+// the line where it starts. Comma separated, or tab separated when the first line has
+// tabs and no commas; quotes around cells, "" inside them, line breaks inside quoted
+// cells (CR LF counts as one). Rows whose cells are all blank are dropped.
+class CsvSplitter {
+public:
+    // `row` gets the cells and the line; returning false stops the splitting.
+    explicit CsvSplitter(std::function<bool(QStringList&, int)> row) : m_row(std::move(row)) {}
+    // Only these columns' texts are kept (the others come as empty cells); empty: all.
+    void SetWanted(const QList<int>& columns)
+    {
+        m_wanted.clear();
+        for (int c : columns)
+            if (c >= 0) {
+                if (c >= m_wanted.size())
+                    m_wanted.resize(c + 1, false);
+                m_wanted[c] = true;
+            }
+    }
+
+    // False once the row handler asked to stop.
+    bool Feed(QStringView text)
+    {
+        if (!m_sepKnown) {
+            m_pending += text;
+            const qsizetype end = m_pending.indexOf(QLatin1Char('\n'));
+            if (end < 0)
+                return true;
+            return DecideAndFeedPending(end);
+        }
+        const qsizetype n = text.size();
+        qsizetype i = 0;
+        while (i < n) {
+            // A run of plain characters goes into the cell at once.
+            qsizetype j = i;
+            if (m_quoted && !m_quotePending) {
+                while (j < n && text[j] != QLatin1Char('"') && text[j] != QLatin1Char('\r') && text[j] != QLatin1Char('\n'))
+                    ++j;
+                if (j > i)
+                    m_crInQuote = false;
+            } else if (!m_quoted) {
+                while (j < n && text[j] != QLatin1Char('"') && text[j] != m_sep && text[j] != QLatin1Char('\r')
+                       && text[j] != QLatin1Char('\n'))
+                    ++j;
+                if (j > i) {
+                    m_afterCr = false;
+                    for (qsizetype k = i; k < j && !m_cellStarted; ++k)
+                        m_cellStarted = !text[k].isSpace();
+                }
+            }
+            if (j > i) {
+                if (Keeping())
+                    m_cell.append(text.mid(i, j - i));
+                i = j;
+                continue;
+            }
+            if (!Char(text[i++]))
+                return false;
+        }
+        return true;
+    }
+    // Ends the text; false with `error` for a quote that never closed.
+    bool Finish(QString* error)
+    {
+        if (!m_sepKnown && !DecideAndFeedPending(m_pending.size()))
+            return true;
+        if (m_quotePending) {
+            m_quotePending = false;
+            m_quoted = false;
+        }
+        if (m_quoted) {
+            if (error)
+                *error = QStringLiteral("第%1行的引号没有结束").arg(m_quoteLine);
+            return false;
+        }
+        if (!m_cell.isEmpty() || !m_cells.isEmpty())
+            EndRow();
+        return true;
+    }
+
+private:
+    bool DecideAndFeedPending(qsizetype firstLineEnd)
+    {
+        const QStringView firstLine = QStringView(m_pending).left(firstLineEnd);
+        m_sep = firstLine.contains(QLatin1Char('\t')) && !firstLine.contains(QLatin1Char(',')) ? QLatin1Char('\t')
+                                                                                                : QLatin1Char(',');
+        m_sepKnown = true;
+        const QString pending = std::move(m_pending);
+        m_pending.clear();
+        return Feed(pending);
+    }
+
+    bool Char(QChar c)
+    {
+        if (m_quoted) {
+            if (m_quotePending) {
+                m_quotePending = false;
+                if (c == QLatin1Char('"')) {
+                    if (Keeping())
+                        m_cell += c; // "" inside quotes
+                    return true;
+                }
+                m_quoted = false; // the closing quote; this character is read outside
+            } else if (c == QLatin1Char('"')) {
+                m_quotePending = true;
+                return true;
+            } else {
+                if (c == QLatin1Char('\n')) {
+                    if (m_crInQuote) { // CR LF is one line break
+                        m_crInQuote = false;
+                        return true;
+                    }
+                    ++m_line;
+                } else if (c == QLatin1Char('\r')) {
+                    ++m_line;
+                    m_crInQuote = true;
+                    if (Keeping())
+                        m_cell += QLatin1Char('\n');
+                    return true;
+                }
+                m_crInQuote = false;
+                if (Keeping())
+                    m_cell += c;
+                return true;
+            }
+        }
+        const bool afterCr = m_afterCr;
+        m_afterCr = false;
+        if (c == QLatin1Char('"') && !m_cellStarted) {
+            m_quoted = true;
+            m_crInQuote = false;
+            m_cellStarted = true;
+            m_quoteLine = m_line;
+        } else if (c == m_sep) {
+            EndCell();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\n') && afterCr)
+                return true; // the LF of CR LF
+            m_afterCr = c == QLatin1Char('\r');
+            const bool go = EndRow();
+            ++m_line;
+            m_rowLine = m_line;
+            return go;
+        } else {
+            if (Keeping())
+                m_cell += c;
+            if (!c.isSpace())
+                m_cellStarted = true;
+        }
+        return true;
+    }
+    bool Keeping() const { return m_wanted.isEmpty() || (m_column < m_wanted.size() && m_wanted[m_column]); }
+    void EndCell()
+    {
+        m_cells << (Keeping() ? m_cell : QString());
+        m_cell.clear();
+        m_cellStarted = false;
+        ++m_column;
+    }
+    bool EndRow()
+    {
+        EndCell();
+        bool empty = true;
+        for (qsizetype c = 0; c < m_cells.size() && empty; ++c)
+            for (const QChar ch : m_cells[c])
+                if (!ch.isSpace()) {
+                    empty = false;
+                    break;
+                }
+        bool go = true;
+        if (!empty)
+            go = m_row(m_cells, m_rowLine);
+        m_cells.clear();
+        m_column = 0;
+        return go;
+    }
+
+    std::function<bool(QStringList&, int)> m_row;
+    bool m_sepKnown = false;
+    QString m_pending;
+    QChar m_sep = QLatin1Char(',');
+    bool m_quoted = false, m_quotePending = false, m_crInQuote = false, m_afterCr = false, m_cellStarted = false;
+    QString m_cell;
+    QStringList m_cells;
+    QList<bool> m_wanted;
+    int m_column = 0;
+    int m_line = 1, m_rowLine = 1, m_quoteLine = 0;
+};
+
+enum class Encoding { Utf8, Utf16LE, Utf16BE, Gb18030 };
+
+QStringDecoder DecoderFor(Encoding e)
+{
+    switch (e) {
+    case Encoding::Utf8:
+        return QStringDecoder(QStringDecoder::Utf8);
+    case Encoding::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE);
+    case Encoding::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE);
+    case Encoding::Gb18030:
+        break;
+    }
+    QStringDecoder gb("GB18030");
+    return gb.isValid() ? std::move(gb) : QStringDecoder("GBK");
+}
+
+// One file of the pair: its encoding, its header row, and passes over its rows.
+class CsvFile {
+public:
+    CsvFile(const QString& path, qint64 chunkBytes) : m_path(path), m_chunk(qMax<qint64>(chunkBytes, 16)) {}
+
+    QString Path() const { return m_path; }
+    QString Name() const { return FileName(m_path); }
+    qint64 Size() const { return m_size; }
+    const QStringList& Header() const { return m_header; }
+
+    // Opens the file, finds its text encoding (a file that is UTF-8 throughout is read as
+    // UTF-8, else as GBK; a byte-order mark decides) and reads its header row. Empty when
+    // it can, else the refusal.
+    QString Open(const std::function<bool(qint64)>& progress, bool* stopped)
+    {
+        QFile file(m_path);
+        if (!file.exists())
+            return QStringLiteral("文件“%1”不存在").arg(Name());
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件“%1”：%2").arg(Name(), file.errorString());
+        m_size = file.size();
+        const QByteArray start = file.peek(3);
+        if (start.startsWith("\xEF\xBB\xBF")) {
+            m_encoding = Encoding::Utf8;
+            m_skip = 3;
+        } else if (start.startsWith("\xFF\xFE")) {
+            m_encoding = Encoding::Utf16LE;
+            m_skip = 2;
+        } else if (start.startsWith("\xFE\xFF")) {
+            m_encoding = Encoding::Utf16BE;
+            m_skip = 2;
+        } else {
+            m_encoding = IsUtf8(file, progress, stopped) ? Encoding::Utf8 : Encoding::Gb18030;
+            if (*stopped)
+                return QString();
+        }
+        // The header row: the first row of the file.
+        return Rows([&](QStringList& row, int) {
+            for (const QString& caption : row)
+                m_header << CellText(caption);
+            return false;
+        }, true, {}, stopped);
+    }
+
+    // Hands every row after the header (with `withHeader`, the header row too) to `row`
+    // (cells and line), until it returns false; `progress` gets the bytes read of this
+    // pass. Returns the refusal when the file cannot be read (text that does not decode,
+    // a quote that never closes); `stopped` set when progress asked to stop.
+    QString Rows(const std::function<bool(QStringList&, int)>& row, bool withHeader,
+                 const std::function<bool(qint64)>& progress, bool* stopped, const QList<int>& wanted = {}) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法读取文件“%1”：%2").arg(Name(), file.errorString());
+        file.seek(m_skip);
+        QStringDecoder decoder = DecoderFor(m_encoding);
+        const QString undecodable =
+            QStringLiteral("文件“%1”不是订单列表文件（文字编码无法识别，应为GBK或UTF-8的CSV文件）").arg(Name());
+        if (!decoder.isValid())
+            return undecodable;
+        bool first = true;
+        CsvSplitter* me = nullptr;
+        CsvSplitter splitter([&](QStringList& cells, int line) {
+            if (first) {
+                first = false;
+                if (!wanted.isEmpty())
+                    me->SetWanted(wanted); // the data rows: only the cells read
+                if (!withHeader)
+                    return true;
+            }
+            return row(cells, line);
+        });
+        me = &splitter;
+        qint64 done = m_skip;
+        while (!file.atEnd()) {
+            const QByteArray bytes = file.read(m_chunk);
+            if (bytes.isEmpty())
+                break;
+            done += bytes.size();
+            const QString text = decoder.decode(bytes);
+            if (decoder.hasError() || text.contains(QChar(0)))
+                return undecodable;
+            if (!splitter.Feed(text))
+                return QString(); // the handler has what it wanted
+            if (progress && !progress(done)) {
+                *stopped = true;
+                return QString();
+            }
+        }
+        QString error;
+        if (!splitter.Finish(&error))
+            return QStringLiteral("文件“%1”格式有误：%2").arg(Name(), error);
+        return QString();
+    }
+
+private:
+    // True when the whole file is UTF-8.
+    bool IsUtf8(QFile& file, const std::function<bool(qint64)>& progress, bool* stopped) const
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        file.seek(0);
+        qint64 done = 0;
+        while (!file.atEnd()) {
+            const QByteArray bytes = file.read(m_chunk);
+            if (bytes.isEmpty())
+                break;
+            done += bytes.size();
+            const QString text = decoder.decode(bytes); // decoded only when taken as text
+            if (decoder.hasError())
+                return false;
+            if (progress && !progress(done)) {
+                *stopped = true;
+                return true;
+            }
+        }
+        return true;
+    }
+
+    QString m_path;
+    qint64 m_chunk;
+    qint64 m_size = 0;
+    Encoding m_encoding = Encoding::Utf8;
+    qint64 m_skip = 0;
+    QStringList m_header;
+};
+
 } // namespace
 
 bool DecodeText(const QByteArray& bytes, QString* text)
@@ -246,92 +665,28 @@ bool DecodeText(const QByteArray& bytes, QString* text)
         return true;
     };
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return decode(QStringDecoder(QStringDecoder::Utf8), 3);
+        return decode(DecoderFor(Encoding::Utf8), 3);
     if (bytes.startsWith("\xFF\xFE"))
-        return decode(QStringDecoder(QStringDecoder::Utf16LE), 2);
+        return decode(DecoderFor(Encoding::Utf16LE), 2);
     if (bytes.startsWith("\xFE\xFF"))
-        return decode(QStringDecoder(QStringDecoder::Utf16BE), 2);
-    if (decode(QStringDecoder(QStringDecoder::Utf8), 0))
+        return decode(DecoderFor(Encoding::Utf16BE), 2);
+    if (decode(DecoderFor(Encoding::Utf8), 0))
         return true;
-    QStringDecoder gb("GB18030");
-    return decode(gb.isValid() ? std::move(gb) : QStringDecoder("GBK"), 0);
+    return decode(DecoderFor(Encoding::Gb18030), 0);
 }
 
 bool ParseCsv(const QString& text, Table* table)
 {
-    // The separator: a comma, or a tab for a tab-separated header row.
-    const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
-    const QString firstLine = text.left(firstEnd < 0 ? text.size() : firstEnd);
-    const QChar sep = firstLine.contains(QLatin1Char('\t')) && !firstLine.contains(QLatin1Char(','))
-                          ? QLatin1Char('\t') : QLatin1Char(',');
-
     QList<QStringList> rows;
     QList<int> lines;
-    QStringList row;
-    QString cell;
-    bool quoted = false;    // inside quotes
-    bool cellStarted = false;
-    int line = 1, rowLine = 1, quoteLine = 0;
-    auto endCell = [&] {
-        row << cell;
-        cell.clear();
-        cellStarted = false;
-    };
-    auto endRow = [&] {
-        endCell();
-        bool empty = true;
-        for (const QString& c : row)
-            empty = empty && c.trimmed().isEmpty();
-        if (!empty) {
-            rows << row;
-            lines << rowLine;
-        }
-        row.clear();
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    cell += QLatin1Char('"');
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                if (c == QLatin1Char('\n'))
-                    ++line;
-                if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                    continue; // a CRLF inside a cell is one line break
-                cell += c == QLatin1Char('\r') ? QLatin1Char('\n') : c;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"') && !cellStarted) {
-            quoted = true;
-            cellStarted = true;
-            quoteLine = line;
-        } else if (c == sep) {
-            endCell();
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endRow();
-            ++line;
-            rowLine = line;
-        } else {
-            cell += c;
-            if (!c.isSpace())
-                cellStarted = true;
-        }
-    }
-    if (quoted) {
-        table->error = QStringLiteral("第%1行的引号没有结束").arg(quoteLine);
+    CsvSplitter splitter([&](QStringList& cells, int line) {
+        rows << cells;
+        lines << line;
+        return true;
+    });
+    splitter.Feed(text);
+    if (!splitter.Finish(&table->error))
         return false;
-    }
-    if (!cell.isEmpty() || !row.isEmpty())
-        endRow();
     if (rows.isEmpty())
         return true;
     table->header.clear();
@@ -346,162 +701,345 @@ bool ParseCsv(const QString& text, Table* table)
 Table ReadTable(const QString& path)
 {
     Table t;
-    QFile file(path);
-    if (!file.exists()) {
-        t.error = QStringLiteral("文件“%1”不存在").arg(FileName(path));
+    CsvFile file(path, 256 * 1024);
+    bool stopped = false;
+    t.error = file.Open({}, &stopped);
+    if (!t.error.isEmpty())
         return t;
-    }
-    if (file.size() > kMaxFileSize) {
-        t.error = QStringLiteral("文件“%1”太大，不是订单列表文件").arg(FileName(path));
-        return t;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        t.error = QStringLiteral("无法读取文件“%1”：%2").arg(FileName(path), file.errorString());
-        return t;
-    }
-    const QByteArray bytes = file.readAll();
-    QString text;
-    if (!DecodeText(bytes, &text)) {
-        t.error = QStringLiteral("文件“%1”不是订单列表文件（文字编码无法识别，应为GBK或UTF-8的CSV文件）").arg(FileName(path));
-        return t;
-    }
-    if (!ParseCsv(text, &t)) {
-        t.error = QStringLiteral("文件“%1”格式有误：%2").arg(FileName(path), t.error);
-        t.header.clear();
-        t.rows.clear();
-        t.lines.clear();
+    t.header = file.Header();
+    if (const QString why = file.Rows([&](QStringList& cells, int line) {
+            t.rows << cells;
+            t.lines << line;
+            return true;
+        }, false, {}, &stopped); !why.isEmpty()) {
+        t = Table();
+        t.error = why;
     }
     return t;
 }
 
+namespace {
+
+// One row of the items file as the reading keeps it until its order is read: the texts
+// that repeat (names, styles, states) shared.
+struct ItemRow {
+    QString PdtName, StyleStr, State, Reason;
+    double Price = 0, Amount = 0;
+    int Next = -1; // the next item of the same order
+};
+
+class PairReader {
+public:
+    PairReader(const QString& a, const QString& b, const Handlers& handlers, qint64 chunk)
+        : m_a(a, chunk), m_b(b, chunk), m_handlers(handlers)
+    {
+    }
+
+    ReadEnd Read(QString* refusal)
+    {
+        using namespace MarketOrderRules;
+        // The bytes of every pass: each file's encoding is checked over the whole file,
+        // the orders file is read twice and the items file once.
+        qint64 sizes[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const QFileInfo info(i == 0 ? m_a.Path() : m_b.Path());
+            sizes[i] = info.exists() ? info.size() : 0;
+            if (sizes[i] > kMaxFileSize) {
+                *refusal = QStringLiteral("文件“%1”太大，不是订单列表文件").arg(info.fileName());
+                return ReadEnd::Refused;
+            }
+        }
+        m_total = 2 * (sizes[0] + sizes[1]) + std::max(sizes[0], sizes[1]);
+        for (CsvFile* f : {&m_a, &m_b}) {
+            const QString why = f->Open(Tell(), &m_stopped);
+            if (m_stopped)
+                return ReadEnd::Stopped;
+            if (!why.isEmpty()) {
+                *refusal = why;
+                return ReadEnd::Refused;
+            }
+            m_base += f->Size();
+        }
+        const Kind ka = KindOf(m_a.Header()), kb = KindOf(m_b.Header());
+        for (const auto& [f, k] : {std::pair{&m_a, ka}, std::pair{&m_b, kb}}) {
+            if (f->Header().isEmpty()) {
+                *refusal = QStringLiteral("文件“%1”是空的，不是订单列表文件").arg(f->Name());
+                return ReadEnd::Refused;
+            }
+            if (k == Kind::None) {
+                *refusal = QStringLiteral("文件“%1”不是订单列表文件：第一行应是“订单编号”“买家会员名”等列名（订单文件）"
+                                          "或“订单编号”“标题”“价格”“购买数量”等列名（宝贝明细文件）")
+                               .arg(f->Name());
+                return ReadEnd::Refused;
+            }
+        }
+        if (ka == kb) {
+            *refusal = ka == Kind::Orders ? QStringLiteral("两个文件都是订单文件，请选择一个订单文件和一个宝贝明细文件")
+                                          : QStringLiteral("两个文件都是宝贝明细文件，请选择一个订单文件和一个宝贝明细文件");
+            return ReadEnd::Refused;
+        }
+        const CsvFile& orders = ka == Kind::Orders ? m_a : m_b;
+        const CsvFile& items = ka == Kind::Orders ? m_b : m_a;
+        m_total = m_base + 2 * orders.Size() + items.Size();
+        m_base = std::min(m_base, m_total);
+        const Columns oc(orders.Header()), ic(items.Header());
+        if (const QString m = oc.Missing({m_number, m_nick, m_paid, m_state, m_created}); !m.isEmpty()) {
+            *refusal = QStringLiteral("订单文件“%1”缺少“%2”列，不能导入").arg(orders.Name(), m);
+            return ReadEnd::Refused;
+        }
+        if (const QString m = ic.Missing({m_number, m_title, m_price, m_amount}); !m.isEmpty()) {
+            *refusal = QStringLiteral("宝贝明细文件“%1”缺少“%2”列，不能导入").arg(items.Name(), m);
+            return ReadEnd::Refused;
+        }
+
+        // First pass over the orders: the numbers, and the line of a number's second row.
+        if (const QString why = orders.Rows([&](QStringList& row, int line) {
+                const QString id = OrderNumber(oc.Cell(row, m_number));
+                if (id.isEmpty() || IsSpreadsheetNumber(id))
+                    return true;
+                auto it = m_numbers.find(id);
+                if (it == m_numbers.end())
+                    m_numbers.insert(id, 0);
+                else if (*it == 0)
+                    *it = line;
+                return true;
+            }, false, Tell(), &m_stopped, oc.Indexes({m_number})); !why.isEmpty()) {
+            *refusal = why;
+            return ReadEnd::Refused;
+        }
+        if (m_stopped)
+            return ReadEnd::Stopped;
+        m_base += orders.Size();
+
+        // The items, kept by order number; rows that belong to no order are refused.
+        QList<MarketFileProblem> loose;
+        const bool itemStates = ic.Has(m_state);
+        if (const QString why = items.Rows([&](QStringList& row, int line) {
+                const auto where = [line] { return QStringLiteral("宝贝明细文件第%1行：").arg(line); };
+                const QString id = OrderNumber(ic.Cell(row, m_number));
+                if (id.isEmpty()) {
+                    loose << MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")};
+                    return true;
+                }
+                if (!m_numbers.contains(id) && !IsSpreadsheetNumber(id)) {
+                    loose << MarketFileProblem{id, where() + QStringLiteral("订单%1不在订单文件中").arg(id)};
+                    return true;
+                }
+                ItemRow item;
+                item.PdtName = Shared(ic.Cell(row, m_title));
+                item.StyleStr = Shared(StyleText(ic.Cell(row, m_attributes)));
+                if (itemStates)
+                    item.State = Shared(KnownState(ic.Cell(row, m_state)));
+                QString reason;
+                if (item.PdtName.isEmpty())
+                    reason = QStringLiteral("没有宝贝标题");
+                const QString priceReason = CheckNumber(ic.Cell(row, m_price), Number::Price, &item.Price);
+                const QString amountReason = CheckNumber(ic.Cell(row, m_amount), Number::Amount, &item.Amount);
+                for (const QString& r : {priceReason, amountReason})
+                    if (reason.isEmpty())
+                        reason = r;
+                if (!reason.isEmpty())
+                    item.Reason = where() + reason;
+                const int index = int(m_items.size());
+                auto chain = m_chains.find(id);
+                if (chain == m_chains.end())
+                    m_chains.insert(id, {index, index});
+                else {
+                    m_items[chain->second].Next = index;
+                    chain->second = index;
+                }
+                m_items.push_back(std::move(item));
+                return true;
+            }, false, Tell(), &m_stopped, ic.Indexes({m_number, m_title, m_attributes, m_state, m_price, m_amount}));
+            !why.isEmpty()) {
+            *refusal = why;
+            return ReadEnd::Refused;
+        }
+        if (m_stopped)
+            return ReadEnd::Stopped;
+        m_base += items.Size();
+        m_shared.clear();
+
+        // Nothing refuses the pair from here on: both files were read through.
+        for (const MarketFileProblem& p : loose)
+            Problem(p);
+        loose.clear();
+
+        const bool refunds = oc.Has(m_refund);
+        const QString shopColumn = oc.Has(m_shopName) ? m_shopName : (oc.Has(m_shopId) ? m_shopId : QString());
+        if (const QString why = orders.Rows([&](QStringList& row, int line) {
+                const auto where = [line] { return QStringLiteral("订单文件第%1行：").arg(line); };
+                MarketFileOrder o;
+                o.OrderId = OrderNumber(oc.Cell(row, m_number));
+                if (o.OrderId.isEmpty()) {
+                    Problem(MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")});
+                    return true;
+                }
+                const bool spreadsheet = IsSpreadsheetNumber(o.OrderId);
+                int second = 0;
+                if (!spreadsheet) {
+                    auto seen = m_numbers.find(o.OrderId);
+                    if (seen == m_numbers.end() || *seen < 0)
+                        return true; // a later row of a number: its first row is refused
+                    second = *seen;
+                    *seen = -1; // handed on
+                }
+                o.NickName = oc.Cell(row, m_nick);
+                o.UserName = oc.Cell(row, QStringLiteral("收货人姓名"));
+                o.PostType = oc.Cell(row, QStringLiteral("运送方式"));
+                o.RemarkState = oc.Cell(row, QStringLiteral("评价状态"));
+                if (!shopColumn.isEmpty())
+                    o.Shop = oc.Cell(row, shopColumn);
+                QString reason;
+                if (spreadsheet)
+                    reason = SpreadsheetNumberReason(o.OrderId);
+                if (reason.isEmpty() && second > 0)
+                    reason = QStringLiteral("订单文件第%1行：订单%2在订单文件中出现了不止一次").arg(second).arg(o.OrderId);
+                const QString stateText = oc.Cell(row, m_state);
+                o.State = KnownState(stateText);
+                if (o.State.isEmpty()) {
+                    o.State = stateText;
+                    if (reason.isEmpty())
+                        reason = QStringLiteral("订单状态“%1”无法识别").arg(stateText);
+                }
+                const QString timeText = oc.Cell(row, m_created);
+                o.OrderDate = ParseOrderTime(timeText);
+                if (reason.isEmpty() && !o.OrderDate.isValid())
+                    reason = QStringLiteral("订单创建时间“%1”无法识别").arg(timeText);
+                double paid = 0, refund = 0;
+                if (const QString r = CheckNumber(oc.Cell(row, m_paid), Number::Total, &paid); reason.isEmpty())
+                    reason = r;
+                const QString fee = oc.Cell(row, QStringLiteral("买家应付邮费"));
+                if (!fee.isEmpty())
+                    if (const QString r = CheckNumber(fee, Number::PostFee, &o.PostFee); reason.isEmpty())
+                        reason = r;
+                const QString refundText = refunds ? oc.Cell(row, m_refund) : QString();
+                if (!refundText.isEmpty())
+                    if (const QString r = CheckNumber(refundText, Number::Refund, &refund); reason.isEmpty())
+                        reason = r;
+                if (!reason.isEmpty() && !reason.startsWith(QStringLiteral("订单文件第")))
+                    reason = where() + reason;
+
+                // Its items, in file order.
+                QString itemReason;
+                double closedValue = 0;
+                bool anyOpen = false;
+                if (const auto chain = m_chains.constFind(o.OrderId); chain != m_chains.constEnd()) {
+                    for (int i = chain->first; i >= 0; i = m_items[i].Next) {
+                        const ItemRow& item = m_items[i];
+                        MarketFileLine l{item.PdtName, item.StyleStr, item.Price, item.Amount, item.State};
+                        if (itemReason.isEmpty())
+                            itemReason = item.Reason;
+                        if (l.Closed())
+                            closedValue += l.Price * l.Amount;
+                        else
+                            anyOpen = true;
+                        o.Lines << l;
+                    }
+                    if (!spreadsheet)
+                        m_chains.erase(chain); // each order takes its items once
+                }
+                if (reason.isEmpty())
+                    reason = itemReason;
+                if (reason.isEmpty() && o.Lines.isEmpty())
+                    reason = QStringLiteral("宝贝明细文件中没有订单%1的宝贝").arg(o.OrderId);
+                const bool closedOrder = o.State == ClosedState();
+                if (reason.isEmpty() && !closedOrder && !anyOpen)
+                    reason = where() + QStringLiteral("订单%1的宝贝都已在网店交易关闭（退款），订单状态却是“%2”")
+                                         .arg(o.OrderId, o.State);
+                // What the seller received: the refunds are no sale.
+                o.TotalPrice = paid;
+                if (!closedOrder) {
+                    const double less = refund > 0 ? refund : closedValue;
+                    o.TotalPrice = std::max(0.0, paid - less);
+                }
+                if (reason.isEmpty()) {
+                    if (m_handlers.Order)
+                        m_handlers.Order(o);
+                } else {
+                    Problem(MarketFileProblem{o.OrderId, reason, true, o});
+                }
+                return true;
+            }, false, Tell(), &m_stopped,
+            oc.Indexes({m_number, m_nick, m_paid, m_state, m_created, m_refund, m_shopName, m_shopId,
+                        QStringLiteral("收货人姓名"), QStringLiteral("运送方式"), QStringLiteral("评价状态"),
+                        QStringLiteral("买家应付邮费")}));
+            !why.isEmpty()) {
+            *refusal = why;
+            return ReadEnd::Refused;
+        }
+        return m_stopped ? ReadEnd::Stopped : ReadEnd::Done;
+    }
+
+private:
+    void Problem(const MarketFileProblem& p)
+    {
+        if (m_handlers.Problem)
+            m_handlers.Problem(p);
+    }
+
+    // The progress of the pass under way, as bytes of the whole reading.
+    std::function<bool(qint64)> Tell()
+    {
+        if (!m_handlers.Progress)
+            return {};
+        return [this](qint64 done) {
+            // Never backwards: a file read again in another encoding counts once.
+            m_told = std::max(m_told, std::min(m_base + done, m_total));
+            return m_handlers.Progress(m_told, m_total);
+        };
+    }
+
+    // One copy of each repeated text.
+    QString Shared(const QString& text)
+    {
+        if (text.isEmpty())
+            return QString();
+        const auto it = m_shared.constFind(text);
+        if (it != m_shared.constEnd())
+            return *it;
+        m_shared.insert(text);
+        return text;
+    }
+
+    CsvFile m_a, m_b;
+    const Handlers& m_handlers;
+    bool m_stopped = false;
+    qint64 m_base = 0, m_total = 0, m_told = 0;
+    QHash<QString, int> m_numbers; // order number -> line of its second row (0: once; -1: handed on)
+    std::vector<ItemRow> m_items;
+    QHash<QString, std::pair<int, int>> m_chains; // order number -> its first and last item
+    QSet<QString> m_shared;
+    const QString m_number = QStringLiteral("订单编号"), m_nick = QStringLiteral("买家会员名"),
+                  m_paid = QStringLiteral("买家实际支付金额"), m_state = QStringLiteral("订单状态"),
+                  m_created = QStringLiteral("订单创建时间"), m_title = QStringLiteral("标题"),
+                  m_price = QStringLiteral("价格"), m_amount = QStringLiteral("购买数量"),
+                  m_attributes = QStringLiteral("商品属性"), m_refund = QStringLiteral("退款金额"),
+                  m_shopName = QStringLiteral("店铺名称"), m_shopId = QStringLiteral("店铺Id");
+};
+
+} // namespace
+
+ReadEnd ReadPair(const QString& pathA, const QString& pathB, const Handlers& handlers, QString* refusal,
+                 qint64 chunkBytes)
+{
+    QString why;
+    PairReader reader(pathA, pathB, handlers, chunkBytes);
+    const ReadEnd end = reader.Read(&why);
+    if (refusal)
+        *refusal = why;
+    return end;
+}
+
 MarketFiles Read(const QString& pathA, const QString& pathB)
 {
-    using namespace MarketOrderRules;
     MarketFiles result;
-    const Table a = ReadTable(pathA), b = ReadTable(pathB);
-    for (const Table* t : {&a, &b})
-        if (!t->error.isEmpty()) {
-            result.Refusal = t->error;
-            return result;
-        }
-    const Kind ka = KindOf(a), kb = KindOf(b);
-    for (const auto& [t, k, path] : {std::tuple{&a, ka, pathA}, std::tuple{&b, kb, pathB}}) {
-        if (t->header.isEmpty()) {
-            result.Refusal = QStringLiteral("文件“%1”是空的，不是订单列表文件").arg(FileName(path));
-            return result;
-        }
-        if (k == Kind::None) {
-            result.Refusal = QStringLiteral("文件“%1”不是订单列表文件：第一行应是“订单编号”“买家会员名”等列名（订单文件）"
-                                            "或“订单编号”“标题”“价格”“购买数量”等列名（宝贝明细文件）")
-                                 .arg(FileName(path));
-            return result;
-        }
-    }
-    if (ka == kb) {
-        result.Refusal = ka == Kind::Orders
-                             ? QStringLiteral("两个文件都是订单文件，请选择一个订单文件和一个宝贝明细文件")
-                             : QStringLiteral("两个文件都是宝贝明细文件，请选择一个订单文件和一个宝贝明细文件");
-        return result;
-    }
-    const Table& orders = ka == Kind::Orders ? a : b;
-    const Table& items = ka == Kind::Orders ? b : a;
-    const QString ordersName = FileName(ka == Kind::Orders ? pathA : pathB);
-    const QString itemsName = FileName(ka == Kind::Orders ? pathB : pathA);
-
-    const Columns oc(orders.header), ic(items.header);
-    const QString o1 = QStringLiteral("订单编号"), nick = QStringLiteral("买家会员名"),
-                  paid = QStringLiteral("买家实际支付金额"), state = QStringLiteral("订单状态"),
-                  created = QStringLiteral("订单创建时间"), title = QStringLiteral("标题"), price = QStringLiteral("价格"),
-                  amount = QStringLiteral("购买数量"), attrs = QStringLiteral("商品属性");
-    if (const QString m = oc.Missing({o1, nick, paid, state, created}); !m.isEmpty()) {
-        result.Refusal = QStringLiteral("订单文件“%1”缺少“%2”列，不能导入").arg(ordersName, m);
-        return result;
-    }
-    if (const QString m = ic.Missing({o1, title, price, amount}); !m.isEmpty()) {
-        result.Refusal = QStringLiteral("宝贝明细文件“%1”缺少“%2”列，不能导入").arg(itemsName, m);
-        return result;
-    }
-
-    // The orders, each with the first reason it cannot be used.
-    QList<MarketFileOrder> all;
-    QStringList reasons;
-    QHash<QString, int> byId;
-    auto refuse = [&](int index, const QString& reason) {
-        if (reasons[index].isEmpty())
-            reasons[index] = reason;
-    };
-    for (int r = 0; r < orders.rows.size(); ++r) {
-        const QStringList& row = orders.rows[r];
-        const QString where = QStringLiteral("订单文件第%1行：").arg(orders.lines[r]);
-        MarketFileOrder o;
-        o.OrderId = OrderNumber(oc.Cell(row, o1));
-        if (o.OrderId.isEmpty()) {
-            result.Problems << MarketFileProblem{QString(), where + QStringLiteral("没有订单编号")};
-            continue;
-        }
-        if (const auto seen = byId.constFind(o.OrderId); seen != byId.constEnd()) {
-            refuse(*seen, where + QStringLiteral("订单%1在订单文件中出现了不止一次").arg(o.OrderId));
-            continue;
-        }
-        o.NickName = oc.Cell(row, nick);
-        o.UserName = oc.Cell(row, QStringLiteral("收货人姓名"));
-        o.PostType = oc.Cell(row, QStringLiteral("运送方式"));
-        o.RemarkState = oc.Cell(row, QStringLiteral("评价状态"));
-        QString reason;
-        const QString stateText = oc.Cell(row, state);
-        o.State = KnownState(stateText);
-        if (o.State.isEmpty())
-            reason = QStringLiteral("订单状态“%1”无法识别").arg(stateText);
-        const QString timeText = oc.Cell(row, created);
-        o.OrderDate = ParseOrderTime(timeText);
-        if (reason.isEmpty() && !o.OrderDate.isValid())
-            reason = QStringLiteral("订单创建时间“%1”无法识别").arg(timeText);
-        if (reason.isEmpty())
-            reason = CheckNumber(oc.Cell(row, paid), Number::Total, &o.TotalPrice);
-        const QString fee = oc.Cell(row, QStringLiteral("买家应付邮费"));
-        if (reason.isEmpty() && !fee.isEmpty())
-            reason = CheckNumber(fee, Number::PostFee, &o.PostFee);
-        byId.insert(o.OrderId, int(all.size()));
-        all << o;
-        reasons << (reason.isEmpty() ? QString() : where + reason);
-    }
-
-    // The items, in file order, to their orders.
-    for (int r = 0; r < items.rows.size(); ++r) {
-        const QStringList& row = items.rows[r];
-        const QString where = QStringLiteral("宝贝明细文件第%1行：").arg(items.lines[r]);
-        const QString id = OrderNumber(ic.Cell(row, o1));
-        if (id.isEmpty()) {
-            result.Problems << MarketFileProblem{QString(), where + QStringLiteral("没有订单编号")};
-            continue;
-        }
-        const auto at = byId.constFind(id);
-        if (at == byId.constEnd()) {
-            result.Problems << MarketFileProblem{id, where + QStringLiteral("订单%1不在订单文件中").arg(id)};
-            continue;
-        }
-        MarketFileLine line;
-        line.PdtName = ic.Cell(row, title);
-        line.StyleStr = StyleText(ic.Cell(row, attrs));
-        QString reason;
-        if (line.PdtName.isEmpty())
-            reason = QStringLiteral("没有宝贝标题");
-        if (reason.isEmpty())
-            reason = CheckNumber(ic.Cell(row, price), Number::Price, &line.Price);
-        if (reason.isEmpty())
-            reason = CheckNumber(ic.Cell(row, amount), Number::Amount, &line.Amount);
-        if (!reason.isEmpty())
-            refuse(*at, where + reason);
-        all[*at].Lines << line;
-    }
-
-    for (int i = 0; i < all.size(); ++i) {
-        if (reasons[i].isEmpty() && all[i].Lines.isEmpty())
-            reasons[i] = QStringLiteral("宝贝明细文件中没有订单%1的宝贝").arg(all[i].OrderId);
-        if (reasons[i].isEmpty())
-            result.Orders << all[i];
-        else
-            result.Problems << MarketFileProblem{all[i].OrderId, reasons[i]};
+    Handlers h;
+    h.Order = [&](const MarketFileOrder& o) { result.Orders << o; };
+    h.Problem = [&](const MarketFileProblem& p) { result.Problems << p; };
+    if (ReadPair(pathA, pathB, h, &result.Refusal) != ReadEnd::Done) {
+        result.Orders.clear();
+        result.Problems.clear();
     }
     return result;
 }

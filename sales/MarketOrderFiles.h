@@ -5,13 +5,17 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 // The order lists a seller downloads from the marketplace's seller pages: an orders file
 // (one row per order) and an order-items file (one row per item of an order), both CSV in
 // GBK or in UTF-8 (with or without a byte-order mark). Columns are known by their header
 // captions, in any order; unknown columns are ignored. Reading turns the pair into
 // marketplace orders with their lines, ready to be stored as PdtOrder rows
-// (PdtOrderDao::AddDownloadedOrders); an order whose rows cannot be used is left out with
-// its reason, the others go on. Nothing here touches the database.
+// (PdtOrderDao::AddDownloadedOrders, PdtOrderDao::StoreMarketFiles); an order whose rows
+// cannot be used is handed on with its reason, the others go on. The files are read as
+// a stream: a file of any size is held in memory only as its items (names shared) and
+// the order numbers. Nothing here touches the database.
 
 // The checks the downloaded values must pass, shared with the import of PdtOrder rows.
 namespace MarketOrderRules {
@@ -20,13 +24,16 @@ namespace MarketOrderRules {
 // download text that starts with one of them followed by a comma or a bracket
 // ("买家已付款，等待卖家发货"). Empty when the text is none of them.
 QString KnownState(const QString& text);
+// "交易关闭": the state of an order, or of one item, the marketplace closed (refunded).
+QString ClosedState();
 
 // What a number of an order is, for its allowed range and its reason texts.
 enum class Number {
     Price,    // 价格: 0 up to 100,000,000
     Amount,   // 购买数量: above 0 up to 1,000,000
     Total,    // 订单金额: 0 up to 1,000,000,000
-    PostFee   // 邮费: 0 up to 1,000,000
+    PostFee,  // 邮费: 0 up to 1,000,000
+    Refund    // 退款金额: 0 up to 1,000,000,000
 };
 QString Caption(Number kind);
 // Reads `value` (a number, or text such as "12.50", "￥12.50", " 3 ") as the number of
@@ -37,6 +44,30 @@ QString CheckNumber(const QVariant& value, Number kind, double* out);
 // The order time of a downloaded row: "2026-03-05 10:00:00", "2026/3/5 10:00:00" or the
 // same without seconds. Invalid when the text is none of these.
 QDateTime ParseOrderTime(const QString& text);
+
+// True for an order number a spreadsheet program turned into a number in exponent form
+// ("8.8E+18", "8,80E+18"): its digits are lost.
+bool IsSpreadsheetNumber(const QString& text);
+// Why such a number is refused.
+QString SpreadsheetNumberReason(const QString& text);
+
+// One group and value of a style text.
+struct StylePair {
+    QString Group;
+    QString Value;
+    bool operator==(const StylePair&) const = default;
+};
+// The pairs of a style text, as stored ("颜色分类:红色/白色拼接/尺码:175/92A") or as the
+// items file writes it ("颜色分类：红色/白色拼接；尺码：175/92A"). Pairs are separated by
+// ";" or "；", or by "/" before a piece that holds a colon (":" or "："); a piece without
+// a colon belongs to the value before it, so a value may hold "/". The group is the text
+// before the piece's first colon, the value the rest; both trimmed. Empty pieces are
+// dropped; a first piece without a colon is a group without a value.
+QList<StylePair> StylePairs(const QString& text);
+// The stored form of the pairs: "组:值" joined by "/" ("颜色分类:红色/白色拼接/尺码:175/92A").
+QString JoinStylePairs(const QList<StylePair>& pairs);
+// One pair as the seller reads it: "颜色分类:红色".
+QString PairText(const StylePair& pair);
 } // namespace MarketOrderRules
 
 // One item row of the order-items file.
@@ -45,6 +76,11 @@ struct MarketFileLine {
     QString StyleStr; // 商品属性 as "组:值/组:值" ("颜色分类：红色；尺码：XL" -> "颜色分类:红色/尺码:XL")
     double Price = 0; // 价格
     double Amount = 0; // 购买数量
+    // The item's own state (the items file's 订单状态, as one of the five texts); empty
+    // when the file has none. A line "交易关闭" inside an order that is not closed was
+    // refunded: it is no goods sold.
+    QString State;
+    bool Closed() const { return State == MarketOrderRules::ClosedState(); }
 };
 
 // One order of the orders file with its lines from the items file, in file order.
@@ -53,18 +89,28 @@ struct MarketFileOrder {
     QDateTime OrderDate; // 订单创建时间
     QString NickName;  // 买家会员名
     QString UserName;  // 收货人姓名
-    QString State;     // 订单状态, as one of the five known texts
-    double TotalPrice = 0; // 买家实际支付金额
+    QString State;     // 订单状态, as one of the five known texts (a refused order: as written)
+    // What the seller received: 买家实际支付金额 less the refunds (退款金额 when the file
+    // has it, else the value of the lines the marketplace closed in an order that is not
+    // closed), not below 0.
+    double TotalPrice = 0;
     QString PostType;  // 运送方式
     double PostFee = 0; // 买家应付邮费
     QString RemarkState; // 评价状态
+    // The shop the file names (店铺名称, else 店铺Id); empty when the file names none.
+    QString Shop;
     QList<MarketFileLine> Lines;
 };
 
 // An order (or a row without one) left out, with its reason ("订单文件第3行：…").
 struct MarketFileProblem {
-    QString OrderId;
+    QString OrderId;   // empty: a row that belongs to no order (no number, or its order
+                       // is not in the orders file)
     QString Reason;
+    // The order as far as it could be read (numbers that could not be read are 0, an
+    // order time that could not be read is invalid), when the problem is an order's.
+    bool HasOrder = false;
+    MarketFileOrder Order;
 };
 
 struct MarketFiles {
@@ -72,7 +118,7 @@ struct MarketFiles {
     // list, a required column missing): nothing of it may be stored.
     QString Refusal;
     QList<MarketFileOrder> Orders;     // the usable orders, in the orders file's order
-    QList<MarketFileProblem> Problems; // the rows left out, in file order
+    QList<MarketFileProblem> Problems; // the rows left out
 };
 
 namespace MarketOrderFiles {
@@ -94,7 +140,24 @@ bool DecodeText(const QByteArray& bytes, QString* text);
 // `error` set for a quote that never closes.
 bool ParseCsv(const QString& text, Table* table);
 
+// What reading a pair hands on, in the orders file's order: each usable order, and each
+// refused order or row with its reason (rows of the items file that belong to no order
+// first). `Progress` is told the bytes read so far of all the reading (each file is read
+// more than once) and their total; returning false stops the reading.
+struct Handlers {
+    std::function<void(const MarketFileOrder&)> Order;
+    std::function<void(const MarketFileProblem&)> Problem;
+    std::function<bool(qint64 done, qint64 total)> Progress;
+};
+enum class ReadEnd {
+    Done,    // every order handed on
+    Refused, // the pair cannot be read (`refusal` says why): nothing was handed on
+    Stopped  // Progress asked to stop: what was handed on is incomplete
+};
 // Reads an orders file and an items file, given in either order (each is recognised by
-// its captions).
+// its captions). `chunkBytes` is how much of a file is read at a time.
+ReadEnd ReadPair(const QString& pathA, const QString& pathB, const Handlers& handlers, QString* refusal,
+                 qint64 chunkBytes = 256 * 1024);
+// The same, every order and problem collected.
 MarketFiles Read(const QString& pathA, const QString& pathB);
 } // namespace MarketOrderFiles

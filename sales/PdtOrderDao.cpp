@@ -9,6 +9,8 @@
 #include "core/SysDao.h"
 #include "core/Transaction.h"
 #include "core/Utils.h"
+#include "partners/ShopDao.h"
+#include "partners/WarehouseDao.h"
 #include "products/PdtStyleDao.h"
 #include "sales/MarketOrderFiles.h"
 #include "sales/OrderDao.h"
@@ -16,6 +18,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
@@ -32,12 +36,6 @@ const QString kStockShort = QStringLiteral("库存不足");
 
 // How far a marketplace order got in the first pass.
 enum class BuildStatus { NameNotFound = 0, StyleMismatch = 1, Matched = 2 };
-
-// A style group met during one run, with its values.
-struct CachedGroup {
-    StyleInfo group;
-    QList<StyleAttrInfo> values;
-};
 
 // "OrderId IN (...)" over a list of order numbers, bound as one JSON array so a list of
 // any length is one value; an empty fragment for an empty list.
@@ -131,6 +129,20 @@ int PdtOrderDao::SetImportResult(const QString& orderId, bool imported, const QS
     return q.rowsAffected();
 }
 
+int PdtOrderDao::SetImportResult(const QList<int>& recordIds, bool imported, const QString& text)
+{
+    if (recordIds.isEmpty())
+        return 0;
+    QJsonArray ids;
+    for (int id : recordIds)
+        ids.append(id);
+    CachedQuery q(Connection,
+                  QStringLiteral("UPDATE PdtOrder SET ImportFlg = ?, ImportStr = ? "
+                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND ImportFlg = 0"),
+                  {imported ? 1 : 0, K(text), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+    return q.rowsAffected();
+}
+
 PdtOrder PdtOrderDao::ReadPdtOrder(const QSqlQuery& q)
 {
     const QSqlRecord r = q.record();
@@ -156,6 +168,7 @@ PdtOrder PdtOrderDao::ReadPdtOrder(const QSqlQuery& q)
     o.DetailUrl = v("DetailUrl").toString();
     o.ImportFlg = v("ImportFlg").toInt();
     o.ImportStr = v("ImportStr").toString();
+    o.LineState = v("LineState").toString();
     return o;
 }
 
@@ -174,25 +187,34 @@ struct BuiltOrder {
     SellOrderInfo order;
     double marketTotal = 0;
     BuildStatus status = BuildStatus::Matched;
+    QString reason;      // what did not match (the last failing line's)
     QString refusal;     // set: the rows cannot be used, and why
-    QString headerDate;  // the header row's time as stored, and its RecordId: the import
-    int headerRecordId = 0; // takes the orders by time, the later stored first
+    QStringList closedLines; // item names of the lines the marketplace closed, left out
+    QStringList closedCodes; // their product codes ("0": none)
+    int warehouseId = -1;
 };
 
-// The first pass: the pending rows of each order turned into a sales order in memory.
+// The product's style groups (in the group list's order) with their values.
+struct ProductStyles {
+    QList<StyleInfo> groups;
+    QList<QList<StyleAttrInfo>> values; // per group
+};
+
+// The first pass of one order: its pending rows turned into a sales order in memory.
 class OrderBuilder {
 public:
-    explicit OrderBuilder(PdtOrderDao& dao) : m_dao(dao), m_groups(GetCommonInfo()->GetStyleList()) {}
+    explicit OrderBuilder(PdtOrderDao& dao) : m_dao(dao) {}
 
-    // `rows`: every pending row of one order number, RecordId downwards.
-    void AddOrder(const QList<PendingRow>& rows)
+    // `rows`: every pending row of one order number, RecordId downwards. False when the
+    // order has no header row (its lines wait for it).
+    bool Build(const QList<PendingRow>& rows, BuiltOrder& b)
     {
         int head = -1, previousHead = -1;
         for (int i = 0; i < rows.size() && previousHead < 0; ++i)
             if (!rows[i].row.OrderShowId.isEmpty())
                 (head < 0 ? head : previousHead) = i;
         if (head < 0)
-            return; // lines without their header row wait for it
+            return false;
         // The header row first, then the other rows downwards; when the order was stored
         // more than once, the rows of the earlier storing are left out.
         QList<const PendingRow*> lines{&rows[head]};
@@ -202,7 +224,6 @@ public:
                 lines << &rows[i];
 
         const PendingRow& h = rows[head];
-        BuiltOrder b;
         SellOrderInfo& o = b.order;
         o.InitOrderId = h.row.OrderId;
         o.NickName = h.row.NickName;
@@ -211,19 +232,25 @@ public:
         o.RemarkState = h.row.RemarkState;
         o.DetailUrl = h.row.DetailUrl;
         o.ShopId = h.row.ShopId;
-        b.headerDate = h.dateText;
-        b.headerRecordId = h.row.RecordId;
         b.refusal = Check(h, lines, b);
-        if (!b.refusal.isEmpty()) {
-            m_orders.append(b);
-            return;
-        }
-        for (const PendingRow* r : lines)
+        if (b.refusal.isEmpty())
+            b.refusal = ShopWarehouse(h.row.ShopId, &b.warehouseId);
+        if (!b.refusal.isEmpty())
+            return true;
+        const bool closedOrder = o.SellState == SellStateCode::Closed;
+        for (const PendingRow* r : lines) {
+            if (!closedOrder && r->row.LineState == MarketOrderRules::ClosedState()) {
+                // Refunded on the marketplace: no goods and no money of this order.
+                b.closedLines << r->row.PdtName;
+                b.closedCodes << CodeOf(r->row.PdtName);
+                continue;
+            }
             AddLine(*r, b);
-        m_orders.append(b);
+        }
+        if (o.Items.isEmpty())
+            b.refusal = QStringLiteral("订单的宝贝都已在网店交易关闭（退款），没有可记入销售订单的宝贝");
+        return true;
     }
-
-    QList<BuiltOrder>& Orders() { return m_orders; }
 
 private:
     // The reason the order's rows cannot be used; empty when they can. Fills the order's
@@ -252,6 +279,25 @@ private:
         return QString();
     }
 
+    // The default warehouse of the order's shop; the reason when there is none.
+    QString ShopWarehouse(int shopId, int* warehouseId)
+    {
+        auto it = m_warehouses.constFind(shopId);
+        if (it == m_warehouses.constEnd()) {
+            std::pair<int, QString> w{-1, QString()};
+            const std::optional<ShopInfo> shop = ShopDao().GetShopById(shopId);
+            if (!shop)
+                w.second = QStringLiteral("订单所属的店铺（编号%1）在本系统中不存在").arg(shopId);
+            else if (!WarehouseDao().GetWarehouseById(shop->DefaultWarehouse))
+                w.second = QStringLiteral("店铺“%1”没有默认仓库，请在店铺设置中为它选择默认仓库").arg(shop->Name);
+            else
+                w.first = shop->DefaultWarehouse;
+            it = m_warehouses.insert(shopId, w);
+        }
+        *warehouseId = it->first;
+        return it->second;
+    }
+
     void AddLine(const PendingRow& r, BuiltOrder& b)
     {
         const PdtOrder& row = r.row;
@@ -269,12 +315,15 @@ private:
         const QString code = CodeOf(row.PdtName);
         if (code == QStringLiteral("0")) {
             b.status = BuildStatus::NameNotFound;
+            b.reason = kNameNotFound + QStringLiteral("：宝贝“%1”").arg(row.PdtName);
             b.order.Items.append(line);
             return;
         }
         line.PdtCode = code;
-        if (!MatchStyle(row.StyleStr, line))
+        if (const QString why = MatchStyle(row.PdtName, row.StyleStr, line); !why.isEmpty()) {
             b.status = BuildStatus::StyleMismatch;
+            b.reason = kStyleMismatch + QStringLiteral("：") + why;
+        }
         b.order.Items.append(line);
     }
 
@@ -286,78 +335,83 @@ private:
             it = m_codes.insert(name, m_dao.GetPdtCodeByFullName(name));
         return *it;
     }
-    bool HasStyles(const QString& code)
+    const ProductStyles& StylesOf(const QString& code)
     {
-        auto it = m_hasStyles.constFind(code);
-        if (it == m_hasStyles.constEnd())
-            it = m_hasStyles.insert(code, m_dao.PdtHasStyles(code));
+        auto it = m_styles.constFind(code);
+        if (it == m_styles.constEnd()) {
+            ProductStyles p;
+            PdtStyleDao styles;
+            p.groups = styles.GetStyles(code).value_or(QList<StyleInfo>());
+            for (const StyleInfo& g : p.groups)
+                p.values << ValuesOf(g.Id);
+            it = m_styles.insert(code, p);
+        }
+        return *it;
+    }
+    QList<StyleAttrInfo> ValuesOf(int groupId)
+    {
+        auto it = m_values.constFind(groupId);
+        if (it == m_values.constEnd())
+            it = m_values.insert(groupId, PdtStyleDao().GetStyleItems(groupId).value_or(QList<StyleAttrInfo>()));
         return *it;
     }
 
-    // Fills the line's style strings from the style text; false when it does not match.
-    bool MatchStyle(const QString& styleText, SellOrderItemInfo& line)
+    // Fills the line's stock key and style name from the style text, on the product's
+    // own style groups: one value of each, in the group list's order (the key every
+    // stock row of the product has). The reason when the text does not match.
+    QString MatchStyle(const QString& pdtName, const QString& styleText, SellOrderItemInfo& line)
     {
-        QStringList pieces;
-        SplitByChar(styleText, QLatin1Char('/'), pieces);
-        if (pieces.isEmpty())
-            return !HasStyles(line.PdtCode);
-        QList<StyleInfo> chosen;
-        QStringList valueIds, valueNames;
-        bool matched = true;
-        for (const QString& piece : pieces) {
-            const int colon = int(piece.indexOf(QLatin1Char(':')));
-            const QString groupName = colon < 0 ? piece : piece.left(colon);
-            QString valueName = colon < 0 ? QString() : piece.mid(colon + 1);
-            const int next = int(valueName.indexOf(QLatin1Char(':')));
-            if (next >= 0)
-                valueName = valueName.left(next);
-            const CachedGroup* group = valueName.isEmpty() ? nullptr : FindGroup(groupName);
+        using namespace MarketOrderRules;
+        const ProductStyles& product = StylesOf(line.PdtCode);
+        const QList<StylePair> pairs = StylePairs(styleText);
+        QStringList groupNames;
+        for (const StyleInfo& g : product.groups)
+            groupNames << g.StyleName;
+        const QString groupsText = groupNames.isEmpty() ? QStringLiteral("商品“%1”没有规格").arg(pdtName)
+                                                        : QStringLiteral("商品“%1”的规格组是：%2")
+                                                              .arg(pdtName, groupNames.join(QStringLiteral("、")));
+        if (pairs.isEmpty() && !product.groups.isEmpty())
+            return QStringLiteral("宝贝没有规格（%1）").arg(groupsText);
+        QStringList valueIds(product.groups.size()), valueNames(product.groups.size());
+        QList<bool> chosen(product.groups.size(), false);
+        for (const StylePair& pair : pairs) {
+            const QString shown = PairText(pair);
+            if (pair.Value.isEmpty())
+                return QStringLiteral("规格“%1”没有写出规格值").arg(shown);
+            int g = -1;
+            for (int i = 0; i < product.groups.size() && g < 0; ++i)
+                if (product.groups[i].StyleName.compare(pair.Group, Qt::CaseInsensitive) == 0)
+                    g = i;
+            if (g < 0)
+                return QStringLiteral("规格“%1”在库中不存在（%2）").arg(shown, groupsText);
+            if (chosen[g])
+                return QStringLiteral("规格“%1”中规格组“%2”出现了不止一次").arg(styleText, product.groups[g].StyleName);
             const StyleAttrInfo* value = nullptr;
-            if (group) {
-                for (const StyleAttrInfo& v : group->values)
-                    if (v.ItemName == valueName) {
-                        value = &v;
-                        break;
-                    }
-            }
-            if (!value) {
-                matched = false;
-                break;
-            }
-            const int at = FindStyleInsertIndex(chosen, group->group);
-            chosen.insert(at, group->group);
-            valueIds.insert(at, QString::number(value->Id));
-            valueNames.insert(at, value->ItemName);
+            for (const StyleAttrInfo& v : product.values[g])
+                if (v.ItemName.trimmed().compare(pair.Value, Qt::CaseInsensitive) == 0) {
+                    value = &v;
+                    break;
+                }
+            if (!value)
+                return QStringLiteral("规格“%1”在库中不存在（规格组“%2”中没有“%3”）")
+                    .arg(shown, product.groups[g].StyleName, pair.Value);
+            chosen[g] = true;
+            valueIds[g] = QString::number(value->Id);
+            valueNames[g] = value->ItemName;
         }
-        line.PdtStyleString = BuildStyleIdValueString(chosen, valueIds);
+        for (int i = 0; i < product.groups.size(); ++i)
+            if (!chosen[i])
+                return QStringLiteral("规格“%1”缺少规格组“%2”（%3）").arg(styleText, product.groups[i].StyleName, groupsText);
+        line.PdtStyleString = BuildStyleIdValueString(product.groups, valueIds);
         line.PdtStyleStringName = PdtOrderDao::JoinStyleNames(valueNames);
-        return matched;
-    }
-
-    const CachedGroup* FindGroup(const QString& name)
-    {
-        for (const CachedGroup& g : m_cache)
-            if (g.group.StyleName == name)
-                return &g;
-        for (const StyleInfo& s : m_groups) {
-            if (s.StyleName != name)
-                continue;
-            CachedGroup g;
-            g.group.Assign(s);
-            PdtStyleDao styles;
-            g.values = styles.GetStyleItems(s.Id).value_or(QList<StyleAttrInfo>());
-            m_cache.append(g);
-            return &m_cache.last();
-        }
-        return nullptr;
+        return QString();
     }
 
     PdtOrderDao& m_dao;
-    const QList<StyleInfo> m_groups;
-    QList<CachedGroup> m_cache;
     QHash<QString, QString> m_codes;
-    QHash<QString, bool> m_hasStyles;
-    QList<BuiltOrder> m_orders;
+    QHash<QString, ProductStyles> m_styles;
+    QHash<int, QList<StyleAttrInfo>> m_values;
+    QHash<int, std::pair<int, QString>> m_warehouses; // shop -> warehouse, or why none
 };
 
 // The money of an order from its lines and the marketplace total, for state `state`.
@@ -392,88 +446,127 @@ bool MoveToMarketState(OrderDao& orders, SellOrderInfo& o, int state)
     }
 }
 
-bool SameOrderNumber(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// The pending rows of one marketplace order, RecordId downwards.
+QList<PendingRow> ReadPendingRows(PdtOrderDao& dao, const QString& orderId)
+{
+    QList<PendingRow> rows;
+    QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, "
+                                               "State, TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, "
+                                               "StyleStr, Price, Amount, DetailUrl, LineState FROM PdtOrder "
+                                               "WHERE OrderId = ? AND ImportFlg = 0 ORDER BY RecordId DESC"),
+                                {orderId});
+    while (q.next()) {
+        PendingRow r;
+        r.row.RecordId = q.value(0).toInt();
+        r.row.OrderShowId = q.value(1).toString();
+        r.row.OrderId = q.value(2).toString();
+        r.dateText = q.value(3).toString();
+        r.row.NickName = q.value(4).toString();
+        r.row.UserName = q.value(5).toString();
+        r.row.State = q.value(6).toString();
+        r.total = q.value(7);
+        r.row.PostType = q.value(8).toString();
+        r.postFee = q.value(9);
+        r.row.RemarkState = q.value(10).toString();
+        r.row.ShopId = q.value(11).toInt();
+        r.row.PdtName = q.value(12).toString();
+        r.row.StyleStr = q.value(13).toString();
+        r.price = q.value(14);
+        r.amount = q.value(15);
+        r.row.DetailUrl = q.value(16).toString();
+        r.row.LineState = q.value(17).toString();
+        rows << r;
+    }
+    q.finish();
+    return rows;
+}
+
+// The item names joined for an outcome: “衬衫”、“长裤”.
+QString Names(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& n : names)
+        quoted << QStringLiteral("“%1”").arg(n);
+    return quoted.join(QStringLiteral("、"));
+}
 
 } // namespace
 
-PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, std::optional<int> defaultWarehouseId)
+PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, std::optional<int>)
+{
+    return ImportPdtOrders(orderIds, ImportProgress());
+}
+
+PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, const ImportProgress& progress)
 {
     PdtOrderImportResult result;
-    if (!defaultWarehouseId || *defaultWarehouseId <= 0) {
-        result.StopMessage = QStringLiteral("当前用户所属店铺没有设置默认仓库，无法导入订单。请先为店铺设置默认仓库，再导入订单。");
-        return result;
-    }
 
-    // First pass: the pending rows, order by order (order numbers compare as the column
-    // does, without regard to case), on a query of their own.
-    SqlFragment select{QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State, "
-                                      "TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, "
-                                      "Amount, DetailUrl FROM PdtOrder WHERE ImportFlg = 0"),
-                       {}};
-    if (!orderIds.isEmpty())
-        select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
-    select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
-    OrderBuilder builder(*this);
+    // The orders to import: each pending order number with the time and RecordId of its
+    // latest header row, taken by time, the later stored first. Only the numbers are kept:
+    // each order's rows are read again inside its own transaction.
+    struct Key {
+        QString orderId;
+        QString date;
+        int recordId = 0;
+    };
+    QList<Key> keys;
     {
-        QList<PendingRow> order;
+        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder "
+                                          "WHERE ImportFlg = 0 AND OrderShowId <> ''"),
+                           {}};
+        if (!orderIds.isEmpty())
+            select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
+        // Order numbers compare as the column does, without regard to case.
+        select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
         QSqlQuery rows = SelectNew(select.sql, select.params);
         while (rows.next()) {
-            PendingRow r;
-            r.row.RecordId = rows.value(0).toInt();
-            r.row.OrderShowId = rows.value(1).toString();
-            r.row.OrderId = rows.value(2).toString();
-            r.dateText = rows.value(3).toString();
-            r.row.NickName = rows.value(4).toString();
-            r.row.UserName = rows.value(5).toString();
-            r.row.State = rows.value(6).toString();
-            r.total = rows.value(7);
-            r.row.PostType = rows.value(8).toString();
-            r.postFee = rows.value(9);
-            r.row.RemarkState = rows.value(10).toString();
-            r.row.ShopId = rows.value(11).toInt();
-            r.row.PdtName = rows.value(12).toString();
-            r.row.StyleStr = rows.value(13).toString();
-            r.price = rows.value(14);
-            r.amount = rows.value(15);
-            r.row.DetailUrl = rows.value(16).toString();
-            if (!order.isEmpty() && !SameOrderNumber(order.first().row.OrderId, r.row.OrderId)) {
-                builder.AddOrder(order);
-                order.clear();
-            }
-            order << r;
+            const QString id = rows.value(0).toString();
+            if (!keys.isEmpty() && keys.last().orderId.compare(id, Qt::CaseInsensitive) == 0)
+                continue;
+            keys << Key{id, rows.value(1).toString(), rows.value(2).toInt()};
         }
         rows.finish();
-        if (!order.isEmpty())
-            builder.AddOrder(order);
     }
-    QList<BuiltOrder>& built = builder.Orders();
-    std::stable_sort(built.begin(), built.end(), [](const BuiltOrder& a, const BuiltOrder& b) {
-        return a.headerDate != b.headerDate ? a.headerDate < b.headerDate : a.headerRecordId > b.headerRecordId;
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.date != b.date ? a.date < b.date : a.recordId > b.recordId;
     });
 
     const ::LoginInfo* login = GetCommonInfo()->GetLoginInfo();
     const int userId = login ? login->UserId : -1;
+    OrderBuilder builder(*this);
 
-    // Second pass: one transaction per marketplace order.
-    for (BuiltOrder& b : built) {
+    // One transaction per marketplace order: its rows read, its sales order written and
+    // the rows read marked, together.
+    for (int k = 0; k < keys.size(); ++k) {
+        if (progress && !progress(k, int(keys.size())))
+            break;
         PdtOrderImportOutcome outcome;
-        outcome.InitOrderId = b.order.InitOrderId;
+        outcome.InitOrderId = keys[k].orderId;
+        QList<int> read;
         try {
             Transaction tx;
+            const QList<PendingRow> rows = ReadPendingRows(*this, keys[k].orderId);
+            BuiltOrder b;
+            if (!builder.Build(rows, b))
+                continue; // imported meanwhile, or its header row is gone: nothing to do
+            for (const PendingRow& r : rows)
+                read << r.row.RecordId;
+            outcome.InitOrderId = b.order.InitOrderId;
             if (!b.refusal.isEmpty()) {
                 outcome.status = PdtOrderImportOutcome::Refused;
                 outcome.Text = b.refusal;
             } else if (b.status == BuildStatus::NameNotFound) {
                 outcome.status = PdtOrderImportOutcome::NameNotFound;
-                outcome.Text = kNameNotFound;
+                outcome.Text = b.reason;
             } else if (b.status == BuildStatus::StyleMismatch) {
                 outcome.status = PdtOrderImportOutcome::StyleMismatch;
-                outcome.Text = kStyleMismatch;
+                outcome.Text = b.reason;
             } else {
                 OrderDao orders;
                 SellOrderInfo& o = b.order;
                 const int target = o.SellState;
                 bool moved = true;
+                QString note;
                 if (const std::optional<TblIdAndState> found = orders.GetSellOrderByInitOrderId(o.InitOrderId)) {
                     // Imported before: the stored order, its lines and its warehouse.
                     std::optional<SellOrderInfo> stored = orders.GetSellOrder(found->Id);
@@ -486,6 +579,19 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
                     if (stored->SellState != target)
                         moved = MoveToMarketState(orders, *stored, target);
                     outcome.SellOrderId = stored->OrderId;
+                    // A line the marketplace closed since the sales order was made is
+                    // still in it: the seller takes it back there.
+                    QStringList still;
+                    for (int i = 0; i < b.closedLines.size(); ++i)
+                        for (const SellOrderItemInfo& line : stored->Items)
+                            if (line.PdtCode == b.closedCodes[i]) {
+                                still << b.closedLines[i];
+                                break;
+                            }
+                    if (!still.isEmpty())
+                        note = QStringLiteral("；注意：宝贝%1已在网店交易关闭（退款），销售订单%2中仍有此宝贝，"
+                                              "请在销售订单管理中为它办理退货")
+                                   .arg(Names(still), stored->OrderId);
                 } else {
                     SysDao sys;
                     o.OrderId = CreateOrderNo(sys.AddOrderInt(SysDao::SellOrderKind, 1), 1);
@@ -495,7 +601,7 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
                     o.State = OrderKind::Normal;
                     o.ClientId = -1;
                     o.ClientFromType = 1;
-                    o.WarehouseId = *defaultWarehouseId;
+                    o.WarehouseId = b.warehouseId;
                     o.ChargeId = userId;
                     o.OperatorId = userId;
                     o.SellState = SellStateCode::Ordered;
@@ -506,11 +612,13 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
                         orders.SaveSellOrder(o, SellStateCode::Ordered);
                     }
                     outcome.SellOrderId = o.OrderId;
+                    if (!b.closedLines.isEmpty())
+                        note = QStringLiteral("（网店已交易关闭的宝贝%1未记入）").arg(Names(b.closedLines));
                 }
                 outcome.status = moved ? PdtOrderImportOutcome::Imported : PdtOrderImportOutcome::StockShort;
-                outcome.Text = moved ? kImported : kStockShort;
+                outcome.Text = (moved ? kImported : kStockShort) + note;
             }
-            SetImportResult(b.order.InitOrderId, outcome.status == PdtOrderImportOutcome::Imported, outcome.Text);
+            SetImportResult(read, outcome.status == PdtOrderImportOutcome::Imported, outcome.Text);
             tx.Commit();
         } catch (const DbError& e) {
             outcome.status = PdtOrderImportOutcome::Failed;
@@ -523,7 +631,7 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, s
             outcome.SellOrderId.clear();
             try {
                 Transaction tx;
-                SetImportResult(b.order.InitOrderId, false, outcome.Text);
+                SetImportResult(read, false, outcome.Text);
                 tx.Commit();
             } catch (const DbError& e2) {
                 outcome.status = PdtOrderImportOutcome::Failed;
@@ -552,78 +660,312 @@ QString PdtOrderDao::DetailPageAddress(const QString& orderListAddress, const QS
     return detail.toString(QUrl::FullyEncoded);
 }
 
-PdtOrderDao::AddResult PdtOrderDao::AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId)
-{
-    AddResult result;
-    const QString listAddress = SysDao().GetOrderDownloadUrl();
-    Transaction tx;
-    for (const MarketFileOrder& o : orders) {
-        // The order as stored: its latest header row, or any row at all.
-        struct Stored {
-            int recordId = 0;
-            QString state, postType;
-            double total = 0, postFee = 0;
-            int importFlg = 0;
-        };
-        std::optional<Stored> stored;
-        bool anyRow = false;
-        {
-            CachedQuery q(Connection,
-                          QStringLiteral("SELECT RecordId, State, TotalPrice, PostType, PostFee, ImportFlg FROM PdtOrder "
-                                         "WHERE OrderId = ? AND OrderShowId <> '' ORDER BY RecordId DESC LIMIT 1"),
-                          {K(o.OrderId)});
-            if (q.next())
-                stored = Stored{q.value(0).toInt(), q.value(1).toString(), q.value(3).toString(),
-                                q.value(2).toDouble(), q.value(4).toDouble(), q.value(5).toInt()};
+namespace {
+
+const QString kRefusedPrefix = QStringLiteral("不能导入：");
+
+// Stores what the reading of a pair of files hands on, inside the caller's transaction.
+class MarketStore {
+public:
+    MarketStore(QSqlDatabase& db, int chosenShopId, PdtOrderDao::AddResult& result)
+        : m_db(db), m_result(result), m_chosen(chosenShopId), m_listAddress(SysDao().GetOrderDownloadUrl())
+    {
+        // Every detail page address is this one with the order's number after it.
+        m_detailBase = PdtOrderDao::DetailPageAddress(m_listAddress, QString());
+        CachedQuery q(m_db, QStringLiteral("SELECT Id, Name, ShortName, WebUrl FROM Shop ORDER BY Id"), {});
+        while (q.next())
+            m_shops << Shop{q.value(0).toInt(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                            q.value(3).toString()};
+    }
+
+    void Order(const MarketFileOrder& o)
+    {
+        ++m_result.FileOrders;
+        int shopId = m_chosen;
+        if (const QString why = ShopOf(o, &shopId); !why.isEmpty()) {
+            Refuse(&o, o.OrderId, why, shopId);
+            return;
         }
-        if (!stored) {
-            CachedQuery q(Connection, QStringLiteral("SELECT 1 FROM PdtOrder WHERE OrderId = ? LIMIT 1"), {K(o.OrderId)});
-            anyRow = q.next();
+        Store(o, shopId);
+    }
+
+    void Problem(const MarketFileProblem& p)
+    {
+        if (p.HasOrder)
+            ++m_result.FileOrders;
+        int shopId = m_chosen;
+        if (p.HasOrder)
+            ShopOf(p.Order, &shopId); // the shop the file names (0 when the program has none)
+        Refuse(p.HasOrder ? &p.Order : nullptr, p.OrderId, p.Reason, shopId);
+    }
+
+private:
+    struct Shop {
+        int id;
+        QString name, shortName, webUrl;
+    };
+
+    // The shop the order goes to: the one the file names, which must be the chosen one.
+    // The reason when it cannot go; `shopId` is then the named shop (0 when unknown).
+    QString ShopOf(const MarketFileOrder& o, int* shopId) const
+    {
+        const QString named = o.Shop.trimmed();
+        *shopId = m_chosen;
+        if (named.isEmpty())
+            return QString();
+        const Shop* found = nullptr;
+        for (const auto& match : {&Shop::name, &Shop::shortName})
+            for (const Shop& s : m_shops)
+                if (!found && (s.*match).compare(named, Qt::CaseInsensitive) == 0)
+                    found = &s;
+        if (!found && named.size() >= 4 && std::all_of(named.begin(), named.end(), [](QChar c) { return c.isDigit(); })) {
+            // A shop id: the number in the shop's address on the marketplace.
+            const QRegularExpression number(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(named));
+            for (const Shop& s : m_shops)
+                if (!found && number.match(s.webUrl).hasMatch())
+                    found = &s;
         }
-        if (stored) {
-            const bool same = stored->state == o.State && std::abs(stored->total - o.TotalPrice) < 0.005
-                && stored->postType == K(o.PostType) && std::abs(stored->postFee - o.PostFee) < 0.005;
-            if (same) {
-                ++result.UnchangedOrders;
+        if (!found) {
+            *shopId = 0;
+            return QStringLiteral("订单文件中的店铺“%1”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
+                                  "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")
+                .arg(named);
+        }
+        *shopId = found->id;
+        if (found->id != m_chosen) {
+            // The box shows the shops by their short names.
+            QString chosen;
+            for (const Shop& s : m_shops)
+                if (s.id == m_chosen)
+                    chosen = s.shortName;
+            return QStringLiteral("订单属于店铺“%1”，导入时选择的店铺是“%2”。请在“此订单页隶属店铺”中选择“%3”，"
+                                  "再导入这两个文件")
+                .arg(found->name, chosen, found->shortName);
+        }
+        return QString();
+    }
+
+    void Day(const QDateTime& t)
+    {
+        const QDate d = t.isValid() ? t.date() : QDate::currentDate();
+        if (m_result.FirstDay.isNull() || d < m_result.FirstDay)
+            m_result.FirstDay = d;
+        if (m_result.LastDay.isNull() || d > m_result.LastDay)
+            m_result.LastDay = d;
+    }
+
+    // The rows of one order, as they are stored: header row first, then its lines in
+    // file order (the rows of its latest storing).
+    struct StoredRow {
+        int recordId = 0;
+        bool header = false;
+        QString state, postType, lineState, importStr;
+        double total = 0, postFee = 0;
+        int importFlg = 0;
+    };
+    // The order's rows as stored: `usable` those of its latest storing (header row first,
+    // then its lines in file order; rows without any header row: one of them, as a line),
+    // `refused` the rows of a refusal kept (header row first).
+    void StoredRows(const QString& orderId, QList<StoredRow>* usable, QList<StoredRow>* refused)
+    {
+        CachedQuery q(m_db,
+                      QStringLiteral("SELECT RecordId, OrderShowId, State, TotalPrice, PostType, PostFee, LineState, "
+                                     "ImportFlg, ImportStr FROM PdtOrder WHERE OrderId = ? ORDER BY RecordId DESC"),
+                      {K(orderId)});
+        bool inOrder = false, loose = false, done = false;
+        while (q.next()) {
+            StoredRow r;
+            r.recordId = q.value(0).toInt();
+            r.header = !q.value(1).toString().isEmpty();
+            r.state = q.value(2).toString();
+            r.total = q.value(3).toDouble();
+            r.postType = q.value(4).toString();
+            r.postFee = q.value(5).toDouble();
+            r.lineState = q.value(6).toString();
+            r.importFlg = q.value(7).toInt();
+            r.importStr = q.value(8).toString();
+            if (r.importFlg == 2) {
+                if (r.header)
+                    refused->prepend(r);
+                else
+                    refused->append(r);
                 continue;
             }
-            CachedQuery(Connection,
-                        QStringLiteral("UPDATE PdtOrder SET State = ?, TotalPrice = ?, PostType = ?, PostFee = ? "
-                                       "WHERE RecordId = ?"),
-                        {K(o.State), o.TotalPrice, K(o.PostType), o.PostFee, stored->recordId});
-            if (stored->importFlg != 0)
-                CachedQuery(Connection,
-                            QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ?"),
-                            {K(o.OrderId)});
-            ++result.UpdatedOrders;
-            continue;
+            if (done)
+                continue;
+            if (r.header && inOrder) {
+                done = true; // an earlier storing of the same order
+            } else if (r.header) {
+                inOrder = true;
+                usable->clear();
+                usable->append(r);
+            } else if (inOrder) {
+                usable->append(r);
+            } else if (!loose) {
+                loose = true;
+                usable->append(r);
+            }
         }
-        if (anyRow) { // lines without their header row: nothing to compare, nothing added
-            ++result.UnchangedOrders;
-            continue;
-        }
-        const QString date = ToDbDateTime(o.OrderDate);
-        const QString detail = DetailPageAddress(listAddress, o.OrderId);
+    }
+
+    void Insert(const MarketFileOrder& o, int shopId, int importFlg, const QString& importStr)
+    {
+        const QString date = ToDbDateTime(o.OrderDate.isValid() ? o.OrderDate : QDateTime::currentDateTime());
+        const QString detail = m_detailBase.isEmpty()
+                                   ? QString()
+                                   : m_detailBase + QString::fromLatin1(QUrl::toPercentEncoding(o.OrderId));
         static const QString insert = QStringLiteral(
             "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
-            "PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, ImportFlg, ImportStr) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, ?, 0, '')");
+            "PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, ImportFlg, ImportStr, "
+            "LineState) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1, ?, ?, ?, ?)");
+        QList<MarketFileLine> lines = o.Lines;
+        if (lines.isEmpty())
+            lines << MarketFileLine{}; // a refused order without items: its header row alone
         // The lines from the last to the second, then the header row with the first.
-        for (qsizetype i = o.Lines.size() - 1; i >= 0; --i) {
-            const MarketFileLine& line = o.Lines[i];
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const MarketFileLine& line = lines[i];
             const bool header = i == 0;
-            CachedQuery(Connection, insert,
+            CachedQuery(m_db, insert,
                         {header ? K(o.OrderId) : QStringLiteral(""), K(o.OrderId), date, K(o.NickName), K(o.UserName),
                          header ? K(o.State) : QStringLiteral(""), header ? o.TotalPrice : 0.0,
                          header ? K(o.PostType) : QStringLiteral(""), header ? o.PostFee : 0.0,
                          header ? K(o.RemarkState) : QStringLiteral(""), shopId, K(line.PdtName), K(line.StyleStr),
-                         line.Price, line.Amount, K(detail)});
-            ++result.NewRows;
+                         line.Price, line.Amount, K(detail), importFlg, K(importStr), K(line.State)});
+            if (importFlg != 2)
+                ++m_result.NewRows;
         }
-        ++result.NewOrders;
     }
+
+    // A usable order: stored once; a later download changes its state, money, delivery
+    // and the refunds of its lines.
+    void Store(const MarketFileOrder& o, int shopId)
+    {
+        Day(o.OrderDate);
+        QList<StoredRow> stored, refusedBefore;
+        StoredRows(o.OrderId, &stored, &refusedBefore);
+        // A refusal kept from an earlier reading gives way to the order itself.
+        if (!refusedBefore.isEmpty())
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
+        if (!stored.isEmpty() && !stored.first().header) {
+            ++m_result.UnchangedOrders; // lines without their header row: nothing to compare, nothing added
+            return;
+        }
+        if (stored.isEmpty()) {
+            Insert(o, shopId, 0, QString());
+            ++m_result.NewOrders;
+            return;
+        }
+        const StoredRow& head = stored.first();
+        bool changed = !(head.state == o.State && std::abs(head.total - o.TotalPrice) < 0.005
+                         && head.postType == K(o.PostType) && std::abs(head.postFee - o.PostFee) < 0.005);
+        // The lines the marketplace closed since: by position, as stored.
+        QList<std::pair<int, QString>> lineStates;
+        if (stored.size() == o.Lines.size()) {
+            for (int i = 0; i < o.Lines.size(); ++i) {
+                const MarketFileLine& line = o.Lines[i];
+                const bool wasClosed = stored[i].lineState == MarketOrderRules::ClosedState();
+                if (!line.State.isEmpty() && line.Closed() != wasClosed)
+                    lineStates << std::pair{stored[i].recordId, line.State};
+            }
+        }
+        if (!changed && lineStates.isEmpty()) {
+            ++m_result.UnchangedOrders;
+            return;
+        }
+        CachedQuery(m_db,
+                    QStringLiteral("UPDATE PdtOrder SET State = ?, TotalPrice = ?, PostType = ?, PostFee = ? "
+                                   "WHERE RecordId = ?"),
+                    {K(o.State), o.TotalPrice, K(o.PostType), o.PostFee, head.recordId});
+        for (const auto& [recordId, state] : lineStates)
+            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET LineState = ? WHERE RecordId = ?"), {state, recordId});
+        if (head.importFlg != 0)
+            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND ImportFlg = 1"),
+                        {K(o.OrderId)});
+        ++m_result.UpdatedOrders;
+    }
+
+    // A refused order (or a row of none): kept in the list with its reason, unless the
+    // order is stored usable already.
+    void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, int shopId)
+    {
+        ++m_result.Problems;
+        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems)
+            m_result.FirstProblems << reason;
+        if (!o || orderId.isEmpty())
+            return;
+        if (m_refused.contains(orderId))
+            return; // refused once in this reading (a number a spreadsheet changed may stand for many)
+        m_refused.insert(orderId);
+        ++m_result.RefusedOrders;
+        Day(o->OrderDate);
+        QList<StoredRow> stored, before;
+        StoredRows(orderId, &stored, &before);
+        if (!stored.isEmpty())
+            return; // the order is in the list as read before
+        const QString text = kRefusedPrefix + reason;
+        if (!before.isEmpty() && before.first().importStr == text)
+            return; // refused for the same reason before
+        if (!before.isEmpty())
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
+        Insert(*o, shopId, 2, text);
+    }
+
+    QSqlDatabase& m_db;
+    PdtOrderDao::AddResult& m_result;
+    int m_chosen;
+    QString m_listAddress, m_detailBase;
+    QList<Shop> m_shops;
+    QSet<QString> m_refused;
+};
+
+} // namespace
+
+PdtOrderDao::AddResult PdtOrderDao::AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId)
+{
+    AddResult result;
+    Transaction tx;
+    MarketStore store(Connection, shopId, result);
+    for (const MarketFileOrder& o : orders)
+        store.Order(o);
     tx.Commit();
     return result;
+}
+
+void PdtOrderDao::AddRefusedOrders(const QList<MarketFileProblem>& problems, int shopId, AddResult* result)
+{
+    Transaction tx;
+    MarketStore store(Connection, shopId, *result);
+    for (const MarketFileProblem& p : problems)
+        store.Problem(p);
+    tx.Commit();
+}
+
+PdtOrderDao::FilesResult PdtOrderDao::StoreMarketFiles(const QString& pathA, const QString& pathB, int shopId,
+                                                       const std::function<bool(qint64, qint64)>& progress)
+{
+    FilesResult result;
+    Transaction tx;
+    MarketStore store(Connection, shopId, result);
+    MarketOrderFiles::Handlers handlers;
+    handlers.Order = [&](const MarketFileOrder& o) { store.Order(o); };
+    handlers.Problem = [&](const MarketFileProblem& p) { store.Problem(p); };
+    handlers.Progress = progress;
+    QString refusal;
+    switch (MarketOrderFiles::ReadPair(pathA, pathB, handlers, &refusal)) {
+    case MarketOrderFiles::ReadEnd::Done:
+        tx.Commit();
+        return result;
+    case MarketOrderFiles::ReadEnd::Refused: {
+        FilesResult refused;
+        refused.Refusal = refusal;
+        return refused; // nothing stored
+    }
+    case MarketOrderFiles::ReadEnd::Stopped:
+        break;
+    }
+    FilesResult cancelled;
+    cancelled.Cancelled = true;
+    return cancelled; // nothing stored
 }
 
 // ---- Item name and salesperson -----------------------------------------------------------
@@ -711,8 +1053,9 @@ SqlFragment PdtOrderDao::GetPdtOrderListSql(const PdtOrderListFilter& filter) co
                             "JOIN PdtOrder a ON a.OrderId = o.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId");
     if (filter.PendingOnly)
-        f.sql += QStringLiteral(" WHERE a.ImportFlg = 0");
-    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
+        f.sql += QStringLiteral(" WHERE a.ImportFlg <> 1");
+    // The orders not imported (pending or refused when the files were read) first.
+    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg = 1, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
                             "a.RecordId DESC");
     return f;
 }

@@ -10,13 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct MarketFileOrder;
+struct MarketFileProblem;
 
 // One line of a marketplace order as PdtOrder holds it (one row per line; the header row
-// carries the order's values and is also its first line). The rows come from outside the
-// program; the program writes only ImportFlg/ImportStr (import), PdtName and SaleId.
+// carries the order's values and is also its first line). The rows come from the
+// marketplace's files (AddDownloadedOrders, StoreMarketFiles); the import writes only
+// ImportFlg/ImportStr, the batch change PdtName and SaleId.
 struct PdtOrder {
     int RecordId = 0;
     QString OrderShowId; // not empty on the order's header row
@@ -31,13 +34,18 @@ struct PdtOrder {
     QString RemarkState;
     int ShopId = 0;
     QString PdtName;
-    QString StyleStr; // "颜色:红色/尺码:XL"
+    QString StyleStr; // "颜色:红色/尺码:XL" (a value may hold "/": "颜色:红色/白色拼接")
     double Price = 0;
     double Amount = 0;
     int SaleId = -1;
     QString DetailUrl;
-    int ImportFlg = 0; // 0 pending, 1 imported
+    // 0 pending, 1 imported, 2 refused when the files were read (never imported; ImportStr
+    // says why, beginning "不能导入：").
+    int ImportFlg = 0;
     QString ImportStr;
+    // This line's own state on the marketplace ("交易关闭": refunded); empty when the
+    // files gave none.
+    QString LineState;
 };
 
 // What one import run did with one marketplace order.
@@ -48,18 +56,23 @@ struct PdtOrderImportOutcome {
         StyleMismatch, // "商品规格和库中不匹配": left pending
         StockShort,    // "库存不足": stored in 88 (买家已下单), left pending
         Refused,       // the order's rows cannot be used (a state, a time, a price, a
-                       // quantity or a total), or the stock refused its move: nothing of
-                       // the order was written but its reason, left pending
+                       // quantity or a total, a shop or its warehouse), or the stock
+                       // refused its move: nothing of the order was written but its
+                       // reason, left pending
         Failed         // a database error: nothing of the order was written
     };
     QString InitOrderId; // the marketplace's order number
     Status status = Imported;
-    QString Text;        // the outcome text written to ImportStr, or the error
+    // The outcome text written to ImportStr, or the error. "商品名称不存在库中" and
+    // "商品规格和库中不匹配" are followed by what did not match ("商品规格和库中不匹配：
+    // 规格“颜色分类:红色”在库中不存在…"); "已导入" by the lines left out when the
+    // marketplace closed them.
+    QString Text;
     QString SellOrderId; // the sales order made or found ("" when none)
 };
 
 struct PdtOrderImportResult {
-    // Set when the run could not start (no default warehouse): nothing was written.
+    // Set when the run could not start: nothing was written.
     QString StopMessage;
     QList<PdtOrderImportOutcome> Orders; // in import order
     int Count(PdtOrderImportOutcome::Status status) const;
@@ -80,7 +93,7 @@ struct PdtOrderListFilter {
     // ("等待买家付款" .. "交易关闭"), 6 "不显示关闭订单", 7 "不显示未付款订单",
     // 8 "不显示关闭及未付款".
     int StateChoice = 0;
-    bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported yet
+    bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported (pending or refused)
 };
 
 // Data access of the marketplace orders (PdtOrder): the import into sales orders, the
@@ -96,44 +109,89 @@ public:
 
     // Imports the pending rows (ImportFlg 0) - of the listed marketplace orders, or of
     // all when the list is empty - into sales orders, one transaction per marketplace
-    // order: its sales order, stock moves and outcome are written together, and a
-    // database error rolls that order back (its rows stay as they were) and is reported
-    // in the result; the other orders go on.
+    // order: its rows are read, its sales order, stock moves and outcome written, and
+    // exactly the rows read marked (by RecordId), together; rows another workstation adds
+    // or changes after that stay pending, and an order changed before it is imported as
+    // changed. A database error rolls that order back (its rows stay as they were) and is
+    // reported in the result; the other orders go on.
     // - An order is all its pending rows with its number, whatever their RecordId and
     //   date: its header row (the latest one when the order was stored more than once,
     //   with the rows stored since the one before) and its lines, header row first, then
-    //   by RecordId downwards. Every row gets the order's outcome. Rows of an order
+    //   by RecordId downwards. Every row read gets the order's outcome. Rows of an order
     //   without a header row are left as they are.
     // - An order whose state text is none of the five, whose time is no date and time,
     //   or whose total, delivery fee, price or quantity is no number, negative, out of
     //   range (or a quantity of 0) is refused with its reason in ImportStr; so is one
-    //   whose stock move the stock rules refuse (the rest of the order rolled back).
-    // - A new sales order is numbered from the sales counter, stored in 88 in
-    //   `defaultWarehouseId` (the default warehouse of the user's shop) and then moved to
-    //   the marketplace's state. Without a warehouse nothing is written and the result
-    //   carries the stop message.
+    //   whose stock move the stock rules refuse (the rest of the order rolled back), and
+    //   one whose shop (ShopId) is not in the program or has no warehouse.
+    // - Each line's item name is a product's full name; its style text names one value
+    //   of each style group the product is bound to (groups by name, values by name, in
+    //   any order); the stock key is built in the group list's order. A text naming a
+    //   group the product is not bound to, a value its group does not have, a group twice,
+    //   or leaving a bound group out leaves the order pending with "商品规格和库中不匹配："
+    //   and the pair or group that did not match.
+    // - A line the marketplace closed (LineState "交易关闭") in an order that is not
+    //   closed is no sale: it is left out of the sales order, and the outcome names it.
+    // - A new sales order is numbered from the sales counter, stored in 88 in its shop
+    //   (ShopId) and that shop's default warehouse, and then moved to the marketplace's
+    //   state.
     // - A marketplace order imported before is found by InitOrderId and moved to the new
     //   state in its own warehouse (goods back when they were out and the new state
     //   has them in); one still in 88 first gets its money from the new marketplace total.
     // - A move refused for short stock leaves the order in 88 with ImportFlg 0 and
     //   "库存不足", so a later import retries it.
+    // `progress` (may be empty) is told before each order how many are done of how many;
+    // returning false stops the run there (the orders done stay done).
+    using ImportProgress = std::function<bool(int done, int total)>;
+    PdtOrderImportResult ImportPdtOrders(const QStringList& orderIds, const ImportProgress& progress = {});
+    // The same; `defaultWarehouseId` is not read any more (each order's goods move in its
+    // shop's default warehouse). Kept for callers written before.
     PdtOrderImportResult ImportPdtOrders(const QStringList& orderIds, std::optional<int> defaultWarehouseId);
 
     // Stores the orders read from the marketplace's downloaded files as PdtOrder rows of
     // shop `shopId`, in one transaction: a new order as its lines (from the second on)
     // followed by its header row, which carries the order and its first line, so the
     // header row has the highest RecordId of its order. An order already stored gets no
-    // rows again; when its state, total or delivery differ, its header row takes the new
-    // ones and an order imported before becomes pending again, so the next import moves
-    // its sales order. The detail page address is made from the orders download address
-    // (OrderDownloadUrl) when that is set.
+    // rows again; when its state, total, delivery or the states of its lines differ, its
+    // rows take the new ones and an order imported before becomes pending again, so the
+    // next import moves its sales order. An order the files name under another shop, or
+    // under a shop the program does not have (by name or short name), is refused like a
+    // problem of the files (below). The detail page address is made from the orders
+    // download address (OrderDownloadUrl) when that is set.
+    //
+    // Refused orders (the problems of the files that name an order, and the shop
+    // refusals) are kept in the list so the seller can find them again: one order's rows
+    // with ImportFlg 2 and ImportStr "不能导入：" + the reason, in the shop the file names
+    // when the program has it (else ShopId 0). An order already stored as a usable order
+    // keeps its rows (the refusal is only reported); a refused order stored before is
+    // replaced when the files now hold it usable or refused for another reason.
     struct AddResult {
         int NewOrders = 0;
         int NewRows = 0;
         int UpdatedOrders = 0;
         int UnchangedOrders = 0;
+        int RefusedOrders = 0;     // refused (each order once), stored or not
+        int Problems = 0;          // problems of the files, rows of no order included
+        QStringList FirstProblems; // the reasons of the first of them (at most kShownProblems)
+        QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none)
+        int FileOrders = 0;        // rows of orders the orders file held
+        static constexpr int kShownProblems = 20;
     };
     AddResult AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId);
+    // The same for problems of the files (what MarketOrderFiles hands on).
+    void AddRefusedOrders(const QList<MarketFileProblem>& problems, int shopId, AddResult* result);
+
+    // Reads the pair of files (MarketOrderFiles::ReadPair) and stores it as
+    // AddDownloadedOrders and AddRefusedOrders do, in one transaction as the files are
+    // read. `progress` (may be empty) gets the bytes read of the bytes to read; returning
+    // false stops: nothing is stored. `Refusal` set: the pair was refused whole and
+    // nothing is stored.
+    struct FilesResult : AddResult {
+        QString Refusal;
+        bool Cancelled = false;
+    };
+    FilesResult StoreMarketFiles(const QString& pathA, const QString& pathB, int shopId,
+                                 const std::function<bool(qint64 done, qint64 total)>& progress = {});
     // The address of a marketplace order's detail page on the host of `orderListAddress`
     // (the sold-items page); empty when that is no web address.
     static QString DetailPageAddress(const QString& orderListAddress, const QString& orderId);
@@ -151,7 +209,8 @@ public:
     double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
 
     // The rows of the marketplace order list, each order's header row first, then its
-    // lines by RecordId downwards; the orders not imported yet first, then by date:
+    // lines by RecordId downwards; the orders not imported (pending, or refused when the
+    // files were read) first, then by date:
     // RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
     // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
     // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.
@@ -174,6 +233,8 @@ public:
     static QString JoinStyleNames(const QStringList& names);
     // ImportFlg and ImportStr of every row of the marketplace order.
     int SetImportResult(const QString& orderId, bool imported, const QString& text);
+    // ImportFlg and ImportStr of the rows with these RecordIds that are still pending.
+    int SetImportResult(const QList<int>& recordIds, bool imported, const QString& text);
 
     static PdtOrder ReadPdtOrder(const QSqlQuery& q);
 };

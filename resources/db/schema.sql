@@ -547,9 +547,9 @@ CREATE TABLE BuyOrderItem (
 CREATE INDEX IX_BuyOrderItem_OrderId ON BuyOrderItem (OrderId, Idd);
 CREATE INDEX IX_BuyOrderItem_PdtCode ON BuyOrderItem (PdtCode, PdtStyleString);
 
--- Marketplace orders, one row per order line, filled from outside the program; the header
--- row of an order (OrderShowId not empty) carries the order's data. The import writes only
--- ImportFlg/ImportStr, the batch edit PdtName and SaleId.
+-- Marketplace orders, one row per order line, filled from the marketplace's order files;
+-- the header row of an order (OrderShowId not empty) carries the order's data. The import
+-- writes only ImportFlg/ImportStr, the batch edit PdtName and SaleId.
 CREATE TABLE PdtOrder (
     RecordId     INTEGER PRIMARY KEY AUTOINCREMENT,
     OrderShowId  TEXT DEFAULT '',
@@ -569,8 +569,11 @@ CREATE TABLE PdtOrder (
     Amount       REAL NOT NULL DEFAULT 0,
     SaleId       INTEGER NOT NULL DEFAULT -1,      -- SysUser.Id of the salesperson
     DetailUrl    TEXT DEFAULT '',                  -- address of the order's detail page
-    ImportFlg    INTEGER NOT NULL DEFAULT 0,       -- 0 pending, 1 imported
-    ImportStr    TEXT DEFAULT ''
+    ImportFlg    INTEGER NOT NULL DEFAULT 0,       -- 0 pending, 1 imported, 2 refused when the
+                                                   -- files were read (ImportStr says why)
+    ImportStr    TEXT DEFAULT '',
+    LineState    TEXT DEFAULT ''                   -- this line's own marketplace state
+                                                   -- ('交易关闭': refunded, no sale)
 );
 CREATE INDEX IX_PdtOrder_OrderId ON PdtOrder (OrderId);
 CREATE INDEX IX_PdtOrder_Pending ON PdtOrder (ImportFlg, OrderDate, RecordId);

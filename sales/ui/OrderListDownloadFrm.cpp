@@ -8,6 +8,7 @@
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
+#include "core/ui/kit/WaitDlg.h"
 #include "partners/WarehouseDao.h"
 #include "sales/MarketOrderFiles.h"
 #include "sales/ui/DownloadSettingFrm.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -78,7 +80,7 @@ private:
 QString Number(double v) { return QString::number(v, 'f', 2); }
 
 // What the window says after reading a pair of order files.
-QString FilesMessage(const MarketFiles& files, const PdtOrderDao::AddResult& added)
+QString FilesMessage(const PdtOrderDao::AddResult& added)
 {
     const QString counts = QStringLiteral("新增订单%1个（%2行），更新订单状态%3个，没有变化的订单%4个。")
                                .arg(added.NewOrders)
@@ -86,16 +88,18 @@ QString FilesMessage(const MarketFiles& files, const PdtOrderDao::AddResult& add
                                .arg(added.UpdatedOrders)
                                .arg(added.UnchangedOrders);
     const QString next = QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。");
-    if (files.Problems.isEmpty())
+    if (added.Problems == 0)
         return QStringLiteral("订单文件导入完成：") + counts + QLatin1Char('\n') + next;
     QStringList lines;
-    lines << QStringLiteral("订单文件中有%1处不能导入，这些订单没有导入（原因见下）；其余的订单：").arg(files.Problems.size())
-              + counts;
-    constexpr int kShown = 20;
-    for (int i = 0; i < files.Problems.size() && i < kShown; ++i)
-        lines << files.Problems[i].Reason;
-    if (files.Problems.size() > kShown)
-        lines << QStringLiteral("……另有%1处").arg(files.Problems.size() - kShown);
+    lines << QStringLiteral("订单文件中有%1处不能导入，这些订单没有导入（原因见下）；其余的订单：").arg(added.Problems) + counts;
+    if (added.RefusedOrders > 0)
+        lines << QStringLiteral("不能导入的订单%1个也列在订单列表中，“同步状态”列以“不能导入：”开头写明原因，"
+                                "改正后重新导入这两个文件即可。")
+                     .arg(added.RefusedOrders);
+    for (const QString& reason : added.FirstProblems)
+        lines << reason;
+    if (added.Problems > added.FirstProblems.size())
+        lines << QStringLiteral("……另有%1处").arg(added.Problems - added.FirstProblems.size());
     lines << next;
     return lines.join(QLatin1Char('\n'));
 }
@@ -652,33 +656,56 @@ void TOrderListDownloadFrm::ImportOrderFiles(const QString& ordersFile, const QS
         Msg().Information(this, QStringLiteral("请选择此订单页隶属的店铺!"));
         return;
     }
-    const MarketFiles files = MarketOrderFiles::Read(ordersFile, itemsFile);
-    if (!files.Refusal.isEmpty()) {
-        Msg().Warning(this, files.Refusal + QStringLiteral("。没有导入任何订单。"));
+    // The files are read and stored in one go, showing how far it got once it takes a
+    // while; "取消" stops it with nothing stored.
+    PdtOrderDao::FilesResult added;
+    WaitDlg wait(this);
+    wait.setWindowTitle(QStringLiteral("导入订单文件"));
+    QElapsedTimer clock;
+    clock.start();
+    const QString names = QStringLiteral("“%1”和“%2”").arg(QFileInfo(ordersFile).fileName(), QFileInfo(itemsFile).fileName());
+    const auto progress = [&](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : 0;
+        return wait.Poll(int(clock.elapsed()),
+                         QStringLiteral("正在读取订单文件%1，已完成%2%。\n按“取消”停止，不导入任何订单。").arg(names).arg(percent));
+    };
+    const bool stored = Guard([&] { added = m_dao.StoreMarketFiles(ordersFile, itemsFile, shop->Id, progress); },
+                              QStringLiteral("导入订单文件失败，没有导入任何订单: "));
+    wait.hide();
+    if (!stored)
+        return;
+    if (added.Cancelled) {
+        Msg().Information(this, QStringLiteral("已取消导入订单文件，没有导入任何订单。"));
         return;
     }
-    PdtOrderDao::AddResult added;
-    if (!Guard([&] { added = m_dao.AddDownloadedOrders(files.Orders, shop->Id); },
-               QStringLiteral("导入订单文件失败，没有导入任何订单: ")))
+    if (!added.Refusal.isEmpty()) {
+        Msg().Warning(this, added.Refusal + QStringLiteral("。没有导入任何订单。"));
         return;
+    }
+    if (added.FileOrders == 0 && added.Problems == 0) {
+        Msg().Information(this, QStringLiteral("订单文件%1中没有订单（只有列名），没有导入任何订单。"
+                                               "请在网店“已卖出的宝贝”中选好要导出的订单，重新导出订单文件和宝贝明细文件。")
+                                    .arg(names));
+        return;
+    }
 
     // The list shows every order of the files: no filter but days that cover them.
     ComboBox1->setCurrentIndex(0);
     ComboBox3->setCurrentIndex(0);
     ComboBox4->setCurrentIndex(0);
     QDate first = DateTimePicker1->date(), last = qMax(DateTimePicker2->date(), QDate::currentDate());
-    for (const MarketFileOrder& o : files.Orders) {
-        first = qMin(first, o.OrderDate.date());
-        last = qMax(last, o.OrderDate.date());
-    }
+    if (!added.FirstDay.isNull())
+        first = qMin(first, added.FirstDay);
+    if (!added.LastDay.isNull())
+        last = qMax(last, added.LastDay);
     DateTimePicker1->setDate(first);
     DateTimePicker2->setDate(last);
     PageControl1->setCurrentIndex(0);
     RefreshGrid();
-    if (files.Problems.isEmpty())
-        Msg().Information(this, FilesMessage(files, added));
+    if (added.Problems == 0)
+        Msg().Information(this, FilesMessage(added));
     else
-        Msg().Warning(this, FilesMessage(files, added));
+        Msg().Warning(this, FilesMessage(added));
 }
 
 void TOrderListDownloadFrm::Button9Click()

@@ -337,6 +337,11 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
             ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(QLatin1String(table))))
                 << q.lastError().text().toStdString();
         }
+        // Nor had its marketplace orders the state of each line.
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE PdtOrder DROP COLUMN LineState"))) << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO PdtOrder(OrderShowId, OrderId, OrderDate, PdtName) "
+                                          "VALUES('T-OLD', 'T-OLD', '2026-01-02 10:00:00', '衬衫')")))
+            << q.lastError().text().toStdString();
         // Nor had it the order list's index and text index.
         for (const char* drop : {"DROP INDEX IX_SellOrders_List", "DROP TRIGGER SellOrderText_Insert",
                                  "DROP TRIGGER SellOrderText_Update", "DROP TRIGGER SellOrderText_Delete",
@@ -359,6 +364,9 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT RowVersion FROM SellOrders WHERE OrderId = 'S-OLD'")));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 0);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT LineState FROM PdtOrder WHERE OrderId = 'T-OLD'")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QString()) << "a line stored before has no state of its own";
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('IX_SellOrders_List', "
                                       "'SellOrderText', 'SellOrderText_Insert', 'SellOrderText_Update', "
                                       "'SellOrderText_Delete', 'SellOrders_RowVersion', 'BuyOrders_RowVersion')")));

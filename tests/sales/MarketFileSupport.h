@@ -53,4 +53,65 @@ inline QString TwoOrdersItems()
                          "=\"1002\",长裤,50.00,3,,,,,卖家已发货，等待买家确认,B001\r\n");
 }
 
+// A pair as a seller of two shops has it: GBK, CRLF, ="…" order numbers, the long state
+// texts, the shop of each order and its refunds, style values holding "/", a line the
+// marketplace closed inside a successful order, and one number a spreadsheet changed.
+// Shops: 默认店铺 (the program's first shop) and 二号店; 不存在的店 is none of the program's.
+// Goods: T恤 in 颜色分类 红色/白色拼接 and 尺码 175/92A, 长裤 without styles.
+// - 2001 默认店铺, shipped: 2 T恤 at 59, 118 paid.
+// - 2002 默认店铺, done: 1 T恤 at 59 and 1 长裤 at 50 refunded (交易关闭), 109 paid,
+//   50 refunded: 59 received.
+// - 2003 二号店, done: 1 长裤 at 50, 50 paid.
+// - 2004 不存在的店, paid: 1 长裤 at 50.
+// - 8.8E+18 默认店铺, done: its number changed by a spreadsheet.
+// - 2005 默认店铺, paid: 1 T恤 whose style names 颜色 (the seller's group is 颜色分类).
+inline QString SellerOrders()
+{
+    const QString header = QStringLiteral("订单编号,买家会员名,买家支付宝账号,买家应付货款,买家应付邮费,买家实际支付金额,订单状态,"
+                                          "买家留言,收货人姓名,收货地址 ,运送方式,联系手机,订单创建时间,订单付款时间 ,宝贝标题 ,"
+                                          "订单备注,店铺名称,退款金额\r\n");
+    auto row = [](const char* id, const char* paid, const char* state, const char* time, const char* shop,
+                  const char* refund) {
+        return QStringLiteral("=\"%1\",买家%1,buyer@example.com,%2,0.00,%2,%3,,收货人,\"浙江省 杭州市，310000\",快递,"
+                              "13800138000,%4,%4,宝贝,,%5,%6\r\n")
+            .arg(QString::fromUtf8(id), QString::fromUtf8(paid), QString::fromUtf8(state), QString::fromUtf8(time),
+                 QString::fromUtf8(shop), QString::fromUtf8(refund));
+    };
+    return header + row("2001", "118.00", "卖家已发货，等待买家确认", "2026-03-05 10:00:00", "默认店铺", "0.00")
+        + row("2002", "109.00", "交易成功", "2026-03-05 11:00:00", "默认店铺", "50.00")
+        + row("2003", "50.00", "交易成功", "2026-03-05 12:00:00", "二号店", "0.00")
+        + row("2004", "50.00", "买家已付款，等待卖家发货", "2026-03-05 13:00:00", "不存在的店", "0.00")
+        + QStringLiteral("8.8E+18,买家,,59.00,0.00,59.00,交易成功,,收货人,地址,快递,,2026-03-05 14:00:00,,宝贝,,默认店铺,0\r\n")
+        + row("2005", "59.00", "买家已付款，等待卖家发货", "2026-03-05 15:00:00", "默认店铺", "0.00");
+}
+inline QString SellerItems()
+{
+    const QString tee = QStringLiteral("T恤");
+    const QString style = QStringLiteral("颜色分类：红色/白色拼接；尺码：175/92A");
+    return ItemsHeader()
+        + QStringLiteral("=\"2001\",%1,59.00,2,,%2,,,卖家已发货，等待买家确认,T001\r\n").arg(tee, style)
+        + QStringLiteral("=\"2002\",%1,59.00,1,,%2,,,交易成功,T001\r\n").arg(tee, style)
+        + QStringLiteral("=\"2002\",长裤,50.00,1,,,,,交易关闭,P001\r\n")
+        + QStringLiteral("=\"2003\",长裤,50.00,1,,,,,交易成功,P001\r\n")
+        + QStringLiteral("=\"2004\",长裤,50.00,1,,,,,买家已付款，等待卖家发货,P001\r\n")
+        + QStringLiteral("8.8E+18,%1,59.00,1,,%2,,,交易成功,T001\r\n").arg(tee, style)
+        + QStringLiteral("=\"2005\",%1,59.00,1,,颜色：红色/白色拼接；尺码：175/92A,,,买家已付款，等待卖家发货,T001\r\n").arg(tee);
+}
+
+// A pair of `orders` one-line orders (a busy shop's export), in GBK.
+inline void WriteManyOrders(const QString& ordersPath, const QString& itemsPath, int orders)
+{
+    QString o = OrdersHeader(), i = ItemsHeader();
+    for (int n = 0; n < orders; ++n) {
+        const QString id = QStringLiteral("=\"%1\"").arg(4100000000000000000LL + n);
+        o += QStringLiteral("%1,买家%2,,59.00,0.00,59.00,交易成功,,收货人,\"浙江省 杭州市 西湖区 文三路%2号，310000\",快递,"
+                            "13800138000,2026-03-05 10:00:00,2026-03-05 10:01:00,T恤,\r\n")
+                 .arg(id)
+                 .arg(n);
+        i += QStringLiteral("%1,T恤,59.00,1,,颜色分类：红色/白色拼接；尺码：175/92A,,,交易成功,T001\r\n").arg(id);
+    }
+    Write(ordersPath, o);
+    Write(itemsPath, i);
+}
+
 } // namespace MarketFileSupport

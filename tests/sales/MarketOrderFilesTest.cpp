@@ -75,6 +75,43 @@ TEST(MarketOrderCsv, TextEncodings)
     }
 }
 
+TEST(MarketOrderStyles, PairsOfAStyleTextKeepValuesHoldingSlashes)
+{
+    using MarketOrderRules::StylePair;
+    struct Case {
+        QString text;
+        QList<StylePair> pairs;
+    };
+    const QString colour = QStringLiteral("颜色分类"), size = QStringLiteral("尺码");
+    const QList<Case> cases{
+        {QStringLiteral("颜色分类:红色/白色拼接/尺码:175/92A"),
+         {{colour, QStringLiteral("红色/白色拼接")}, {size, QStringLiteral("175/92A")}}},
+        {QStringLiteral("颜色分类：红色/白色拼接；尺码：175/92A"),
+         {{colour, QStringLiteral("红色/白色拼接")}, {size, QStringLiteral("175/92A")}}},
+        {QStringLiteral(" 颜色分类 : 红色 ; 尺码 : XL "), {{colour, QStringLiteral("红色")}, {size, QStringLiteral("XL")}}},
+        {QStringLiteral("/颜色分类:蓝色//"), {{colour, QStringLiteral("蓝色")}}},
+        {QStringLiteral("颜色分类"), {{colour, QString()}}},
+        {QStringLiteral("颜色分类:/尺码:XL"), {{colour, QString()}, {size, QStringLiteral("XL")}}},
+        {QStringLiteral("尺码:1:1比例"), {{size, QStringLiteral("1:1比例")}}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QList<StylePair> pairs = MarketOrderRules::StylePairs(c.text);
+        EXPECT_EQ(pairs, c.pairs);
+        // The stored form reads back as the same pairs.
+        EXPECT_EQ(MarketOrderRules::StylePairs(MarketOrderRules::JoinStylePairs(pairs)), c.pairs);
+    }
+}
+
+TEST(MarketOrderRulesTest, NumbersASpreadsheetChanged)
+{
+    for (const char* changed : {"8.8E+18", "8,8E+18", "1.23457E+18", "2E+18", "8.8e18"})
+        EXPECT_TRUE(MarketOrderRules::IsSpreadsheetNumber(QString::fromLatin1(changed))) << changed;
+    for (const char* kept : {"2026030512345678901", "2001", "E2001", "8.8", "8.8E", ""})
+        EXPECT_FALSE(MarketOrderRules::IsSpreadsheetNumber(QString::fromLatin1(kept))) << kept;
+}
+
 class MarketOrderFilesTest : public OrderTest {
 protected:
     void SetUp() override
@@ -281,11 +318,303 @@ TEST_F(MarketOrderFilesTest, OrdersAreStoredOnceAndALaterDownloadUpdatesTheState
         EXPECT_EQ(row.ImportStr, QString());
     }
 
+    // Imported again; then the buyer gets 长裤 refunded: the line is marked closed and the
+    // order pending, so the next import names it.
+    PdtOrderDao().SetImportResult(QStringLiteral("1001"), true, QStringLiteral("已导入"));
+    QList<MarketFileOrder> refunded = later;
+    refunded[0].Lines[1].State = QStringLiteral("交易关闭");
+    r = dao.AddDownloadedOrders(refunded, 1);
+    EXPECT_EQ(r.UpdatedOrders, 1);
+    const QList<PdtOrder> closed = dao.GetPdtOrderRows(QStringLiteral("1001"));
+    ASSERT_EQ(closed.size(), 2);
+    EXPECT_EQ(closed[0].LineState, QStringLiteral("买家已付款")); // as the items file wrote it
+    EXPECT_EQ(closed[1].LineState, QStringLiteral("交易关闭"));
+    for (const PdtOrder& row : closed)
+        EXPECT_EQ(row.ImportFlg, 0);
+    r = dao.AddDownloadedOrders(refunded, 1);
+    EXPECT_EQ(r.UnchangedOrders, 2);
+
     // Addresses of the detail page: on the sold-items page's host, the number encoded.
     EXPECT_EQ(PdtOrderDao::DetailPageAddress(QStringLiteral("http://trade.example.com:8080/x"), QStringLiteral("A&B 1")),
               QStringLiteral("http://trade.example.com:8080/trade/detail/trade_item_detail.htm?bizOrderId=A%26B%201"));
     for (const char* none : {"", "javascript:alert(1)", "file:///etc/passwd", "trade.example.com"})
         EXPECT_EQ(PdtOrderDao::DetailPageAddress(QString::fromLatin1(none), QStringLiteral("1")), QString()) << none;
+}
+
+// What reading a pair hands on, as one text per order, for comparing readings.
+QStringList Summary(const QString& orders, const QString& items, qint64 chunk)
+{
+    QStringList out;
+    MarketOrderFiles::Handlers h;
+    h.Order = [&](const MarketFileOrder& o) {
+        QStringList lines;
+        for (const MarketFileLine& l : o.Lines)
+            lines << QStringLiteral("%1|%2|%3|%4|%5").arg(l.PdtName, l.StyleStr).arg(l.Price).arg(l.Amount).arg(l.State);
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 [%7]")
+                   .arg(o.OrderId, o.State, o.OrderDate.toString(Qt::ISODate))
+                   .arg(o.TotalPrice)
+                   .arg(o.Shop, o.NickName, lines.join(u';'));
+    };
+    h.Problem = [&](const MarketFileProblem& p) { out << QStringLiteral("! %1 %2").arg(p.OrderId, p.Reason); };
+    QString refusal;
+    EXPECT_EQ(MarketOrderFiles::ReadPair(orders, items, h, &refusal, chunk), MarketOrderFiles::ReadEnd::Done)
+        << refusal.toStdString();
+    return out;
+}
+
+// The pair as a seller has it, read in pieces of any size (a GBK character or a CR LF
+// cut between two pieces included): the same orders every time.
+TEST_F(MarketOrderFilesTest, ASellersPairReadsTheSameInPiecesOfAnySize)
+{
+    const QString orders = Write(Path(QStringLiteral("ExportOrderList.csv")), SellerOrders());
+    const QString items = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), SellerItems());
+    const QStringList whole = Summary(orders, items, 256 * 1024);
+    for (qint64 chunk : {1, 7, 64})
+        EXPECT_EQ(Summary(orders, items, chunk), whole) << chunk;
+
+    const MarketFiles f = MarketOrderFiles::Read(orders, items);
+    ASSERT_TRUE(f.Refusal.isEmpty()) << f.Refusal.toStdString();
+    QStringList ids;
+    for (const MarketFileOrder& o : f.Orders)
+        ids << o.OrderId;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("2003"),
+                                QStringLiteral("2004"), QStringLiteral("2005")}));
+    const MarketFileOrder& shipped = f.Orders[0];
+    EXPECT_EQ(shipped.State, QStringLiteral("卖家已发货"));
+    EXPECT_EQ(shipped.Shop, QStringLiteral("默认店铺"));
+    EXPECT_DOUBLE_EQ(shipped.TotalPrice, 118);
+    ASSERT_EQ(shipped.Lines.size(), 1);
+    EXPECT_EQ(shipped.Lines[0].StyleStr, QStringLiteral("颜色分类:红色/白色拼接/尺码:175/92A"));
+    EXPECT_FALSE(shipped.Lines[0].Closed());
+    // The refunded line stays with its order, marked; the money is what was kept.
+    const MarketFileOrder& done = f.Orders[1];
+    ASSERT_EQ(done.Lines.size(), 2);
+    EXPECT_FALSE(done.Lines[0].Closed());
+    EXPECT_TRUE(done.Lines[1].Closed());
+    EXPECT_DOUBLE_EQ(done.TotalPrice, 59);
+    EXPECT_EQ(f.Orders[3].Shop, QStringLiteral("不存在的店"));
+    // The number a spreadsheet changed is refused, with the order as read.
+    ASSERT_EQ(f.Problems.size(), 1);
+    EXPECT_EQ(f.Problems[0].OrderId, QStringLiteral("8.8E+18"));
+    EXPECT_TRUE(f.Problems[0].HasOrder);
+    EXPECT_EQ(f.Problems[0].Reason.toStdString(),
+              QStringLiteral("订单文件第6行：订单编号“8.8E+18”已被电子表格软件改成了科学计数法，原来的订单编号已经丢失。"
+                             "请重新从网店导出订单文件，不要用电子表格软件打开后再保存")
+                  .toStdString());
+    EXPECT_EQ(f.Problems[0].Order.Lines.size(), 1);
+}
+
+// What an order received: the refunds (退款金额, else the lines the marketplace closed)
+// are no sale; an order whose every line was closed is refused unless it is closed.
+TEST_F(MarketOrderFilesTest, RefundsAreNoSale)
+{
+    struct Case {
+        const char* what;
+        bool refundColumn;
+        const char* refund;
+        const char* state;
+        QList<std::pair<const char*, const char*>> lines; // price and line state
+        double total;                                      // received; -1: refused
+    };
+    const QList<Case> cases{
+        {"a closed line, no refund column", false, "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
+        {"a closed line, the refund given", true, "45", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 64},
+        {"a closed line, an empty refund", true, "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
+        {"a partial refund of an open line", true, "9", "交易成功", {{"59", "交易成功"}, {"50", "交易成功"}}, 100},
+        {"no line state at all", false, "", "交易成功", {{"59", ""}, {"50", ""}}, 109},
+        {"a closed order keeps its total", false, "", "交易关闭", {{"59", "交易关闭"}, {"50", "交易关闭"}}, 109},
+        {"every line closed in a successful order", false, "", "交易成功", {{"59", "交易关闭"}, {"50", "交易关闭"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString orders = QStringLiteral("订单编号,买家会员名,买家实际支付金额,订单状态,订单创建时间");
+        orders += c.refundColumn ? QStringLiteral(",退款金额\r\n") : QStringLiteral("\r\n");
+        orders += QStringLiteral("=\"1\",买家,109,%1,2026-03-05 10:00:00").arg(QString::fromUtf8(c.state));
+        orders += c.refundColumn ? QStringLiteral(",%1\r\n").arg(QString::fromUtf8(c.refund)) : QStringLiteral("\r\n");
+        QString items = ItemsHeader();
+        for (const auto& [price, state] : c.lines)
+            items += QStringLiteral("=\"1\",衬衫,%1,1,,,,,%2,\r\n").arg(QString::fromUtf8(price), QString::fromUtf8(state));
+        const MarketFiles f = MarketOrderFiles::Read(Write(Path(QStringLiteral("o.csv")), orders),
+                                                     Write(Path(QStringLiteral("i.csv")), items));
+        ASSERT_TRUE(f.Refusal.isEmpty()) << f.Refusal.toStdString();
+        if (c.total < 0) {
+            ASSERT_EQ(f.Problems.size(), 1);
+            EXPECT_TRUE(f.Problems[0].Reason.contains(QStringLiteral("都已在网店交易关闭"))) << f.Problems[0].Reason.toStdString();
+            continue;
+        }
+        ASSERT_EQ(f.Orders.size(), 1);
+        EXPECT_DOUBLE_EQ(f.Orders[0].TotalPrice, c.total);
+    }
+}
+
+// Reading tells how far it got, never backwards, and stops when asked: nothing more is
+// handed on.
+TEST_F(MarketOrderFilesTest, ReadingTellsItsProgressAndStopsWhenAsked)
+{
+    const QString orders = Write(Path(QStringLiteral("o.csv")), SellerOrders());
+    const QString items = Write(Path(QStringLiteral("i.csv")), SellerItems());
+    // One reading to the end, then readings stopped at its first, middle and last report.
+    int reports = 0;
+    for (int stopAt : {-1, 1, -2, -3}) {
+        if (stopAt == -2)
+            stopAt = reports / 2;
+        else if (stopAt == -3)
+            stopAt = reports - 1;
+        SCOPED_TRACE(stopAt);
+        QList<qint64> told;
+        qint64 total = 0;
+        int handed = 0, handedAtStop = -1;
+        MarketOrderFiles::Handlers h;
+        h.Order = [&](const MarketFileOrder&) { ++handed; };
+        h.Problem = [&](const MarketFileProblem&) { ++handed; };
+        h.Progress = [&](qint64 done, qint64 all) {
+            told << done;
+            total = all;
+            const bool go = stopAt < 0 || int(told.size()) < stopAt;
+            if (!go)
+                handedAtStop = handed;
+            return go;
+        };
+        QString refusal;
+        const MarketOrderFiles::ReadEnd end = MarketOrderFiles::ReadPair(orders, items, h, &refusal, 64);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_LE(told.last(), total);
+        if (stopAt < 0) {
+            reports = int(told.size());
+            ASSERT_GT(reports, 10);
+            EXPECT_EQ(end, MarketOrderFiles::ReadEnd::Done);
+            EXPECT_EQ(handed, 6);
+            EXPECT_GT(told.last(), total * 9 / 10);
+        } else {
+            EXPECT_EQ(end, MarketOrderFiles::ReadEnd::Stopped);
+            EXPECT_EQ(int(told.size()), stopAt);
+            EXPECT_EQ(handed, handedAtStop);
+        }
+    }
+}
+
+// The shop of each order: the one the files name (by name or short name) when it is the
+// one chosen; another shop, or one the program does not have, refuses the order, kept
+// in the list under the shop it names. Refused orders are kept marked with their reason,
+// once; the same files again add nothing; a refusal gives way to the order once the
+// files hold it usable.
+TEST_F(MarketOrderFilesTest, TheFilesShopDecidesAndRefusedOrdersAreKeptOnce)
+{
+    BaseDao().ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, WebUrl, DefaultWarehouse) "
+                                     "VALUES (2, '二号店', '二号', 'https://shop123456789.taobao.com/', 1)"));
+    const QString orders = Write(Path(QStringLiteral("o.csv")), SellerOrders());
+    const QString items = Write(Path(QStringLiteral("i.csv")), SellerItems());
+    PdtOrderDao dao;
+    auto rows = [](const QString& sql) { return BaseDao().Scalar(sql, {}, 0).toInt(); };
+
+    PdtOrderDao::FilesResult r = dao.StoreMarketFiles(orders, items, 1);
+    ASSERT_TRUE(r.Refusal.isEmpty()) << r.Refusal.toStdString();
+    EXPECT_EQ(r.NewOrders, 3);
+    EXPECT_EQ(r.RefusedOrders, 3);
+    EXPECT_EQ(r.Problems, 3);
+    EXPECT_EQ(r.FileOrders, 6);
+    EXPECT_EQ(r.FirstDay, QDate(2026, 3, 5));
+    struct Refused {
+        const char* id;
+        int shop;
+        QString reason;
+    };
+    const QList<Refused> refused{
+        {"2003", 2, QStringLiteral("订单属于店铺“二号店”，导入时选择的店铺是“默认店铺”。请在“此订单页隶属店铺”中选择“二号”，"
+                                   "再导入这两个文件")},
+        {"2004", 0, QStringLiteral("订单文件中的店铺“不存在的店”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
+                                   "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")},
+        {"8.8E+18", 1, QStringLiteral("订单文件第6行：订单编号“8.8E+18”已被电子表格软件改成了科学计数法")},
+    };
+    for (const Refused& x : refused) {
+        SCOPED_TRACE(x.id);
+        const QList<PdtOrder> stored = dao.GetPdtOrderRows(QString::fromLatin1(x.id));
+        ASSERT_FALSE(stored.isEmpty());
+        for (const PdtOrder& row : stored) {
+            EXPECT_EQ(row.ImportFlg, 2);
+            EXPECT_EQ(row.ShopId, x.shop);
+            EXPECT_TRUE(row.ImportStr.startsWith(QStringLiteral("不能导入：") + x.reason)) << row.ImportStr.toStdString();
+        }
+        EXPECT_TRUE(r.FirstProblems.join(u'\n').contains(x.reason));
+    }
+    // 2002 as read: the header row with the kept money, the refunded line marked.
+    const QList<PdtOrder> done = dao.GetPdtOrderRows(QStringLiteral("2002"));
+    ASSERT_EQ(done.size(), 2);
+    EXPECT_DOUBLE_EQ(done[0].TotalPrice, 59);
+    EXPECT_EQ(done[0].LineState, QStringLiteral("交易成功"));
+    EXPECT_EQ(done[1].PdtName, QStringLiteral("长裤"));
+    EXPECT_EQ(done[1].LineState, QStringLiteral("交易关闭"));
+    const int all = rows(QStringLiteral("SELECT COUNT(*) FROM PdtOrder"));
+    EXPECT_EQ(all, 7);
+
+    // The same files again add nothing.
+    r = dao.StoreMarketFiles(orders, items, 1);
+    EXPECT_EQ(r.NewOrders, 0);
+    EXPECT_EQ(r.UnchangedOrders, 3);
+    EXPECT_EQ(r.RefusedOrders, 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), all);
+
+    // Chosen for 二号店, the files give 2003 usable: it takes the place of its refusal;
+    // the orders of 默认店铺 stay as they are.
+    r = dao.StoreMarketFiles(orders, items, 2);
+    EXPECT_EQ(r.NewOrders, 1);
+    EXPECT_EQ(r.RefusedOrders, 5);
+    const QList<PdtOrder> second = dao.GetPdtOrderRows(QStringLiteral("2003"));
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_EQ(second[0].ImportFlg, 0);
+    EXPECT_EQ(second[0].ShopId, 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 0 AND ShopId = 1")), 4);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), all);
+
+    // The shop by name, short name or its number on the marketplace; no shop named: the
+    // one chosen.
+    struct ShopCase {
+        const char* shop;
+        int chosen;
+        int flag;
+        int shopId;
+    };
+    const QList<ShopCase> shops{{"", 2, 0, 2},           {"二号店", 2, 0, 2},   {"二号", 2, 0, 2},
+                                {"123456789", 2, 0, 2}, {"12345678", 2, 2, 0}, {"默认店铺", 2, 2, 1}};
+    for (int i = 0; i < shops.size(); ++i) {
+        SCOPED_TRACE(shops[i].shop);
+        MarketFileOrder o;
+        o.OrderId = QStringLiteral("S%1").arg(i);
+        o.OrderDate = QDateTime(QDate(2026, 3, 6), QTime(9, 0));
+        o.State = QStringLiteral("交易成功");
+        o.Shop = QString::fromUtf8(shops[i].shop);
+        o.Lines << MarketFileLine{QStringLiteral("衬衫"), QString(), 10, 1, QString()};
+        dao.AddDownloadedOrders({o}, shops[i].chosen);
+        const QList<PdtOrder> stored = dao.GetPdtOrderRows(o.OrderId);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].ImportFlg, shops[i].flag);
+        EXPECT_EQ(stored[0].ShopId, shops[i].shopId);
+    }
+}
+
+// A reading that is cancelled, or a pair refused whole, stores nothing; a pair with
+// captions only holds no orders.
+TEST_F(MarketOrderFilesTest, ACancelledReadingStoresNothing)
+{
+    const QString orders = Write(Path(QStringLiteral("o.csv")), SellerOrders());
+    const QString items = Write(Path(QStringLiteral("i.csv")), SellerItems());
+    PdtOrderDao dao;
+    // Stopped at the very end, when every order was handed on.
+    PdtOrderDao::FilesResult r = dao.StoreMarketFiles(orders, items, 1, [](qint64 done, qint64 total) { return done < total; });
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(Rows({QStringLiteral("SELECT COUNT(*) FROM PdtOrder"), {}}).value(0).value(0).toInt(), 0);
+
+    r = dao.StoreMarketFiles(orders, Path(QStringLiteral("gone.csv")), 1);
+    EXPECT_EQ(r.Refusal, QStringLiteral("文件“gone.csv”不存在"));
+    EXPECT_EQ(Rows({QStringLiteral("SELECT COUNT(*) FROM PdtOrder"), {}}).value(0).value(0).toInt(), 0);
+
+    r = dao.StoreMarketFiles(Write(Path(QStringLiteral("ho.csv")), OrdersHeader()),
+                             Write(Path(QStringLiteral("hi.csv")), ItemsHeader()), 1);
+    EXPECT_TRUE(r.Refusal.isEmpty()) << r.Refusal.toStdString();
+    EXPECT_FALSE(r.Cancelled);
+    EXPECT_EQ(r.FileOrders, 0);
+    EXPECT_EQ(r.Problems, 0);
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
+#include "core/AppError.h"
+#include "core/DBMgr.h"
+#include "sales/MarketOrderFiles.h"
 #include "support/DyingChild.h"
+#include "support/Workstations.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -32,6 +36,7 @@ struct MarketRow {
     QString date = QStringLiteral("2026-03-05 10:00:00");
     int shopId = 1;
     int saleId = -1;
+    QString lineState; // the line's own state ("交易关闭": refunded)
 };
 
 struct RowStatus {
@@ -88,11 +93,12 @@ protected:
                               QStringLiteral("TotalPrice"), QStringLiteral("PostType"), QStringLiteral("PostFee"),
                               QStringLiteral("RemarkState"), QStringLiteral("ShopId"), QStringLiteral("PdtName"),
                               QStringLiteral("StyleStr"), QStringLiteral("Price"), QStringLiteral("Amount"),
-                              QStringLiteral("SaleId"), QStringLiteral("DetailUrl")},
+                              QStringLiteral("SaleId"), QStringLiteral("DetailUrl"), QStringLiteral("LineState")},
                              {r.header ? r.orderId : QStringLiteral(""), r.orderId, r.date, QStringLiteral("买家 昵称"),
                               QStringLiteral("张三"), r.header ? r.state : QStringLiteral(""), r.total,
                               QStringLiteral("快递"), 8.0, QStringLiteral("无"), r.shopId, r.pdtName, r.style, r.price,
-                              r.amount, r.saleId, QStringLiteral("https://trade.example.com/detail?id=") + r.orderId});
+                              r.amount, r.saleId, QStringLiteral("https://trade.example.com/detail?id=") + r.orderId,
+                              r.lineState});
     }
     // A one-line order.
     static void AddOrder(const QString& orderId, const QString& pdtName, const QString& style, double price,
@@ -101,11 +107,15 @@ protected:
         MarketRow r{orderId, true, pdtName, style, price, amount, state, total < 0 ? price * amount : total};
         AddRows({r});
     }
+    // The outcome of the order's latest storing (what the list shows); its rows agree.
     static RowStatus Status(const QString& orderId)
     {
         BaseDao dao;
-        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT DISTINCT ImportFlg, ImportStr FROM PdtOrder WHERE OrderId = ?"),
-                                    {orderId});
+        QSqlQuery q = dao.SelectNew(
+            QStringLiteral("SELECT DISTINCT ImportFlg, ImportStr FROM PdtOrder WHERE OrderId = ? AND RecordId > "
+                           "COALESCE((SELECT MAX(RecordId) FROM PdtOrder WHERE OrderId = ? AND OrderShowId <> '' AND "
+                           "RecordId < (SELECT MAX(RecordId) FROM PdtOrder WHERE OrderId = ? AND OrderShowId <> '')), -9223372036854775807)"),
+            {orderId, orderId, orderId});
         RowStatus s;
         int n = 0;
         while (q.next()) {
@@ -115,6 +125,11 @@ protected:
         }
         EXPECT_LE(n, 1) << "rows of one order disagree: " << orderId.toStdString();
         return s;
+    }
+    // The default warehouse of a shop, where its marketplace orders take their goods.
+    static void SetShopWarehouse(int shopId, int warehouseId)
+    {
+        BaseDao().ExecSql(QStringLiteral("UPDATE Shop SET DefaultWarehouse = ? WHERE Id = ?"), {warehouseId, shopId});
     }
     static std::optional<SellOrderInfo> SalesOrderOf(const QString& initOrderId)
     {
@@ -133,10 +148,10 @@ protected:
         SysDao sys;
         return sys.GetOrderInt(SysDao::SellOrderKind);
     }
-    static PdtOrderImportResult Import(const QStringList& ids = {}, std::optional<int> warehouse = 1)
+    static PdtOrderImportResult Import(const QStringList& ids = {})
     {
         PdtOrderDao dao;
-        return dao.ImportPdtOrders(ids, warehouse);
+        return dao.ImportPdtOrders(ids);
     }
 };
 
@@ -168,8 +183,9 @@ TEST_F(PdtOrderTest, NewOrdersAreNumberedPricedAndStoredWithTheirLines)
              {QStringLiteral("T2"), true, QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("等待买家付款"), 110,
               QStringLiteral("2026-03-06 09:00:00")}});
     const int counter = Counter();
+    SetShopWarehouse(1, w2); // the shop's warehouse gives the goods
 
-    const PdtOrderImportResult r = Import({}, w2);
+    const PdtOrderImportResult r = Import();
     EXPECT_TRUE(r.Succeeded());
     EXPECT_EQ(r.Message(), QStringLiteral("导入完成!"));
     ASSERT_EQ(r.Orders.size(), 2);
@@ -229,6 +245,10 @@ TEST_F(PdtOrderTest, NewOrdersAreNumberedPricedAndStoredWithTheirLines)
     EXPECT_EQ(Counter(), counter + 2);
 }
 
+// A style text names one value of each group the product is bound to, in any order and
+// in either form (stored or as the items file writes it), values holding "/" included;
+// the stock key is built in the group list's order. Anything else waits, naming what the
+// program does not have.
 TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
 {
     AddGroup(QStringLiteral("材质"));                   // Id 1
@@ -236,7 +256,9 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
     const int colour = AddGroup(QStringLiteral("颜色")); // Id 3
     AddGroup(QStringLiteral("空组"));                   // a group without values
     const int xl = AddValue(size, QStringLiteral("XL"));
+    const int tall = AddValue(size, QStringLiteral("175/92A"));
     const int red = AddValue(colour, QStringLiteral("红色"));
+    const int patched = AddValue(colour, QStringLiteral("红色/白色拼接"));
     AddValue(colour, QStringLiteral("蓝色"));
     AddProduct(QStringLiteral("S"), QStringLiteral("有规格的衬衫"));
     BindGroups(QStringLiteral("S"), {size, colour});
@@ -248,19 +270,38 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
         QString product;
         QString style;
         QString outcome; // ImportStr
+        QString key;     // the line's stock key, when imported
+        QString name;    // and its style name
     };
-    const QString ok = QStringLiteral("已导入"), bad = QStringLiteral("商品规格和库中不匹配");
+    const QString ok = QStringLiteral("已导入"), bad = QStringLiteral("商品规格和库中不匹配：");
+    const QString shirtGroups = QStringLiteral("商品“有规格的衬衫”的规格组是：尺码、颜色");
+    const QString redXl = QStringLiteral("%1:%2,%3:%4").arg(size).arg(xl).arg(colour).arg(red);
     const QList<Case> cases{
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:红色/尺码:XL"), ok},
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:紫色/尺码:XL"), bad},  // value unknown
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("花型:格子/尺码:XL"), bad},  // group unknown
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("空组:X"), bad},             // group without values
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:/尺码:XL"), bad},      // piece without a value
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色"), bad},
-        {QStringLiteral("有规格的衬衫"), QString(), bad},                           // product has groups
-        {QStringLiteral("无规格的袜子"), QString(), ok},
-        {QStringLiteral("只有颜色的帽子"), QStringLiteral("尺码:XL"), ok},          // names need only exist
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("/颜色:蓝色//"), ok},       // empty pieces dropped
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:红色/尺码:XL"), ok, redXl, QStringLiteral("XL/红色")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("尺码：XL；颜色：红色"), ok, redXl, QStringLiteral("XL/红色")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:红色/白色拼接/尺码:175/92A"), ok,
+         QStringLiteral("%1:%2,%3:%4").arg(size).arg(tall).arg(colour).arg(patched), QStringLiteral("175/92A/红色/白色拼接")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:紫色/尺码:XL"),
+         bad + QStringLiteral("规格“颜色:紫色”在库中不存在（规格组“颜色”中没有“紫色”）")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色分类:红色/尺码:XL"),
+         bad + QStringLiteral("规格“颜色分类:红色”在库中不存在（") + shirtGroups + QStringLiteral("）")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("空组:X/颜色:红色/尺码:XL"),
+         bad + QStringLiteral("规格“空组:X”在库中不存在（") + shirtGroups + QStringLiteral("）")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:/尺码:XL"), bad + QStringLiteral("规格“颜色:”没有写出规格值")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色"), bad + QStringLiteral("规格“颜色:”没有写出规格值")},
+        {QStringLiteral("有规格的衬衫"), QString(), bad + QStringLiteral("宝贝没有规格（") + shirtGroups + QStringLiteral("）")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("/颜色:蓝色//"),
+         bad + QStringLiteral("规格“/颜色:蓝色//”缺少规格组“尺码”（") + shirtGroups + QStringLiteral("）")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色:红色/颜色:蓝色/尺码:XL"),
+         bad + QStringLiteral("规格“颜色:红色/颜色:蓝色/尺码:XL”中规格组“颜色”出现了不止一次")},
+        {QStringLiteral("无规格的袜子"), QString(), ok, QString(), QString()},
+        {QStringLiteral("无规格的袜子"), QStringLiteral("颜色:红色"),
+         bad + QStringLiteral("规格“颜色:红色”在库中不存在（商品“无规格的袜子”没有规格）")},
+        // A group the product is not bound to makes no key that no stock row has.
+        {QStringLiteral("只有颜色的帽子"), QStringLiteral("尺码:XL"),
+         bad + QStringLiteral("规格“尺码:XL”在库中不存在（商品“只有颜色的帽子”的规格组是：颜色）")},
+        {QStringLiteral("只有颜色的帽子"), QStringLiteral("颜色:红色"), ok, QStringLiteral("%1:%2").arg(colour).arg(red),
+         QStringLiteral("红色")},
     };
     for (int i = 0; i < cases.size(); ++i)
         AddOrder(QStringLiteral("S%1").arg(i), cases[i].product, cases[i].style, 10, 1, QStringLiteral("买家已付款"));
@@ -269,19 +310,16 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].style.toStdString());
         const QString id = QStringLiteral("S%1").arg(i);
-        EXPECT_EQ(Status(id).text, cases[i].outcome);
+        EXPECT_EQ(Status(id).text.toStdString(), cases[i].outcome.toStdString());
         EXPECT_EQ(Status(id).flag, cases[i].outcome == ok ? 1 : 0);
-        EXPECT_EQ(SalesOrderOf(id).has_value(), cases[i].outcome == ok);
+        const auto order = SalesOrderOf(id);
+        ASSERT_EQ(order.has_value(), cases[i].outcome == ok);
+        if (order) {
+            ASSERT_EQ(order->Items.size(), 1);
+            EXPECT_EQ(order->Items[0].PdtStyleString, cases[i].key);
+            EXPECT_EQ(order->Items[0].PdtStyleStringName.toStdString(), cases[i].name.toStdString());
+        }
     }
-    const auto matched = SalesOrderOf(QStringLiteral("S0"));
-    ASSERT_TRUE(matched);
-    ASSERT_EQ(matched->Items.size(), 1);
-    EXPECT_EQ(matched->Items[0].PdtStyleString, QStringLiteral("%1:%2,%3:%4").arg(size).arg(xl).arg(colour).arg(red));
-    EXPECT_EQ(matched->Items[0].PdtStyleStringName, QStringLiteral("XL/红色"));
-    const auto plain = SalesOrderOf(QStringLiteral("S7"));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->Items[0].PdtStyleString, QString());
-    EXPECT_EQ(plain->Items[0].PdtStyleStringName, QString());
 }
 
 TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason)
@@ -305,9 +343,10 @@ TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason
     EXPECT_EQ(SellOrderCount(), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0);
     EXPECT_EQ(Counter(), counter);
-    EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品名称不存在库中"));
-    EXPECT_EQ(Status(QStringLiteral("U2")).text, QStringLiteral("商品规格和库中不匹配"));
-    EXPECT_EQ(Status(QStringLiteral("U3")).text, QStringLiteral("商品名称不存在库中"));
+    EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品名称不存在库中：宝贝“不存在的商品”"));
+    EXPECT_EQ(Status(QStringLiteral("U2")).text,
+              QStringLiteral("商品规格和库中不匹配：规格“颜色:黑色”在库中不存在（规格组“颜色”中没有“黑色”）"));
+    EXPECT_EQ(Status(QStringLiteral("U3")).text, QStringLiteral("商品名称不存在库中：宝贝“不存在的商品”"));
     for (const char* id : {"U1", "U2", "U3"})
         EXPECT_EQ(Status(QString::fromLatin1(id)).flag, 0);
 
@@ -318,7 +357,8 @@ TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = '不存在的商品'")), 2);
     // The header row still has no style text, and 衬衫 has a style group.
     Import({QStringLiteral("U1")});
-    EXPECT_EQ(Status(QStringLiteral("U1")).text, QStringLiteral("商品规格和库中不匹配"));
+    EXPECT_EQ(Status(QStringLiteral("U1")).text,
+              QStringLiteral("商品规格和库中不匹配：宝贝没有规格（商品“衬衫”的规格组是：颜色）"));
 }
 
 TEST_F(PdtOrderTest, EveryRowOfAnOrderIsImportedWhateverItsRecordIdAndDate)
@@ -483,7 +523,8 @@ TEST_F(PdtOrderTest, ShippedOrdersTakeStockAndLaterStatesMoveThemInTheirOwnWareh
     SyncMonthCost();
     AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("卖家已发货"), 55);
     AddOrder(QStringLiteral("M2"), QStringLiteral("衬衫"), QString(), 20, 2, QStringLiteral("交易成功"), 40);
-    EXPECT_TRUE(Import({}, w1).Succeeded());
+    SetShopWarehouse(1, w1);
+    EXPECT_TRUE(Import().Succeeded());
     EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), w1).count, 5);
     auto m1 = SalesOrderOf(QStringLiteral("M1"));
     ASSERT_TRUE(m1);
@@ -497,12 +538,13 @@ TEST_F(PdtOrderTest, ShippedOrdersTakeStockAndLaterStatesMoveThemInTheirOwnWareh
     EXPECT_DOUBLE_EQ(m2->ActuallyIncome, 40);
     EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
 
-    // The marketplace later reports M1 closed and M2 waiting for payment again; the user
-    // now belongs to a shop whose default warehouse is w2.
+    // The marketplace later reports M1 closed and M2 waiting for payment again; the shop's
+    // default warehouse is now w2.
     AddOrder(QStringLiteral("M1"), QStringLiteral("衬衫"), QString(), 20, 3, QStringLiteral("交易关闭"), 55);
     AddOrder(QStringLiteral("M2"), QStringLiteral("衬衫"), QString(), 20, 2, QStringLiteral("等待买家付款"), 40);
+    SetShopWarehouse(1, w2);
     const int orders = SellOrderCount();
-    const PdtOrderImportResult r = Import({}, w2);
+    const PdtOrderImportResult r = Import();
     EXPECT_TRUE(r.Succeeded());
     EXPECT_EQ(SellOrderCount(), orders); // no second sales order
     m1 = SalesOrderOf(QStringLiteral("M1"));
@@ -623,19 +665,53 @@ TEST_F(PdtOrderTest, TheDetailWindowsOrderComesFromTheHeaderRowWhole)
     EXPECT_FALSE(dao.GetWebOrder(QStringLiteral("D'1")));
 }
 
-TEST_F(PdtOrderTest, WithoutADefaultWarehouseNothingIsWritten)
+// Each order takes its goods in its own shop's default warehouse; an order of a shop the
+// program does not have, or of a shop without a warehouse, waits with its reason.
+TEST_F(PdtOrderTest, EachOrderTakesItsGoodsInItsShopsWarehouse)
 {
     AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
-    AddOrder(QStringLiteral("W"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("买家已付款"));
+    const int w2 = AddWarehouse(QStringLiteral("二号店仓"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SetStock(QStringLiteral("A"), QString(), w2, 10, 5);
+    SyncMonthCost();
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (2, '二号店', '二号', ?)"), {w2});
+    dao.ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (3, '三号店', '三号', 99)"));
+    struct Case {
+        const char* id;
+        int shop;
+        QString outcome;
+        int warehouse; // where the goods left (-1: nothing booked)
+    };
+    const QList<Case> cases{
+        {"S1", 1, QStringLiteral("已导入"), 1},
+        {"S2", 2, QStringLiteral("已导入"), w2},
+        {"S3", 3, QStringLiteral("店铺“三号店”没有默认仓库，请在店铺设置中为它选择默认仓库"), -1},
+        {"S7", 7, QStringLiteral("订单所属的店铺（编号7）在本系统中不存在"), -1},
+    };
+    for (const Case& c : cases) {
+        MarketRow r{QString::fromLatin1(c.id), true, QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("交易成功"), 20};
+        r.shopId = c.shop;
+        AddRows({r});
+    }
     const int counter = Counter();
-    const PdtOrderImportResult r = Import({}, std::nullopt);
-    EXPECT_FALSE(r.Succeeded());
-    EXPECT_TRUE(r.Message().contains(QStringLiteral("默认仓库")));
-    EXPECT_NE(r.Message(), QStringLiteral("导入完成!"));
-    EXPECT_TRUE(r.Orders.isEmpty());
-    EXPECT_EQ(SellOrderCount(), 0);
-    EXPECT_EQ(Counter(), counter);
-    EXPECT_EQ(Status(QStringLiteral("W")).text, QString());
+    const PdtOrderImportResult result = Import();
+    EXPECT_TRUE(result.Succeeded()) << result.Message().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QString id = QString::fromLatin1(c.id);
+        EXPECT_EQ(Status(id).text, c.outcome);
+        const auto o = SalesOrderOf(id);
+        ASSERT_EQ(o.has_value(), c.warehouse > 0);
+        if (o) {
+            EXPECT_EQ(o->WarehouseId, c.warehouse);
+            EXPECT_EQ(o->ShopId, c.shop);
+        }
+    }
+    EXPECT_EQ(Counter(), counter + 2);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), w2).count, 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
 }
 
 TEST_F(PdtOrderTest, AFailureInsideAnOrderLeavesThatOrderUntouchedAndTheOthersImported)
@@ -829,6 +905,148 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
     EXPECT_EQ(all[0][12].toString(), QStringLiteral("默认店铺"));
     EXPECT_EQ(all[0][18].toString(), QStringLiteral("管理员"));
     EXPECT_EQ(all[4][18].toString(), QString()); // L2 has no salesperson
+}
+
+// A line the marketplace closed (refunded) in an order that is not closed books neither
+// goods nor money: it is left out and the outcome names it; an order whose every line
+// was closed waits; a closed order keeps its lines. A line closed after its sales order
+// was made is named for the seller to take back.
+TEST_F(PdtOrderTest, ALineTheMarketplaceClosedIsNoSale)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SetStock(QStringLiteral("B"), QString(), 1, 10, 8);
+    SyncMonthCost();
+    const double value = TotalStockValue();
+    const QString closed = QStringLiteral("交易关闭"), done = QStringLiteral("交易成功");
+    auto row = [&](const char* id, bool header, const char* name, double price, const QString& state, double total,
+                   const QString& lineState) {
+        MarketRow r{QString::fromLatin1(id), header, QString::fromUtf8(name), QString(), price, 1, state, total};
+        r.lineState = lineState;
+        return r;
+    };
+    AddRows({row("C1", false, "长裤", 30, {}, 0, closed), row("C1", true, "衬衫", 20, done, 20, done)});
+    AddRows({row("C2", true, "衬衫", 20, done, 0, closed)});
+    AddRows({row("C3", false, "衬衫", 20, {}, 0, closed), row("C3", true, "长裤", 30, closed, 50, closed)});
+    AddRows({row("C4", false, "长裤", 30, {}, 0, QStringLiteral("卖家已发货")),
+             row("C4", true, "衬衫", 20, QStringLiteral("卖家已发货"), 50, QStringLiteral("卖家已发货"))});
+    const PdtOrderImportResult r = Import();
+    EXPECT_TRUE(r.Succeeded()) << r.Message().toStdString();
+
+    const auto c1 = SalesOrderOf(QStringLiteral("C1"));
+    ASSERT_TRUE(c1);
+    EXPECT_EQ(c1->SellState, 91);
+    ASSERT_EQ(c1->Items.size(), 1);
+    EXPECT_EQ(c1->Items[0].PdtCode, QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(c1->OrderPrice, 20);
+    EXPECT_DOUBLE_EQ(c1->AllIncome, 20);
+    EXPECT_DOUBLE_EQ(c1->ActuallyIncome, 20);
+    EXPECT_EQ(Status(QStringLiteral("C1")).flag, 1);
+    EXPECT_EQ(Status(QStringLiteral("C1")).text.toStdString(), QStringLiteral("已导入（网店已交易关闭的宝贝“长裤”未记入）").toStdString());
+
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("C2")));
+    EXPECT_EQ(Status(QStringLiteral("C2")).flag, 0);
+    EXPECT_EQ(Status(QStringLiteral("C2")).text.toStdString(),
+              QStringLiteral("订单的宝贝都已在网店交易关闭（退款），没有可记入销售订单的宝贝").toStdString());
+
+    const auto c3 = SalesOrderOf(QStringLiteral("C3"));
+    ASSERT_TRUE(c3);
+    EXPECT_EQ(c3->SellState, 92);
+    EXPECT_EQ(c3->Items.size(), 2);
+    EXPECT_EQ(Status(QStringLiteral("C3")).text, QStringLiteral("已导入"));
+
+    // C4 left with both lines; then the buyer got 长裤 refunded and the order succeeded.
+    ASSERT_TRUE(SalesOrderOf(QStringLiteral("C4")));
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("C4"))->SellState, 90);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("B"), QString(), 1).count, 9);
+    EXPECT_DOUBLE_EQ(value - TotalStockValue(), 2 * 5 + 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET LineState = '交易关闭' WHERE OrderId = 'C4' AND PdtName = '长裤'"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET State = '交易成功' WHERE OrderId = 'C4' AND OrderShowId <> ''"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = 'C4'"));
+    Import();
+    const auto c4 = SalesOrderOf(QStringLiteral("C4"));
+    EXPECT_EQ(c4->SellState, 91);
+    EXPECT_EQ(Status(QStringLiteral("C4")).flag, 1);
+    EXPECT_EQ(Status(QStringLiteral("C4")).text.toStdString(),
+              QStringLiteral("已导入；注意：宝贝“长裤”已在网店交易关闭（退款），销售订单%1中仍有此宝贝，"
+                             "请在销售订单管理中为它办理退货")
+                  .arg(c4->OrderId)
+                  .toStdString());
+}
+
+// A workstation of its own on the same data file.
+void ConnectWorkstation(const QString& file)
+{
+    FreeCommonInfo();
+    QString why;
+    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
+        throw AppError(why);
+}
+
+// While the import runs, another workstation reads newer files: an order not imported
+// yet is imported as it now stands, one imported already waits for the next run with
+// its new state, and an order added meanwhile waits too. Nothing the other workstation
+// wrote is marked imported without being applied.
+TEST_F(PdtOrderTest, AStateChangedOnAnotherWorkstationDuringTheImportIsNotLost)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    SyncMonthCost();
+    AddOrder(QStringLiteral("W1"), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("买家已付款"));
+    AddOrder(QStringLiteral("W2"), QStringLiteral("衬衫"), QString(), 10, 2, QStringLiteral("买家已付款"));
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET OrderDate = '2026-03-05 11:00:00' WHERE OrderId = 'W2'"));
+    auto later = [](const char* id, const char* state, double amount, const char* time) {
+        MarketFileOrder o;
+        o.OrderId = QString::fromLatin1(id);
+        o.OrderDate = QDateTime::fromString(QString::fromLatin1(time), Qt::ISODate);
+        o.NickName = QStringLiteral("买家 昵称");
+        o.UserName = QStringLiteral("张三");
+        o.State = QString::fromUtf8(state);
+        o.TotalPrice = 10 * amount;
+        o.PostType = QStringLiteral("快递");
+        o.PostFee = 8;
+        o.Lines << MarketFileLine{QStringLiteral("衬衫"), QString(), 10, amount, QString()};
+        return o;
+    };
+    const QString file = DataFile();
+    std::vector<std::vector<int>> seen;
+    PdtOrderDao dao;
+    const PdtOrderImportResult r = dao.ImportPdtOrders({}, [&](int done, int) {
+        if (done == 1) // W1 imported, W2 not yet
+            seen = RunWorkstations(1, [&](int, int out) {
+                ConnectWorkstation(file);
+                const PdtOrderDao::AddResult added = PdtOrderDao().AddDownloadedOrders(
+                    {later("W1", "交易关闭", 1, "2026-03-05T10:00:00"), later("W2", "卖家已发货，等待买家确认", 2, "2026-03-05T11:00:00"),
+                     later("W3", "交易成功", 1, "2026-03-05T12:00:00")},
+                    1);
+                Put(out, added.UpdatedOrders);
+                Put(out, added.NewOrders);
+                return 0;
+            });
+        return true;
+    });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::vector<int>{2, 1}));
+    EXPECT_TRUE(r.Succeeded()) << r.Message().toStdString();
+    ASSERT_EQ(r.Orders.size(), 2);
+
+    // W2 as the other workstation left it: shipped, its goods out.
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W2"))->SellState, 90);
+    EXPECT_EQ(Status(QStringLiteral("W2")).flag, 1);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    // W1's new state and the new W3 wait for the next run, which applies them.
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W1"))->SellState, 89);
+    EXPECT_EQ(Status(QStringLiteral("W1")).flag, 0);
+    EXPECT_FALSE(SalesOrderOf(QStringLiteral("W3")));
+    EXPECT_EQ(Status(QStringLiteral("W3")).flag, 0);
+    EXPECT_EQ(Import().Orders.size(), 2);
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W1"))->SellState, 92);
+    EXPECT_EQ(SalesOrderOf(QStringLiteral("W3"))->SellState, 91);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 7);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
 }
 
 } // namespace

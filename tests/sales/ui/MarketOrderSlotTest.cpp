@@ -10,6 +10,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/WaitDlg.h"
 #include "finance/ui/FinanceHistoryFrm.h"
 #include "products/PdtStyleDao.h"
 #include "sales/MarketFileSupport.h"
@@ -18,8 +19,10 @@
 #include "sales/ui/DownloadSettingFrm.h"
 #include "sales/ui/OrderListDownloadFrm.h"
 #include "support/ProgramTest.h"
+#include "support/SeenInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +32,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +40,7 @@ using namespace MarketFileSupport;
 
 struct Build : OrderTest {
     using OrderTest::AddProduct;
+    using OrderTest::AddWarehouse;
     using OrderTest::GetStock;
     using OrderTest::MonthCost;
     using OrderTest::SetStock;
@@ -271,8 +276,17 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
             EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
             EXPECT_TRUE(msgs.Last().contains(c.message)) << msgs.Last().toStdString();
             EXPECT_FALSE(msgs.Last().contains(QStringLiteral("导入完成"))) << msgs.Last().toStdString();
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), c.rowsAdded);
-            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001'")), 0);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg <> 2")), c.rowsAdded);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001' AND ImportFlg <> 2")), 0);
+            // A refused order stays in the list, marked, with its reason; a file refused
+            // whole leaves nothing.
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = '1001' AND ImportFlg = 2")),
+                      c.rowsAdded > 0 ? 2 : 0);
+            if (c.rowsAdded > 0)
+                EXPECT_EQ(BaseDao()
+                              .Scalar(QStringLiteral("SELECT ImportStr FROM PdtOrder WHERE OrderId = '1001' AND OrderShowId <> ''"))
+                              .toString(),
+                          QStringLiteral("不能导入：") + c.message);
             // The rest goes on: the good order imports; the refused one books nothing.
             QTabBar* tabs = frm->PageControl1->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -287,6 +301,205 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
     ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 10);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+}
+
+// A seller of two shops imports the files as the marketplace exports them (GBK, ="…"
+// numbers, long state texts, values holding "/", a refunded line in a successful order,
+// both shops named, a number a spreadsheet changed) through the window: every order is
+// booked right or refused with its reason, the refused ones stay in the list, and the
+// same files again add nothing. The other shop's order goes in once that shop is chosen.
+TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFoundAgain)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    // The goods: T恤 in 颜色分类 红色/白色拼接, 尺码 175/92A; 长裤. Shop 二号店 with its
+    // own warehouse.
+    PdtStyleDao styles;
+    StyleInfo colour, size;
+    colour.StyleName = QStringLiteral("颜色分类");
+    size.StyleName = QStringLiteral("尺码");
+    const int c = int(styles.AddStyle(colour)), z = int(styles.AddStyle(size));
+    const int patched = int(styles.AddStyleItem(c, QStringLiteral("红色/白色拼接")));
+    const int tall = int(styles.AddStyleItem(z, QStringLiteral("175/92A")));
+    GetCommonInfo()->StyleListDirty = true;
+    Build::AddProduct(QStringLiteral("T"), QStringLiteral("T恤"));
+    Build::AddProduct(QStringLiteral("P"), QStringLiteral("长裤"));
+    for (int group : {c, z})
+        BaseDao().ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('T', ?)"), {group});
+    const QString tee = QStringLiteral("%1:%2,%3:%4").arg(c).arg(patched).arg(z).arg(tall);
+    const int w2 = Build::AddWarehouse(QStringLiteral("二号店仓库"));
+    BaseDao().ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (2, '二号店', '二号', ?)"),
+                      {w2});
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Shop);
+    for (int w : {1, w2}) {
+        Build::SetStock(QStringLiteral("T"), tee, w, 10, 30);
+        Build::SetStock(QStringLiteral("P"), QString(), w, 10, 20);
+    }
+    Build::SyncMonthCost();
+    const double value = Build::MonthCost();
+    auto stock = [&](const char* code, int warehouse) {
+        const QString p = QString::fromLatin1(code);
+        return Build::GetStock(p, p == QStringLiteral("T") ? tee : QString(), warehouse).count;
+    };
+    const QString orders = Write(Path(QStringLiteral("ExportOrderList202603.csv")), SellerOrders());
+    const QString items = Write(Path(QStringLiteral("ExportOrderDetailList202603.csv")), SellerItems());
+    const QString emptyOrders = Write(Path(QStringLiteral("o0.csv")), OrdersHeader());
+    const QString emptyItems = Write(Path(QStringLiteral("i0.csv")), ItemsHeader());
+    auto sales = [](const char* id) {
+        const auto found = OrderDao().GetSellOrderByInitOrderId(QString::fromLatin1(id));
+        return found ? OrderDao().GetSellOrder(found->Id) : std::nullopt;
+    };
+
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        // What the list shows in "同步状态" for an order.
+        auto shown = [&](const char* id) {
+            for (int r = 0; r < frm->RowCount(); ++r)
+                if (frm->IsHeaderRow(r) && frm->RowAt(r).OrderId == QString::fromLatin1(id))
+                    return frm->StringGrid1->item(r, TOrderListDownloadFrm::ColImport)->text();
+            return QStringLiteral("(不在列表中)");
+        };
+
+        // Files with captions only say so.
+        ImportFiles(frm, emptyOrders, emptyItems);
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("订单文件“o0.csv”和“i0.csv”中没有订单（只有列名），没有导入任何订单。"
+                                                           "请在网店“已卖出的宝贝”中选好要导出的订单，重新导出订单文件和宝贝明细文件。")});
+
+        // The pair for 默认店铺 (the shop the box shows).
+        EXPECT_EQ(frm->ComboBox2->currentText(), QStringLiteral("默认店铺"));
+        ImportFiles(frm, orders, items);
+        EXPECT_EQ(msgs.Entries().size(), 1);
+        EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
+        const QString said = msgs.Last();
+        for (const QString& part : {QStringLiteral("订单文件中有3处不能导入"), QStringLiteral("新增订单3个（4行）"),
+                                    QStringLiteral("不能导入的订单3个也列在订单列表中"),
+                                    QStringLiteral("订单属于店铺“二号店”，导入时选择的店铺是“默认店铺”"),
+                                    QStringLiteral("订单文件中的店铺“不存在的店”在本系统中不存在"),
+                                    QStringLiteral("订单编号“8.8E+18”已被电子表格软件改成了科学计数法")})
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << "\n" << said.toStdString();
+        // The refused ones are in the list, with their reasons.
+        EXPECT_TRUE(shown("2003").startsWith(QStringLiteral("不能导入：订单属于店铺“二号店”"))) << shown("2003").toStdString();
+        EXPECT_TRUE(shown("2004").startsWith(QStringLiteral("不能导入：订单文件中的店铺“不存在的店”"))) << shown("2004").toStdString();
+        EXPECT_TRUE(shown("8.8E+18").startsWith(QStringLiteral("不能导入：订单文件第6行：订单编号“8.8E+18”")))
+            << shown("8.8E+18").toStdString();
+
+        // Into sales orders.
+        QTabBar* tabs = frm->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        msgs.Clear();
+        Press(frm, frm->Button5);
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+        EXPECT_EQ(shown("2001"), QStringLiteral("已导入"));
+        EXPECT_EQ(shown("2002"), QStringLiteral("已导入（网店已交易关闭的宝贝“长裤”未记入）"));
+        EXPECT_EQ(shown("2005").toStdString(),
+                  QStringLiteral("商品规格和库中不匹配：规格“颜色:红色/白色拼接”在库中不存在（商品“T恤”的规格组是：颜色分类、尺码）")
+                      .toStdString());
+        EXPECT_TRUE(shown("2003").startsWith(QStringLiteral("不能导入：")));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 2);
+
+        // The same files again add nothing, and the import books nothing more.
+        const int rows = Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder"));
+        ImportFiles(frm, orders, items);
+        EXPECT_TRUE(msgs.Last().contains(QStringLiteral("新增订单0个（0行），更新订单状态0个，没有变化的订单3个。")))
+            << msgs.Last().toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), rows);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        Press(frm, frm->Button5);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 2);
+
+        // 二号店 chosen in the box: its order goes in, and out of its own warehouse.
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        EXPECT_TRUE(ClickSeen(frm->ComboBox2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(frm->ComboBox2->currentText(), QStringLiteral("二号")); // shops by their short names
+        ImportFiles(frm, orders, items);
+        EXPECT_TRUE(msgs.Last().contains(QStringLiteral("新增订单1个（1行）"))) << msgs.Last().toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), rows);
+        EXPECT_EQ(shown("2003"), QStringLiteral("未同步"));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        Press(frm, frm->Button5);
+        EXPECT_EQ(shown("2003"), QStringLiteral("已导入"));
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+
+    // Booked exactly: 2001 shipped (2 T恤 out, 118 owed), 2002 done (1 T恤 out, the
+    // refunded 长裤 neither out nor paid: 59 received), 2003 done in 二号店 (1 长裤 out
+    // of its warehouse, 50 received); 2005 waits, the refused ones booked nothing.
+    const auto s1 = sales("2001"), s2 = sales("2002"), s3 = sales("2003");
+    ASSERT_TRUE(s1 && s2 && s3);
+    EXPECT_FALSE(sales("2004") || sales("2005") || sales("8.8E+18"));
+    EXPECT_EQ(s1->SellState, 90);
+    EXPECT_DOUBLE_EQ(s1->ShouldIncome, 118);
+    EXPECT_DOUBLE_EQ(s1->ActuallyIncome, 0);
+    EXPECT_EQ(s2->SellState, 91);
+    ASSERT_EQ(s2->Items.size(), 1);
+    EXPECT_EQ(s2->Items[0].PdtStyleString, tee);
+    EXPECT_EQ(s2->Items[0].PdtStyleStringName, QStringLiteral("红色/白色拼接/175/92A"));
+    EXPECT_DOUBLE_EQ(s2->OrderPrice, 59);
+    EXPECT_DOUBLE_EQ(s2->AllIncome, 59);
+    EXPECT_DOUBLE_EQ(s2->ActuallyIncome, 59);
+    EXPECT_EQ(s3->SellState, 91);
+    EXPECT_EQ(s3->ShopId, 2);
+    EXPECT_EQ(s3->WarehouseId, w2);
+    EXPECT_DOUBLE_EQ(s3->ActuallyIncome, 50);
+    EXPECT_DOUBLE_EQ(stock("T", 1), 7);
+    EXPECT_DOUBLE_EQ(stock("P", 1), 10);
+    EXPECT_DOUBLE_EQ(stock("T", w2), 10);
+    EXPECT_DOUBLE_EQ(stock("P", w2), 9);
+    EXPECT_DOUBLE_EQ(Build::MonthCost(), value - 3 * 30 - 20);
+    EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+}
+
+// A pair that takes a while shows how far the reading got, and "取消" stops it with
+// nothing stored.
+TEST_F(MarketOrderSlotTest, ALongReadingShowsItsProgressAndItsCancelStoresNothing)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    const QString orders = Path(QStringLiteral("ExportOrderList.csv")), items = Path(QStringLiteral("ExportOrderDetailList.csv"));
+    WriteManyOrders(orders, items, 60000);
+    // Once the wait window shows, its "取消" is pressed where the user sees it.
+    bool pressed = false;
+    QString shownText;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        WaitDlg* w = WaitDlg::Current();
+        if (pressed || !w || !w->isVisible())
+            return;
+        pressed = true;
+        shownText = w->Text();
+        ClickSeen(w->Button1);
+    });
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        watch.start();
+        ImportFiles(frm, orders, items);
+        watch.stop();
+        EXPECT_TRUE(pressed) << "the reading showed no wait window";
+        EXPECT_TRUE(shownText.startsWith(QStringLiteral("正在读取订单文件“ExportOrderList.csv”和“ExportOrderDetailList.csv”，已完成")))
+            << shownText.toStdString();
+        EXPECT_TRUE(shownText.contains(QStringLiteral("按“取消”停止，不导入任何订单。"))) << shownText.toStdString();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消导入订单文件，没有导入任何订单。")});
+        EXPECT_FALSE(WaitDlg::Current() && WaitDlg::Current()->isVisible());
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 0);
 }
 
 TEST_F(MarketOrderSlotTest, TheSalesMenusHistoryOpensTheClientsHistoryAndTheSettingsOpenFromTheOrderWindow)
