@@ -169,10 +169,11 @@ bool Outcome(bool ok, const QString& error)
 
 namespace {
 // Writes the shown columns of the rows `next` gives, with the progress window up while it
-// runs; `rows` the number of rows when known (0 when not). The outcome is told, except
-// after a cancel, which leaves no file and says nothing.
+// runs; `rows` counts the rows (none: unknown), once the window under the save dialog is
+// painted again. The outcome is told, except after a cancel, which leaves no file and
+// says nothing.
 bool WriteGrid(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
-               qint64 rows)
+               const std::function<qint64()>& rows)
 {
     QList<int> columns;
     QList<double> widths;
@@ -192,7 +193,7 @@ bool WriteGrid(QTableView* grid, const QString& fileName, const std::function<bo
         ProgressDlg progress(grid->window(), kTitle,
                              QStringLiteral("正在导出到 %1 …").arg(QDir::toNativeSeparators(fileName)),
                              QStringLiteral("行"));
-        progress.SetTotal(rows);
+        progress.SetTotal(rows ? rows() : 0);
         BusyCursor busy;
         QVariantList all;
         qint64 written = 0;
@@ -221,7 +222,7 @@ bool WriteGrid(QTableView* grid, const QString& fileName, const std::function<bo
 } // namespace
 
 bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
-                  qint64 rows)
+                  const std::function<qint64()>& rows)
 {
     return WriteGrid(grid, fileName, next, rows);
 }
@@ -244,7 +245,7 @@ bool DBGrid2Excel(QTableView* grid, const QString& fileName)
             ++r;
             return true;
         },
-        rows);
+        [rows] { return qint64(rows); });
 }
 
 QString AskExportFilePath(QWidget* parent)

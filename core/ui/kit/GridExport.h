@@ -34,12 +34,13 @@ QString AskExportFilePath(QWidget* parent);
 bool DBGrid2Excel(QTableView* grid, const QString& fileName);
 // The same for a list whose rows are not all in the grid (a paged list): the grid gives
 // the shown columns, their captions and widths; `next` gives the rows, each with every
-// column of the grid's model in the model's order, one at a time; `rows` is their number
-// when known (0: unknown). Between two calls of `next` the export lets events through
-// (painting, the progress window's "取消"), so `next` must not keep a statement open from
-// one call to the next. It may throw DbError: the message says the export failed.
+// column of the grid's model in the model's order, one at a time; `rows` counts them for
+// the progress window (asked once the window is up; none: unknown). Between two calls of
+// `next` the export lets events through (painting, the progress window's "取消"), so
+// `next` must not keep a statement open from one call to the next. `next` and `rows` may
+// throw DbError: the message says the export failed.
 bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
-                  qint64 rows = 0);
+                  const std::function<qint64()>& rows = {});
 // The export button of the list windows: asks for the file (".xlsx" added when the name
 // has no suffix), then DBGrid2Excel. False when cancelled or failed.
 bool ExportGridToExcel(QTableView* grid, QWidget* parent = nullptr);

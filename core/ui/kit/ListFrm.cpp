@@ -416,8 +416,8 @@ bool ListFrm::ExportClick()
     Guard(
         [&] {
             ExportRows rows(CurrentList());
-            const qint64 count = rows.Count();
-            done = DBGrid2Excel(DBGrid1, fileName, [&](QVariantList& row) { return rows.Next(row); }, count);
+            done = DBGrid2Excel(
+                DBGrid1, fileName, [&](QVariantList& row) { return rows.Next(row); }, [&] { return rows.Count(); });
         },
         QStringLiteral("导出Excel文件失败: "));
     return done;
