@@ -1,10 +1,13 @@
 // The state change of a 20-line sales order from the sales order editor, on the five-year
-// busy shop (BusyShop.h, about 250,000 sales orders), as the user does it: the order opened
-// from the list's current row in "设置订单状态" (mode 2), the new state picked with the
-// arrow keys in the state box, "保存状态" clicked. Timed:
-//   open    from the opening to the editor shown and painted;
-//   save    from the click on "保存状态" to the editor closed, its success text issued (a
+// busy shop (BusyShop.h, about 250,000 sales orders), as the user does it: in the sales
+// order list over today ("销售订单管理"), the order on the current row opened in
+// "设置订单状态" (mode 2), the new state picked with the arrow keys in the state box,
+// "保存状态" clicked, the list showing the order in its new state. Timed:
+//   open    from "设置订单状态" to the editor shown and painted;
+//   closed  from the click on "保存状态" to the editor closed, its success text issued (a
 //           recorder stands in for the message box: the box's own showing is not timed);
+//   shown   from the same click to the list painted with the order in its new state (its
+//           page read again): what the user waits for;
 //   floor   one bare transaction through the SQLite C interface on a second, warm
 //           connection to the same file (journal_mode=DELETE, synchronous=FULL, as the
 //           program opens it) that writes the rows a state change must write: the 20
@@ -12,7 +15,8 @@
 //           with the values of that state, then commits (fsync'd).
 // The order goes 88 -> 90 (its goods leave) and back, the program and the floor taking
 // turns in every round so both meet the same disk and page cache. Rows written are
-// counted on each connection (sqlite3_total_changes). Medians of `runs` rounds.
+// counted on each connection (sqlite3_total_changes). Medians of `runs` rounds; the commit
+// time measured (the floor) is printed with its range, since the ratio depends on the disk.
 // Usage: bench_orders [runs=15] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
 #include "BenchShop.h"
@@ -24,10 +28,16 @@
 #include "core/ui/kit/MyButton1.h"
 #include "sales/OrderDao.h"
 #include "sales/SellOrderListColumns.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/ModalRunner.h"
+#include "sales/ui/OrderForms.h"
+#include "sales/ui/OrderListFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -35,6 +45,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <tuple>
@@ -184,6 +195,20 @@ private:
 };
 
 
+// The state box set to `to` with the arrow keys, as the user picks it.
+void PickState(TSellOrderDetailFrm& frm, int to)
+{
+    frm.activateWindow();
+    if (!QTest::qWaitForWindowActive(&frm))
+        Fail("the editor did not come to the front");
+    frm.ComboBox1->setFocus();
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
+        for (int i = 0; i < frm.ComboBox1->count() && GetComboId(frm.ComboBox1) != to; ++i)
+            QTest::keyClick(QApplication::focusWidget(), key);
+    if (GetComboId(frm.ComboBox1) != to)
+        Fail("the state is not in the box");
+}
+
 // The editor opened as the list's "设置状态" opens it (ShowOrder without entering its own
 // event loop), shown and painted.
 void OpenEditor(TSellOrderDetailFrm& frm, const QTableView& list)
@@ -192,7 +217,8 @@ void OpenEditor(TSellOrderDetailFrm& frm, const QTableView& list)
     ShowAndPaint(&frm);
 }
 
-// The editor's path; returns {open ms, save ms, rows written by the save}.
+// The editor's path alone (the program's session before the measure); returns {open ms,
+// save ms, rows written by the save}.
 struct EditorRun {
     double open = 0, save = 0;
     qint64 rows = 0;
@@ -202,16 +228,7 @@ EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, Record
 {
     EditorRun r;
     r.open = ElapsedMs([&] { OpenEditor(frm, list); });
-    frm.activateWindow();
-    if (!QTest::qWaitForWindowActive(&frm))
-        Fail("the editor did not come to the front");
-    // The state picked with the arrow keys in its box.
-    frm.ComboBox1->setFocus();
-    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up})
-        for (int i = 0; i < frm.ComboBox1->count() && GetComboId(frm.ComboBox1) != to; ++i)
-            QTest::keyClick(QApplication::focusWidget(), key);
-    if (GetComboId(frm.ComboBox1) != to)
-        Fail("the state is not in the box");
+    PickState(frm, to);
     msgs.texts.clear();
     QWidget* save = frm.PictureOf(frm.Button4)->ClickArea();
     const qint64 before = sqlite3_total_changes64(ProgramDb());
@@ -219,6 +236,47 @@ EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, Record
     r.rows = sqlite3_total_changes64(ProgramDb()) - before;
     if (frm.isVisible() || msgs.texts != QStringList{QStringLiteral("设置状态成功!")})
         Fail(qPrintable(QStringLiteral("the state change failed: ") + msgs.texts.join(QLatin1Char('|'))));
+    return r;
+}
+
+// The user's path from the list: "设置订单状态" on the order's row, the state picked, "保存状态"
+// clicked, the list painted again with the order in its new state.
+struct ListRun {
+    double open = 0, closed = 0, shown = 0;
+    qint64 rows = 0;
+};
+
+ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, RecordedMessages& msgs)
+{
+    ListRun r;
+    QElapsedTimer clock;
+    qint64 before = 0;
+    clock.start();
+    SetModalRunner([&](QDialog* d) {
+        auto* frm = qobject_cast<TSellOrderDetailFrm*>(d);
+        if (!frm)
+            Fail("another dialog than the editor opened");
+        ShowAndPaint(frm);
+        r.open = clock.nsecsElapsed() / 1e6;
+        PickState(*frm, to);
+        msgs.texts.clear();
+        QWidget* save = frm->PictureOf(frm->Button4)->ClickArea();
+        before = sqlite3_total_changes64(ProgramDb());
+        clock.restart();
+        QTest::mouseClick(save, Qt::LeftButton);
+        r.closed = clock.nsecsElapsed() / 1e6;
+        return frm->result();
+    });
+    list.StateClick();
+    PaintPending();
+    r.shown = clock.nsecsElapsed() / 1e6;
+    r.rows = sqlite3_total_changes64(ProgramDb()) - before;
+    SetModalRunner({});
+    if (msgs.texts != QStringList{QStringLiteral("设置状态成功!")})
+        Fail(qPrintable(QStringLiteral("the state change failed: ") + msgs.texts.join(QLatin1Char('|'))));
+    if (list.CurrentValue(QStringLiteral("Id")).toLongLong() != orderId ||
+        list.CurrentValue(QStringLiteral("SellState")).toInt() != to)
+        Fail("the list does not show the order in its new state");
     return r;
 }
 
@@ -265,23 +323,41 @@ int main(int argc, char** argv)
     std::printf("order %s, %d lines, warehouse %d; file %s\n", qPrintable(order.OrderId), kLines, order.WarehouseId,
                 qPrintable(file));
 
+    // The program's windows, as the login creates them: the sales order list over today with
+    // the order on its current row, the editor it opens.
+    holder.reset();
+    RegisterOrderForms();
+    FormRegistry::CreateAllForms();
+    auto* orders = FormRegistry::Get<TSellOrdersFrm>(QStringLiteral("TSellOrdersFrm"));
+    if (!orders)
+        Fail("no sales order list in this build");
+    orders->resize(1000, 640);
+    ShowAndPaint(orders);
+    orders->DateTimePicker1->setDate(QDate::currentDate());
+    orders->DateTimePicker2->setDate(QDate::currentDate());
+    orders->QueryOrders(false);
+    if (!orders->SelectKey(order.Id))
+        Fail("the order is not in today's list");
+    PaintPending();
+
     Floor floor(file);
     // A first round of each, untimed: the values of both states, warm statements.
-    ChangeState(frm, list, 90, msgs);
+    ChangeStateFromList(*orders, order.Id, 90, msgs);
     const StateRows out = ReadState(order);
-    ChangeState(frm, list, 88, msgs);
+    ChangeStateFromList(*orders, order.Id, 88, msgs);
     const StateRows in = ReadState(order);
     floor.Write(in, out, order.Id);
     floor.Write(out, in, order.Id);
 
-    std::vector<double> open[2], save[2], bare[2];
+    std::vector<double> open[2], closed[2], save[2], bare[2];
     std::vector<double> rows[2], bareRows[2];
     for (int r = 0; r < runs; ++r) {
         for (int d = 0; d < 2; ++d) {
             const int to = d == 0 ? 90 : 88;
-            const EditorRun e = ChangeState(frm, list, to, msgs);
+            const ListRun e = ChangeStateFromList(*orders, order.Id, to, msgs);
             open[d].push_back(e.open);
-            save[d].push_back(e.save);
+            closed[d].push_back(e.closed);
+            save[d].push_back(e.shown);
             rows[d].push_back(double(e.rows));
         }
         for (int d = 0; d < 2; ++d) {
@@ -291,8 +367,11 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\nState change of a %d-line sales order from the editor, medians of %d rounds, ms\n", kLines, runs);
-    std::printf("  %-26s %9s %9s %9s %7s %12s\n", "change", "open", "save", "floor", "ratio", "rows (floor)");
+    std::printf("\nState change of a %d-line sales order from the list's editor, medians of %d rounds, ms\n"
+                "  (closed: \"保存状态\" to the editor closed; shown: to the list painted with the new state)\n",
+                kLines, runs);
+    std::printf("  %-26s %9s %9s %9s %9s %7s %12s\n", "change", "open", "closed", "shown", "floor", "ratio",
+                "rows (floor)");
     bool met = true;
     std::vector<double> allSave, allBare;
     for (int d = 0; d < 2; ++d) {
@@ -300,16 +379,21 @@ int main(int argc, char** argv)
         met = met && ratio <= kGoal;
         allSave.insert(allSave.end(), save[d].begin(), save[d].end());
         allBare.insert(allBare.end(), bare[d].begin(), bare[d].end());
-        std::printf("  %-26s %9.2f %9.2f %9.2f %6.2fx %5.0f (%3.0f)\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
-                    MedianMs(open[d]), MedianMs(save[d]), MedianMs(bare[d]), ratio, MedianMs(rows[d]),
-                    MedianMs(bareRows[d]));
+        std::printf("  %-26s %9.2f %9.2f %9.2f %9.2f %6.2fx %5.0f (%3.0f)\n",
+                    d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)", MedianMs(open[d]), MedianMs(closed[d]),
+                    MedianMs(save[d]), MedianMs(bare[d]), ratio, MedianMs(rows[d]), MedianMs(bareRows[d]));
     }
     const double ratio = MedianMs(allSave) / std::max(1e-9, MedianMs(allBare));
-    std::printf("  %-26s %9s %9.2f %9.2f %6.2fx\n", "both", "", MedianMs(allSave), MedianMs(allBare), ratio);
-    std::printf("\ngoal: save <= %.1fx one fsync'd commit of the same rows, each way: %s\n", kGoal,
+    std::printf("  %-26s %9s %9s %9.2f %9.2f %6.2fx\n", "both", "", "", MedianMs(allSave), MedianMs(allBare), ratio);
+    std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
+                "%.2f-%.2f ms\n",
+                MedianMs(allBare), *std::min_element(allBare.begin(), allBare.end()),
+                *std::max_element(allBare.begin(), allBare.end()));
+    std::printf("goal: the list showing the new state <= %.1fx that commit, each way: %s\n", kGoal,
                 met ? "met" : "NOT met");
 
-    holder.reset();
+    orders->hide();
+    FormRegistry::DestroyAllForms();
     SetMessageService(nullptr);
     FreeCommonInfo();
     FreeDBMgr();

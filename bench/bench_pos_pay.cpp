@@ -8,7 +8,9 @@
 // opens it) writing the rows a payment must write - the order row (a copy of the one
 // just paid, under another number), the five stock rows, the five lines' unit cost and
 // profit, the month's stock value and the sales counter - then committing (fsync'd).
-// Commits and rows written are counted on each connection. Medians of `runs` rounds.
+// Commits and rows written are counted on each connection. Medians of `runs` rounds; the
+// commit time measured (the floor) is printed with its range, since the ratio depends on
+// the disk (a slow commit hides the program's own work).
 // Usage: bench_pos_pay [runs=15] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
 #include "BenchShop.h"
@@ -28,6 +30,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -301,8 +304,10 @@ int main(int argc, char** argv)
     std::printf("  %-28s %9.2f\n", "  next sale on the till", MedianMs(shown));
     std::printf("  %-28s %9.2f   (1 commit, %.0f rows)\n", "floor (one bare commit)", MedianMs(bare), MedianMs(bareRows));
     std::printf("  %-28s %8.2fx\n", "ratio", ratio);
-    std::printf("\ngoal: payment <= %.1fx one fsync'd commit of the same rows: %s\n", kGoal,
-                ratio <= kGoal ? "met" : "NOT met");
+    std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
+                "%.2f-%.2f ms\n",
+                MedianMs(bare), *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
+    std::printf("goal: payment <= %.1fx that commit: %s\n", kGoal, ratio <= kGoal ? "met" : "NOT met");
 
     till.reject();
     holder.reset();

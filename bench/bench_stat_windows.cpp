@@ -4,7 +4,8 @@
 // painted) and to redraw it (its button: read again and painted), each beside its floor,
 // the same statements with the same values stepped bare through the SQLite C interface
 // on a warm connection of its own. Medians of several runs. Goal: every window painted
-// within 300 ms.
+// within 300 ms. Then a hundred redraws in a row of a bar chart and a pie: the first ten
+// beside the last ten, and the memory the last ninety kept.
 // Usage: bench_stat_windows [years=5] [runs=7]
 #include "BenchSupport.h"
 #include "BenchTiming.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -183,6 +185,36 @@ int main(int argc, char** argv)
             std::printf("%-34s %9.1f %9.1f %6.2fx %9.1f %9.1f %6.2fx  %s\n", c.name, o, of, o / std::max(1e-9, of), rd,
                         rf, rd / std::max(1e-9, rf), Met(met));
             std::fflush(stdout);
+        }
+        if (!measured)
+            continue;
+        // A hundred redraws in a row, as a user pressing the button again and again (or a
+        // script) makes them: the first ten and the last ten beside each other, and what
+        // the process allocated over the last ninety. A redraw must cost what the first
+        // did and keep nothing of the one before.
+        std::printf("\n100 redraws in a row: medians of redraws 1-10 and 91-100, ms; memory allocated by the "
+                    "last 90, MB\n");
+        const std::pair<const char*, StatChartFrm*> repeated[] = {{"sales per month (bars)", byMonth.get()},
+                                                                   {"sales per product (pie)", byProduct.get()}};
+        for (const auto& [name, w] : repeated) {
+            w->show();
+            WaitForPaint(w);
+            std::vector<double> first, last;
+            size_t before = 0;
+            for (int r = 1; r <= 100; ++r) {
+                if (r == 11)
+                    before = mallinfo2().uordblks;
+                const double ms = ElapsedMs([&] {
+                    w->Button1Click();
+                    WaitForPaint(w);
+                });
+                (r <= 10 ? first : last).push_back(ms);
+                if (r == 90)
+                    last.clear();
+            }
+            const double grown = (double(mallinfo2().uordblks) - double(before)) / 1048576.0;
+            std::printf("%-34s %9.1f %9.1f %8.1f MB\n", name, MedianMs(first), MedianMs(last), grown);
+            w->hide();
         }
     } // the windows go before the connection
     std::printf("\ngoal (every window opened and redrawn within %.0f ms): %s\n", kGoalMs, Met(allMet));

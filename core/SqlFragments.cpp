@@ -83,6 +83,8 @@ QString SqlConcat(const QStringList& exprs) { return QLatin1Char('(') + exprs.jo
 
 QString SqlLimit(int n) { return QStringLiteral(" LIMIT %1").arg(std::max(n, 0)); }
 
+QString SqlKeyOrderOnly() { return QStringLiteral(" NOT INDEXED"); }
+
 // ---------------------------------------------------------------------------------------
 // Date ranges
 

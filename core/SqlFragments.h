@@ -58,6 +58,11 @@ QString SqlDayDiff(const QString& fromExpr, const QString& toExpr);
 QString SqlConcat(const QStringList& exprs);
 // " LIMIT n" for the end of a select.
 QString SqlLimit(int n);
+// Written after a table of a FROM clause: the table is read in the order of its key (the
+// row id), none of its indexes used. A long list read a page at a time newest first by
+// Id then walks the table from where the last page ended, instead of sorting every record
+// of its range (by a date index) for each page.
+QString SqlKeyOrderOnly();
 
 // ---------------------------------------------------------------------------------------
 // Date ranges: rows whose `column` (a stored date-time) falls on a day from `start` to

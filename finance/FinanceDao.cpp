@@ -509,30 +509,68 @@ SqlFragment History(const QString& table, const QString& partnerColumn, int part
     return WithTotals(h, cols, {QStringLiteral("OrderCode")});
 }
 
-// A stock-movement list: the data rows (with their lookups) and the totals row from the
-// record table alone, both under the same condition, newest first and the totals last.
-SqlFragment MovementList(const QString& table, const QString& dateColumn, const PdtFilterNode& node,
-                         const QStringList& styleIds, const QDate& from, const QDate& to,
-                         const QString& partnerColumn, int partnerId, const QString& rowColumns,
-                         const QString& joins, const QString& totalColumns)
+// One column of a stock-movement list: its expression on a record row, its name, and its
+// expression on the totals row.
+struct MoveColumn {
+    QString row;
+    QString name;
+    QString total;
+};
+
+// A stock-movement list's statements: the data rows (with their lookups), newest first by
+// Id, and the totals row from the record table alone, both under the same condition.
+struct MoveStatements {
+    SqlFragment rows;   // "SELECT ... WHERE (<condition>)"
+    SqlFragment totals; // one row, the same column names
+    // The rows read in Id order: a page is the next rows of the table walked newest first,
+    // never the whole range sorted (by the date index, a range of every year sorted all of
+    // its records to give the first screen).
+    SqlFragment pageRows;
+};
+
+MoveStatements MovementStatements(const QString& table, const QString& dateColumn, const PdtFilterNode& node,
+                                  const QStringList& styleIds, const QDate& from, const QDate& to,
+                                  const QString& partnerColumn, int partnerId, const QList<MoveColumn>& columns,
+                                  const QString& joins)
 {
     SqlFragment where = BuildDateRangePdtFilterSql(node, styleIds, from, to, QStringLiteral("a.") + dateColumn);
     if (!partnerColumn.isEmpty() && partnerId != -1) {
         where.sql += QStringLiteral(" and a.%1 = ?").arg(partnerColumn);
         where.params << partnerId;
     }
-    SqlFragment rows{QStringLiteral("SELECT %1 FROM %2 a %3 WHERE ").arg(rowColumns, table, joins), {}};
-    SqlFragment sums{QStringLiteral(" UNION ALL SELECT %1 FROM %2 a WHERE ").arg(totalColumns, table), {}};
-    return rows + where + sums + where + SqlFragment{QStringLiteral(" ORDER BY Id DESC"), {}};
+    QStringList rowCols, totalCols;
+    for (const MoveColumn& c : columns) {
+        rowCols << c.row + QStringLiteral(" AS ") + c.name;
+        totalCols << c.total + QStringLiteral(" AS ") + c.name;
+    }
+    const SqlFragment close{QStringLiteral(")"), {}};
+    MoveStatements m;
+    m.rows = SqlFragment{QStringLiteral("SELECT %1 FROM %2 a %3 WHERE (").arg(rowCols.join(QStringLiteral(", ")), table, joins),
+                         {}}
+        + where + close;
+    m.pageRows = SqlFragment{QStringLiteral("SELECT %1 FROM %2 a%3 %4 WHERE (")
+                                 .arg(rowCols.join(QStringLiteral(", ")), table, SqlKeyOrderOnly(), joins),
+                             {}}
+        + where + close;
+    m.totals = SqlFragment{QStringLiteral("SELECT %1 FROM %2 a WHERE (").arg(totalCols.join(QStringLiteral(", ")), table), {}}
+        + where + close;
+    return m;
 }
 
-QString Sums(std::initializer_list<const char*> expressions)
+// The list in one statement: the rows, then the totals row (its Id is 0).
+SqlFragment MovementList(const MoveStatements& m)
 {
-    QStringList out;
-    for (const char* e : expressions)
-        out << BaseDao::GetNullSafeSum(QString::fromUtf8(e));
-    return out.join(QStringLiteral(", "));
+    return m.rows + SqlFragment{QStringLiteral(" UNION ALL "), {}} + m.totals
+        + SqlFragment{QStringLiteral(" ORDER BY Id DESC"), {}};
 }
+
+// The list a page at a time (ListFrm::Paged): by Id, newest first.
+PagedSql MovementPages(const MoveStatements& m)
+{
+    return PagedSql::Ordered(m.pageRows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals);
+}
+
+QString Sum(const QString& expression) { return BaseDao::GetNullSafeSum(expression); }
 
 const char* const PurchaseJoins =
     "LEFT JOIN ProductDefine b ON a.PdtCode = b.PdtCode "
@@ -546,24 +584,97 @@ const char* const SalesJoins =
     "LEFT JOIN SysUser e ON a.SaleId = e.Id "
     "LEFT JOIN Codes f ON a.ClientFromType = f.Id";
 
-// The sales-side list of a table whose money columns are `actual` and `should`.
-SqlFragment SalesList(const QString& table, const QString& dateColumn, const QString& actual, const QString& should,
-                      const PdtFilterNode& node, const QStringList& styleIds, const QDate& from, const QDate& to,
-                      int clientId)
+// The purchase-side list of a table (stock in, returns to suppliers): its date, count,
+// price and money columns, and the amount (`amount` named `amountName`).
+MoveStatements PurchaseList(const QString& table, const QString& dateColumn, const QString& count,
+                            const QString& price, const QString& amount, const QString& amountName,
+                            const QString& actual, const QString& should, const PdtFilterNode& node,
+                            const QStringList& styleIds, const QDate& from, const QDate& to, int supplierId)
 {
-    const QString rowCols =
-        QStringLiteral("a.%1 AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.PdtCount, a.PdtPrice, "
-                       "( a.PdtCount * a.PdtPrice) AS SumPrice, a.ExtraPay, a.PdtProfit, a.%2, a.%3, "
-                       "d.ClientName, f.FullName AS ClientFromName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id")
-            .arg(dateColumn, actual, should);
-    const QString totalCols =
-        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '', '1', 0")
-            .arg(Sums({"a.PdtCount"}),
-                 Sums({"a.PdtCount * a.PdtPrice", "a.ExtraPay", "a.PdtProfit"}) + QStringLiteral(", ") +
-                     BaseDao::GetNullSafeSum(QStringLiteral("a.") + actual) + QStringLiteral(", ") +
-                     BaseDao::GetNullSafeSum(QStringLiteral("a.") + should));
-    return MovementList(table, dateColumn, node, styleIds, from, to, QStringLiteral("ClientId"), clientId, rowCols,
-                        QString::fromLatin1(SalesJoins), totalCols);
+    const QString a = QStringLiteral("a.");
+    const QString blank = QStringLiteral("''");
+    const QList<MoveColumn> columns{
+        {a + dateColumn, QStringLiteral("fDate"), QStringLiteral("'合计'")},
+        {QStringLiteral("a.PdtCode"), QStringLiteral("PdtCode"), blank},
+        {QStringLiteral("b.Pdt_Name"), QStringLiteral("Pdt_Name"), blank},
+        {QStringLiteral("c.PdtStyleStringName"), QStringLiteral("PdtStyleStringName"), blank},
+        {a + count, count, Sum(a + count)},
+        {a + price, price, QStringLiteral("0")},
+        {QStringLiteral("a.ExtraPay"), QStringLiteral("ExtraPay"), Sum(QStringLiteral("a.ExtraPay"))},
+        {amount, amountName, Sum(amount)},
+        {a + actual, actual, Sum(a + actual)},
+        {a + should, should, Sum(a + should)},
+        {QStringLiteral("d.SupplierName"), QStringLiteral("SupplierName"), blank},
+        {QStringLiteral("e.UserName"), QStringLiteral("UserName"), blank},
+        {QStringLiteral("a.Rem"), QStringLiteral("Rem"), blank},
+        {QStringLiteral("'0'"), QStringLiteral("IsSum"), QStringLiteral("'1'")},
+        {QStringLiteral("a.Id"), QStringLiteral("Id"), QStringLiteral("0")},
+    };
+    return MovementStatements(table, dateColumn, node, styleIds, from, to, QStringLiteral("SupplierId"), supplierId,
+                              columns, QString::fromLatin1(PurchaseJoins));
+}
+
+// The sales-side list of a table whose money columns are `actual` and `should`.
+MoveStatements SalesList(const QString& table, const QString& dateColumn, const QString& actual, const QString& should,
+                         const PdtFilterNode& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                         int clientId)
+{
+    const QString a = QStringLiteral("a.");
+    const QString blank = QStringLiteral("''");
+    const QString amount = QStringLiteral("( a.PdtCount * a.PdtPrice)");
+    const QList<MoveColumn> columns{
+        {a + dateColumn, QStringLiteral("fDate"), QStringLiteral("'合计'")},
+        {QStringLiteral("a.PdtCode"), QStringLiteral("PdtCode"), blank},
+        {QStringLiteral("b.Pdt_Name"), QStringLiteral("Pdt_Name"), blank},
+        {QStringLiteral("c.PdtStyleStringName"), QStringLiteral("PdtStyleStringName"), blank},
+        {QStringLiteral("a.PdtCount"), QStringLiteral("PdtCount"), Sum(QStringLiteral("a.PdtCount"))},
+        {QStringLiteral("a.PdtPrice"), QStringLiteral("PdtPrice"), QStringLiteral("0")},
+        {amount, QStringLiteral("SumPrice"), Sum(QStringLiteral("a.PdtCount * a.PdtPrice"))},
+        {QStringLiteral("a.ExtraPay"), QStringLiteral("ExtraPay"), Sum(QStringLiteral("a.ExtraPay"))},
+        {QStringLiteral("a.PdtProfit"), QStringLiteral("PdtProfit"), Sum(QStringLiteral("a.PdtProfit"))},
+        {a + actual, actual, Sum(a + actual)},
+        {a + should, should, Sum(a + should)},
+        {QStringLiteral("d.ClientName"), QStringLiteral("ClientName"), blank},
+        {QStringLiteral("f.FullName"), QStringLiteral("ClientFromName"), blank},
+        {QStringLiteral("e.UserName"), QStringLiteral("UserName"), blank},
+        {QStringLiteral("a.Rem"), QStringLiteral("Rem"), blank},
+        {QStringLiteral("'0'"), QStringLiteral("IsSum"), QStringLiteral("'1'")},
+        {QStringLiteral("a.Id"), QStringLiteral("Id"), QStringLiteral("0")},
+    };
+    return MovementStatements(table, dateColumn, node, styleIds, from, to, QStringLiteral("ClientId"), clientId,
+                              columns, QString::fromLatin1(SalesJoins));
+}
+
+MoveStatements IncStatements(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                             int supplierId)
+{
+    return PurchaseList(QStringLiteral("PdtIncRecord"), QStringLiteral("IncDate"), QStringLiteral("IncCount"),
+                        QStringLiteral("IncPrice"), QStringLiteral("(a.IncCount*a.IncPrice + a.ExtraPay)"),
+                        QStringLiteral("SumPay"), QStringLiteral("ActuallyPay"), QStringLiteral("ShouldPay"), node,
+                        styleIds, from, to, supplierId);
+}
+
+MoveStatements SupplierReturnStatements(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                        const QDate& to)
+{
+    return PurchaseList(QStringLiteral("SupplierPdtReturn"), QStringLiteral("ReturnDate"), QStringLiteral("ReturnCount"),
+                        QStringLiteral("ReturnPrice"), QStringLiteral("(a.ReturnCount*a.ReturnPrice - a.ExtraPay)"),
+                        QStringLiteral("SumIncome"), QStringLiteral("ActuallyIncome"), QStringLiteral("ShouldIncome"),
+                        node, styleIds, from, to, -1);
+}
+
+MoveStatements DecStatements(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from, const QDate& to,
+                             int clientId)
+{
+    return SalesList(QStringLiteral("PdtDecRecord"), QStringLiteral("DecDate"), QStringLiteral("ActuallyIncome"),
+                     QStringLiteral("ShouldIncome"), node, styleIds, from, to, clientId);
+}
+
+MoveStatements ClientReturnStatements(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                      const QDate& to)
+{
+    return SalesList(QStringLiteral("ClientPdtReturn"), QStringLiteral("ReturnDate"), QStringLiteral("ActuallyPay"),
+                     QStringLiteral("ShouldPay"), node, styleIds, from, to, -1);
 }
 
 } // namespace
@@ -916,42 +1027,47 @@ SqlFragment FinanceDao::GetSupplierHistorySql(int supplierId)
 SqlFragment FinanceDao::GetPdtIncListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
                                          const QDate& to, int supplierId)
 {
-    return MovementList(
-        QStringLiteral("PdtIncRecord"), QStringLiteral("IncDate"), node, styleIds, from, to,
-        QStringLiteral("SupplierId"), supplierId,
-        QStringLiteral("a.IncDate AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.IncCount, a.IncPrice, "
-                       "a.ExtraPay, (a.IncCount*a.IncPrice + a.ExtraPay) AS SumPay, a.ActuallyPay, a.ShouldPay, "
-                       "d.SupplierName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id"),
-        QString::fromLatin1(PurchaseJoins),
-        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '1', 0")
-            .arg(Sums({"a.IncCount"}),
-                 Sums({"a.ExtraPay", "(a.IncCount*a.IncPrice + a.ExtraPay)", "a.ActuallyPay", "a.ShouldPay"})));
+    return MovementList(IncStatements(node, styleIds, from, to, supplierId));
 }
 
 SqlFragment FinanceDao::GetSupplierReturnListSql(const PdtFilterNode& node, const QStringList& styleIds,
                                                  const QDate& from, const QDate& to)
 {
-    return MovementList(
-        QStringLiteral("SupplierPdtReturn"), QStringLiteral("ReturnDate"), node, styleIds, from, to, QString(), -1,
-        QStringLiteral("a.ReturnDate AS fDate, a.PdtCode, b.Pdt_Name, c.PdtStyleStringName, a.ReturnCount, "
-                       "a.ReturnPrice, a.ExtraPay, (a.ReturnCount*a.ReturnPrice - a.ExtraPay) AS SumIncome, "
-                       "a.ActuallyIncome, a.ShouldIncome, d.SupplierName, e.UserName, a.Rem, '0' AS IsSum, a.Id AS Id"),
-        QString::fromLatin1(PurchaseJoins),
-        QStringLiteral("'合计', '', '', '', %1, 0, %2, '', '', '', '1', 0")
-            .arg(Sums({"a.ReturnCount"}), Sums({"a.ExtraPay", "(a.ReturnCount*a.ReturnPrice - a.ExtraPay)",
-                                                 "a.ActuallyIncome", "a.ShouldIncome"})));
+    return MovementList(SupplierReturnStatements(node, styleIds, from, to));
 }
 
 SqlFragment FinanceDao::GetPdtDecListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
                                          const QDate& to, int clientId)
 {
-    return SalesList(QStringLiteral("PdtDecRecord"), QStringLiteral("DecDate"), QStringLiteral("ActuallyIncome"),
-                     QStringLiteral("ShouldIncome"), node, styleIds, from, to, clientId);
+    return MovementList(DecStatements(node, styleIds, from, to, clientId));
 }
 
 SqlFragment FinanceDao::GetClientReturnListSql(const PdtFilterNode& node, const QStringList& styleIds,
                                                const QDate& from, const QDate& to)
 {
-    return SalesList(QStringLiteral("ClientPdtReturn"), QStringLiteral("ReturnDate"), QStringLiteral("ActuallyPay"),
-                     QStringLiteral("ShouldPay"), node, styleIds, from, to, -1);
+    return MovementList(ClientReturnStatements(node, styleIds, from, to));
+}
+
+PagedSql FinanceDao::GetPdtIncListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                        const QDate& to, int supplierId)
+{
+    return MovementPages(IncStatements(node, styleIds, from, to, supplierId));
+}
+
+PagedSql FinanceDao::GetSupplierReturnListPaged(const PdtFilterNode& node, const QStringList& styleIds,
+                                                const QDate& from, const QDate& to)
+{
+    return MovementPages(SupplierReturnStatements(node, styleIds, from, to));
+}
+
+PagedSql FinanceDao::GetPdtDecListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                        const QDate& to, int clientId)
+{
+    return MovementPages(DecStatements(node, styleIds, from, to, clientId));
+}
+
+PagedSql FinanceDao::GetClientReturnListPaged(const PdtFilterNode& node, const QStringList& styleIds,
+                                              const QDate& from, const QDate& to)
+{
+    return MovementPages(ClientReturnStatements(node, styleIds, from, to));
 }

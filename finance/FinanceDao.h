@@ -140,6 +140,18 @@ public:
                                  const QDate& to, int clientId = -1);
     SqlFragment GetClientReturnListSql(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
                                        const QDate& to);
+    // The same four lists for a window that reads them a page at a time (a list over
+    // every year holds hundreds of thousands of records): the rows newest first by Id,
+    // keyed by "Id", and the totals row from a statement of its own, with the same column
+    // names; nothing is run here.
+    PagedSql GetPdtIncListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                const QDate& to, int supplierId = -1);
+    PagedSql GetSupplierReturnListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                        const QDate& to);
+    PagedSql GetPdtDecListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                const QDate& to, int clientId = -1);
+    PagedSql GetClientReturnListPaged(const PdtFilterNode& node, const QStringList& styleIds, const QDate& from,
+                                      const QDate& to);
     // The same for a tree node record (PdtDefineInfo or a pointer to one; null = any).
     template <class Node>
         requires(!std::is_same_v<Node, PdtFilterNode>)

@@ -5,6 +5,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/PreparedStatements.h"
+#include "core/SqlFragments.h"
 #include "core/Transaction.h"
 
 #include <QHash>
@@ -744,10 +745,18 @@ qint64 PdtStockDao::AddPdtTransfer(const PdtTransferInfo& r)
 namespace {
 
 // One movement list: the records of the date range (both days included), newest first,
-// then the totals row. `sign` is "-" for the transfer-out list, which shows its negative
-// counts as positive; `filter` keeps the transfers of one direction.
-SqlFragment MovementQry(const QString& table, const QString& dateColumn, const QString& sign,
-                        const QString& filter, bool warehouses, const QDate& from, const QDate& to)
+// and its totals row, as two statements with the same column names. `sign` is "-" for
+// the transfer-out list, which shows its negative counts as positive; `filter` keeps the
+// transfers of one direction. `keyOrder`: the records read in Id order only (a page at a
+// time, SqlKeyOrderOnly).
+struct MoveStatements {
+    SqlFragment rows; // "SELECT ... WHERE <condition>"
+    SqlFragment totals;
+};
+
+MoveStatements MovementStatements(const QString& table, const QString& dateColumn, const QString& sign,
+                                  const QString& filter, bool warehouses, const QDate& from, const QDate& to,
+                                  bool keyOrder)
 {
     // Stored dates are 'YYYY-MM-DD HH:MM:SS'; a bare 'YYYY-MM-DD' sorts before every time
     // of its day, so [from, to + 1 day) takes both days whole.
@@ -762,8 +771,8 @@ SqlFragment MovementQry(const QString& table, const QString& dateColumn, const Q
     sql += sign + QStringLiteral("a.PdtCount AS PdtCount, a.PdtPrice AS PdtPrice, ") + sign
         + QStringLiteral("a.PdtCount*a.PdtPrice AS PdtAmount, d.UserName AS UserName, a.Rem AS Rem, "
                          "'0' AS IsSum, a.Id AS Id FROM ")
-        + table
-        + QStringLiteral(" a LEFT JOIN ProductDefine b ON a.PdtCode=b.PdtCode"
+        + table + QStringLiteral(" a") + (keyOrder ? SqlKeyOrderOnly() : QString())
+        + QStringLiteral(" LEFT JOIN ProductDefine b ON a.PdtCode=b.PdtCode"
                          " LEFT JOIN PdtStyleStringMap c ON a.PdtStyleString=c.PdtStyleString"
                          " LEFT JOIN SysUser d ON a.OperatorId=d.Id");
     if (warehouses)
@@ -773,17 +782,33 @@ SqlFragment MovementQry(const QString& table, const QString& dateColumn, const Q
     if (!filter.isEmpty())
         sql += QStringLiteral(" AND a.") + filter;
 
-    sql += QStringLiteral(" UNION ALL SELECT '合计', '', '', ");
+    QString totals = QStringLiteral("SELECT '合计' AS PdtCode, '' AS Pdt_Name, '' AS PdtStyleStringName, ");
     if (warehouses)
-        sql += QStringLiteral("'', '', ");
-    sql += BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount")) + QStringLiteral(", 0, ")
+        totals += QStringLiteral("'' AS FromWarehouseName, '' AS ToWarehouseName, ");
+    totals += BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount")) + QStringLiteral(" AS PdtCount, 0 AS PdtPrice, ")
         + BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount*PdtPrice"))
-        + QStringLiteral(", '', '', '1', 0 FROM ") + table + QStringLiteral(" WHERE ") + range;
+        + QStringLiteral(" AS PdtAmount, '' AS UserName, '' AS Rem, '1' AS IsSum, 0 AS Id FROM ") + table
+        + QStringLiteral(" WHERE ") + range;
     if (!filter.isEmpty())
-        sql += QStringLiteral(" AND ") + filter;
-    // The totals row ends the list by its IsSum mark.
-    sql += QStringLiteral(" ORDER BY IsSum, Id DESC");
-    return {sql, {lo, hi, lo, hi}};
+        totals += QStringLiteral(" AND ") + filter;
+    return {{sql, {lo, hi}}, {totals, {lo, hi}}};
+}
+
+// The list in one statement, the totals row last by its IsSum mark.
+SqlFragment MovementQry(const QString& table, const QString& dateColumn, const QString& sign,
+                        const QString& filter, bool warehouses, const QDate& from, const QDate& to)
+{
+    const MoveStatements m = MovementStatements(table, dateColumn, sign, filter, warehouses, from, to, false);
+    return m.rows + SqlFragment{QStringLiteral(" UNION ALL "), {}} + m.totals
+        + SqlFragment{QStringLiteral(" ORDER BY IsSum, Id DESC"), {}};
+}
+
+// The list a page at a time, newest first by Id, the totals from their own statement.
+PagedSql MovementPages(const QString& table, const QString& dateColumn, const QString& sign, const QString& filter,
+                       bool warehouses, const QDate& from, const QDate& to)
+{
+    const MoveStatements m = MovementStatements(table, dateColumn, sign, filter, warehouses, from, to, true);
+    return PagedSql::Ordered(m.rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals);
 }
 
 } // namespace
@@ -809,6 +834,29 @@ SqlFragment PdtStockDao::GetPdtTransferQry(const QDate& from, const QDate& to) c
 {
     return MovementQry(QStringLiteral("PdtTransfer"), QStringLiteral("TransferDate"), QString(), QString(), true,
                        from, to);
+}
+
+PagedSql PdtStockDao::GetPdtLossPaged(const QDate& from, const QDate& to) const
+{
+    return MovementPages(QStringLiteral("PdtLoss"), QStringLiteral("LossDate"), QString(), QString(), false, from, to);
+}
+
+PagedSql PdtStockDao::GetPdtImportPaged(const QDate& from, const QDate& to) const
+{
+    return MovementPages(QStringLiteral("PdtChange"), QStringLiteral("ChangeDate"), QString(),
+                         QStringLiteral("PdtCount>0"), false, from, to);
+}
+
+PagedSql PdtStockDao::GetPdtExportPaged(const QDate& from, const QDate& to) const
+{
+    return MovementPages(QStringLiteral("PdtChange"), QStringLiteral("ChangeDate"), QStringLiteral("-"),
+                         QStringLiteral("PdtCount<0"), false, from, to);
+}
+
+PagedSql PdtStockDao::GetPdtTransferPaged(const QDate& from, const QDate& to) const
+{
+    return MovementPages(QStringLiteral("PdtTransfer"), QStringLiteral("TransferDate"), QString(), QString(), true,
+                         from, to);
 }
 
 // ---- single entries --------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -274,6 +275,13 @@ public:
     SqlFragment GetPdtImportQry(const QDate& from, const QDate& to) const;
     SqlFragment GetPdtExportQry(const QDate& from, const QDate& to) const;   // counts shown positive
     SqlFragment GetPdtTransferQry(const QDate& from, const QDate& to) const; // + warehouse names
+    // The same lists for a window that reads them a page at a time: the records newest
+    // first by Id (key "Id"), the "合计" row from a statement of its own with the same
+    // column names.
+    PagedSql GetPdtLossPaged(const QDate& from, const QDate& to) const;
+    PagedSql GetPdtImportPaged(const QDate& from, const QDate& to) const;
+    PagedSql GetPdtExportPaged(const QDate& from, const QDate& to) const;
+    PagedSql GetPdtTransferPaged(const QDate& from, const QDate& to) const;
 
     // ---- Single entries on the warehouse -1 rows (each returns the new record's Id) --
     qint64 PdtBuyIn(const QString& pdtCode, const QString& styleString, double count, double price,

@@ -899,10 +899,13 @@ QList<BuyOrderItemInfo> OrderDao::GetBuyOrderItems(const QString& orderId)
 
 double OrderDao::GetOrderItemsTotal(const QString& orderId, bool sales)
 {
-    return Scalar(QStringLiteral("SELECT %1 AS price FROM %2 WHERE OrderId=?")
-                      .arg(GetNullSafeSum(QStringLiteral("ItemPrice * ItemCount")), sales ? kSellItems : kBuyItems),
-                  {K(orderId)}, 0.0)
-        .toDouble();
+    // Read after every line the till adds and after every payment: the statement is kept.
+    static const QString sellSql = QStringLiteral("SELECT %1 AS price FROM %2 WHERE OrderId=?")
+                                       .arg(GetNullSafeSum(QStringLiteral("ItemPrice * ItemCount")), kSellItems);
+    static const QString buySql = QStringLiteral("SELECT %1 AS price FROM %2 WHERE OrderId=?")
+                                      .arg(GetNullSafeSum(QStringLiteral("ItemPrice * ItemCount")), kBuyItems);
+    CachedQuery q(Connection, sales ? sellSql : buySql, {K(orderId)});
+    return q.next() ? q.value(0).toDouble() : 0.0;
 }
 
 std::optional<TblIdAndState> OrderDao::GetSellOrderByInitOrderId(const QString& initOrderId)

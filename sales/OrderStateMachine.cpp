@@ -497,7 +497,7 @@ void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
     SellOrderInfo sale = order;
     Transaction tx;
-    if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {sale.OrderId}).isValid())
+    if (CachedQuery(Connection, QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {sale.OrderId}).next())
         throw DbError(QStringLiteral("订单\"%1\"已保存过，不能重复结算。").arg(sale.OrderId));
     sale.Items = GetSellOrderItems(sale.OrderId);
     TakeSellOrderFromStock(sale);

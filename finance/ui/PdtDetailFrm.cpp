@@ -64,9 +64,9 @@ TPdtBuyDetailFrm::TPdtBuyDetailFrm(QWidget* parent)
 {
 }
 
-SqlFragment TPdtBuyDetailFrm::ListSql() const
+PagedSql TPdtBuyDetailFrm::PagedListSql() const
 {
-    return FinanceDao().GetPdtIncListSql(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
+    return FinanceDao().GetPdtIncListPaged(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
                                          QryFrm->EndDate(), int(QryFrm->GetSelSupplierId()));
 }
 
@@ -102,9 +102,9 @@ TPdtSellDetailFrm::TPdtSellDetailFrm(QWidget* parent)
 {
 }
 
-SqlFragment TPdtSellDetailFrm::ListSql() const
+PagedSql TPdtSellDetailFrm::PagedListSql() const
 {
-    return FinanceDao().GetPdtDecListSql(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
+    return FinanceDao().GetPdtDecListPaged(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
                                          QryFrm->EndDate(), int(QryFrm->GetSelClientId()));
 }
 

@@ -12,7 +12,9 @@ class TPdtTreeFrm;
 // choosing another node only shows its style choices. Columns that a user may not see
 // (the purchase money without the cost right, the profit without the profit right) are
 // hidden on every run and never exported. A failing statement is reported
-// ("查询失败: ") and leaves the grid empty.
+// ("查询失败: ") and leaves the grid empty. Over every year a list holds hundreds of
+// thousands of records: the grid reads them a page at a time and the totals row stands
+// in its own row under the grid.
 class TPdtDetailFrmBase : public ListFrm {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
 protected:
     QString KeyField() const override { return QStringLiteral("Id"); }
     QString RefreshFailText() const override { return QStringLiteral("查询失败: "); }
+    bool Paged() const override { return true; }
+    SqlFragment ListSql() const override { return PagedListSql().rows; }
 };
 
 class TPdtBuyDetailFrm : public TPdtDetailFrmBase {
@@ -46,7 +50,7 @@ public:
     explicit TPdtBuyDetailFrm(QWidget* parent = nullptr);
 
 protected:
-    SqlFragment ListSql() const override;
+    PagedSql PagedListSql() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 };
@@ -57,7 +61,7 @@ public:
     explicit TPdtSellDetailFrm(QWidget* parent = nullptr);
 
 protected:
-    SqlFragment ListSql() const override;
+    PagedSql PagedListSql() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 };

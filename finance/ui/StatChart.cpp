@@ -88,16 +88,71 @@ StatChart::StatChart(const QString& objectName, const QString& title, int titleP
     c->legend()->setAlignment(Qt::AlignRight);
 }
 
-void StatChart::Reset()
+void StatChart::UsePie()
 {
     QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes()) {
-        c->removeAxis(a);
-        delete a;
+    if (!m_pie) {
+        m_pie = new QPieSeries(this);
+        m_pie->setPieSize(0.6);
     }
+    if (m_bars && c->series().contains(m_bars)) {
+        c->removeSeries(m_bars);
+        c->removeAxis(m_x);
+        c->removeAxis(m_y);
+        // Taken off, they are this view's again.
+        for (QObject* o : std::initializer_list<QObject*>{m_bars, m_x, m_y})
+            o->setParent(this);
+    }
+    if (!c->series().contains(m_pie))
+        c->addSeries(m_pie);
+}
+
+void StatChart::UseBars()
+{
+    QChart* c = chart();
+    if (!m_bars) {
+        m_set = new QBarSet(QString());
+        QLinearGradient g(0, 0, 0, 1);
+        g.setCoordinateMode(QGradient::ObjectBoundingMode);
+        g.setColorAt(0, QColor(0xFF, 0x60, 0x60));
+        g.setColorAt(1, QColor(0xA0, 0x00, 0x00));
+        m_set->setBrush(g);
+        m_set->setLabelColor(Qt::black);
+        m_bars = new QBarSeries(this);
+        m_bars->append(m_set);
+        m_bars->setLabelsVisible(true);
+        m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        m_bars->setLabelsFormat(QStringLiteral("@value"));
+        m_x = new QBarCategoryAxis(this);
+        m_y = new QValueAxis(this);
+        // The label format goes through printf, which does not take the unit's characters;
+        // the unit stands as the axis title.
+        m_y->setLabelFormat(QStringLiteral("%.0f"));
+    }
+    if (m_pie && c->series().contains(m_pie)) {
+        c->removeSeries(m_pie);
+        m_pie->setParent(this);
+    }
+    if (!c->series().contains(m_bars)) {
+        c->addSeries(m_bars);
+        c->addAxis(m_x, Qt::AlignBottom);
+        c->addAxis(m_y, Qt::AlignLeft);
+        m_bars->attachAxis(m_x);
+        m_bars->attachAxis(m_y);
+    }
+}
+
+void StatChart::Reset()
+{
+    // The values go; the series and axes stay for the next drawing.
+    if (m_pie)
+        m_pie->clear();
+    if (m_set && m_set->count() > 0)
+        m_set->remove(0, m_set->count());
+    if (m_x)
+        m_x->clear();
     m_shown.clear();
-    c->setTitle(m_title);
+    chart()->setTitle(m_title);
 }
 
 void StatChart::Clear() { Reset(); }
@@ -105,13 +160,12 @@ void StatChart::Clear() { Reset(); }
 void StatChart::ShowPie(const ChartData& data)
 {
     Reset();
+    UsePie();
     const PieSlices pie = LimitPieSlices(data);
     m_shown = pie.points;
-    auto* series = new QPieSeries;
-    series->setPieSize(0.6);
     for (int i = 0; i < pie.points.size(); ++i) {
         const ChartPoint& p = pie.points[i];
-        QPieSlice* s = series->append(p.label, p.value);
+        QPieSlice* s = m_pie->append(p.label, p.value);
         s->setLabel(p.label + QStringLiteral(" ") + ValueText(p.value));
         s->setLabelVisible(true);
         s->setLabelPosition(QPieSlice::LabelOutside);
@@ -122,15 +176,13 @@ void StatChart::ShowPie(const ChartData& data)
         g.setColorAt(1, colour);
         s->setBrush(g);
     }
-    chart()->addSeries(series);
     // Labels outside name every slice; a legend only while it stays readable.
     chart()->legend()->setVisible(pie.points.size() <= 12);
     // The legend names the products; the summed rest needs no entry.
-    const QList<QLegendMarker*> markers = chart()->legend()->markers(series);
+    const QList<QLegendMarker*> markers = chart()->legend()->markers(m_pie);
     for (int i = 0; i < markers.size() && i < pie.points.size(); ++i) {
         markers[i]->setLabel(pie.points[i].label);
-        if (pie.summed && i == pie.points.size() - 1)
-            markers[i]->setVisible(false);
+        markers[i]->setVisible(!(pie.summed && i == pie.points.size() - 1));
     }
     if (pie.leftOut > 0)
         chart()->setTitle(TitleText() + QStringLiteral("\n（%1 项数值不大于 0，未画出）").arg(pie.leftOut));
@@ -139,34 +191,17 @@ void StatChart::ShowPie(const ChartData& data)
 void StatChart::ShowBars(const ChartData& data, const QString& unit)
 {
     Reset();
+    UseBars();
     m_shown = data;
-    auto* set = new QBarSet(QString());
+    QList<qreal> values;
     QStringList categories;
     for (const ChartPoint& p : data) {
-        *set << p.value;
+        values << p.value;
         categories << p.label;
     }
-    QLinearGradient g(0, 0, 0, 1);
-    g.setCoordinateMode(QGradient::ObjectBoundingMode);
-    g.setColorAt(0, QColor(0xFF, 0x60, 0x60));
-    g.setColorAt(1, QColor(0xA0, 0x00, 0x00));
-    set->setBrush(g);
-    set->setLabelColor(Qt::black);
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    chart()->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    chart()->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    // The label format goes through printf, which does not take the unit's characters;
-    // the unit stands as the axis title.
-    y->setLabelFormat(QStringLiteral("%.0f"));
-    y->setTitleText(unit);
+    m_set->append(values);
+    m_x->append(categories);
+    m_y->setTitleText(unit);
     double lo = 0, hi = 0;
     for (const ChartPoint& p : data) {
         lo = std::min(lo, p.value);
@@ -174,10 +209,8 @@ void StatChart::ShowBars(const ChartData& data, const QString& unit)
     }
     if (hi <= lo)
         hi = lo + 1;
-    y->setRange(lo, hi * 1.1);
-    y->applyNiceNumbers();
-    chart()->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    m_y->setRange(lo, hi * 1.1);
+    m_y->applyNiceNumbers();
     chart()->legend()->setVisible(false);
 }
 

@@ -16,10 +16,21 @@ struct PieSlices {
 };
 PieSlices LimitPieSlices(const ChartData& data, int maxSlices = kMaxPieSlices);
 
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
+class QPieSeries;
+class QValueAxis;
+
 // The statistics chart: a red bold title on the light yellow chart background, either a
 // pie (labels outside with their values, a radial gradient per slice, no legend entry
 // for "其他") or bars (value labels, a top-to-bottom gradient, one category per point
 // and a value axis in `unit`).
+//
+// The series and axes are made once and kept: a redraw changes their values, so it frees
+// what the last one drew at once. (A series or axis taken off the chart has its drawing
+// deleted only when the event loop next runs, so redraws made one after another without
+// it piled up every earlier chart in the scene, each redraw slower than the last.)
 class StatChart : public QChartView {
     Q_OBJECT
 public:
@@ -39,7 +50,15 @@ public:
 
 private:
     void Reset();
+    // The pie or the bars with their axes on the chart, the other kind taken off.
+    void UsePie();
+    void UseBars();
 
     QString m_title;
     ChartData m_shown;
+    QPieSeries* m_pie = nullptr;
+    QBarSeries* m_bars = nullptr;
+    QBarSet* m_set = nullptr;
+    QBarCategoryAxis* m_x = nullptr;
+    QValueAxis* m_y = nullptr;
 };

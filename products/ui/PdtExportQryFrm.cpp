@@ -1,7 +1,7 @@
 #include "products/ui/PdtExportQryFrm.h"
 
 TPdtExportQryFrm::TPdtExportQryFrm(QWidget* parent)
-    : StockMoveQryFrm(QStringLiteral("PdtExportQryFrm"), QStringLiteral("库存转出查询"), &PdtStockDao::GetPdtExportQry,
+    : StockMoveQryFrm(QStringLiteral("PdtExportQryFrm"), QStringLiteral("库存转出查询"), &PdtStockDao::GetPdtExportPaged,
                       StockMoveProductColumns() + QList<ListColumn>{
                           {QStringLiteral("PdtCount"), QStringLiteral("转出数量"), 60, 2},
                           {QStringLiteral("PdtPrice"), QStringLiteral("转出成本"), 60, 2},

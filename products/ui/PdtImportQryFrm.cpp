@@ -1,7 +1,7 @@
 #include "products/ui/PdtImportQryFrm.h"
 
 TPdtImportQryFrm::TPdtImportQryFrm(QWidget* parent)
-    : StockMoveQryFrm(QStringLiteral("PdtImportQryFrm"), QStringLiteral("库存转入查询"), &PdtStockDao::GetPdtImportQry,
+    : StockMoveQryFrm(QStringLiteral("PdtImportQryFrm"), QStringLiteral("库存转入查询"), &PdtStockDao::GetPdtImportPaged,
                       StockMoveProductColumns() + QList<ListColumn>{
                           {QStringLiteral("PdtCount"), QStringLiteral("导入数量"), 60, 2},
                           {QStringLiteral("PdtPrice"), QStringLiteral("导入成本"), 60, 2},

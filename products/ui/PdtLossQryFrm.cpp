@@ -1,7 +1,7 @@
 #include "products/ui/PdtLossQryFrm.h"
 
 TPdtLossQryFrm::TPdtLossQryFrm(QWidget* parent)
-    : StockMoveQryFrm(QStringLiteral("PdtLossQryFrm"), QStringLiteral("库存损耗查询"), &PdtStockDao::GetPdtLossQry,
+    : StockMoveQryFrm(QStringLiteral("PdtLossQryFrm"), QStringLiteral("库存损耗查询"), &PdtStockDao::GetPdtLossPaged,
                       StockMoveProductColumns() + QList<ListColumn>{
                           {QStringLiteral("PdtCount"), QStringLiteral("损耗数量"), 60, 2},
                           {QStringLiteral("PdtPrice"), QStringLiteral("损耗成本"), 60, 2},

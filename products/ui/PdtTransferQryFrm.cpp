@@ -1,7 +1,7 @@
 #include "products/ui/PdtTransferQryFrm.h"
 
 TPdtTransferQryFrm::TPdtTransferQryFrm(QWidget* parent)
-    : StockMoveQryFrm(QStringLiteral("PdtTransferQryFrm"), QStringLiteral("库存调拨查询"), &PdtStockDao::GetPdtTransferQry,
+    : StockMoveQryFrm(QStringLiteral("PdtTransferQryFrm"), QStringLiteral("库存调拨查询"), &PdtStockDao::GetPdtTransferPaged,
                       StockMoveProductColumns() + QList<ListColumn>{
                           {QStringLiteral("FromWarehouseName"), QStringLiteral("调出仓库"), 80},
                           {QStringLiteral("ToWarehouseName"), QStringLiteral("调入仓库"), 80},

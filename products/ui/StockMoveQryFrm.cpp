@@ -51,7 +51,7 @@ void StockMoveQryFrm::FormShow()
 
 void StockMoveQryFrm::RunQuery() { RefreshList(); }
 
-SqlFragment StockMoveQryFrm::ListSql() const
+PagedSql StockMoveQryFrm::PagedListSql() const
 {
     PdtStockDao dao;
     return (dao.*m_statement)(DateTimePicker1->date(), DateTimePicker2->date());

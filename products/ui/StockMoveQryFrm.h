@@ -9,10 +9,11 @@ class QLabel;
 class QPushButton;
 
 // Base of the four stock movement lists (losses, transfers in and out, allocations): the
-// movements of a range of days, newest first, with the "合计" row last, and export. The
-// range starts one month back and ends today each time the window is shown. The cost
+// movements of a range of days, newest first, with the "合计" row under them, and export.
+// The range starts one month back and ends today each time the window is shown. The cost
 // columns are shown only to users with the cost right (32); they are then left out of
-// the export too.
+// the export too. A range of every year may hold hundreds of thousands of movements: the
+// grid reads them a page at a time.
 class StockMoveQryFrm : public ListFrm {
     Q_OBJECT
 public:
@@ -33,14 +34,16 @@ public:
     void Button1Click() { RunQuery(); }
 
 protected:
-    // The window's statement for the range.
-    using Statement = SqlFragment (PdtStockDao::*)(const QDate&, const QDate&) const;
+    // The window's statements for the range.
+    using Statement = PagedSql (PdtStockDao::*)(const QDate&, const QDate&) const;
     // `columns`: the shown columns in the statement's order; `costFields`: those shown only
     // with the cost right; `numberFields`: those shown with "0.##".
     StockMoveQryFrm(const QString& objectName, const QString& title, Statement statement, QList<ListColumn> columns,
                     QStringList costFields, QWidget* parent);
 
-    SqlFragment ListSql() const override;
+    SqlFragment ListSql() const override { return PagedListSql().rows; }
+    PagedSql PagedListSql() const override;
+    bool Paged() const override { return true; }
     QList<ListColumn> Columns() const override { return m_columns; }
     QStringList HiddenFields() const override;
     QString KeyField() const override { return QStringLiteral("Id"); }

@@ -66,7 +66,8 @@ void TPosSalePayFrm::PreparePay(SellOrderInfo& sale, int kind, QAbstractItemMode
     NextCounter = 0;
     Memo1->clear();
     setResult(QDialog::Rejected);
-    CheckBox1->setChecked(GetPrintPosOrder() != 0);
+    m_printSetting = GetPrintPosOrder() != 0 ? 1 : 0;
+    CheckBox1->setChecked(m_printSetting != 0);
 }
 
 void TPosSalePayFrm::ShowPay(SellOrderInfo& sale, int kind, QAbstractItemModel* lines)
@@ -171,7 +172,10 @@ void TPosSalePayFrm::PrintSlip()
 
 void TPosSalePayFrm::done(int r)
 {
-    // The box is remembered for the next payment, also when it was cancelled.
-    Guard([this] { SetPrintPosOrder(CheckBox1->isChecked() ? 1 : 0); }, QStringLiteral("保存打印设置失败: "));
+    // The box is remembered for the next payment, also when it was cancelled; the settings
+    // file is opened only when the box no longer shows what it holds.
+    const int print = CheckBox1->isChecked() ? 1 : 0;
+    if (print != m_printSetting && Guard([print] { SetPrintPosOrder(print); }, QStringLiteral("保存打印设置失败: ")))
+        m_printSetting = print;
     FrmBase::done(r);
 }

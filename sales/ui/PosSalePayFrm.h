@@ -61,4 +61,5 @@ private:
     void UpdateChange();
     SellOrderInfo* m_sale = nullptr;
     QAbstractItemModel* m_lines = nullptr;
+    int m_printSetting = -1; // PrintPosOrder as read when the window was prepared
 };

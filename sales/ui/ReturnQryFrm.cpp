@@ -57,9 +57,9 @@ TClientReturnQryFrm::TClientReturnQryFrm(QWidget* parent)
 {
 }
 
-SqlFragment TClientReturnQryFrm::ListSql() const
+PagedSql TClientReturnQryFrm::PagedListSql() const
 {
-    return FinanceDao().GetClientReturnListSql(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
+    return FinanceDao().GetClientReturnListPaged(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
                                                QryFrm->EndDate());
 }
 
@@ -87,9 +87,9 @@ TSupplierReturnQryFrm::TSupplierReturnQryFrm(QWidget* parent)
 {
 }
 
-SqlFragment TSupplierReturnQryFrm::ListSql() const
+PagedSql TSupplierReturnQryFrm::PagedListSql() const
 {
-    return FinanceDao().GetSupplierReturnListSql(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
+    return FinanceDao().GetSupplierReturnListPaged(QryFrm->FilterNode(), QryFrm->GetStyleIds(), QryFrm->StartDate(),
                                                  QryFrm->EndDate());
 }
 

@@ -8,7 +8,8 @@ class TPdtTreeFrm;
 // style values and a date range (today to today at first), newest first with the totals
 // row last. The list runs when the window is shown and on "查询"; choosing another node
 // only shows its style choices. Money columns are shown only with the profit right (31),
-// in the grid and in the exported workbook.
+// in the grid and in the exported workbook. The grid reads a long list a page at a time,
+// with the totals row in its own row under it.
 class TReturnQryFrmBase : public ListFrm {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
 
 protected:
     QString KeyField() const override { return QStringLiteral("Id"); }
+    bool Paged() const override { return true; }
+    SqlFragment ListSql() const override { return PagedListSql().rows; }
 };
 
 class TClientReturnQryFrm : public TReturnQryFrmBase {
@@ -34,7 +37,7 @@ public:
     explicit TClientReturnQryFrm(QWidget* parent = nullptr);
 
 protected:
-    SqlFragment ListSql() const override;
+    PagedSql PagedListSql() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 };
@@ -45,7 +48,7 @@ public:
     explicit TSupplierReturnQryFrm(QWidget* parent = nullptr);
 
 protected:
-    SqlFragment ListSql() const override;
+    PagedSql PagedListSql() const override;
     QList<ListColumn> Columns() const override;
     QStringList HiddenFields() const override;
 };

@@ -25,9 +25,20 @@ struct ListCase {
     std::function<void(PdtStockDao&, const QString& code, int partner, const QDate& day)> book;
     std::function<SqlFragment(FinanceDao&, const PdtFilterNode&, int partner)> list;
     std::function<void(const QVariantList& row, const std::string& where)> rowCheck;
+    std::function<PagedSql(FinanceDao&, const PdtFilterNode&, int partner)> paged;
 };
 
 double D(const QVariantList& r, int i) { return r.at(i).toDouble(); }
+
+// The column names of a statement.
+QStringList Names(const SqlFragment& f)
+{
+    QSqlQuery q = BaseDao().SelectNew(f.sql, f.params);
+    QStringList names;
+    for (int i = 0; i < q.record().count(); ++i)
+        names << q.record().fieldName(i);
+    return names;
+}
 
 const ListCase kCases[] = {
     {"stock in", 15, 10, 5, {4, 6, 7, 8, 9}, true,
@@ -39,7 +50,8 @@ const ListCase kCases[] = {
          EXPECT_NEAR(D(r, 7), D(r, 4) * D(r, 5) + D(r, 6), 1e-4) << w;
          EXPECT_NEAR(D(r, 9), D(r, 7) - D(r, 8), 1e-4) << w;
          EXPECT_NEAR(D(r, 7), 33.5, 1e-4) << w;
-     }},
+     },
+     [](FinanceDao& f, const PdtFilterNode& n, int partner) { return f.GetPdtIncListPaged(n, {}, kFirst, kLast, partner); }},
     {"return to supplier", 15, 10, 5, {4, 6, 7, 8, 9}, false,
      [](PdtStockDao& d, const QString& code, int partner, const QDate& day) {
          d.PdtBuyReturn(code, QString(), 3, 10.5, 2, 10, partner, 1, day, QStringLiteral("备注"));
@@ -49,7 +61,8 @@ const ListCase kCases[] = {
          EXPECT_NEAR(D(r, 7), D(r, 4) * D(r, 5) - D(r, 6), 1e-4) << w;
          EXPECT_NEAR(D(r, 9), D(r, 7) - D(r, 8), 1e-4) << w;
          EXPECT_NEAR(D(r, 7), 29.5, 1e-4) << w;
-     }},
+     },
+     [](FinanceDao& f, const PdtFilterNode& n, int) { return f.GetSupplierReturnListPaged(n, {}, kFirst, kLast); }},
     {"stock out", 17, 11, 5, {4, 6, 7, 8, 9, 10}, true,
      [](PdtStockDao& d, const QString& code, int partner, const QDate& day) {
          d.PdtSellOut(code, QString(), 3, 2.5, 1, 5, QString(), 1, day, 1, partner, QStringLiteral("备注"));
@@ -59,7 +72,8 @@ const ListCase kCases[] = {
          EXPECT_NEAR(D(r, 6), D(r, 4) * D(r, 5), 1e-4) << w;
          EXPECT_NEAR(D(r, 10), D(r, 6) - D(r, 7) - D(r, 9), 1e-4) << w;
          EXPECT_NEAR(D(r, 10), 1.5, 1e-4) << w;
-     }},
+     },
+     [](FinanceDao& f, const PdtFilterNode& n, int partner) { return f.GetPdtDecListPaged(n, {}, kFirst, kLast, partner); }},
     {"return from client", 17, 11, 5, {4, 6, 7, 8, 9, 10}, false,
      [](PdtStockDao& d, const QString& code, int partner, const QDate& day) {
          d.PdtSellReturn(code, QString(), 3, 2.5, 1, 5, 1, day, 1, partner, QStringLiteral("备注"));
@@ -69,7 +83,8 @@ const ListCase kCases[] = {
          EXPECT_NEAR(D(r, 6), D(r, 4) * D(r, 5), 1e-4) << w;
          EXPECT_NEAR(D(r, 10), D(r, 6) + D(r, 7) - D(r, 9), 1e-4) << w;
          EXPECT_NEAR(D(r, 10), 3.5, 1e-4) << w;
-     }},
+     },
+     [](FinanceDao& f, const PdtFilterNode& n, int) { return f.GetClientReturnListPaged(n, {}, kFirst, kLast); }},
 };
 
 class MovementListTest : public PartnerTest {
@@ -102,7 +117,8 @@ protected:
 
 // Books the same set of records for each list and reads them back by node, dates and
 // partner: first and last day in, the days around out, another category out, a deleted
-// partner listed with an empty name, newest first, the totals row last with the sums.
+// partner listed with an empty name, newest first, the totals row last with the sums; and
+// the same read a page at a time.
 TEST_F(MovementListTest, ListsShowTheBookedRecordsWithTheirTotalsLast)
 {
     for (const ListCase& c : kCases) {
@@ -137,6 +153,23 @@ TEST_F(MovementListTest, ListsShowTheBookedRecordsWithTheirTotalsLast)
         for (const Query& q : queries) {
             const std::string where = std::string(c.name) + " / " + q.what;
             const Table rows = FetchAll(c.list(fin, q.node, q.partner));
+            // Read a page at a time (one record a page, so every page follows a key), with
+            // its totals row from its own statement, the list is the same, with the same
+            // column names.
+            const PagedSql paged = c.paged(fin, q.node, q.partner);
+            EXPECT_EQ(paged.keyFields, QStringList{QStringLiteral("Id")}) << where;
+            Table pages;
+            for (QVariantList after;;) {
+                const Table page = FetchAll(paged.Page(after, 1));
+                if (page.isEmpty())
+                    break;
+                pages << page;
+                after = {page.last().last()};
+            }
+            pages << FetchAll(paged.totals);
+            EXPECT_EQ(pages, rows) << where;
+            EXPECT_EQ(Names(paged.totals), Names(paged.rows)) << where;
+            EXPECT_EQ(Names(paged.rows), Names(c.list(fin, q.node, q.partner))) << where;
             ASSERT_EQ(rows.size(), q.codes.size() + 1) << where;
             QList<double> sums(c.width, 0.0);
             for (qsizetype i = 0; i < q.codes.size(); ++i) {

@@ -462,6 +462,39 @@ TEST_F(StockTest, MovementListsNewestFirstWithTotalsLast)
         EXPECT_EQ(rows[0][rows[0].size() - 2].toString(), QStringLiteral("1"));
         EXPECT_EQ(rows[0][rows[0].size() == 12 ? 5 : 3].toDouble(), 0.0);
     }
+
+    // The same lists read a page at a time (one record a page, each page after the last
+    // key read) with the totals row from its own statement: the same rows, the same names.
+    const struct {
+        const char* name;
+        SqlFragment whole;
+        PagedSql paged;
+    } pagedCases[] = {
+        {"transfers in", dao.GetPdtImportQry(d1, d3), dao.GetPdtImportPaged(d1, d3)},
+        {"transfers out", dao.GetPdtExportQry(d1, d3), dao.GetPdtExportPaged(d1, d3)},
+        {"losses", dao.GetPdtLossQry(d1, after), dao.GetPdtLossPaged(d1, after)},
+        {"allocations", dao.GetPdtTransferQry(d1, d3), dao.GetPdtTransferPaged(d1, d3)},
+        {"nothing", dao.GetPdtLossQry(d3, d1), dao.GetPdtLossPaged(d3, d1)},
+    };
+    for (const auto& c : pagedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.paged.keyFields, QStringList{QStringLiteral("Id")});
+        QList<QList<QVariant>> pages;
+        for (QVariantList after;;) {
+            const auto page = RunList(c.paged.Page(after, 1));
+            if (page.isEmpty())
+                break;
+            pages << page;
+            after = {page.last().last()};
+        }
+        pages << RunList(c.paged.totals);
+        EXPECT_EQ(pages, RunList(c.whole));
+        QSqlQuery whole = BaseDao().SelectNew(c.whole.sql, c.whole.params);
+        QSqlQuery totals = BaseDao().SelectNew(c.paged.totals.sql, c.paged.totals.params);
+        ASSERT_EQ(totals.record().count(), whole.record().count());
+        for (int i = 0; i < whole.record().count(); ++i)
+            EXPECT_EQ(totals.record().fieldName(i), whole.record().fieldName(i));
+    }
 }
 
 // ---- refused input -------------------------------------------------------------------------

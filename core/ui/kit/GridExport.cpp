@@ -3,10 +3,12 @@
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/ProgressDlg.h"
 #include "platform/xlsx/XlsxWorkbook.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -40,9 +42,13 @@ QString StandardDialog(QWidget* parent)
 }
 
 struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    // The pointer says the program works; the progress window's "取消" still takes clicks.
+    BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Thrown through the workbook writer when the user cancels: it drops the unfinished file.
+struct ExportCancelled {};
 
 } // namespace
 
@@ -161,7 +167,13 @@ bool Outcome(bool ok, const QString& error)
 }
 } // namespace
 
-bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next)
+namespace {
+// Writes the shown columns of the rows `next` gives, with the progress window up while it
+// runs; `rows` counts the rows (none: unknown), once the window under the save dialog is
+// painted again. The outcome is told, except after a cancel, which leaves no file and
+// says nothing.
+bool WriteGrid(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
+               const std::function<qint64()>& rows)
 {
     QList<int> columns;
     QList<double> widths;
@@ -178,38 +190,62 @@ bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function
     QString error;
     bool ok = false;
     {
+        ProgressDlg progress(grid->window(), kTitle,
+                             QStringLiteral("正在导出到 %1 …").arg(QDir::toNativeSeparators(fileName)),
+                             QStringLiteral("行"));
+        progress.SetTotal(rows ? rows() : 0);
         BusyCursor busy;
         QVariantList all;
-        ok = WriteXlsxStream(
-            fileName, xlsxColumns,
-            [&](QVariantList& row) {
-                all.clear();
-                if (!next(all))
-                    return false;
-                for (int c : columns)
-                    row << ShownValue(grid, c, all.value(c));
-                return true;
-            },
-            &error);
+        qint64 written = 0;
+        try {
+            ok = WriteXlsxStream(
+                fileName, xlsxColumns,
+                [&](QVariantList& row) {
+                    // Between two rows nothing is open: the window is painted and "取消" heard.
+                    if (!progress.Step(written))
+                        throw ExportCancelled{};
+                    all.clear();
+                    if (!next(all))
+                        return false;
+                    for (int c : columns)
+                        row << ShownValue(grid, c, all.value(c));
+                    ++written;
+                    return true;
+                },
+                &error);
+        } catch (const ExportCancelled&) {
+            return false; // the unfinished file is gone; an earlier file of that name is kept
+        }
     }
     return Outcome(ok, error);
+}
+} // namespace
+
+bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
+                  const std::function<qint64()>& rows)
+{
+    return WriteGrid(grid, fileName, next, rows);
 }
 
 bool DBGrid2Excel(QTableView* grid, const QString& fileName)
 {
-    QList<int> columns;
-    QList<double> widths;
-    if (!ShownColumns(grid, columns, widths))
-        return false;
-    QAbstractItemModel* model = grid->model();
-    QString error;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        ok = WriteModelToXlsx(model, columns, widths, fileName, &error,
-                              [grid](int column, const QVariant& v) { return ShownValue(grid, column, v); });
-    }
-    return Outcome(ok, error);
+    QAbstractItemModel* model = grid ? grid->model() : nullptr;
+    if (model)
+        FetchAllRows(model);
+    const int rows = model ? model->rowCount() : 0;
+    const int columns = model ? model->columnCount() : 0;
+    int r = 0;
+    return WriteGrid(
+        grid, fileName,
+        [&](QVariantList& row) {
+            if (r >= rows)
+                return false;
+            for (int c = 0; c < columns; ++c)
+                row << model->data(model->index(r, c), Qt::DisplayRole);
+            ++r;
+            return true;
+        },
+        [rows] { return qint64(rows); });
 }
 
 QString AskExportFilePath(QWidget* parent)

@@ -27,12 +27,20 @@ QString AskExportFilePath(QWidget* parent);
 // Writes the grid's shown columns and all its rows to `fileName` and tells the user the
 // outcome ("导出Excel文件成功!" only when the file was written). Returns true on success.
 // Numbers are written as the grid shows them (ShownValue).
+// An export that lasts shows its progress (ProgressDlg) and can be cancelled there: the
+// file is written beside the target under a temporary name and takes the target's name
+// only once complete, so a cancelled or failed export leaves no file under that name
+// (an earlier file of that name stays as it was); a cancel returns false and says nothing.
 bool DBGrid2Excel(QTableView* grid, const QString& fileName);
 // The same for a list whose rows are not all in the grid (a paged list): the grid gives
 // the shown columns, their captions and widths; `next` gives the rows, each with every
-// column of the grid's model in the model's order, one at a time (a statement stepped as
-// the file is written). It may throw DbError: the message says the export failed.
-bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next);
+// column of the grid's model in the model's order, one at a time; `rows` counts them for
+// the progress window (asked once the window is up; none: unknown). Between two calls of
+// `next` the export lets events through (painting, the progress window's "取消"), so
+// `next` must not keep a statement open from one call to the next. `next` and `rows` may
+// throw DbError: the message says the export failed.
+bool DBGrid2Excel(QTableView* grid, const QString& fileName, const std::function<bool(QVariantList& row)>& next,
+                  const std::function<qint64()>& rows = {});
 // The export button of the list windows: asks for the file (".xlsx" added when the name
 // has no suffix), then DBGrid2Excel. False when cancelled or failed.
 bool ExportGridToExcel(QTableView* grid, QWidget* parent = nullptr);

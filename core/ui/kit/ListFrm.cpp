@@ -19,7 +19,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <optional>
+#include <vector>
 
 namespace {
 QTableView* MakeGrid(QWidget* parent, const QString& name)
@@ -323,41 +323,109 @@ bool ListFrm::FindKey(const QVariant& key, bool fetch)
     }
 }
 
+namespace {
+// The rows of a paged list and its totals row for an export, a page at a time. Each page
+// is read by a short statement of its own that runs to its end before its rows are handed
+// out: the export lets events through between rows, and an open statement would hold the
+// data file's read lock (no other workstation could save) for as long as the export runs.
+class ExportRows {
+public:
+    static constexpr int kPage = 2000;
+
+    explicit ExportRows(const PagedSql& list) : m_list(list) {}
+
+    // How many rows the export writes (the totals row included).
+    qint64 Count() const
+    {
+        SqlFragment count{QStringLiteral("SELECT COUNT(*) FROM (") + m_list.rows.sql + QStringLiteral(")"),
+                          m_list.rows.params};
+        qint64 n = BaseDao().Scalar(count.sql, count.params, 0).toLongLong();
+        return m_list.totals.IsEmpty() ? n : n + 1;
+    }
+
+    bool Next(QVariantList& row)
+    {
+        while (m_at >= m_rows.size()) {
+            if (m_stage == Stage::Done)
+                return false;
+            ReadMore();
+        }
+        row = std::move(m_rows[m_at++]);
+        return true;
+    }
+
+private:
+    enum class Stage { Rows, Totals, Done };
+
+    void ReadMore()
+    {
+        m_rows.clear();
+        m_at = 0;
+        if (m_stage == Stage::Totals) {
+            Read(m_list.totals);
+            m_stage = Stage::Done;
+            return;
+        }
+        const int read = Read(m_list.Page(m_after, kPage));
+        if (read < kPage)
+            m_stage = m_list.totals.IsEmpty() ? Stage::Done : Stage::Totals;
+        else
+            m_after = m_last;
+    }
+
+    // Reads every row of `sql` and ends the statement; the key of the last row goes to m_last.
+    int Read(const SqlFragment& sql)
+    {
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(sql.sql, sql.params);
+        const QSqlRecord fields = q.record();
+        const int columns = fields.count();
+        std::vector<int> keys;
+        for (const QString& k : m_list.keyFields)
+            keys.push_back(fields.indexOf(k));
+        int n = 0;
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c)
+                row << q.value(c);
+            m_rows.push_back(std::move(row));
+            ++n;
+        }
+        if (q.lastError().isValid())
+            ThrowDbError(q.lastError(), q.lastQuery());
+        q.finish();
+        if (n > 0) {
+            m_last.clear();
+            for (int k : keys)
+                m_last << (k >= 0 ? m_rows.back().value(k) : QVariant());
+        }
+        return n;
+    }
+
+    PagedSql m_list;
+    std::vector<QVariantList> m_rows;
+    size_t m_at = 0;
+    QVariantList m_after, m_last;
+    Stage m_stage = Stage::Rows;
+};
+} // namespace
+
 bool ListFrm::ExportClick()
 {
     if (!Paged())
         return ExportGridToExcel(DBGrid1, this);
-    // The whole list as last run and its totals, each row written as it is read: the
-    // grid holds a few pages only.
+    // The whole list as last run and its totals, a page at a time: the grid holds a few
+    // pages only.
     const QString fileName = AskExportFilePath(this);
     if (fileName.isEmpty())
         return false;
     bool done = false;
     Guard(
         [&] {
-            const PagedSql list = CurrentList();
-            BaseDao dao;
-            QSqlQuery rows = dao.SelectNew(list.rows.sql, list.rows.params);
-            std::optional<QSqlQuery> totals;
-            QSqlQuery* reading = &rows;
-            int columns = rows.record().count();
-            done = DBGrid2Excel(DBGrid1, fileName, [&](QVariantList& row) {
-                for (;;) {
-                    if (reading->next()) {
-                        for (int c = 0; c < columns; ++c)
-                            row << reading->value(c);
-                        return true;
-                    }
-                    if (reading->lastError().isValid())
-                        ThrowDbError(reading->lastError(), reading->lastQuery());
-                    if (totals || list.totals.IsEmpty())
-                        return false;
-                    reading->finish();
-                    totals.emplace(dao.SelectNew(list.totals.sql, list.totals.params));
-                    reading = &*totals;
-                    columns = reading->record().count();
-                }
-            });
+            ExportRows rows(CurrentList());
+            done = DBGrid2Excel(
+                DBGrid1, fileName, [&](QVariantList& row) { return rows.Next(row); }, [&] { return rows.Count(); });
         },
         QStringLiteral("导出Excel文件失败: "));
     return done;

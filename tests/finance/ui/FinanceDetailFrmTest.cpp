@@ -61,13 +61,21 @@ QStringList ShownCaptions(const ListFrm& frm)
     return captions;
 }
 
-// A cell as the grid writes it, under a locale whose decimal point is a comma.
-QString Shown(const ListFrm& frm, int row, const QString& field)
+// A cell as a grid writes it, under a locale whose decimal point is a comma.
+QString ShownIn(const QTableView* grid, int row, const QString& field)
 {
-    const int column = FindColumn(frm.Model(), field);
-    const QModelIndex i = frm.Model()->index(row, column);
-    auto* d = dynamic_cast<QStyledItemDelegate*>(frm.DBGrid1->itemDelegateForIndex(i));
+    const int column = FindColumn(grid->model(), field);
+    const QModelIndex i = grid->model()->index(row, column);
+    auto* d = dynamic_cast<QStyledItemDelegate*>(grid->itemDelegateForIndex(i));
     return d ? d->displayText(i.data(), QLocale(QLocale::German)) : i.data().toString();
+}
+QString Shown(const ListFrm& frm, int row, const QString& field) { return ShownIn(frm.DBGrid1, row, field); }
+// The totals row, which stands in its own row under the list (the list reads its records a
+// page at a time).
+QString ShownTotal(const ListFrm& frm, const QString& field) { return ShownIn(frm.SumGrid, 0, field); }
+QVariant Total(const ListFrm& frm, const QString& field)
+{
+    return frm.SumModel()->index(0, FindColumn(frm.SumModel(), field)).data();
 }
 
 void GrantAllBut(const QList<int>& withheld)
@@ -136,8 +144,8 @@ protected:
     }
 };
 
-// Opened from the launcher: today's movements newest first, the totals row last, amounts
-// in the window's format with "." whatever the locale.
+// Opened from the launcher: today's movements newest first, the totals row under them,
+// amounts in the window's format with "." whatever the locale.
 TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
 {
     BookMovements();
@@ -150,16 +158,19 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     EXPECT_TRUE(buy->isVisible());
     EXPECT_EQ(buy->windowTitle(), QStringLiteral("采购明细查询"));
     EXPECT_EQ(ShownCaptions(*buy), kBuyAll);
-    ASSERT_EQ(buy->Model()->rowCount(), 3);
+    ASSERT_EQ(buy->Model()->rowCount(), 2);
     EXPECT_EQ(buy->Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10003")) << "newest first";
     EXPECT_EQ(buy->Value(1, QStringLiteral("SupplierName")).toString(), QStringLiteral("供货甲"));
-    EXPECT_TRUE(IsSumRow(buy->Model(), 2));
-    EXPECT_EQ(buy->Value(2, QStringLiteral("fDate")).toString(), QStringLiteral("合计"));
+    ASSERT_NE(buy->SumModel(), nullptr);
+    ASSERT_EQ(buy->SumModel()->rowCount(), 1);
+    EXPECT_TRUE(IsSumRow(buy->SumModel(), 0));
+    EXPECT_TRUE(buy->SumGrid->isVisible());
+    EXPECT_EQ(Total(*buy, QStringLiteral("fDate")).toString(), QStringLiteral("合计"));
     // ".##": 33.5 and 41.5; the totals row's price 0 is an empty cell.
     EXPECT_EQ(Shown(*buy, 1, QStringLiteral("SumPay")), QStringLiteral("33.5"));
-    EXPECT_EQ(Shown(*buy, 2, QStringLiteral("SumPay")), QStringLiteral("41.5"));
-    EXPECT_EQ(Shown(*buy, 2, QStringLiteral("IncPrice")), QString());
-    EXPECT_EQ(Shown(*buy, 2, QStringLiteral("ShouldPay")), QStringLiteral("3.5"));
+    EXPECT_EQ(ShownTotal(*buy, QStringLiteral("SumPay")), QStringLiteral("41.5"));
+    EXPECT_EQ(ShownTotal(*buy, QStringLiteral("IncPrice")), QString());
+    EXPECT_EQ(ShownTotal(*buy, QStringLiteral("ShouldPay")), QStringLiteral("3.5"));
     buy->close();
 
     ASSERT_TRUE(ClickSeen(launcher->Button1));
@@ -168,14 +179,14 @@ TEST_F(FinanceDetailFrmTest, LauncherOpensBothDetailWindowsOnTodaysMovements)
     EXPECT_TRUE(sell->isVisible());
     EXPECT_EQ(sell->windowTitle(), QStringLiteral("销售明细查询"));
     EXPECT_EQ(ShownCaptions(*sell), kSellAll);
-    ASSERT_EQ(sell->Model()->rowCount(), 3);
+    ASSERT_EQ(sell->Model()->rowCount(), 2);
     EXPECT_EQ(sell->Value(1, QStringLiteral("ClientName")).toString(), QStringLiteral("客户甲"));
-    EXPECT_TRUE(IsSumRow(sell->Model(), 2));
+    EXPECT_TRUE(IsSumRow(sell->SumModel(), 0));
     // "0.##": 0.5 keeps its zero, the totals row's price shows 0.
     EXPECT_EQ(Shown(*sell, 0, QStringLiteral("PdtPrice")), QStringLiteral("0.5"));
-    EXPECT_EQ(Shown(*sell, 2, QStringLiteral("PdtPrice")), QStringLiteral("0"));
-    EXPECT_EQ(Shown(*sell, 2, QStringLiteral("SumPrice")), QStringLiteral("40.5"));
-    EXPECT_EQ(Shown(*sell, 2, QStringLiteral("ActuallyIncome")), QStringLiteral("35.5"));
+    EXPECT_EQ(ShownTotal(*sell, QStringLiteral("PdtPrice")), QStringLiteral("0"));
+    EXPECT_EQ(ShownTotal(*sell, QStringLiteral("SumPrice")), QStringLiteral("40.5"));
+    EXPECT_EQ(ShownTotal(*sell, QStringLiteral("ActuallyIncome")), QStringLiteral("35.5"));
     sell->close();
 }
 
@@ -189,13 +200,13 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     sell.show();
     ASSERT_TRUE(SelectComboId(buy.QryFrm->ComboBox1, 6));
     ASSERT_TRUE(PressQuery(buy));
-    ASSERT_EQ(buy.Model()->rowCount(), 2);
+    ASSERT_EQ(buy.Model()->rowCount(), 1);
     EXPECT_EQ(buy.Value(0, QStringLiteral("SupplierName")).toString(), QStringLiteral("供货乙"));
-    EXPECT_DOUBLE_EQ(buy.Value(1, QStringLiteral("SumPay")).toDouble(), 8);
+    EXPECT_DOUBLE_EQ(Total(buy, QStringLiteral("SumPay")).toDouble(), 8);
     ASSERT_TRUE(SelectComboId(sell.QryFrm->ComboBox1, 7));
     ASSERT_TRUE(PressQuery(sell));
-    ASSERT_EQ(sell.Model()->rowCount(), 2);
-    EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtProfit")).toDouble(), sell.Value(0, QStringLiteral("PdtProfit")).toDouble());
+    ASSERT_EQ(sell.Model()->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("PdtProfit")).toDouble(), sell.Value(0, QStringLiteral("PdtProfit")).toDouble());
 
     sell.QryFrm->ComboBox1->setCurrentIndex(0); // 所有的
     // The node clicked where the tree shows it, the cursor first elsewhere.
@@ -206,11 +217,12 @@ TEST_F(FinanceDetailFrmTest, PartnerAndProductNarrowTheListOnQuery)
     ASSERT_NE(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
     ClickItem(tree, node);
     EXPECT_EQ(sell.QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
-    EXPECT_EQ(sell.Model()->rowCount(), 2) << "a node choice keeps the list";
+    EXPECT_EQ(sell.Model()->rowCount(), 1) << "a node choice keeps the list";
+    EXPECT_EQ(sell.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10001"));
     ASSERT_TRUE(PressQuery(sell));
-    ASSERT_EQ(sell.Model()->rowCount(), 2);
+    ASSERT_EQ(sell.Model()->rowCount(), 1);
     EXPECT_EQ(sell.Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("10003"));
-    EXPECT_DOUBLE_EQ(sell.Value(1, QStringLiteral("PdtCount")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("PdtCount")).toDouble(), 1);
 }
 
 // Cost columns need right 32, the profit column right 31, on every run; hidden columns
@@ -250,7 +262,7 @@ TEST_F(FinanceDetailFrmTest, RightDependentColumnsAreNeitherShownNorExported)
             ASSERT_TRUE(ClickSeen(w->Image1));
             ASSERT_TRUE(QFileInfo::exists(file));
             const QJsonArray rows = ReadBack(file);
-            ASSERT_EQ(rows.size(), w->Model()->rowCount() + 1);
+            ASSERT_EQ(rows.size(), w->Model()->rowCount() + 2); // the captions, the records, the totals
             EXPECT_EQ(rows.at(0).toArray(), QJsonArray::fromStringList(shown));
             for (const auto& row : rows)
                 EXPECT_EQ(row.toArray().size(), shown.size());
@@ -267,7 +279,7 @@ TEST_F(FinanceDetailFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
     BookMovements();
     TPdtBuyDetailFrm buy;
     buy.show();
-    ASSERT_EQ(buy.Model()->rowCount(), 3);
+    ASSERT_EQ(buy.Model()->rowCount(), 2);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecord RENAME TO PdtIncRecordGone"));
     msgs.Clear();
     EXPECT_TRUE(ClickSeen(buy.Image3));
@@ -276,7 +288,7 @@ TEST_F(FinanceDetailFrmTest, AFailingStatementIsReportedAndLeavesTheGridEmpty)
     EXPECT_EQ(buy.Model()->rowCount(), 0);
     Exec(QStringLiteral("ALTER TABLE PdtIncRecordGone RENAME TO PdtIncRecord"));
     EXPECT_TRUE(PressQuery(buy));
-    EXPECT_EQ(buy.Model()->rowCount(), 3);
+    EXPECT_EQ(buy.Model()->rowCount(), 2);
 }
 
 // Year totals: other income and expenses and counted orders in their month, every shop

@@ -1,3 +1,4 @@
+#include "support/SeenInput.h"
 #include "support/WindowTest.h"
 
 #include "bench/BusyShop.h"
@@ -15,11 +16,14 @@
 #include "finance/ui/StatChartFrm.h"
 #include "finance/ui/StatisticsFuncFrm.h"
 
+#include <QAbstractSeries>
 #include <QBarCategoryAxis>
+#include <QChart>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QGraphicsScene>
 #include <QImage>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
@@ -30,6 +34,8 @@
 #include "products/ui/PdtTreeModel.h"
 
 #include <memory>
+
+#include <malloc.h>
 
 namespace {
 
@@ -389,6 +395,83 @@ TEST_F(StatWindowsTest, StockChartDrawsTheChosenNodeAndWarehouse)
     QDir().mkpath(dir);
     w.grab().save(dir + QStringLiteral("/PdtCountChartFrm.png"));
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+} // namespace
+
+
+namespace {
+
+// What a chart holds after a redraw: the items of its scene, the objects below the chart,
+// its series and axes, and the bytes the process has allocated.
+struct ChartHold {
+    qsizetype items = 0, objects = 0, series = 0, axes = 0;
+    size_t allocated = 0;
+};
+
+ChartHold HoldOf(StatChart* chart)
+{
+    return {chart->scene()->items().size(), chart->chart()->findChildren<QObject*>().size(),
+            chart->chart()->series().size(), chart->chart()->axes().size(), mallinfo2().uordblks};
+}
+
+// Redraws that free what the last one drew: after 100 presses of "重新生成" a chart holds
+// what it held after 10, in its scene, its objects and the memory allocated (before, each
+// redraw of a bar chart left its predecessor's series and axes in the scene, about 1 MB
+// each, and every later redraw was slower for it). The presses come one after another,
+// as a user's or a script's do, with the windows painted in between.
+TEST_F(StatWindowsTest, RedrawsKeepNothingOfTheRedrawBefore)
+{
+    std::unique_ptr<StatChartFrm> windows[] = {std::make_unique<TPdtSellByDateFrm>(),
+                                              std::make_unique<TPdtSellByPdtCodeFrm>()};
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ChartHold after10;
+        for (int press = 1; press <= 100; ++press) {
+            ASSERT_TRUE(ClickSeen(w->Button1));
+            QCoreApplication::processEvents(); // painted
+            if (press == 10)
+                after10 = HoldOf(w->Chart);
+        }
+        const ChartHold after100 = HoldOf(w->Chart);
+        EXPECT_FALSE(w->Chart->Shown().isEmpty());
+        EXPECT_EQ(after100.series, 1);
+        EXPECT_EQ(after100.items, after10.items);
+        EXPECT_EQ(after100.objects, after10.objects);
+        EXPECT_EQ(after100.axes, after10.axes);
+        // Ninety redraws that kept their predecessors held tens of megabytes more.
+        EXPECT_LT(qint64(after100.allocated) - qint64(after10.allocated), 2 * 1024 * 1024);
+        w->close();
+    }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+// A chart that changes from bars to a pie and back keeps one series of the kind shown,
+// the axes only under bars.
+TEST_F(StatWindowsTest, AChartSwitchesBetweenPieAndBarsWithoutLeftovers)
+{
+    StatChart chart(QStringLiteral("Chart"), QStringLiteral("图"));
+    chart.resize(640, 460);
+    chart.show();
+    const ChartData data{{QStringLiteral("1月"), 10}, {QStringLiteral("2月"), 20}, {QStringLiteral("3月"), 0}};
+    for (int round = 0; round < 3; ++round) {
+        chart.ShowBars(data, QStringLiteral("元"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(chart.chart()->series().size(), 1);
+        EXPECT_EQ(chart.chart()->series().first()->type(), QAbstractSeries::SeriesTypeBar);
+        EXPECT_EQ(chart.chart()->axes().size(), 2);
+        EXPECT_EQ(chart.Shown().size(), 3);
+        chart.ShowPie(data);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(chart.chart()->series().size(), 1);
+        EXPECT_EQ(chart.chart()->series().first()->type(), QAbstractSeries::SeriesTypePie);
+        EXPECT_TRUE(chart.chart()->axes().isEmpty());
+        EXPECT_EQ(chart.Shown().size(), 2); // the 0 is left out of a pie
+        chart.Clear();
+        EXPECT_TRUE(chart.Shown().isEmpty());
+    }
 }
 
 } // namespace

@@ -70,6 +70,11 @@ protected:
         }
         return out;
     }
+    // A field of the totals row, which stands under the list (read a page at a time).
+    static QVariant Total(const ListFrm& frm, const QString& field)
+    {
+        return frm.SumModel() ? frm.SumModel()->index(0, FindColumn(frm.SumModel(), field)).data() : QVariant();
+    }
     static QString Shown(QTableView* grid, int row, const QString& field)
     {
         const QModelIndex i = grid->model()->index(row, FindColumn(grid->model(), field));
@@ -83,7 +88,7 @@ protected:
 
 } // namespace
 
-TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsLast)
+TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsUnder)
 {
     TPdtLossQryFrm frm;
     ShowActive(&frm);
@@ -92,11 +97,12 @@ TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsLast)
     EXPECT_EQ(frm.DateTimePicker2->date(), today);
     QSqlQueryModel* m = frm.Model();
     // Both ends included: today's loss and the one of the same day last month.
-    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->rowCount(), 2);
     EXPECT_EQ(frm.Value(0, QStringLiteral("Id")).toLongLong(), loss2 > loss1 ? loss2 : loss1);
-    EXPECT_EQ(frm.Value(2, QStringLiteral("PdtCode")).toString(), QStringLiteral("合计"));
-    EXPECT_TRUE(IsSumRow(m, 2));
-    EXPECT_DOUBLE_EQ(frm.Value(2, QStringLiteral("PdtCount")).toDouble(), 3);
+    EXPECT_EQ(Total(frm, QStringLiteral("PdtCode")).toString(), QStringLiteral("合计"));
+    ASSERT_NE(frm.SumModel(), nullptr);
+    EXPECT_TRUE(IsSumRow(frm.SumModel(), 0));
+    EXPECT_DOUBLE_EQ(Total(frm, QStringLiteral("PdtCount")).toDouble(), 3);
     EXPECT_EQ(ShownCaptions(frm.DBGrid1),
               (QStringList{"商品编码", "商品名称", "规格", "损耗数量", "损耗成本", "损耗总成本", "操作员", "备注"}));
     EXPECT_EQ(frm.DBGrid1->columnWidth(FindColumn(m, QStringLiteral("Pdt_Name"))), 200);
@@ -107,11 +113,11 @@ TEST_F(StockMoveQryTest, OpensOnTheLastMonthNewestFirstWithTotalsLast)
     frm.DateTimePicker1->setDate(today.addDays(1));
     frm.DateTimePicker2->setDate(today.addDays(2));
     ASSERT_TRUE(ClickSeen(frm.Button1));
-    ASSERT_EQ(m->rowCount(), 1);
-    EXPECT_DOUBLE_EQ(frm.Value(0, QStringLiteral("PdtCount")).toDouble(), 0);
+    ASSERT_EQ(m->rowCount(), 0);
+    EXPECT_DOUBLE_EQ(Total(frm, QStringLiteral("PdtCount")).toDouble(), 0);
     frm.DateTimePicker1->setDate(today.addMonths(-3));
     ASSERT_TRUE(ClickSeen(frm.Image3)); // the query picture in the header
-    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(frm.Value(2, QStringLiteral("Id")).toLongLong(), oldLoss);
 
     // Shown again: the range is reset and a new loss is on top.
@@ -144,11 +150,18 @@ TEST_F(StockMoveQryTest, EachListItsMovements)
         std::unique_ptr<ListFrm> frm(c.make());
         SCOPED_TRACE(frm->objectName().toStdString());
         frm->show();
-        ASSERT_EQ(frm->Model()->rowCount(), 2);
+        ASSERT_EQ(frm->Model()->rowCount(), 1);
         EXPECT_EQ(ShownCaptions(frm->DBGrid1), c.captions);
         // Transfer-out counts and values read positive.
         EXPECT_DOUBLE_EQ(frm->Value(0, QStringLiteral("PdtCount")).toDouble(), c.count);
-        EXPECT_NEAR(frm->Value(1, QStringLiteral("PdtAmount")).toDouble(), c.amount, 1e-9);
+        EXPECT_NEAR(Total(*frm, QStringLiteral("PdtAmount")).toDouble(), c.amount, 1e-9);
+        // The totals row under the list shows the list's columns.
+        EXPECT_EQ(ShownCaptions(frm->DBGrid1).size(), [&] {
+            int n = 0;
+            for (int col = 0; col < frm->SumModel()->columnCount(); ++col)
+                n += frm->SumGrid->isColumnHidden(col) ? 0 : 1;
+            return n;
+        }());
         EXPECT_EQ(frm->Value(0, QStringLiteral("UserName")).toString(), Value("SELECT UserName FROM SysUser WHERE Id=1").toString());
     }
     TPdtTransferQryFrm t;

@@ -112,10 +112,12 @@ TEST_F(StockScenarioTest, OpeningStockLossTransferOutAndAllocationShowInEveryLis
                            auto* frm = dynamic_cast<StockMoveQryFrm*>(d);
                            ASSERT_NE(frm, nullptr);
                            frm->FormShow();
-                           ASSERT_EQ(frm->Model()->rowCount(), 2);
+                           ASSERT_EQ(frm->Model()->rowCount(), 1);
                            EXPECT_EQ(frm->Value(0, QStringLiteral("PdtCode")).toString(), QStringLiteral("X1"));
                            EXPECT_DOUBLE_EQ(frm->Value(0, QStringLiteral("PdtCount")).toDouble(), l.count);
-                           EXPECT_EQ(frm->Value(1, QStringLiteral("PdtCode")).toString(), QStringLiteral("合计"));
+                           // The totals row under the list.
+                           ASSERT_NE(frm->SumModel(), nullptr);
+                           EXPECT_EQ(frm->SumModel()->index(0, 0).data().toString(), QStringLiteral("合计"));
                        }),
                   QString::fromLatin1(l.window));
     }

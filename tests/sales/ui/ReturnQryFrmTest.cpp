@@ -74,7 +74,7 @@ const QStringList kClientAll = {"日期",     "商品编码", "商品名称", "�
 const QStringList kSupplierAll = {"日期",     "商品编码", "商品名称", "商品规格", "退货数量", "退货价格", "额外成本",
                                   "退货总额", "实际收款", "应收款",   "供应商",   "操作员",   "备注"};
 
-// Nothing booked: the totals row alone, its zero sums shown empty, painted sky blue.
+// Nothing booked: no record, the totals row alone under the list, its zero sums shown empty.
 TEST_F(ReturnQryTest, NoReturnsListsTheTotalsRowAlone)
 {
     TClientReturnQryFrm c;
@@ -82,9 +82,11 @@ TEST_F(ReturnQryTest, NoReturnsListsTheTotalsRowAlone)
     for (ListFrm* w : std::initializer_list<ListFrm*>{&c, &s}) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->show();
-        ASSERT_EQ(w->Model()->rowCount(), 1);
-        EXPECT_EQ(w->Value(0, QStringLiteral("fDate")).toString(), QStringLiteral("合计"));
-        EXPECT_EQ(Shown(w->DBGrid1, 0, 4), QString()); // count 0 shows empty
+        EXPECT_EQ(w->Model()->rowCount(), 0);
+        ASSERT_NE(w->SumModel(), nullptr);
+        ASSERT_EQ(w->SumModel()->rowCount(), 1);
+        EXPECT_EQ(w->SumModel()->index(0, 0).data().toString(), QStringLiteral("合计"));
+        EXPECT_EQ(Shown(w->SumGrid, 0, 4), QString()); // count 0 shows empty
         EXPECT_EQ(w->CurrentRow(), -1);
     }
     EXPECT_EQ(ShownCaptions(c.DBGrid1), kClientAll);
@@ -102,11 +104,12 @@ TEST_F(ReturnQryTest, ListsTodayAndRerunsOnlyOnQuery)
     BookReturns(QStringLiteral("10001"));
     c.show();
     s.show();
-    ASSERT_EQ(c.Model()->rowCount(), 2);
-    ASSERT_EQ(s.Model()->rowCount(), 2);
+    ASSERT_EQ(c.Model()->rowCount(), 1);
+    ASSERT_EQ(s.Model()->rowCount(), 1);
     EXPECT_EQ(Shown(c.DBGrid1, 0, 6), QStringLiteral("7.5"));
     EXPECT_EQ(Shown(s.DBGrid1, 0, 7), QStringLiteral("29.5"));
-    EXPECT_EQ(c.Value(1, QStringLiteral("fDate")).toString(), QStringLiteral("合计"));
+    EXPECT_EQ(c.SumModel()->index(0, 0).data().toString(), QStringLiteral("合计"));
+    EXPECT_EQ(Shown(c.SumGrid, 0, 6), QStringLiteral("7.5"));
 
     for (TReturnQryFrmBase* w : std::initializer_list<TReturnQryFrmBase*>{&c, &s}) {
         SCOPED_TRACE(w->objectName().toStdString());
@@ -117,9 +120,9 @@ TEST_F(ReturnQryTest, ListsTodayAndRerunsOnlyOnQuery)
         tree->setCurrentIndex(tree->model()->index(0, 0));
         ClickItem(tree, node);
         EXPECT_EQ(w->PdtTreeFrm->GetSelectedPdt()->PdtCode, QStringLiteral("10003"));
-        EXPECT_EQ(w->Model()->rowCount(), 2) << "a node change keeps the list";
+        EXPECT_EQ(w->Model()->rowCount(), 1) << "a node change keeps the list";
         ASSERT_TRUE(PressPicture(w, QStringLiteral("查询")));
-        EXPECT_EQ(w->Model()->rowCount(), 1) << "the query lists the other product";
+        EXPECT_EQ(w->Model()->rowCount(), 0) << "the query lists the other product";
     }
 }
 
