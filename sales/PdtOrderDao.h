@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 #include "products/StyleInfo.h"
 #include "sales/SellOrderInfo.h"
 #include "sales/WebOrderInfo.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct MarketFileOrder;
@@ -150,12 +152,36 @@ public:
     // The sum of PA over those lines (what the printout shows as the goods total).
     double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
 
-    // The rows of the marketplace order list, each order's header row first, then its
-    // lines by RecordId downwards; the orders not imported yet first, then by date:
-    // RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
-    // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
-    // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.
-    SqlFragment GetPdtOrderListSql(const PdtOrderListFilter& filter) const;
+    // The marketplace order list as its window reads it, a page at a time (PagedSql): the
+    // orders whose latest header row meets the filter, each with all its rows - that
+    // header row first, then the others by RecordId downwards (with PendingOnly, only the
+    // rows not imported yet); the orders not imported yet (ImportFlg 0 on that header
+    // row) first, then the others, each part by time and then by the header row's
+    // RecordId. Its columns are the window's grid columns, in order:
+    //   Tick (empty), PdtName, Buyer (nickname, a blank and the buyer's name), StyleStr,
+    //   Total, Post (delivery kind, a blank and the fee as "0.##"), Price, Amount,
+    //   SaleName (the salesperson's user name), Marker (OrderShowId), RecordId, OrderId,
+    //   DetailUrl, ShownDate (the stored time text), ShopId, ShopName, ShownState,
+    //   Outcome (ImportStr, or "未同步" for a row never tried);
+    // Buyer, Total, Post, ShownDate, ShopName, ShownState and Outcome are empty on rows
+    // that are not header rows. Then every column of the row under its own name (the
+    // columns ReadPdtOrder reads), and the row's key: Done (0 while the order waits for
+    // its import, else 1), HeadDate, HeadId (the latest header row) and Sub (its place
+    // in its order). Each page is a short statement that runs to its end and walks the
+    // header rows' index from the page's key on, so a page costs the same anywhere in
+    // the list; nothing stays open between pages.
+    PagedSql GetPdtOrderListPaged(const PdtOrderListFilter& filter) const;
+    // The rows of that list whose RecordId is one of `recordIds`, in list order, with the
+    // same columns (the ticked rows of the window, however many pages the list has).
+    SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds) const;
+    // How many orders the list holds, and how many of them wait for their import.
+    struct ListCount {
+        int Orders = 0;
+        int Pending = 0;
+    };
+    ListCount CountPdtOrderList(const PdtOrderListFilter& filter);
+    // Its statement: one row of the two counts.
+    SqlFragment CountPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.
     QList<PdtOrder> GetPdtOrderRows(const QString& orderId);
     // The order as the detail window starts from it, read from its header row (the
@@ -176,4 +202,6 @@ public:
     int SetImportResult(const QString& orderId, bool imported, const QString& text);
 
     static PdtOrder ReadPdtOrder(const QSqlQuery& q);
+    // The same from any source of named values (a row of a list model).
+    static PdtOrder ReadPdtOrder(const std::function<QVariant(const QString& name)>& value);
 };
