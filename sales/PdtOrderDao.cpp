@@ -836,12 +836,14 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
     return p;
 }
 
-SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds) const
+SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
+                                               bool allBut) const
 {
     QJsonArray ids;
     for (qint64 id : recordIds)
         ids.append(id);
-    const SqlFragment rows{QStringLiteral(" AND a.RecordId IN (SELECT value FROM json_each(?))"),
+    const SqlFragment rows{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
+                               .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
                            {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
     return ListPage(filter, {}, {}, -1, rows);
 }

@@ -83,6 +83,8 @@ struct PdtOrderListFilter {
     // 8 "不显示关闭及未付款".
     int StateChoice = 0;
     bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported yet
+
+    friend bool operator==(const PdtOrderListFilter&, const PdtOrderListFilter&) = default;
 };
 
 // Data access of the marketplace orders (PdtOrder): the import into sales orders, the
@@ -171,9 +173,11 @@ public:
     // header rows' index from the page's key on, so a page costs the same anywhere in
     // the list; nothing stays open between pages.
     PagedSql GetPdtOrderListPaged(const PdtOrderListFilter& filter) const;
-    // The rows of that list whose RecordId is one of `recordIds`, in list order, with the
-    // same columns (the ticked rows of the window, however many pages the list has).
-    SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds) const;
+    // The rows of that list whose RecordId is one of `recordIds` (with `allBut`: is none of
+    // them), in list order, with the same columns (the ticked rows of the window, however
+    // many pages the list has).
+    SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
+                                      bool allBut = false) const;
     // How many orders the list holds, and how many of them wait for their import.
     struct ListCount {
         int Orders = 0;

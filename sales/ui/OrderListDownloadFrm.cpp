@@ -72,7 +72,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int row = index.row();
-        const int current = m_frm->CurrentRow();
+        const int current = m_frm->StringGrid1->currentIndex().row();
         if (index.column() == TOrderListDownloadFrm::ColCheck && current >= 0 && m_frm->IsHeaderRow(row)
             && m_frm->HeaderRowOf(current) == row)
             painter->fillRect(option.rect, kCurrentOrderMark);
@@ -131,15 +131,13 @@ protected:
             option->checkState = m_frm->IsTicked(row) ? Qt::Checked : Qt::Unchecked;
             return;
         }
-        if (m_frm->IsHeaderRow(row))
-            option->backgroundBrush = row == m_frm->CurrentRow() ? kCurrentHeaderRow : kHeaderRow;
+        const bool header = m_frm->IsHeaderRow(row);
+        if (header)
+            option->backgroundBrush = row == m_frm->StringGrid1->currentIndex().row() ? kCurrentHeaderRow : kHeaderRow;
         else
             option->backgroundBrush = option->palette.color(QPalette::Base);
-        if (index.column() == TOrderListDownloadFrm::ColImport && m_frm->IsHeaderRow(row)) {
-            const PdtOrder o = m_frm->RowAt(row);
-            if (o.ImportFlg != 1 && !o.ImportStr.trimmed().isEmpty())
-                option->palette.setColor(QPalette::Text, kRefused);
-        }
+        if (index.column() == TOrderListDownloadFrm::ColImport && header && m_frm->IsRefusedRow(row))
+            option->palette.setColor(QPalette::Text, kRefused);
     }
 
 private:
@@ -419,6 +417,14 @@ bool TOrderListDownloadFrm::RefreshGrid()
         Msg().Information(this, QStringLiteral("开始日期不能晚于结束日期!"));
         return false;
     }
+    if (m_allTicked && !(filter == m_filter)) {
+        // Another list: the rows ticked are those of the list shown, named one by one, so
+        // that the rows the new list adds come unticked.
+        QSet<qint64> ticked;
+        ForEachTicked([&](const PdtOrder& o) { ticked.insert(o.RecordId); });
+        m_ticked = ticked;
+        m_allTicked = false;
+    }
     const PdtOrderListFilter shown = m_filter;
     m_filter = filter;
     if (!RefreshList()) {
@@ -448,6 +454,8 @@ void TOrderListDownloadFrm::AfterRead()
         columns->moveSection(columns->visualIndex(ColState), columns->visualIndex(ColBuyer) + 1);
         columns->moveSection(columns->visualIndex(ColImport), columns->visualIndex(ColState) + 1);
     }
+    m_importFlgColumn = FindColumn(Model(), QStringLiteral("ImportFlg"));
+    m_importStrColumn = FindColumn(Model(), QStringLiteral("ImportStr"));
     // The current order's mark in column 0 moves with the current row.
     if (QItemSelectionModel* selection = StringGrid1->selectionModel(); selection && selection != m_watched) {
         m_watched = selection;
@@ -487,32 +495,61 @@ qint64 TOrderListDownloadFrm::RecordIdAt(int row) const
     return Model()->index(row, ColRecordId).data().toLongLong();
 }
 
-bool TOrderListDownloadFrm::IsTicked(int row) const { return m_ticked.contains(RecordIdAt(row)); }
+bool TOrderListDownloadFrm::IsTicked(int row) const
+{
+    const qint64 id = RecordIdAt(row);
+    return id >= 0 && m_allTicked != m_ticked.contains(id);
+}
 
 void TOrderListDownloadFrm::SetTicked(int row, bool ticked)
 {
     const qint64 id = RecordIdAt(row);
     if (id < 0)
         return;
-    if (ticked)
+    // With every row ticked the set holds the rows unticked since.
+    if (ticked != m_allTicked)
         m_ticked.insert(id);
     else
         m_ticked.remove(id);
     StringGrid1->update(Model()->index(row, ColCheck));
 }
 
+void TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrder&)>& fn)
+{
+    if (!m_allTicked && m_ticked.isEmpty())
+        return;
+    // The list as last read, whatever the filters say since; rows ticked and then left out
+    // of it by a later query do not count. Each row is handed on as it is read.
+    const SqlFragment sql =
+        m_dao.GetPdtOrderListRowsOf(m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()), m_allTicked);
+    QSqlQuery q = m_dao.SelectNew(sql.sql, sql.params);
+    while (q.next())
+        fn(PdtOrderDao::ReadPdtOrder(q));
+}
+
 QList<PdtOrder> TOrderListDownloadFrm::TickedOrders()
 {
     QList<PdtOrder> rows;
-    if (m_ticked.isEmpty())
-        return rows;
-    // The list as last read, whatever the filters say since; rows ticked and then left out
-    // of it by a later query do not count.
-    const SqlFragment sql = m_dao.GetPdtOrderListRowsOf(m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()));
-    QSqlQuery q = m_dao.SelectNew(sql.sql, sql.params);
-    while (q.next())
-        rows << PdtOrderDao::ReadPdtOrder(q);
+    ForEachTicked([&](const PdtOrder& o) { rows << o; });
     return rows;
+}
+
+int TOrderListDownloadFrm::TickCount()
+{
+    if (!m_allTicked)
+        return int(m_ticked.size());
+    int n = 0;
+    ForEachTicked([&](const PdtOrder&) { ++n; });
+    return n;
+}
+
+bool TOrderListDownloadFrm::IsRefusedRow(int row) const
+{
+    if (m_importFlgColumn < 0 || m_importStrColumn < 0)
+        return false;
+    const QAbstractItemModel* m = Model();
+    return m->index(row, m_importFlgColumn).data().toInt() != 1
+        && !m->index(row, m_importStrColumn).data().toString().trimmed().isEmpty();
 }
 
 bool TOrderListDownloadFrm::IsHeaderRow(int row) const
@@ -530,15 +567,15 @@ int TOrderListDownloadFrm::HeaderRowOf(int row) const
 
 void TOrderListDownloadFrm::RadioButton6Click()
 {
-    // Every row of the list, read or not.
-    const QList<QVariant> keys = AllKeys();
-    for (const QVariant& k : keys)
-        m_ticked.insert(k.toLongLong());
+    // Every row of the list, read or not: nothing is read for it.
+    m_allTicked = true;
+    m_ticked.clear();
     StringGrid1->viewport()->update();
 }
 
 void TOrderListDownloadFrm::RadioButton7Click()
 {
+    m_allTicked = false;
     m_ticked.clear();
     StringGrid1->viewport()->update();
 }
@@ -567,8 +604,10 @@ void TOrderListDownloadFrm::Button6Click()
 {
     // With nothing ticked the list is empty, which imports every pending order.
     QStringList ids;
-    for (const PdtOrder& o : TickedOrders())
-        ids << o.OrderId;
+    ForEachTicked([&](const PdtOrder& o) {
+        if (ids.isEmpty() || ids.last() != o.OrderId) // the rows of an order follow each other
+            ids << o.OrderId;
+    });
     ids.removeDuplicates();
     Import(ids);
 }
@@ -594,18 +633,18 @@ void TOrderListDownloadFrm::Button3Click()
 
 void TOrderListDownloadFrm::Button7Click()
 {
-    const QList<PdtOrder> ticked = TickedOrders();
-    if (ticked.isEmpty()) {
+    QList<int> recordIds;
+    QStringList orderIds;
+    PdtOrder last;
+    ForEachTicked([&](const PdtOrder& o) {
+        recordIds << o.RecordId;
+        orderIds << o.OrderId;
+        last = o;
+    });
+    if (recordIds.isEmpty()) {
         Msg().Information(this, QStringLiteral("请先在编辑行前打勾!"));
         return;
     }
-    QList<int> recordIds;
-    QStringList orderIds;
-    for (const PdtOrder& o : ticked) {
-        recordIds << o.RecordId;
-        orderIds << o.OrderId;
-    }
-    const PdtOrder& last = ticked.last();
     auto* dlg = Sub<TPdtNameEditFrm>(QStringLiteral("TPdtNameEditFrm"));
     dlg->ShowForOrders(m_dao, last.PdtName, last.SaleId, recordIds, orderIds);
     if (dlg->Changed())

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class IPageView;
@@ -128,12 +129,18 @@ public:
     QString CellText(int row, int column) const;
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
-    // The ticked rows of the whole list, in list order (read for the asking).
+    // The ticked rows of the whole list, in list order (read for the asking), each handed
+    // to `fn` as it is read, or all of them.
+    void ForEachTicked(const std::function<void(const PdtOrder&)>& fn);
     QList<PdtOrder> TickedOrders();
-    int TickCount() const { return int(m_ticked.size()); }
+    // How many rows are ticked (read for the asking when every row is).
+    int TickCount();
     // The header row of the order that `row` belongs to; -1 when none.
     int HeaderRowOf(int row) const;
     bool IsHeaderRow(int row) const;
+    // A header row of an order that was not imported and has a reason (its outcome is
+    // written in red).
+    bool IsRefusedRow(int row) const;
     // What the status bar says of the list: its orders and those not imported yet.
     PdtOrderDao::ListCount ListedCount() const { return m_count; }
     int DownloadPage() const { return m_downloadPage; }
@@ -163,8 +170,13 @@ private:
     PdtOrderDao m_dao;
     PdtOrderListFilter m_filter;   // the filters of the list as it was last read
     PdtOrderDao::ListCount m_count;
-    QSet<qint64> m_ticked;         // RecordIds of the ticked rows
+    // Ticks by RecordId: the rows ticked; after "勾选全部" (m_allTicked) every row of the list
+    // is ticked but those in m_ticked.
+    QSet<qint64> m_ticked;
+    bool m_allTicked = false;
     QObject* m_watched = nullptr;  // the selection model whose current row moves the mark
+    int m_importFlgColumn = -1;    // where the statement has the stored outcome
+    int m_importStrColumn = -1;
     bool m_listsFilled = false;
     int m_downloadPage = 0;
     bool m_pageShown = false; // the page of m_downloadPage has loaded

@@ -967,6 +967,10 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
     EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, ticked))),
               (QList<qint64>{id("P1", "长裤"), id("P2", "衬衫", "交易成功")}));
     EXPECT_TRUE(NamedRows(dao.GetPdtOrderListRowsOf(march5, {})).isEmpty());
+    // Every row but those named ("勾选全部", then some unticked).
+    EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, ticked, true))),
+              (QList<qint64>{id("P1", "衬衫", "交易成功"), id("P5", "衬衫", "卖家已发货")}));
+    EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, {}, true))), cases[2].expected);
 }
 
 } // namespace

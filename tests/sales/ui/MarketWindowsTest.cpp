@@ -398,6 +398,28 @@ TEST_F(MarketWindowsTest, HeaderRowsArePaintedAndTheCurrentOrderIsMarked)
     const QImage again = frm.StringGrid1->viewport()->grab().toImage();
     const QRect head = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(2, TOrderListDownloadFrm::ColStyle));
     EXPECT_EQ(QColor(again.pixel(head.right() - 3, head.center().y())), QColor(89, 143, 230)) << "current header row";
+
+    // The reason an order was not imported is written in red; an order never tried and an
+    // imported one are not.
+    Exec(QStringLiteral("UPDATE PdtOrder SET ImportStr = '商品名称不存在库中' WHERE OrderId = 'T2'"));
+    PdtOrderDao().SetImportResult(QStringLiteral("T3"), true, QStringLiteral("已导入"));
+    frm.Button4Click();
+    QCoreApplication::processEvents();
+    const QImage outcomes = frm.StringGrid1->viewport()->grab().toImage();
+    auto red = [&](int row) {
+        const QRect r = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(row, TOrderListDownloadFrm::ColImport));
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor c(outcomes.pixel(x, y));
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColImport), QStringLiteral("商品名称不存在库中"));
+    EXPECT_TRUE(red(RowOf(frm, "T2", true)));
+    EXPECT_FALSE(red(RowOf(frm, "T1", true)));
+    EXPECT_FALSE(red(RowOf(frm, "T3", true)));
     frm.hide();
 }
 
@@ -512,10 +534,17 @@ TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
     };
     noStatementOpen();
 
-    // Every row ticked, also those not read yet; the batch change reaches all of them.
+    // Every row ticked, also those not read yet, but the first order unticked again; the
+    // batch change reaches all the others.
     frm.RadioButton6->setChecked(true);
     frm.RadioButton6Click();
     EXPECT_EQ(frm.TickCount(), 2 * kOrders);
+    const QString first = frm.RowAt(0).OrderId;
+    frm.SetTicked(0, false);
+    frm.SetTicked(1, false);
+    EXPECT_FALSE(frm.IsTicked(0));
+    EXPECT_TRUE(frm.IsTicked(2));
+    EXPECT_EQ(frm.TickCount(), 2 * kOrders - 2);
     ModalScript dialogs;
     dialogs.Then([&](QDialog* d) {
         auto* dlg = static_cast<TPdtNameEditFrm*>(d);
@@ -526,7 +555,8 @@ TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
         return dlg->result();
     });
     frm.Button7Click();
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = ?"), {wang}), 2 * kOrders);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = ?"), {wang}), 2 * kOrders - 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = ? AND SaleId = ?"), {first, wang}), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = 'OUT' AND SaleId = ?"), {wang}), 0);
     noStatementOpen();
 
@@ -534,11 +564,17 @@ TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
     msgs.Clear();
     frm.Button6Click();
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId LIKE 'M%'")), kOrders);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId LIKE 'M%'")), kOrders - 1);
+    EXPECT_EQ(ImportStr(first), QString());
     EXPECT_EQ(ImportStr("OUT"), QString());
-    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共150个订单，其中0个未同步到销售订单"));
-    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColImport), QStringLiteral("已导入"));
-    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColSale), QStringLiteral("小王"));
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共150个订单，其中1个未同步到销售订单"));
+    // The order left waiting comes first; the others follow, imported.
+    EXPECT_EQ(frm.RowAt(0).OrderId, first);
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColImport), QStringLiteral("未同步"));
+    EXPECT_EQ(frm.CellText(2, TOrderListDownloadFrm::ColImport), QStringLiteral("已导入"));
+    EXPECT_EQ(frm.CellText(2, TOrderListDownloadFrm::ColSale), QStringLiteral("小王"));
+    EXPECT_FALSE(frm.IsTicked(0)) << "ticks stay on their rows after the import";
+    EXPECT_TRUE(frm.IsTicked(2));
 
     // Scrolled to the end, every row is there, in order, each order whole.
     QSqlQueryModel* m = frm.Model();
@@ -593,6 +629,17 @@ TEST_F(MarketWindowsTest, TheBoxAndSpaceTickTheRow)
     ASSERT_GE(RowOfRecord(frm, recordId), 0);
     EXPECT_TRUE(frm.IsTicked(RowOfRecord(frm, recordId)));
     EXPECT_EQ(frm.TickCount(), 1);
+
+    // "勾选全部" ticks the rows listed; a wider query keeps them ticked and lists the rows
+    // it adds unticked.
+    AddRows({{"T4", true, "衬衫", 40, 1, QStringLiteral("买家已付款"), 40, QStringLiteral("2026-04-02 09:00:00")}});
+    frm.RadioButton6Click();
+    EXPECT_EQ(frm.TickCount(), 4);
+    frm.DateTimePicker2->setDate(QDate(2026, 4, 30));
+    frm.Button4Click();
+    ASSERT_EQ(frm.RowCount(), 5);
+    for (int r = 0; r < frm.RowCount(); ++r)
+        EXPECT_EQ(frm.IsTicked(r), frm.RowAt(r).OrderId != QStringLiteral("T4")) << r;
     frm.hide();
 }
 
