@@ -431,6 +431,7 @@ bool TOrderListDownloadFrm::RefreshGrid()
         m_filter = shown; // the grid keeps what it showed, and so do the actions on it
         return false;
     }
+    m_listed = true;
     if (CurrentRow() < 0 && Model()->rowCount() > 0)
         SetCurrentRow(0);
     AfterRead();
@@ -439,6 +440,8 @@ bool TOrderListDownloadFrm::RefreshGrid()
 
 bool TOrderListDownloadFrm::RefreshChanged()
 {
+    if (!m_listed)
+        return RefreshGrid();
     const bool read = RefreshCurrentPage();
     AfterRead();
     return ShowListCount() && read;
@@ -492,7 +495,9 @@ qint64 TOrderListDownloadFrm::RecordIdAt(int row) const
 {
     if (row < 0 || row >= Model()->rowCount())
         return -1;
-    return Model()->index(row, ColRecordId).data().toLongLong();
+    // A row that left the list since its page was read shows empty.
+    const QVariant id = Model()->index(row, ColRecordId).data();
+    return id.isValid() ? id.toLongLong() : -1;
 }
 
 bool TOrderListDownloadFrm::IsTicked(int row) const

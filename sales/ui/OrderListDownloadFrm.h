@@ -178,6 +178,7 @@ private:
     int m_importFlgColumn = -1;    // where the statement has the stored outcome
     int m_importStrColumn = -1;
     bool m_listsFilled = false;
+    bool m_listed = false;         // the list was read once
     int m_downloadPage = 0;
     bool m_pageShown = false; // the page of m_downloadPage has loaded
     QStringList m_downloaded; // files the page view downloaded, not imported yet
