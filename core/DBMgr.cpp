@@ -151,7 +151,7 @@ const AddedObject kAddedObjects[] = {
       "VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName); END",
       "INSERT INTO SellOrderText (SellOrderText) VALUES ('rebuild')"}},
     {"IX_PdtOrder_Head",
-     {"CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg <> 0, OrderDate, RecordId, ImportFlg, OrderId, ShopId, "
+     {"CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg = 1, OrderDate, RecordId, ImportFlg, OrderId, ShopId, "
       "SaleId, State) WHERE OrderShowId <> ''"}},
     {"SellOrders_RowVersion",
      {"CREATE TRIGGER SellOrders_RowVersion AFTER UPDATE ON SellOrders WHEN new.RowVersion IS old.RowVersion "

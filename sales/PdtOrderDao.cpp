@@ -720,7 +720,7 @@ SqlFragment ListColumns()
                              QStringLiteral("a.UserName"),    QStringLiteral("a.State"),     QStringLiteral("a.TotalPrice"),
                              QStringLiteral("a.PostType"),    QStringLiteral("a.PostFee"),   QStringLiteral("a.RemarkState"),
                              QStringLiteral("a.SaleId"),      QStringLiteral("a.ImportFlg"), QStringLiteral("a.ImportStr")};
-    const QStringList key{QStringLiteral("h.ImportFlg <> 0 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
+    const QStringList key{QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
                           QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
     return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + key).join(QStringLiteral(", ")),
                        {QStringLiteral("未同步")}};
@@ -763,17 +763,17 @@ QString ListTo(const PdtOrderListFilter& filter)
     return filter.To.isNull() ? QString() : ToDbDayStart(filter.To.addDays(1));
 }
 
-// One part of the list: the orders waiting for their import (done 0) or the others
-// (done 1), by time and header row, from the key `after` on (exclusive) up to the key
-// `through` (inclusive); either key empty: from the start, to the end. The part's header
-// rows are read from their index (IX_PdtOrder_Head) from the key's time on.
+// One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
+// time and header row, from the key `after` on (exclusive) up to the key `through`
+// (inclusive); either key empty: from the start, to the end. The part's header rows are
+// read from their index (IX_PdtOrder_Head) from the key's time on.
 SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
                      const QVariantList& through, int limit, const SqlFragment& rowCondition)
 {
     SqlFragment f = ListColumns();
     f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
-                            "WHERE h.OrderShowId <> '' AND (h.ImportFlg <> 0) = %1")
+                            "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
                  .arg(done);
     QString from = ListFrom(filter);
     if (!after.isEmpty() && (from.isNull() || after.at(1).toString() > from))
@@ -794,7 +794,7 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantL
                          {through.at(1), through.at(1), through.at(2), through.at(2), through.at(3)}};
     f += HeaderConditions(filter);
     if (filter.PendingOnly)
-        f.sql += QStringLiteral(" AND a.ImportFlg = 0");
+        f.sql += QStringLiteral(" AND a.ImportFlg <> 1");
     f += rowCondition;
     f.sql += QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
     f += KeyLimit(limit);
@@ -806,14 +806,14 @@ SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after
                      int limit, const SqlFragment& rowCondition)
 {
     // The key's first value says in which part it lies.
-    const bool waiting = after.isEmpty() || after.at(0).toInt() == 0;
-    const bool others = through.isEmpty() || through.at(0).toInt() != 0;
+    const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
+    const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
     const QVariantList none;
-    if (!waiting)
+    if (!notImported)
         return ListPart(filter, 1, after, through, limit, rowCondition);
-    if (!others)
+    if (!imported)
         return ListPart(filter, 0, after, through, limit, rowCondition);
-    // Both parts, each read no further than the page needs, the waiting one first.
+    // Both parts, each read no further than the page needs, the one not imported first.
     SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
     f += ListPart(filter, 0, after, none, limit, rowCondition);
     f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
@@ -851,8 +851,8 @@ SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter,
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
 {
     // The header rows' index serves the count alone (both parts of the list, by time).
-    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg = 0), 0) FROM PdtOrder h "
-                                 "WHERE h.OrderShowId <> '' AND (h.ImportFlg <> 0) IN (0, 1)"),
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0) FROM PdtOrder h "
+                                 "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)"),
                   {}};
     if (const QString from = ListFrom(filter); !from.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
@@ -860,7 +860,7 @@ SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) 
         f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
     f += HeaderConditions(filter);
     if (filter.PendingOnly)
-        f.sql += QStringLiteral(" AND h.ImportFlg = 0");
+        f.sql += QStringLiteral(" AND h.ImportFlg <> 1");
     return f;
 }
 

@@ -157,9 +157,9 @@ public:
     // The marketplace order list as its window reads it, a page at a time (PagedSql): the
     // orders whose latest header row meets the filter, each with all its rows - that
     // header row first, then the others by RecordId downwards (with PendingOnly, only the
-    // rows not imported yet); the orders not imported yet (ImportFlg 0 on that header
-    // row) first, then the others, each part by time and then by the header row's
-    // RecordId. Its columns are the window's grid columns, in order:
+    // rows not imported: ImportFlg other than 1); the orders not imported (ImportFlg other
+    // than 1 on that header row: waiting, or refused with their reason) first, then the
+    // imported ones, each part by time and then by the header row's RecordId. Its columns are the window's grid columns, in order:
     //   Tick (empty), PdtName, Buyer (nickname, a blank and the buyer's name), StyleStr,
     //   Total, Post (delivery kind, a blank and the fee as "0.##"), Price, Amount,
     //   SaleName (the salesperson's user name), Marker (OrderShowId), RecordId, OrderId,
@@ -167,9 +167,8 @@ public:
     //   Outcome (ImportStr, or "未同步" for a row never tried);
     // Buyer, Total, Post, ShownDate, ShopName, ShownState and Outcome are empty on rows
     // that are not header rows. Then every column of the row under its own name (the
-    // columns ReadPdtOrder reads), and the row's key: Done (0 while the order waits for
-    // its import, else 1), HeadDate, HeadId (the latest header row) and Sub (its place
-    // in its order). Each page is a short statement that runs to its end and walks the
+    // columns ReadPdtOrder reads), and the row's key: Done (1 when the order was imported,
+    // else 0), HeadDate, HeadId (the latest header row) and Sub (its place in its order). Each page is a short statement that runs to its end and walks the
     // header rows' index from the page's key on, so a page costs the same anywhere in
     // the list; nothing stays open between pages.
     PagedSql GetPdtOrderListPaged(const PdtOrderListFilter& filter) const;
@@ -178,7 +177,7 @@ public:
     // many pages the list has).
     SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                       bool allBut = false) const;
-    // How many orders the list holds, and how many of them wait for their import.
+    // How many orders the list holds, and how many of them are not imported.
     struct ListCount {
         int Orders = 0;
         int Pending = 0;

@@ -574,9 +574,9 @@ CREATE TABLE PdtOrder (
 );
 CREATE INDEX IX_PdtOrder_OrderId ON PdtOrder (OrderId);
 CREATE INDEX IX_PdtOrder_Pending ON PdtOrder (ImportFlg, OrderDate, RecordId);
--- The order window's list: the header rows, those waiting for their import first, by time
--- (with the columns its filters and count read).
-CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg <> 0, OrderDate, RecordId, ImportFlg, OrderId, ShopId, SaleId, State)
+-- The order window's list: the header rows, those not imported (waiting, or refused) first,
+-- by time (with the columns its filters and count read).
+CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg = 1, OrderDate, RecordId, ImportFlg, OrderId, ShopId, SaleId, State)
     WHERE OrderShowId <> '';
 
 ------------------------------------------------------------------------------------------

@@ -886,7 +886,7 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
 
 // The list read a page at a time, from the key of the last row read, gives exactly the
 // rows of the whole statement, at any page size, and a page read again through its key
-// range gives the same rows: waiting and imported orders, several orders at the same
+// range gives the same rows: waiting, refused and imported orders, several orders at the same
 // time, an order stored twice (its latest header row leads, the older one is one of its
 // rows) and one whose header row is not its last row.
 TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
@@ -908,6 +908,11 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
              {QStringLiteral("P5"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("卖家已发货"), 20, day}});
     PdtOrderDao().SetImportResult(QStringLiteral("P2"), true, QStringLiteral("已导入"));
     PdtOrderDao().SetImportResult(QStringLiteral("P4"), true, QStringLiteral("已导入"));
+    // P6 was refused when its file was read: listed with the orders not imported.
+    AddRows({{QStringLiteral("P6"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 20,
+              QStringLiteral("2026-03-02 10:00:00")}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET ImportFlg = 2, ImportStr = '不能导入：订单编号被表格软件改过' "
+                                     "WHERE OrderId = 'P6'"));
     const auto id = [](const QString& order, const QString& name, const QString& state = QStringLiteral("")) {
         return Count(QStringLiteral("SELECT MAX(RecordId) FROM PdtOrder WHERE OrderId = ? AND PdtName = ? AND State = ?"),
                      {order, name, state});
@@ -926,12 +931,12 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
     const QList<Case> cases{
         {"everything",
          {},
-         {id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
+         {id("P6", "衬衫", "交易成功"), id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
           id("P1", "长裤"), id("P5", "衬衫", "卖家已发货"), id("P4", "帽子", "交易关闭"), id("P4", "围巾"),
           id("P2", "衬衫", "交易成功")}},
-        {"waiting rows only",
+        {"rows not imported only",
          pendingOnly,
-         {id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
+         {id("P6", "衬衫", "交易成功"), id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
           id("P1", "长裤"), id("P5", "衬衫", "卖家已发货")}},
         {"one day", march5,
          {id("P1", "衬衫", "交易成功"), id("P1", "长裤"), id("P5", "衬衫", "卖家已发货"), id("P2", "衬衫", "交易成功")}},
@@ -961,6 +966,10 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
             EXPECT_EQ(RecordIds(read), c.expected);
         }
     }
+    // The count: P1, P3, P5 waiting and P6 refused are not imported.
+    const PdtOrderDao::ListCount count = dao.CountPdtOrderList({});
+    EXPECT_EQ(count.Orders, 6);
+    EXPECT_EQ(count.Pending, 4);
 
     // The ticked rows of a list: those still listed, in list order.
     const QList<qint64> ticked{id("P2", "衬衫", "交易成功"), id("P1", "长裤"), id("P4", "围巾"), 99999};
