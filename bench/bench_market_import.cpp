@@ -1,18 +1,22 @@
 // The import of downloaded marketplace orders into sales orders, on a data file with a
-// shop's history (the busy shop of BusyShop.h, one year by default): 1,000 two-line orders
-// in the marketplace's five states (40% 交易成功, 30% 卖家已发货, 20% 买家已付款, 5% 等待买家付款,
-// 5% 交易关闭; the shipped and completed ones take their goods out of stock), imported
-// with "同步所有订单" on the order window as the user waits for it (the import, the list
-// refreshed and painted), and by the data access alone. Beside it the floor, measured in
-// the same run on the same file: one bare fsync'd transaction per order writing the same
-// rows through SQLite's C interface (counter, order row, two lines, for the goods two
-// stock rows and the month's value, the order's PdtOrder rows), statements prepared once.
-// Every run starts from a copy of the same file, left as the program leaves it after a
-// session of its own (an import of 50 other orders, then the file closed). Prints medians
+// shop's history (the busy shop of BusyShop.h) and the orders it downloaded over the same
+// years (MarketHistory.h: 90 a day, all imported), five years by default: 1,000 two-line
+// orders in the marketplace's five states (40% 交易成功, 30% 卖家已发货, 20% 买家已付款,
+// 5% 等待买家付款, 5% 交易关闭; the shipped and completed ones take their goods out of
+// stock), imported with "同步所有订单" on the order window open on its default period
+// (three months) as the user waits for it (the import, the list read again and painted),
+// and by the data access alone. Beside it the floor, measured in the same run on the same
+// file: one bare fsync'd transaction per order writing the same rows through SQLite's C
+// interface (counter, order row, two lines, for the goods two stock rows and the month's
+// value, the order's PdtOrder rows), statements prepared once. Every run starts from a
+// copy of the same file, left as the program leaves it after a session of its own (an
+// import of 50 other orders and the window opened, then the file closed). Prints medians
 // and whether the goal (the click within 2x the floor) is met. years=0: no history.
-//   bench_market_import [years=1] [orders=1000] [runs=5]
+// With a shop file the prepared file is kept there, or read from there when it exists.
+//   bench_market_import [years=5] [orders=1000] [runs=5] [shop file]
 #include "BenchShop.h"
 #include "BenchTiming.h"
+#include "MarketHistory.h"
 
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -211,76 +215,105 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int years = argc > 1 ? std::max(0, atoi(argv[1])) : 1;
+    const int years = argc > 1 ? std::max(0, atoi(argv[1])) : 5;
     const int orders = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    const QString keep = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
 
     QTemporaryDir dir;
     QString file;
     if (!OpenShippedCopy(dir.path(), &file))
         return 1;
+    const QString prepared = dir.filePath(QStringLiteral("prepared.mdb"));
     QElapsedTimer made;
     made.start();
-    BusyShopResult shop;
-    if (years > 0) {
-        BusyShopOptions opt;
-        opt.days = 365 * years;
-        opt.first = QDate::currentDate().addDays(-opt.days);
-        shop = FillBusyShop(opt);
-    }
-    {
-        // The busy shop's products under their names, with the colour group of their
-        // stock rows (1:1 红色, 1:2 蓝色), and plenty of stock in the default warehouse.
-        BaseDao dao;
-        Transaction tx;
-        if (years == 0)
-            for (int p = 0; p < busyshop::kProducts; ++p)
-                dao.ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, ParentCode, PdtCode, SortFlg, QryCode) "
-                                           "VALUES (?, 'P', ?, 0, ?)"),
-                            {QStringLiteral("商品%1").arg(p), busyshop::Code(p), QStringLiteral("P-%1").arg(p + 1)});
-        dao.ExecSql(QStringLiteral("UPDATE ProductDefine SET Pdt_FullName = Pdt_Name WHERE SortFlg = 0"));
-        dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
-        dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
-        for (int p = 0; p < busyshop::kProducts; ++p) {
-            dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {busyshop::Code(p)});
-            for (int s = 0; s < 2; ++s)
-                dao.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
-                                           "VALUES (?, ?, 1, 100000, ?) ON CONFLICT (PdtCode, PdtStyleString, WarehouseId) "
-                                           "DO UPDATE SET PdtCount = PdtCount + 100000"),
-                            {busyshop::Code(p), busyshop::Style(s), busyshop::UnitCost(p)});
+    if (!keep.isEmpty() && QFile::exists(keep)) {
+        FreeDBMgr();
+        if (!QFile::copy(keep, prepared))
+            return 1;
+    } else {
+        if (years > 0) {
+            BusyShopOptions opt;
+            opt.days = 365 * years;
+            opt.first = QDate::currentDate().addDays(-opt.days);
+            FillBusyShop(opt);
+            MarketHistoryOptions market;
+            market.first = opt.first;
+            market.days = opt.days;
+            FillMarketHistory(market);
         }
-        const QDate today = QDate::currentDate();
-        dao.ExecSql(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES "
-                                   "((SELECT SUM(PdtCount * PdtPrice) FROM PdtCount), ?, ?) "
-                                   "ON CONFLICT (CostYear, CostMonth) DO UPDATE SET Cost = excluded.Cost"),
-                    {today.year(), today.month()});
-        tx.Commit();
+        {
+            // The busy shop's products under their names, with the colour group of their
+            // stock rows (1:1 红色, 1:2 蓝色), and plenty of stock in the default warehouse.
+            BaseDao dao;
+            Transaction tx;
+            if (years == 0)
+                for (int p = 0; p < busyshop::kProducts; ++p)
+                    dao.ExecSql(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, ParentCode, PdtCode, SortFlg, QryCode) "
+                                               "VALUES (?, 'P', ?, 0, ?)"),
+                                {QStringLiteral("商品%1").arg(p), busyshop::Code(p), QStringLiteral("P-%1").arg(p + 1)});
+            dao.ExecSql(QStringLiteral("UPDATE ProductDefine SET Pdt_FullName = Pdt_Name WHERE SortFlg = 0"));
+            dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+            dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
+            for (int p = 0; p < busyshop::kProducts; ++p) {
+                dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {busyshop::Code(p)});
+                for (int s = 0; s < 2; ++s)
+                    dao.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                                               "VALUES (?, ?, 1, 100000, ?) ON CONFLICT (PdtCode, PdtStyleString, WarehouseId) "
+                                               "DO UPDATE SET PdtCount = PdtCount + 100000"),
+                                {busyshop::Code(p), busyshop::Style(s), busyshop::UnitCost(p)});
+            }
+            const QDate today = QDate::currentDate();
+            dao.ExecSql(QStringLiteral("INSERT INTO PdtCost (Cost, CostYear, CostMonth) VALUES "
+                                       "((SELECT SUM(PdtCount * PdtPrice) FROM PdtCount), ?, ?) "
+                                       "ON CONFLICT (CostYear, CostMonth) DO UPDATE SET Cost = excluded.Cost"),
+                        {today.year(), today.month()});
+            tx.Commit();
+        }
+        // A session of the program's own work before the measured runs (an import of other
+        // orders, the order window opened), then the file closed as the program closes it:
+        // the planner sees the file as the program leaves it.
+        LogInAdministrator();
+        AddMarketOrders(50, 5000000, QDate::currentDate().addDays(-10));
+        if (PdtOrderDao().ImportPdtOrders({}, 1).Count(PdtOrderImportOutcome::Imported) != 50) {
+            std::fprintf(stderr, "the session's import did not go through\n");
+            return 1;
+        }
+        {
+            SilentMessages session;
+            SetMessageService(&session);
+            TOrderListDownloadFrm frm;
+            ShowAndPaint(&frm);
+            frm.hide();
+            SetMessageService(nullptr);
+        }
+        if (!ReopenAsTheProgramDoes(file))
+            return 1;
+        FreeCommonInfo();
+        FreeDBMgr();
+        if (!QFile::copy(file, prepared))
+            return 1;
+        if (!keep.isEmpty())
+            QFile::copy(prepared, keep);
     }
-    // A session of the program's own work before the measured runs (an import of other
-    // orders), then the file closed as the program closes it: the planner sees the file
-    // as the program leaves it.
-    LogInAdministrator();
-    AddMarketOrders(50, 5000000, QDate::currentDate().addDays(-10));
-    if (PdtOrderDao().ImportPdtOrders({}, 1).Count(PdtOrderImportOutcome::Imported) != 50) {
-        std::fprintf(stderr, "the session's import did not go through\n");
+    if (!QFile::remove(file) || !QFile::copy(prepared, file) || !Open(file))
         return 1;
-    }
-    if (!ReopenAsTheProgramDoes(file))
-        return 1;
-    const QString prepared = dir.filePath(QStringLiteral("prepared.mdb"));
-    FreeCommonInfo();
+    const int sellOrders = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM SellOrders")).toInt();
+    const int buyOrders = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM BuyOrders")).toInt();
+    const int downloaded = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> ''")).toInt();
+    const int downloadedRows = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")).toInt();
     FreeDBMgr();
-    if (!QFile::copy(file, prepared))
-        return 1;
-    std::printf("history: %d years, %d sales orders, %d purchase orders (%.1f s to make)\n", years, shop.sellOrders,
-                shop.buyOrders, made.nsecsElapsed() / 1e9);
+    std::printf("history: %d years, %d sales orders, %d purchase orders, %d downloaded orders in %d rows "
+                "(%.1f s to make or copy)\n",
+                years, sellOrders, buyOrders, downloaded, downloadedRows, made.nsecsElapsed() / 1e9);
     std::printf("import of %d two-line marketplace orders, medians of %d runs:\n", orders, runs);
 
     SilentMessages messages;
     SetMessageService(&messages);
-    std::vector<double> click, dao, floor, refresh;
+    std::vector<double> click, dao, floor, refresh, query, opening;
+    int listed = 0;
     for (int run = 0; run < runs; ++run) {
-        // The window: "同步所有订单" on the shown list of the pending orders.
+        // The window: "同步所有订单" on the list shown on its default period.
         for (int kind = 0; kind < 3; ++kind) {
             QFile::remove(file);
             if (!QFile::copy(prepared, file) || !Open(file))
@@ -290,21 +323,25 @@ int main(int argc, char** argv)
             if (kind == 0) {
                 TOrderListDownloadFrm frm;
                 frm.resize(1000, 700);
-                ShowAndPaint(&frm);
-                frm.DateTimePicker1->setDate(QDate::currentDate().addDays(-1));
-                frm.RefreshGrid();
-                PaintPending();
+                opening.push_back(ElapsedMs([&] { ShowAndPaint(&frm); }));
                 const double ms = ElapsedMs([&] {
                     frm.Button5Click();
                     PaintPending();
                 });
-                if (messages.last != QStringLiteral("导入完成!") || frm.RowCount() != 2 * orders) {
-                    std::fprintf(stderr, "the import did not go through: %s (%d rows)\n", qPrintable(messages.last),
-                                 frm.RowCount());
+                if (messages.last != QStringLiteral("导入完成!") || frm.ListedCount().Pending != 0
+                    || frm.ListedCount().Orders < orders || frm.RowCount() == 0) {
+                    std::fprintf(stderr, "the import did not go through: %s (%d orders listed, %d pending)\n",
+                                 qPrintable(messages.last), frm.ListedCount().Orders, frm.ListedCount().Pending);
                     return 1;
                 }
+                listed = frm.ListedCount().Orders;
                 click.push_back(ms);
+                // What the click read again (the current page and the count), and "查询".
                 refresh.push_back(ElapsedMs([&] {
+                    frm.RefreshChanged();
+                    PaintPending();
+                }));
+                query.push_back(ElapsedMs([&] {
                     frm.RefreshGrid();
                     PaintPending();
                 }));
@@ -325,11 +362,14 @@ int main(int argc, char** argv)
         }
     }
     SetMessageService(nullptr);
-    const double c = MedianMs(click), d = MedianMs(dao), f = MedianMs(floor), g = MedianMs(refresh);
-    std::printf("  同步所有订单 (import, list refreshed and painted): %8.0f ms  (%.2f ms per order)\n", c, c / orders);
-    std::printf("  the import alone (PdtOrderDao::ImportPdtOrders):   %8.0f ms\n", d);
-    std::printf("  the list refreshed and painted alone:              %8.0f ms\n", g);
-    std::printf("  floor: %d bare fsync'd transactions, same rows:   %8.0f ms\n", orders, f);
+    const double c = MedianMs(click), d = MedianMs(dao), f = MedianMs(floor), g = MedianMs(refresh),
+                 q = MedianMs(query), o = MedianMs(opening);
+    std::printf("  the window opened on its default period (%d orders after the import): %.0f ms\n", listed, o);
+    std::printf("  同步所有订单 (import, list read again and painted): %8.0f ms  (%.2f ms per order)\n", c, c / orders);
+    std::printf("  the import alone (PdtOrderDao::ImportPdtOrders):    %8.0f ms\n", d);
+    std::printf("  the page and count read again and painted alone:    %8.1f ms\n", g);
+    std::printf("  \"查询\" (the list from its first page) and painted:  %8.1f ms\n", q);
+    std::printf("  floor: %d bare fsync'd transactions, same rows:    %8.0f ms\n", orders, f);
     std::printf("  click / floor %.2fx, import / floor %.2fx; goal: click <= 2x floor: %s\n", c / f, d / f,
                 c <= 2 * f ? "met" : "NOT met");
     return 0;

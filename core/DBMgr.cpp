@@ -151,6 +151,9 @@ const AddedObject kAddedObjects[] = {
       "INSERT INTO SellOrderText (rowid, OrderId, InitOrderId, UserName, NickName) "
       "VALUES (new.Id, new.OrderId, new.InitOrderId, new.UserName, new.NickName); END",
       "INSERT INTO SellOrderText (SellOrderText) VALUES ('rebuild')"}},
+    {"IX_PdtOrder_Head",
+     {"CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg = 1, OrderDate, RecordId, ImportFlg, OrderId, ShopId, "
+      "SaleId, State) WHERE OrderShowId <> ''"}},
     {"SellOrders_RowVersion",
      {"CREATE TRIGGER SellOrders_RowVersion AFTER UPDATE ON SellOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE SellOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},

@@ -81,6 +81,11 @@ QString SqlDayDiff(const QString& fromExpr, const QString& toExpr)
 
 QString SqlConcat(const QStringList& exprs) { return QLatin1Char('(') + exprs.join(QStringLiteral(" || ")) + QLatin1Char(')'); }
 
+QString SqlNumberText(const QString& expr)
+{
+    return QStringLiteral("rtrim(rtrim(printf('%.2f', %1), '0'), '.')").arg(expr);
+}
+
 QString SqlLimit(int n) { return QStringLiteral(" LIMIT %1").arg(std::max(n, 0)); }
 
 QString SqlKeyOrderOnly() { return QStringLiteral(" NOT INDEXED"); }

@@ -56,6 +56,9 @@ QString SqlChineseTime(const QString& expr);
 QString SqlDayDiff(const QString& fromExpr, const QString& toExpr);
 // Text concatenation of the expressions.
 QString SqlConcat(const QStringList& exprs);
+// A number as the grids show it ("0.##"): at most two decimals, trailing zeros and a
+// trailing point dropped ("8", "8.5", "12.25").
+QString SqlNumberText(const QString& expr);
 // " LIMIT n" for the end of a select.
 QString SqlLimit(int n);
 // Written after a table of a FROM clause: the table is read in the order of its key (the

@@ -146,7 +146,12 @@ int PdtOrderDao::SetImportResult(const QList<int>& recordIds, bool imported, con
 PdtOrder PdtOrderDao::ReadPdtOrder(const QSqlQuery& q)
 {
     const QSqlRecord r = q.record();
-    const auto v = [&](const char* name) { return r.value(QLatin1String(name)); };
+    return ReadPdtOrder([&](const QString& name) { return r.value(name); });
+}
+
+PdtOrder PdtOrderDao::ReadPdtOrder(const std::function<QVariant(const QString& name)>& value)
+{
+    const auto v = [&](const char* name) { return value(QLatin1String(name)); };
     PdtOrder o;
     o.RecordId = v("RecordId").toInt();
     o.OrderShowId = v("OrderShowId").toString();
@@ -1008,56 +1013,209 @@ double PdtOrderDao::GetPdtOrderPrintTotal(const QString& orderId, const QStringL
     return Scalar(f.sql, f.params, 0.0).toDouble();
 }
 
-SqlFragment PdtOrderDao::GetPdtOrderListSql(const PdtOrderListFilter& filter) const
+namespace {
+
+// Where a row stands in its order on the list: the latest header row first, then the
+// others by RecordId downwards.
+const QString kListSub = QStringLiteral("CASE WHEN a.RecordId = h.RecordId THEN -9223372036854775807 ELSE -a.RecordId END");
+// The latest header row of its order: no header row of the same order came after it.
+const QString kLatestHeader = QStringLiteral(
+    " AND NOT EXISTS (SELECT 1 FROM PdtOrder l WHERE l.OrderId = h.OrderId AND l.OrderShowId <> '' "
+    "AND l.RecordId > h.RecordId)");
+
+// The list's columns (GetPdtOrderListPaged) over the rows `a` of the order whose latest
+// header row is `h`.
+SqlFragment ListColumns()
 {
-    // The conditions on the orders' header rows.
-    SqlFragment header{QStringLiteral("SELECT h.OrderId, MAX(h.RecordId) AS HeadId FROM PdtOrder h WHERE h.OrderShowId <> ''"),
-                       {}};
+    const QString head = QStringLiteral("COALESCE(a.OrderShowId, '') <> ''");
+    const auto onHead = [&](const QString& expr, const QString& name) {
+        return QStringLiteral("CASE WHEN %1 THEN %2 ELSE '' END AS %3").arg(head, expr, name);
+    };
+    const QStringList shown{
+        QStringLiteral("'' AS Tick"),
+        QStringLiteral("a.PdtName"),
+        onHead(SqlConcat({SqlIfNull(QStringLiteral("a.NickName"), QStringLiteral("''")), QStringLiteral("' '"),
+                          SqlIfNull(QStringLiteral("a.UserName"), QStringLiteral("''"))}),
+               QStringLiteral("Buyer")),
+        QStringLiteral("a.StyleStr"),
+        onHead(QStringLiteral("a.TotalPrice"), QStringLiteral("Total")),
+        onHead(SqlConcat({SqlIfNull(QStringLiteral("a.PostType"), QStringLiteral("''")), QStringLiteral("' '"),
+                          SqlNumberText(QStringLiteral("a.PostFee"))}),
+               QStringLiteral("Post")),
+        QStringLiteral("a.Price"),
+        QStringLiteral("a.Amount"),
+        SqlIfNull(QStringLiteral("u.UserName"), QStringLiteral("''")) + QStringLiteral(" AS SaleName"),
+        SqlIfNull(QStringLiteral("a.OrderShowId"), QStringLiteral("''")) + QStringLiteral(" AS Marker"),
+        QStringLiteral("a.RecordId"),
+        QStringLiteral("a.OrderId"),
+        QStringLiteral("a.DetailUrl"),
+        onHead(QStringLiteral("a.OrderDate"), QStringLiteral("ShownDate")),
+        QStringLiteral("a.ShopId"),
+        onHead(SqlIfNull(QStringLiteral("s.Name"), QStringLiteral("''")), QStringLiteral("ShopName")),
+        onHead(SqlIfNull(QStringLiteral("a.State"), QStringLiteral("''")), QStringLiteral("ShownState")),
+        // A row never tried says so; a reason stays as the import wrote it.
+        onHead(QStringLiteral("CASE WHEN a.ImportFlg <> 1 AND COALESCE(a.ImportStr, '') = '' THEN ? "
+                              "ELSE COALESCE(a.ImportStr, '') END"),
+               QStringLiteral("Outcome")),
+    };
+    const QStringList stored{QStringLiteral("a.OrderShowId"), QStringLiteral("a.OrderDate"), QStringLiteral("a.NickName"),
+                             QStringLiteral("a.UserName"),    QStringLiteral("a.State"),     QStringLiteral("a.TotalPrice"),
+                             QStringLiteral("a.PostType"),    QStringLiteral("a.PostFee"),   QStringLiteral("a.RemarkState"),
+                             QStringLiteral("a.SaleId"),      QStringLiteral("a.ImportFlg"), QStringLiteral("a.ImportStr")};
+    const QStringList key{QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
+                          QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
+    return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + key).join(QStringLiteral(", ")),
+                       {QStringLiteral("未同步")}};
+}
+
+// The filter's conditions on the latest header rows `h`, after the day range.
+SqlFragment HeaderConditions(const PdtOrderListFilter& filter)
+{
+    SqlFragment f;
     if (filter.SaleId != -1)
-        header += SqlFragment{QStringLiteral(" AND h.SaleId = ?"), {filter.SaleId}};
+        f += SqlFragment{QStringLiteral(" AND h.SaleId = ?"), {filter.SaleId}};
     if (filter.ShopId != -1)
-        header += SqlFragment{QStringLiteral(" AND h.ShopId = ?"), {filter.ShopId}};
-    if (!filter.From.isNull())
-        header += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {ToDbDayStart(filter.From)}};
-    if (!filter.To.isNull())
-        header += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {ToDbDayStart(filter.To.addDays(1))}};
-    const QStringList& states = MarketStateTexts();
+        f += SqlFragment{QStringLiteral(" AND h.ShopId = ?"), {filter.ShopId}};
+    const QStringList& states = PdtOrderDao::MarketStateTexts();
     const QString closed = states.at(4), unpaid = states.at(0);
     switch (filter.StateChoice) {
     case 1: case 2: case 3: case 4: case 5:
-        header += SqlFragment{QStringLiteral(" AND h.State = ?"), {states.at(filter.StateChoice - 1)}};
+        f += SqlFragment{QStringLiteral(" AND h.State = ?"), {states.at(filter.StateChoice - 1)}};
         break;
     case 6:
-        header += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') <> ?"), {closed}};
+        f += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') <> ?"), {closed}};
         break;
     case 7:
-        header += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') <> ?"), {unpaid}};
+        f += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') <> ?"), {unpaid}};
         break;
     case 8:
-        header += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') NOT IN (?, ?)"), {closed, unpaid}};
+        f += SqlFragment{QStringLiteral(" AND COALESCE(h.State, '') NOT IN (?, ?)"), {closed, unpaid}};
         break;
     default:
         break;
     }
-
-    // Each order's rows follow its latest header row; the orders not imported yet come
-    // first, then by time.
-    SqlFragment f{QStringLiteral(
-                      "SELECT a.RecordId, a.OrderShowId, a.OrderId, a.OrderDate, a.NickName, a.UserName, a.State, "
-                      "a.TotalPrice, a.PostType, a.PostFee, a.RemarkState, a.ShopId, COALESCE(s.Name, '') AS ShopName, "
-                      "a.PdtName, a.StyleStr, a.Price, a.Amount, a.SaleId, COALESCE(u.UserName, '') AS SaleName, "
-                      "a.DetailUrl, a.ImportFlg, a.ImportStr FROM ("),
-                  {}};
-    f += header;
-    f.sql += QStringLiteral(" GROUP BY h.OrderId) o JOIN PdtOrder hd ON hd.RecordId = o.HeadId "
-                            "JOIN PdtOrder a ON a.OrderId = o.OrderId "
-                            "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId");
-    if (filter.PendingOnly)
-        f.sql += QStringLiteral(" WHERE a.ImportFlg <> 1");
-    // The orders not imported (pending or refused when the files were read) first.
-    f.sql += QStringLiteral(" ORDER BY hd.ImportFlg = 1, hd.OrderDate, hd.RecordId, a.RecordId = hd.RecordId DESC, "
-                            "a.RecordId DESC");
+    f.sql += kLatestHeader;
     return f;
+}
+
+// The first stored time of the filter's days and the first one after them (null: open).
+QString ListFrom(const PdtOrderListFilter& filter) { return filter.From.isNull() ? QString() : ToDbDayStart(filter.From); }
+QString ListTo(const PdtOrderListFilter& filter)
+{
+    return filter.To.isNull() ? QString() : ToDbDayStart(filter.To.addDays(1));
+}
+
+// One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
+// time and header row, from the key `after` on (exclusive) up to the key `through`
+// (inclusive); either key empty: from the start, to the end. The part's header rows are
+// read from their index (IX_PdtOrder_Head) from the key's time on.
+SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
+                     const QVariantList& through, int limit, const SqlFragment& rowCondition)
+{
+    SqlFragment f = ListColumns();
+    f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
+                            "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
+                            "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
+                 .arg(done);
+    QString from = ListFrom(filter);
+    if (!after.isEmpty() && (from.isNull() || after.at(1).toString() > from))
+        from = after.at(1).toString();
+    if (!from.isNull())
+        f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
+    const QString to = ListTo(filter);
+    if (!to.isNull())
+        f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
+    if (!after.isEmpty())
+        f += SqlFragment{QStringLiteral(" AND (h.OrderDate > ? OR h.RecordId >= ?) AND NOT (h.RecordId = ? AND %1 <= ?)")
+                             .arg(kListSub),
+                         {after.at(1), after.at(2), after.at(2), after.at(3)}};
+    if (!through.isEmpty())
+        f += SqlFragment{QStringLiteral(" AND h.OrderDate <= ? AND (h.OrderDate < ? OR h.RecordId <= ?) "
+                                        "AND NOT (h.RecordId = ? AND %1 > ?)")
+                             .arg(kListSub),
+                         {through.at(1), through.at(1), through.at(2), through.at(2), through.at(3)}};
+    f += HeaderConditions(filter);
+    if (filter.PendingOnly)
+        f.sql += QStringLiteral(" AND a.ImportFlg <> 1");
+    f += rowCondition;
+    f.sql += QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
+    f += KeyLimit(limit);
+    return f;
+}
+
+// The list from `after` through `through` (PagedSql::page), with `rowCondition` on its rows.
+SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after, const QVariantList& through,
+                     int limit, const SqlFragment& rowCondition)
+{
+    // The key's first value says in which part it lies.
+    const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
+    const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
+    const QVariantList none;
+    if (!notImported)
+        return ListPart(filter, 1, after, through, limit, rowCondition);
+    if (!imported)
+        return ListPart(filter, 0, after, through, limit, rowCondition);
+    // Both parts, each read no further than the page needs, the one not imported first.
+    SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
+    f += ListPart(filter, 0, after, none, limit, rowCondition);
+    f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
+    f += ListPart(filter, 1, none, through, limit, rowCondition);
+    f.sql += QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
+    f += KeyLimit(limit);
+    return f;
+}
+
+} // namespace
+
+PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) const
+{
+    PagedSql p;
+    p.keyFields = {QStringLiteral("Done"), QStringLiteral("HeadDate"), QStringLiteral("HeadId"), QStringLiteral("Sub")};
+    p.page = [filter](const QVariantList& after, const QVariantList& through, int limit) {
+        return ListPage(filter, after, through, limit, {});
+    };
+    p.rows = p.page({}, {}, -1);
+    return p;
+}
+
+SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
+                                               bool allBut) const
+{
+    QJsonArray ids;
+    for (qint64 id : recordIds)
+        ids.append(id);
+    const SqlFragment rows{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
+                               .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
+                           {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
+    return ListPage(filter, {}, {}, -1, rows);
+}
+
+SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
+{
+    // The header rows' index serves the count alone (both parts of the list, by time).
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0) FROM PdtOrder h "
+                                 "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)"),
+                  {}};
+    if (const QString from = ListFrom(filter); !from.isNull())
+        f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
+    if (const QString to = ListTo(filter); !to.isNull())
+        f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
+    f += HeaderConditions(filter);
+    if (filter.PendingOnly)
+        f.sql += QStringLiteral(" AND h.ImportFlg <> 1");
+    return f;
+}
+
+PdtOrderDao::ListCount PdtOrderDao::CountPdtOrderList(const PdtOrderListFilter& filter)
+{
+    const SqlFragment f = CountPdtOrderListSql(filter);
+    QSqlQuery q = SelectNew(f.sql, f.params);
+    ListCount c;
+    if (q.next()) {
+        c.Orders = q.value(0).toInt();
+        c.Pending = q.value(1).toInt();
+    }
+    return c;
 }
 
 QList<PdtOrder> PdtOrderDao::GetPdtOrderRows(const QString& orderId)

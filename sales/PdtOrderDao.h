@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "core/PagedSql.h"
 #include "products/StyleInfo.h"
 #include "sales/SellOrderInfo.h"
 #include "sales/WebOrderInfo.h"
@@ -94,6 +95,8 @@ struct PdtOrderListFilter {
     // 8 "不显示关闭及未付款".
     int StateChoice = 0;
     bool PendingOnly = false;    // "只显示库存未同步订单": rows not imported (pending or refused)
+
+    friend bool operator==(const PdtOrderListFilter&, const PdtOrderListFilter&) = default;
 };
 
 // Data access of the marketplace orders (PdtOrder): the import into sales orders, the
@@ -208,13 +211,37 @@ public:
     // The sum of PA over those lines (what the printout shows as the goods total).
     double GetPdtOrderPrintTotal(const QString& orderId, const QStringList& orderIds);
 
-    // The rows of the marketplace order list, each order's header row first, then its
-    // lines by RecordId downwards; the orders not imported (pending, or refused when the
-    // files were read) first, then by date:
-    // RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, State,
-    // TotalPrice, PostType, PostFee, RemarkState, ShopId, ShopName, PdtName, StyleStr,
-    // Price, Amount, SaleId, SaleName, DetailUrl, ImportFlg, ImportStr.
-    SqlFragment GetPdtOrderListSql(const PdtOrderListFilter& filter) const;
+    // The marketplace order list as its window reads it, a page at a time (PagedSql): the
+    // orders whose latest header row meets the filter, each with all its rows - that
+    // header row first, then the others by RecordId downwards (with PendingOnly, only the
+    // rows not imported: ImportFlg other than 1); the orders not imported (ImportFlg other
+    // than 1 on that header row: waiting, or refused with their reason) first, then the
+    // imported ones, each part by time and then by the header row's RecordId. Its columns are the window's grid columns, in order:
+    //   Tick (empty), PdtName, Buyer (nickname, a blank and the buyer's name), StyleStr,
+    //   Total, Post (delivery kind, a blank and the fee as "0.##"), Price, Amount,
+    //   SaleName (the salesperson's user name), Marker (OrderShowId), RecordId, OrderId,
+    //   DetailUrl, ShownDate (the stored time text), ShopId, ShopName, ShownState,
+    //   Outcome (ImportStr, or "未同步" for a row never tried);
+    // Buyer, Total, Post, ShownDate, ShopName, ShownState and Outcome are empty on rows
+    // that are not header rows. Then every column of the row under its own name (the
+    // columns ReadPdtOrder reads), and the row's key: Done (1 when the order was imported,
+    // else 0), HeadDate, HeadId (the latest header row) and Sub (its place in its order). Each page is a short statement that runs to its end and walks the
+    // header rows' index from the page's key on, so a page costs the same anywhere in
+    // the list; nothing stays open between pages.
+    PagedSql GetPdtOrderListPaged(const PdtOrderListFilter& filter) const;
+    // The rows of that list whose RecordId is one of `recordIds` (with `allBut`: is none of
+    // them), in list order, with the same columns (the ticked rows of the window, however
+    // many pages the list has).
+    SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
+                                      bool allBut = false) const;
+    // How many orders the list holds, and how many of them are not imported.
+    struct ListCount {
+        int Orders = 0;
+        int Pending = 0;
+    };
+    ListCount CountPdtOrderList(const PdtOrderListFilter& filter);
+    // Its statement: one row of the two counts.
+    SqlFragment CountPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.
     QList<PdtOrder> GetPdtOrderRows(const QString& orderId);
     // The order as the detail window starts from it, read from its header row (the
@@ -237,4 +264,6 @@ public:
     int SetImportResult(const QList<int>& recordIds, bool imported, const QString& text);
 
     static PdtOrder ReadPdtOrder(const QSqlQuery& q);
+    // The same from any source of named values (a row of a list model).
+    static PdtOrder ReadPdtOrder(const std::function<QVariant(const QString& name)>& value);
 };

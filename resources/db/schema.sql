@@ -577,6 +577,10 @@ CREATE TABLE PdtOrder (
 );
 CREATE INDEX IX_PdtOrder_OrderId ON PdtOrder (OrderId);
 CREATE INDEX IX_PdtOrder_Pending ON PdtOrder (ImportFlg, OrderDate, RecordId);
+-- The order window's list: the header rows, those not imported (waiting, or refused) first,
+-- by time (with the columns its filters and count read).
+CREATE INDEX IX_PdtOrder_Head ON PdtOrder (ImportFlg = 1, OrderDate, RecordId, ImportFlg, OrderId, ShopId, SaleId, State)
+    WHERE OrderShowId <> '';
 
 ------------------------------------------------------------------------------------------
 -- Finance: balances of partners, other income and expenses

@@ -5,6 +5,7 @@
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
@@ -15,6 +16,7 @@
 #include "sales/ui/OrderDetailFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -23,17 +25,24 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,8 +51,13 @@ const QColor kHeaderRow(164, 193, 255);        // an order's header row
 const QColor kCurrentHeaderRow(89, 143, 230);  // ... when it is the current row
 const QColor kCurrentOrderMark(0, 0, 255);     // column 0 of the current order's header row
 
+const QColor kRefused(192, 0, 0);              // the outcome of an order that was not imported
+
 // Paints the rows: header rows of orders in blue, the others in the window colour, the
-// text in black; column 0 as the grid draws it, blue on the current order's header row.
+// text in black; column 0 carries the row's tick, on the current order's header row over
+// blue. Amounts are shown as "0.##". A click on the tick (or Space on the row) ticks or
+// unticks the row; a cell's tip shows its text whole. The outcome of an order that was
+// not imported and has a reason is written in red.
 class OrderRowDelegate : public QStyledItemDelegate {
 public:
     explicit OrderRowDelegate(TOrderListDownloadFrm* frm)
@@ -51,33 +65,95 @@ public:
         , m_frm(frm)
     {
     }
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.typeId() == QMetaType::Double)
+            return FormatNumber(value.toDouble(), 2);
+        return QStyledItemDelegate::displayText(value, locale);
+    }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int row = index.row();
-        const int current = m_frm->CurrentRow();
+        const int current = m_frm->StringGrid1->currentIndex().row();
+        if (index.column() == TOrderListDownloadFrm::ColCheck && current >= 0 && m_frm->IsHeaderRow(row)
+            && m_frm->HeaderRowOf(current) == row)
+            painter->fillRect(option.rect, kCurrentOrderMark);
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const int row = index.row();
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            if (index.column() != TOrderListDownloadFrm::ColCheck)
+                return false;
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !CheckRect(option, index).contains(mouse->position().toPoint()))
+                return false;
+            if (event->type() == QEvent::MouseButtonRelease)
+                m_frm->SetTicked(row, !m_frm->IsTicked(row));
+            return true; // a double click on the box is no second click
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            m_frm->SetTicked(row, !m_frm->IsTicked(row));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = displayText(index.data(), view->locale());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPos(), text, view);
+        return true;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int row = index.row();
+        // The current row is shown by its order's colours, not by a selection colour.
+        option->state &= ~QStyle::State_Selected;
+        option->palette.setColor(QPalette::Text, Qt::black);
         if (index.column() == TOrderListDownloadFrm::ColCheck) {
-            if (current >= 0 && m_frm->IsHeaderRow(row) && m_frm->HeaderRowOf(current) == row)
-                painter->fillRect(option.rect, kCurrentOrderMark);
-            QStyleOptionViewItem plain = option;
-            plain.state &= ~QStyle::State_Selected;
-            QStyledItemDelegate::paint(painter, plain, index);
+            option->features |= QStyleOptionViewItem::HasCheckIndicator;
+            option->checkState = m_frm->IsTicked(row) ? Qt::Checked : Qt::Unchecked;
             return;
         }
-        QColor fill = option.palette.color(QPalette::Base);
-        if (m_frm->IsHeaderRow(row))
-            fill = row == current ? kCurrentHeaderRow : kHeaderRow;
-        painter->fillRect(option.rect, fill);
-        painter->setPen(Qt::black);
-        const QRect text = option.rect.adjusted(8, 2, -2, 0);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop,
-                          option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width()));
+        const bool header = m_frm->IsHeaderRow(row);
+        if (header)
+            option->backgroundBrush = row == m_frm->StringGrid1->currentIndex().row() ? kCurrentHeaderRow : kHeaderRow;
+        else
+            option->backgroundBrush = option->palette.color(QPalette::Base);
+        if (index.column() == TOrderListDownloadFrm::ColImport && header && m_frm->IsRefusedRow(row))
+            option->palette.setColor(QPalette::Text, kRefused);
     }
 
 private:
+    QRect CheckRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget);
+    }
+
     TOrderListDownloadFrm* m_frm;
 };
-
-QString Number(double v) { return QString::number(v, 'f', 2); }
 
 // What the window says after reading a pair of order files.
 QString FilesMessage(const PdtOrderDao::AddResult& added)
@@ -114,7 +190,7 @@ QLabel* Hint(const QString& title, const QString& text)
 } // namespace
 
 TOrderListDownloadFrm::TOrderListDownloadFrm(QWidget* parent)
-    : FrmBase(QStringLiteral("OrderListDownloadFrm"), QStringLiteral("订单管理"), parent)
+    : ListFrm(QStringLiteral("OrderListDownloadFrm"), QStringLiteral("订单管理"), parent)
 {
     QWidget* header = AddHeader(QStringLiteral("Panel4"), 54);
     auto* hints = new QVBoxLayout(header);
@@ -218,36 +294,14 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     v->addWidget(ops);
     SetDefaultButton(Button4);
 
-    StringGrid1 = new QTableWidget(0, ColumnCount);
+    // The kit's paged grid, in this tab.
+    StringGrid1 = DBGrid1;
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->verticalHeader()->hide();
     StringGrid1->verticalHeader()->setDefaultSectionSize(24);
-    StringGrid1->setHorizontalHeaderLabels({QString(), QStringLiteral("宝贝名称"), QStringLiteral("买家"),
-                                            QStringLiteral("规格"), QStringLiteral("订单金额"),
-                                            QStringLiteral("运送方式"), QStringLiteral("单价"), QStringLiteral("数量"),
-                                            QStringLiteral("销售员"), QStringLiteral("订单号"), QStringLiteral("RecordId"),
-                                            QStringLiteral("OrderId"), QStringLiteral("DetailUrl"),
-                                            QStringLiteral("下单时间"), QStringLiteral("ShopId"),
-                                            QStringLiteral("店铺"), QStringLiteral("交易状态"),
-                                            QStringLiteral("同步状态")});
-    for (int c : {int(ColRecordId), int(ColOrderId), int(ColDetailUrl), int(ColShopId)})
-        StringGrid1->setColumnHidden(c, true);
-    const int widths[ColumnCount] = {28, 240, 150, 120, 80, 100, 70, 50, 80, 130, 0, 0, 0, 130, 0, 90, 90, 130};
-    for (int c = 0; c < ColumnCount; ++c)
-        if (widths[c] > 0)
-            StringGrid1->setColumnWidth(c, widths[c]);
-    // The order's state and its import outcome (the reason an order was not imported)
-    // are shown next to the buyer, where they are seen without scrolling.
-    QHeaderView* columns = StringGrid1->horizontalHeader();
-    columns->moveSection(columns->visualIndex(ColState), columns->visualIndex(ColBuyer) + 1);
-    columns->moveSection(columns->visualIndex(ColImport), columns->visualIndex(ColState) + 1);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     StringGrid1->setItemDelegate(new OrderRowDelegate(this));
-    // The current order's mark in column 0 moves with the current row.
-    connect(StringGrid1, &QTableWidget::currentCellChanged, StringGrid1->viewport(), qOverload<>(&QWidget::update));
-    v->addWidget(StringGrid1, 1);
+    Outer()->removeWidget(GridArea());
+    v->addWidget(GridArea(), 1);
     return tab;
 }
 
@@ -326,7 +380,27 @@ void TOrderListDownloadFrm::FillLists()
     m_listsFilled = true;
 }
 
-bool TOrderListDownloadFrm::RefreshGrid()
+QList<ListColumn> TOrderListDownloadFrm::Columns() const
+{
+    // Every column in the statement's order; the hidden ones carry the row's keys. Widths
+    // grow to the values shown (FitGridColumns), as in the other lists.
+    return {TextColumn("Tick", "", 28),
+            TextColumn("PdtName", "宝贝名称", 240),
+            TextColumn("Buyer", "买家", 150),
+            TextColumn("StyleStr", "规格", 120),
+            TextColumn("Total", "订单金额", 80),
+            TextColumn("Post", "运送方式", 100),
+            TextColumn("Price", "单价", 70),
+            TextColumn("Amount", "数量", 50),
+            TextColumn("SaleName", "销售员", 80),
+            TextColumn("Marker", "订单号", 130),
+            TextColumn("ShownDate", "下单时间", 130),
+            TextColumn("ShopName", "店铺", 90),
+            TextColumn("ShownState", "交易状态", 90),
+            TextColumn("Outcome", "同步状态", 130)};
+}
+
+PdtOrderListFilter TOrderListDownloadFrm::FilterShown() const
 {
     PdtOrderListFilter filter;
     filter.SaleId = int(GetComboId(ComboBox1));
@@ -335,132 +409,166 @@ bool TOrderListDownloadFrm::RefreshGrid()
     filter.ShopId = int(GetComboId(ComboBox3));
     filter.StateChoice = qMax(0, ComboBox4->currentIndex());
     filter.PendingOnly = ComboBox5->currentIndex() == 1;
+    return filter;
+}
+
+PagedSql TOrderListDownloadFrm::PagedListSql() const { return m_dao.GetPdtOrderListPaged(m_filter); }
+
+bool TOrderListDownloadFrm::RefreshGrid()
+{
+    const PdtOrderListFilter filter = FilterShown();
     if (filter.From > filter.To) {
         Msg().Information(this, QStringLiteral("开始日期不能晚于结束日期!"));
         return false;
     }
-
-    QList<PdtOrder> rows;
-    QStringList saleNames, shopNames;
-    const bool read = Guard(
-        [&] {
-            const SqlFragment sql = m_dao.GetPdtOrderListSql(filter);
-            QSqlQuery q = m_dao.SelectNew(sql.sql, sql.params);
-            while (q.next()) {
-                rows << PdtOrderDao::ReadPdtOrder(q);
-                saleNames << q.value(QStringLiteral("SaleName")).toString();
-                shopNames << q.value(QStringLiteral("ShopName")).toString();
-            }
-        },
-        QStringLiteral("读取订单列表失败: "));
-    if (!read)
-        return false; // the grid keeps what it showed
-
-    // Ticks and the current row stay on the rows that are still listed.
-    QSet<int> ticked;
-    for (int row : TickedRows())
-        ticked.insert(m_rows.at(row).RecordId);
-    const int current = CurrentRow() >= 0 ? m_rows.at(CurrentRow()).RecordId : -1;
-
-    m_rows = rows;
-    m_saleNames = saleNames;
-    m_shopNames = shopNames;
-    StringGrid1->setRowCount(0);
-    StringGrid1->setRowCount(int(m_rows.size()));
-    int currentRow = -1;
-    for (int r = 0; r < m_rows.size(); ++r) {
-        const PdtOrder& o = m_rows.at(r);
-        const bool header = !o.OrderShowId.isEmpty();
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        check->setCheckState(ticked.contains(o.RecordId) ? Qt::Checked : Qt::Unchecked);
-        StringGrid1->setItem(r, ColCheck, check);
-        auto set = [&](int col, const QString& text) { StringGrid1->setItem(r, col, new QTableWidgetItem(text)); };
-        set(ColPdtName, o.PdtName);
-        set(ColStyle, o.StyleStr);
-        set(ColPrice, Number(o.Price));
-        set(ColAmount, QString::number(o.Amount));
-        set(ColSale, m_saleNames.at(r));
-        set(ColMarker, o.OrderShowId);
-        set(ColRecordId, QString::number(o.RecordId));
-        set(ColOrderId, o.OrderId);
-        set(ColDetailUrl, o.DetailUrl);
-        set(ColShopId, QString::number(o.ShopId));
-        if (header) {
-            set(ColBuyer, o.NickName + QLatin1Char(' ') + o.UserName);
-            set(ColTotal, Number(o.TotalPrice));
-            set(ColPost, o.PostType + QLatin1Char(' ') + Number(o.PostFee));
-            set(ColOrderDate, o.OrderDate.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            set(ColShop, m_shopNames.at(r));
-            set(ColState, o.State);
-            set(ColImport, o.ImportFlg == 1 ? o.ImportStr
-                                            : (o.ImportStr.isEmpty() ? QStringLiteral("未同步") : o.ImportStr));
-            StringGrid1->item(r, ColImport)->setToolTip(StringGrid1->item(r, ColImport)->text()); // a long reason whole
-        }
-        if (o.RecordId == current)
-            currentRow = r;
+    if (m_allTicked && !(filter == m_filter)) {
+        // Another list: the rows ticked are those of the list shown, named one by one, so
+        // that the rows the new list adds come unticked.
+        QSet<qint64> ticked;
+        ForEachTicked([&](const PdtOrder& o) { ticked.insert(o.RecordId); });
+        m_ticked = ticked;
+        m_allTicked = false;
     }
-    if (currentRow < 0 && !m_rows.isEmpty())
-        currentRow = 0;
-    SetCurrentRow(currentRow);
-    ShowListCount();
+    const PdtOrderListFilter shown = m_filter;
+    m_filter = filter;
+    if (!RefreshList()) {
+        m_filter = shown; // the grid keeps what it showed, and so do the actions on it
+        return false;
+    }
+    m_listed = true;
+    if (CurrentRow() < 0 && Model()->rowCount() > 0)
+        SetCurrentRow(0);
+    AfterRead();
+    return ShowListCount();
+}
+
+bool TOrderListDownloadFrm::RefreshChanged()
+{
+    if (!m_listed)
+        return RefreshGrid();
+    const bool read = RefreshCurrentPage();
+    AfterRead();
+    return ShowListCount() && read;
+}
+
+void TOrderListDownloadFrm::AfterRead()
+{
+    // The order's state and its import outcome (the reason an order was not imported) are
+    // shown next to the buyer, where they are seen without scrolling; a new statement
+    // gives the columns their places again.
+    QHeaderView* columns = StringGrid1->horizontalHeader();
+    if (columns->count() > ColImport && columns->visualIndex(ColState) != columns->visualIndex(ColBuyer) + 1) {
+        columns->moveSection(columns->visualIndex(ColState), columns->visualIndex(ColBuyer) + 1);
+        columns->moveSection(columns->visualIndex(ColImport), columns->visualIndex(ColState) + 1);
+    }
+    m_importFlgColumn = FindColumn(Model(), QStringLiteral("ImportFlg"));
+    m_importStrColumn = FindColumn(Model(), QStringLiteral("ImportStr"));
+    // The current order's mark in column 0 moves with the current row.
+    if (QItemSelectionModel* selection = StringGrid1->selectionModel(); selection && selection != m_watched) {
+        m_watched = selection;
+        connect(selection, &QItemSelectionModel::currentChanged, StringGrid1->viewport(), qOverload<>(&QWidget::update));
+    }
+    StringGrid1->viewport()->update();
+}
+
+bool TOrderListDownloadFrm::ShowListCount()
+{
+    PdtOrderDao::ListCount count;
+    if (!Guard([&] { count = m_dao.CountPdtOrderList(m_filter); }, RefreshFailText()))
+        return false;
+    m_count = count;
+    StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(count.Orders).arg(count.Pending));
     return true;
 }
 
-void TOrderListDownloadFrm::ShowListCount()
+int TOrderListDownloadFrm::RowCount() const { return Model()->rowCount(); }
+
+PdtOrder TOrderListDownloadFrm::RowAt(int row) const
 {
-    int orders = 0, pending = 0;
-    for (const PdtOrder& o : m_rows)
-        if (!o.OrderShowId.isEmpty()) {
-            ++orders;
-            pending += o.ImportFlg == 0 ? 1 : 0;
-        }
-    StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(orders).arg(pending));
+    return PdtOrderDao::ReadPdtOrder([&](const QString& name) { return Value(row, name); });
+}
+
+QString TOrderListDownloadFrm::CellText(int row, int column) const
+{
+    const QModelIndex i = Model()->index(row, column);
+    auto* d = qobject_cast<QStyledItemDelegate*>(StringGrid1->itemDelegateForIndex(i));
+    return d ? d->displayText(i.data(), StringGrid1->locale()) : i.data().toString();
+}
+
+qint64 TOrderListDownloadFrm::RecordIdAt(int row) const
+{
+    if (row < 0 || row >= Model()->rowCount())
+        return -1;
+    // A row that left the list since its page was read shows empty.
+    const QVariant id = Model()->index(row, ColRecordId).data();
+    return id.isValid() ? id.toLongLong() : -1;
 }
 
 bool TOrderListDownloadFrm::IsTicked(int row) const
 {
-    const QTableWidgetItem* item = StringGrid1->item(row, ColCheck);
-    return item && item->checkState() == Qt::Checked;
+    const qint64 id = RecordIdAt(row);
+    return id >= 0 && m_allTicked != m_ticked.contains(id);
 }
 
 void TOrderListDownloadFrm::SetTicked(int row, bool ticked)
 {
-    if (QTableWidgetItem* item = StringGrid1->item(row, ColCheck))
-        item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    const qint64 id = RecordIdAt(row);
+    if (id < 0)
+        return;
+    // With every row ticked the set holds the rows unticked since.
+    if (ticked != m_allTicked)
+        m_ticked.insert(id);
+    else
+        m_ticked.remove(id);
+    StringGrid1->update(Model()->index(row, ColCheck));
 }
 
-QList<int> TOrderListDownloadFrm::TickedRows() const
+void TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrder&)>& fn)
 {
-    QList<int> rows;
-    for (int r = 0; r < m_rows.size(); ++r)
-        if (IsTicked(r))
-            rows << r;
+    if (!m_allTicked && m_ticked.isEmpty())
+        return;
+    // The list as last read, whatever the filters say since; rows ticked and then left out
+    // of it by a later query do not count. Each row is handed on as it is read.
+    const SqlFragment sql =
+        m_dao.GetPdtOrderListRowsOf(m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()), m_allTicked);
+    QSqlQuery q = m_dao.SelectNew(sql.sql, sql.params);
+    while (q.next())
+        fn(PdtOrderDao::ReadPdtOrder(q));
+}
+
+QList<PdtOrder> TOrderListDownloadFrm::TickedOrders()
+{
+    QList<PdtOrder> rows;
+    ForEachTicked([&](const PdtOrder& o) { rows << o; });
     return rows;
 }
 
-int TOrderListDownloadFrm::CurrentRow() const
+int TOrderListDownloadFrm::TickCount()
 {
-    const int row = StringGrid1->currentRow();
-    return row >= 0 && row < m_rows.size() ? row : -1;
+    if (!m_allTicked)
+        return int(m_ticked.size());
+    int n = 0;
+    ForEachTicked([&](const PdtOrder&) { ++n; });
+    return n;
 }
 
-void TOrderListDownloadFrm::SetCurrentRow(int row)
+bool TOrderListDownloadFrm::IsRefusedRow(int row) const
 {
-    if (row >= 0 && row < m_rows.size())
-        StringGrid1->setCurrentCell(row, ColPdtName);
-    else
-        StringGrid1->setCurrentCell(-1, -1);
+    if (m_importFlgColumn < 0 || m_importStrColumn < 0)
+        return false;
+    const QAbstractItemModel* m = Model();
+    return m->index(row, m_importFlgColumn).data().toInt() != 1
+        && !m->index(row, m_importStrColumn).data().toString().trimmed().isEmpty();
 }
 
 bool TOrderListDownloadFrm::IsHeaderRow(int row) const
 {
-    return row >= 0 && row < m_rows.size() && !m_rows.at(row).OrderShowId.isEmpty();
+    return row >= 0 && row < Model()->rowCount() && !Model()->index(row, ColMarker).data().toString().isEmpty();
 }
 
 int TOrderListDownloadFrm::HeaderRowOf(int row) const
 {
-    for (int r = qMin(row, int(m_rows.size()) - 1); r >= 0; --r)
+    for (int r = qMin(row, Model()->rowCount() - 1); r >= 0; --r)
         if (IsHeaderRow(r))
             return r;
     return -1;
@@ -468,14 +576,17 @@ int TOrderListDownloadFrm::HeaderRowOf(int row) const
 
 void TOrderListDownloadFrm::RadioButton6Click()
 {
-    for (int r = 0; r < m_rows.size(); ++r)
-        SetTicked(r, true);
+    // Every row of the list, read or not: nothing is read for it.
+    m_allTicked = true;
+    m_ticked.clear();
+    StringGrid1->viewport()->update();
 }
 
 void TOrderListDownloadFrm::RadioButton7Click()
 {
-    for (int r = 0; r < m_rows.size(); ++r)
-        SetTicked(r, false);
+    m_allTicked = false;
+    m_ticked.clear();
+    StringGrid1->viewport()->update();
 }
 
 void TOrderListDownloadFrm::Import(const QStringList& orderIds)
@@ -487,7 +598,7 @@ void TOrderListDownloadFrm::Import(const QStringList& orderIds)
             result = m_dao.ImportPdtOrders(orderIds, warehouse ? std::optional<int>(warehouse->Id) : std::nullopt);
         },
         QStringLiteral("导入订单失败: "));
-    RefreshGrid();
+    RefreshChanged();
     if (!ran)
         return;
     if (result.Succeeded())
@@ -502,8 +613,10 @@ void TOrderListDownloadFrm::Button6Click()
 {
     // With nothing ticked the list is empty, which imports every pending order.
     QStringList ids;
-    for (int r : TickedRows())
-        ids << m_rows.at(r).OrderId;
+    ForEachTicked([&](const PdtOrder& o) {
+        if (ids.isEmpty() || ids.last() != o.OrderId) // the rows of an order follow each other
+            ids << o.OrderId;
+    });
     ids.removeDuplicates();
     Import(ids);
 }
@@ -516,7 +629,7 @@ void TOrderListDownloadFrm::Button3Click()
         return;
     }
     // The order comes from its header row in PdtOrder, not from the grid's display texts.
-    const QString orderId = m_rows.at(header).OrderId;
+    const QString orderId = RowAt(header).OrderId;
     const std::optional<WebOrderInfo> order = m_dao.GetWebOrder(orderId);
     if (!order) {
         Msg().Information(this, QStringLiteral("此订单已不在订单库中,请重新查询!"));
@@ -529,22 +642,22 @@ void TOrderListDownloadFrm::Button3Click()
 
 void TOrderListDownloadFrm::Button7Click()
 {
-    const QList<int> ticked = TickedRows();
-    if (ticked.isEmpty()) {
+    QList<int> recordIds;
+    QStringList orderIds;
+    PdtOrder last;
+    ForEachTicked([&](const PdtOrder& o) {
+        recordIds << o.RecordId;
+        orderIds << o.OrderId;
+        last = o;
+    });
+    if (recordIds.isEmpty()) {
         Msg().Information(this, QStringLiteral("请先在编辑行前打勾!"));
         return;
     }
-    QList<int> recordIds;
-    QStringList orderIds;
-    for (int r : ticked) {
-        recordIds << m_rows.at(r).RecordId;
-        orderIds << m_rows.at(r).OrderId;
-    }
-    const PdtOrder& last = m_rows.at(ticked.last());
     auto* dlg = Sub<TPdtNameEditFrm>(QStringLiteral("TPdtNameEditFrm"));
     dlg->ShowForOrders(m_dao, last.PdtName, last.SaleId, recordIds, orderIds);
     if (dlg->Changed())
-        RefreshGrid();
+        RefreshChanged();
 }
 
 void TOrderListDownloadFrm::EnsurePageView()

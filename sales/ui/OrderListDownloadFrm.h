@@ -1,10 +1,12 @@
 #pragma once
-#include "core/ui/kit/FrmBase.h"
+#include "core/ui/kit/ListFrm.h"
 #include "sales/PdtOrderDao.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class IPageView;
@@ -15,7 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 
 // The marketplace orders downloaded into PdtOrder: a filtered list with a check box per
@@ -24,10 +26,18 @@ class QVBoxLayout;
 // order, the batch change of item names or salespeople, and a tab with a page view for the
 // marketplace's pages, the reading of the order files downloaded from them and the
 // download settings.
-class TOrderListDownloadFrm : public FrmBase {
+//
+// The list pages as the order lists do (ListFrm with PdtOrderDao::GetPdtOrderListPaged):
+// the first rows are read at once, more as the user scrolls, a bounded number is held,
+// and no statement stays open between user actions. Ticks are kept by RecordId, not by
+// grid row, so they hold over the whole list: "勾选全部" ticks every row of the list,
+// and the actions on ticked rows run over the whole list, read again for them. After an
+// import or a batch change only the page of the current row and the count are read again.
+class TOrderListDownloadFrm : public ListFrm {
     Q_OBJECT
 public:
-    // Grid columns (the hidden ones carry the row's keys).
+    // Grid columns (the hidden ones carry the row's keys); the list's statement gives them
+    // in this order, followed by hidden columns with the stored values and the row's key.
     enum Column {
         ColCheck = 0,
         ColPdtName = 1,  // item name
@@ -69,7 +79,7 @@ public:
     QPushButton* Button7 = nullptr;       // 批量订单修改
     QPushButton* Button5 = nullptr;       // 同步所有订单
     QPushButton* Button6 = nullptr;       // 同步勾选订单
-    QTableWidget* StringGrid1 = nullptr;
+    QTableView* StringGrid1 = nullptr;    // the list's grid (DBGrid1 of the kit)
     // Download tab.
     QLineEdit* Edit1 = nullptr;     // 网址
     QPushButton* Button1 = nullptr; // 浏览网页
@@ -82,9 +92,13 @@ public:
 
     // Fills the lists and the grid.
     void FormShow() override;
-    // Fills the grid from PdtOrder with the filters; ticks and the current row stay on the
-    // rows that are still listed. False (reported) when the reading failed.
+    // Runs the list with the filters from its first page, and its count; ticks and the
+    // current row stay on the rows that are still listed. False (reported) when the
+    // reading failed: the grid keeps what it showed.
     bool RefreshGrid();
+    // After a change made from the window (an import, a batch change): the page of the
+    // current row and the count are read again, the cursor stays on its row.
+    bool RefreshChanged();
 
     void Button4Click() { RefreshGrid(); }
     void Button5Click(); // import every pending order
@@ -108,34 +122,63 @@ public:
     void ImportOrderFiles(const QString& ordersFile, const QString& itemsFile);
     void Button9Click(); // the download settings
 
-    // Grid rows.
-    int RowCount() const { return int(m_rows.size()); }
-    const PdtOrder& RowAt(int row) const { return m_rows.at(row); }
+    // Grid rows: those read so far (more are read as the grid scrolls).
+    int RowCount() const;
+    PdtOrder RowAt(int row) const;
+    // The text the grid shows in a cell.
+    QString CellText(int row, int column) const;
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
-    QList<int> TickedRows() const;
-    int CurrentRow() const;
-    void SetCurrentRow(int row);
+    // The ticked rows of the whole list, in list order (read for the asking), each handed
+    // to `fn` as it is read, or all of them.
+    void ForEachTicked(const std::function<void(const PdtOrder&)>& fn);
+    QList<PdtOrder> TickedOrders();
+    // How many rows are ticked (read for the asking when every row is).
+    int TickCount();
     // The header row of the order that `row` belongs to; -1 when none.
     int HeaderRowOf(int row) const;
     bool IsHeaderRow(int row) const;
+    // A header row of an order that was not imported and has a reason (its outcome is
+    // written in red).
+    bool IsRefusedRow(int row) const;
+    // What the status bar says of the list: its orders and those not imported yet.
+    PdtOrderDao::ListCount ListedCount() const { return m_count; }
     int DownloadPage() const { return m_downloadPage; }
     IPageView* PageView() const { return m_view.get(); }
+
+protected:
+    PagedSql PagedListSql() const override;
+    SqlFragment ListSql() const override { return PagedListSql().rows; }
+    bool Paged() const override { return true; }
+    QList<ListColumn> Columns() const override;
+    QString KeyField() const override { return QStringLiteral("RecordId"); }
+    QString RefreshFailText() const override { return QStringLiteral("读取订单列表失败: "); }
 
 private:
     QWidget* BuildListTab();
     QWidget* BuildDownloadTab();
     void FillLists();
+    PdtOrderListFilter FilterShown() const;
+    // The grid's column order and the current order's mark after the list was read.
+    void AfterRead();
     void Import(const QStringList& orderIds);
     void EnsurePageView();
     void PageLoaded(bool ok);
-    void ShowListCount();
+    bool ShowListCount();
+    qint64 RecordIdAt(int row) const;
 
     PdtOrderDao m_dao;
-    QList<PdtOrder> m_rows;
-    QStringList m_saleNames;  // by row
-    QStringList m_shopNames;  // by row
+    PdtOrderListFilter m_filter;   // the filters of the list as it was last read
+    PdtOrderDao::ListCount m_count;
+    // Ticks by RecordId: the rows ticked; after "勾选全部" (m_allTicked) every row of the list
+    // is ticked but those in m_ticked.
+    QSet<qint64> m_ticked;
+    bool m_allTicked = false;
+    QObject* m_watched = nullptr;  // the selection model whose current row moves the mark
+    int m_importFlgColumn = -1;    // where the statement has the stored outcome
+    int m_importStrColumn = -1;
     bool m_listsFilled = false;
+    bool m_listed = false;         // the list was read once
     int m_downloadPage = 0;
     bool m_pageShown = false; // the page of m_downloadPage has loaded
     QStringList m_downloaded; // files the page view downloaded, not imported yet

@@ -425,7 +425,7 @@ TEST_F(OpenTest, OlderDataFileGainsTheIndexesOfTheListsAndStatements)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("shipped"));
     for (const char* name : {"IX_SellOrders_List", "IX_SellOrders_IncomeDay", "IX_SellOrders_ReceivableDay",
-                             "IX_SellOrders_ChargeSold", "IX_SellOrderItem_OrderId"})
+                             "IX_SellOrders_ChargeSold", "IX_SellOrderItem_OrderId", "IX_PdtOrder_Head"})
         ASSERT_TRUE(want.contains(QLatin1String(name))) << name;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
@@ -439,6 +439,8 @@ TEST_F(OpenTest, OlderDataFileGainsTheIndexesOfTheListsAndStatements)
               // Made before the statements' and the staff figures' indexes ...
               "DROP INDEX IX_SellOrders_IncomeDay", "DROP INDEX IX_SellOrders_ReceivableDay",
               "DROP INDEX IX_SellOrders_ChargeSold",
+              // ... and before the order window's index of the marketplace orders' header rows ...
+              "DROP INDEX IX_PdtOrder_Head",
               // ... with the order list's and the lines' indexes as earlier versions made them.
               "DROP INDEX IX_SellOrders_List",
               "CREATE INDEX IX_SellOrders_List ON SellOrders (State, substr(OrderDate,1,10), Id, OrderDate, "

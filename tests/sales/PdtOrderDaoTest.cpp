@@ -840,6 +840,35 @@ TEST_F(PdtOrderTest, PrintQueryNumbersTheLinesOfTheChosenOrdersTogether)
     EXPECT_TRUE(lines(QStringLiteral("none"), {}).isEmpty());
 }
 
+// The rows of a list statement by column name.
+QList<QVariantMap> NamedRows(const SqlFragment& f)
+{
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(f.sql, f.params);
+    QList<QVariantMap> rows;
+    while (q.next()) {
+        QVariantMap r;
+        for (int i = 0; i < q.record().count(); ++i)
+            r.insert(q.record().fieldName(i), q.value(i));
+        rows << r;
+    }
+    return rows;
+}
+
+QVariantList KeyOf(const QVariantMap& row)
+{
+    return {row.value(QStringLiteral("Done")), row.value(QStringLiteral("HeadDate")), row.value(QStringLiteral("HeadId")),
+            row.value(QStringLiteral("Sub"))};
+}
+
+QList<qint64> RecordIds(const QList<QVariantMap>& rows)
+{
+    QList<qint64> ids;
+    for (const QVariantMap& r : rows)
+        ids << r.value(QStringLiteral("RecordId")).toLongLong();
+    return ids;
+}
+
 TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
 {
     const int shop2 = int(BaseDao().InsertRecord(QStringLiteral("Shop"), {QStringLiteral("Name"), QStringLiteral("ShortName")},
@@ -868,6 +897,7 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
         const char* what;
         PdtOrderListFilter filter;
         QStringList expected;
+        int pending;
     };
     const auto f = [](auto change) {
         PdtOrderListFilter filter;
@@ -876,35 +906,156 @@ TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
     };
     const QList<Case> cases{
         // The orders not imported yet first, then by time.
-        {"all", {}, {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}},
-        {"salesperson", f([](auto& x) { x.SaleId = 1; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
-        {"shop", f([&](auto& x) { x.ShopId = shop2; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
+        {"all", {}, {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}, 2},
+        {"salesperson", f([](auto& x) { x.SaleId = 1; }), {QStringLiteral("L1"), QStringLiteral("L3")}, 2},
+        {"shop", f([&](auto& x) { x.ShopId = shop2; }), {QStringLiteral("L3"), QStringLiteral("L4")}, 1},
         {"days", f([](auto& x) { x.From = QDate(2026, 3, 2); x.To = QDate(2026, 3, 3); }),
-         {QStringLiteral("L3"), QStringLiteral("L2")}},
-        {"one state", f([](auto& x) { x.StateChoice = 5; }), {QStringLiteral("L2")}},
-        {"not closed", f([](auto& x) { x.StateChoice = 6; }), {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L4")}},
-        {"not unpaid", f([](auto& x) { x.StateChoice = 7; }), {QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}},
-        {"neither", f([](auto& x) { x.StateChoice = 8; }), {QStringLiteral("L3"), QStringLiteral("L4")}},
-        {"pending", f([](auto& x) { x.PendingOnly = true; }), {QStringLiteral("L1"), QStringLiteral("L3")}},
+         {QStringLiteral("L3"), QStringLiteral("L2")}, 1},
+        {"from a day on", f([](auto& x) { x.From = QDate(2026, 3, 3); }), {QStringLiteral("L3"), QStringLiteral("L4")}, 1},
+        {"up to a day", f([](auto& x) { x.To = QDate(2026, 3, 2); }), {QStringLiteral("L1"), QStringLiteral("L2")}, 1},
+        {"one state", f([](auto& x) { x.StateChoice = 5; }), {QStringLiteral("L2")}, 0},
+        {"not closed", f([](auto& x) { x.StateChoice = 6; }), {QStringLiteral("L1"), QStringLiteral("L3"), QStringLiteral("L4")}, 2},
+        {"not unpaid", f([](auto& x) { x.StateChoice = 7; }), {QStringLiteral("L3"), QStringLiteral("L2"), QStringLiteral("L4")}, 1},
+        {"neither", f([](auto& x) { x.StateChoice = 8; }), {QStringLiteral("L3"), QStringLiteral("L4")}, 1},
+        {"pending", f([](auto& x) { x.PendingOnly = true; }), {QStringLiteral("L1"), QStringLiteral("L3")}, 2},
     };
     PdtOrderDao dao;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<QVariantList> rows = Rows(dao.GetPdtOrderListSql(c.filter));
+        const QList<QVariantMap> rows = NamedRows(dao.GetPdtOrderListPaged(c.filter).rows);
         QStringList got;
-        for (const QVariantList& row : rows) {
-            if (got.isEmpty() || got.last() != row[2].toString()) {
-                got << row[2].toString();
-                EXPECT_FALSE(row[1].toString().isEmpty()) << "an order starts with its header row";
+        for (const QVariantMap& row : rows) {
+            if (got.isEmpty() || got.last() != row.value(QStringLiteral("OrderId")).toString()) {
+                got << row.value(QStringLiteral("OrderId")).toString();
+                EXPECT_FALSE(row.value(QStringLiteral("Marker")).toString().isEmpty()) << "an order starts with its header row";
             }
         }
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(rows.size(), 2 * c.expected.size()); // every order whole
+        const PdtOrderDao::ListCount count = dao.CountPdtOrderList(c.filter);
+        EXPECT_EQ(count.Orders, c.expected.size());
+        EXPECT_EQ(count.Pending, c.pending);
     }
-    const QList<QVariantList> all = Rows(dao.GetPdtOrderListSql({}));
-    EXPECT_EQ(all[0][12].toString(), QStringLiteral("默认店铺"));
-    EXPECT_EQ(all[0][18].toString(), QStringLiteral("管理员"));
-    EXPECT_EQ(all[4][18].toString(), QString()); // L2 has no salesperson
+    const QList<QVariantMap> all = NamedRows(dao.GetPdtOrderListPaged({}).rows);
+    // What the grid shows: the order's values on its header row only.
+    const QVariantMap head = all[0], line = all[1];
+    EXPECT_EQ(head.value(QStringLiteral("ShopName")).toString(), QStringLiteral("默认店铺"));
+    EXPECT_EQ(head.value(QStringLiteral("SaleName")).toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(line.value(QStringLiteral("SaleName")).toString(), QStringLiteral("管理员"));
+    EXPECT_EQ(all[4].value(QStringLiteral("SaleName")).toString(), QString()); // L2 has no salesperson
+    EXPECT_EQ(head.value(QStringLiteral("Buyer")).toString(), QStringLiteral("买家 昵称 张三"));
+    EXPECT_EQ(head.value(QStringLiteral("Post")).toString(), QStringLiteral("快递 8"));
+    EXPECT_DOUBLE_EQ(head.value(QStringLiteral("Total")).toDouble(), 50);
+    EXPECT_EQ(head.value(QStringLiteral("ShownDate")).toString(), QStringLiteral("2026-03-01 08:00:00"));
+    EXPECT_EQ(head.value(QStringLiteral("ShownState")).toString(), QStringLiteral("等待买家付款"));
+    EXPECT_EQ(head.value(QStringLiteral("Outcome")).toString(), QStringLiteral("未同步"));
+    EXPECT_EQ(all[4].value(QStringLiteral("Outcome")).toString(), QStringLiteral("已导入"));
+    for (const char* shownOnHeadOnly : {"Buyer", "Total", "Post", "ShownDate", "ShopName", "ShownState", "Outcome"})
+        EXPECT_EQ(line.value(QLatin1String(shownOnHeadOnly)).toString(), QString()) << shownOnHeadOnly;
+    EXPECT_EQ(line.value(QStringLiteral("PdtName")).toString(), QStringLiteral("长裤"));
+    EXPECT_EQ(line.value(QStringLiteral("OrderId")).toString(), QStringLiteral("L1"));
+    // The stored values travel with every row, under their own names.
+    EXPECT_EQ(line.value(QStringLiteral("State")).toString(), QString());
+    EXPECT_DOUBLE_EQ(head.value(QStringLiteral("PostFee")).toDouble(), 8);
+    EXPECT_EQ(head.value(QStringLiteral("NickName")).toString(), QStringLiteral("买家 昵称"));
+}
+
+// The list read a page at a time, from the key of the last row read, gives exactly the
+// rows of the whole statement, at any page size, and a page read again through its key
+// range gives the same rows: waiting, refused and imported orders, several orders at the same
+// time, an order stored twice (its latest header row leads, the older one is one of its
+// rows) and one whose header row is not its last row.
+TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
+{
+    const QString day = QStringLiteral("2026-03-05 10:00:00");
+    AddRows({{QStringLiteral("P1"), false, QStringLiteral("长裤"), QString(), 30, 1, {}, 0, day},
+             {QStringLiteral("P1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 50, day},
+             {QStringLiteral("P2"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 20, day},
+             {QStringLiteral("P3"), false, QStringLiteral("长裤"), QString(), 30, 1, {}, 0, QStringLiteral("2026-03-04 10:00:00")},
+             {QStringLiteral("P3"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("买家已付款"), 50,
+              QStringLiteral("2026-03-04 10:00:00")},
+             // P3 downloaded again: a second header row, the latest.
+             {QStringLiteral("P3"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 50,
+              QStringLiteral("2026-03-04 10:00:00")},
+             {QStringLiteral("P4"), true, QStringLiteral("帽子"), QString(), 5, 1, QStringLiteral("交易关闭"), 15,
+              QStringLiteral("2026-03-01 10:00:00")},
+             // A line of P4 stored after its header row.
+             {QStringLiteral("P4"), false, QStringLiteral("围巾"), QString(), 10, 1, {}, 0, QStringLiteral("2026-03-01 10:00:00")},
+             {QStringLiteral("P5"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("卖家已发货"), 20, day}});
+    PdtOrderDao().SetImportResult(QStringLiteral("P2"), true, QStringLiteral("已导入"));
+    PdtOrderDao().SetImportResult(QStringLiteral("P4"), true, QStringLiteral("已导入"));
+    // P6 was refused when its file was read: listed with the orders not imported.
+    AddRows({{QStringLiteral("P6"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 20,
+              QStringLiteral("2026-03-02 10:00:00")}});
+    BaseDao().ExecSql(QStringLiteral("UPDATE PdtOrder SET ImportFlg = 2, ImportStr = '不能导入：订单编号被表格软件改过' "
+                                     "WHERE OrderId = 'P6'"));
+    const auto id = [](const QString& order, const QString& name, const QString& state = QStringLiteral("")) {
+        return Count(QStringLiteral("SELECT MAX(RecordId) FROM PdtOrder WHERE OrderId = ? AND PdtName = ? AND State = ?"),
+                     {order, name, state});
+    };
+
+    struct Case {
+        const char* what;
+        PdtOrderListFilter filter;
+        QList<qint64> expected;
+    };
+    PdtOrderListFilter pendingOnly;
+    pendingOnly.PendingOnly = true;
+    PdtOrderListFilter march5;
+    march5.From = QDate(2026, 3, 5);
+    march5.To = QDate(2026, 3, 5);
+    const QList<Case> cases{
+        {"everything",
+         {},
+         {id("P6", "衬衫", "交易成功"), id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
+          id("P1", "长裤"), id("P5", "衬衫", "卖家已发货"), id("P4", "帽子", "交易关闭"), id("P4", "围巾"),
+          id("P2", "衬衫", "交易成功")}},
+        {"rows not imported only",
+         pendingOnly,
+         {id("P6", "衬衫", "交易成功"), id("P3", "衬衫", "交易成功"), id("P3", "衬衫", "买家已付款"), id("P3", "长裤"), id("P1", "衬衫", "交易成功"),
+          id("P1", "长裤"), id("P5", "衬衫", "卖家已发货")}},
+        {"one day", march5,
+         {id("P1", "衬衫", "交易成功"), id("P1", "长裤"), id("P5", "衬衫", "卖家已发货"), id("P2", "衬衫", "交易成功")}},
+    };
+    PdtOrderDao dao;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PagedSql list = dao.GetPdtOrderListPaged(c.filter);
+        const QList<QVariantMap> whole = NamedRows(list.rows);
+        ASSERT_EQ(RecordIds(whole), c.expected);
+        for (int limit : {1, 2, 3, 4, 100}) {
+            SCOPED_TRACE(limit);
+            QList<QVariantMap> read;
+            QVariantList after;
+            for (int pages = 0; pages < 20; ++pages) {
+                const QList<QVariantMap> page = NamedRows(list.Page(after, limit));
+                ASSERT_LE(page.size(), limit);
+                if (!page.isEmpty()) {
+                    // The page again, through its own key range.
+                    EXPECT_EQ(RecordIds(NamedRows(list.page(after, KeyOf(page.last()), limit))), RecordIds(page));
+                    after = KeyOf(page.last());
+                }
+                read += page;
+                if (page.size() < limit)
+                    break;
+            }
+            EXPECT_EQ(RecordIds(read), c.expected);
+        }
+    }
+    // The count: P1, P3, P5 waiting and P6 refused are not imported.
+    const PdtOrderDao::ListCount count = dao.CountPdtOrderList({});
+    EXPECT_EQ(count.Orders, 6);
+    EXPECT_EQ(count.Pending, 4);
+
+    // The ticked rows of a list: those still listed, in list order.
+    const QList<qint64> ticked{id("P2", "衬衫", "交易成功"), id("P1", "长裤"), id("P4", "围巾"), 99999};
+    EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, ticked))),
+              (QList<qint64>{id("P1", "长裤"), id("P2", "衬衫", "交易成功")}));
+    EXPECT_TRUE(NamedRows(dao.GetPdtOrderListRowsOf(march5, {})).isEmpty());
+    // Every row but those named ("勾选全部", then some unticked).
+    EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, ticked, true))),
+              (QList<qint64>{id("P1", "衬衫", "交易成功"), id("P5", "衬衫", "卖家已发货")}));
+    EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, {}, true))), cases[2].expected);
 }
 
 // A line the marketplace closed (refunded) in an order that is not closed books neither

@@ -267,6 +267,32 @@ void StaffQueries(LayoutStatesTest& t)
     }
 }
 
+// The marketplace order window on its default period with downloaded orders: 19-digit
+// order numbers, long styles and names, an order waiting, one imported, one refused with
+// its reason.
+void MarketOrders(LayoutStatesTest& t)
+{
+    t.Exec(QStringLiteral(
+               "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
+               "PostFee, ShopId, PdtName, StyleStr, Price, Amount, SaleId, ImportFlg, ImportStr) VALUES "
+               "('', '3141592653589793238', date('now', '-1 day') || ' 09:00:00', '', '', '', 0, '', 0, 1, '商品1', '颜色分类:蓝色;尺码:XL', "
+               "19.9, 1, -1, 0, ''), "
+               "('3141592653589793238', '3141592653589793238', date('now', '-1 day') || ' 09:00:00', '一位昵称很长的买家旗舰店', '欧阳张三丰', "
+               "'买家已付款，等待卖家发货', 1234.56, '快递', 12.5, 1, '2026新款纯棉短袖T恤男士宽松圆领打底衫夏季潮流', "
+               "'颜色分类:红色/白色拼接;尺码:175/92A', 1214.66, 1, 2, 0, ''), "
+               "('2718281828459045235', '2718281828459045235', date('now', '-1 day') || ' 10:00:00', '买家甲', '李四', '交易成功', 40, 'EMS', 0, 2, "
+               "'商品2', '', 40, 1, -1, 1, '已导入'), "
+               "('1618033988749894848', '1618033988749894848', date('now', '-1 day') || ' 11:00:00', '买家乙', '王五', '卖家已发货', 30, '快递', 8, 1, "
+               "'不存在的宝贝', '颜色分类:红色', 22, 1, -1, 0, '规格“颜色分类:红色/白色拼接”在库中不存在')"));
+    auto* w = t.Window<QWidget>("TOrderListDownloadFrm");
+    if (!w)
+        return;
+    w->show();
+    QApplication::processEvents();
+    t.Check(w, QStringLiteral("TOrderListDownloadFrm with orders"));
+    w->hide();
+}
+
 void ModulePages(LayoutStatesTest& t)
 {
     auto* main = t.Window<TMainFrm>("TMainFrm");
@@ -284,7 +310,7 @@ const std::map<std::string, void (*)(LayoutStatesTest&)>& StateTable()
         {"TreeEditorAndNodeEditor", &TreeEditor}, {"StyleEditor", &StyleEditor}, {"StylePicker", &StylePicker},
         {"StockEntries", &StockEntries},          {"StockList", &StockList},     {"MovementQueries", &MovementQueries},
         {"StaffQueries", &StaffQueries},          {"ModulePages", &ModulePages},
-        {"AWarehouseAddedMeanwhile", &AWarehouseAddedMeanwhile},
+        {"AWarehouseAddedMeanwhile", &AWarehouseAddedMeanwhile}, {"MarketOrders", &MarketOrders},
     };
     return table;
 }

@@ -167,9 +167,9 @@ TEST_F(MarketOrderSlotTest, Slot14TakesDownloadedOrdersIntoSalesOrdersOnce)
                                              "新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。")});
         EXPECT_EQ(frm->PageControl1->currentIndex(), 0);
         EXPECT_EQ(frm->RowCount(), 3);
-        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColPdtName)->text(), QStringLiteral("衬衫, 纯棉"));
-        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColStyle)->text(), QStringLiteral("颜色分类:红色/尺码:XL"));
-        EXPECT_EQ(frm->StringGrid1->item(2, TOrderListDownloadFrm::ColBuyer)->text(), QStringLiteral("老\"王\" 李四"));
+        EXPECT_EQ(frm->CellText(0, TOrderListDownloadFrm::ColPdtName), QStringLiteral("衬衫, 纯棉"));
+        EXPECT_EQ(frm->CellText(0, TOrderListDownloadFrm::ColStyle), QStringLiteral("颜色分类:红色/尺码:XL"));
+        EXPECT_EQ(frm->CellText(2, TOrderListDownloadFrm::ColBuyer), QStringLiteral("老\"王\" 李四"));
         EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("共2个订单，其中2个未同步到销售订单"));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
 
@@ -196,7 +196,7 @@ TEST_F(MarketOrderSlotTest, Slot14TakesDownloadedOrdersIntoSalesOrdersOnce)
         ImportFiles(frm, later, items);
         EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单0个（0行），更新订单状态1个，没有变化的订单1个。")))
             << msgs.Last().toStdString();
-        EXPECT_EQ(frm->StringGrid1->item(0, TOrderListDownloadFrm::ColOrderId)->text(), QStringLiteral("1001"))
+        EXPECT_EQ(frm->CellText(0, TOrderListDownloadFrm::ColOrderId), QStringLiteral("1001"))
             << "the order waiting for its import comes first";
         frm->SetTicked(0, true);
         msgs.Clear();
@@ -360,7 +360,7 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
         auto shown = [&](const char* id) {
             for (int r = 0; r < frm->RowCount(); ++r)
                 if (frm->IsHeaderRow(r) && frm->RowAt(r).OrderId == QString::fromLatin1(id))
-                    return frm->StringGrid1->item(r, TOrderListDownloadFrm::ColImport)->text();
+                    return frm->CellText(r, TOrderListDownloadFrm::ColImport);
             return QStringLiteral("(不在列表中)");
         };
 

@@ -18,9 +18,11 @@
 #include "sales/ui/OrderDetailFrm.h"
 #include "sales/ui/OrderListDownloadFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
+#include "support/LayoutCheck.h"
 #include "support/PageNodes.h"
 #include "support/PdfReadBack.h"
 #include "support/ShownFields.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -33,8 +35,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSqlQueryModel>
-#include <QTableWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -186,6 +191,13 @@ protected:
                 ids << frm.RowAt(r).OrderId;
         return ids;
     }
+    static int RowOfRecord(const TOrderListDownloadFrm& frm, int recordId)
+    {
+        for (int r = 0; r < frm.RowCount(); ++r)
+            if (frm.RowAt(r).RecordId == recordId)
+                return r;
+        return -1;
+    }
     static int RowOf(const TOrderListDownloadFrm& frm, const QString& orderId, bool header)
     {
         for (int r = 0; r < frm.RowCount(); ++r)
@@ -320,10 +332,10 @@ TEST_F(MarketWindowsTest, ListFiltersWholeOrdersHeaderRowFirst)
     EXPECT_TRUE(frm.IsHeaderRow(0));
     EXPECT_FALSE(frm.IsHeaderRow(1));
     EXPECT_EQ(frm.HeaderRowOf(1), 0);
-    EXPECT_EQ(frm.StringGrid1->item(0, TOrderListDownloadFrm::ColBuyer)->text(), QStringLiteral("小鱼儿 的店 张三"));
-    EXPECT_EQ(frm.StringGrid1->item(0, TOrderListDownloadFrm::ColMarker)->text(), QStringLiteral("T1"));
-    EXPECT_EQ(frm.StringGrid1->item(1, TOrderListDownloadFrm::ColMarker)->text(), QString());
-    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColSale)->text(), QStringLiteral("小王"));
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColBuyer), QStringLiteral("小鱼儿 的店 张三"));
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColMarker), QStringLiteral("T1"));
+    EXPECT_EQ(frm.CellText(1, TOrderListDownloadFrm::ColMarker), QString());
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColSale), QStringLiteral("小王"));
     EXPECT_EQ(frm.ComboBox4->count(), 9);
     EXPECT_EQ(frm.ComboBox3->itemText(0), QStringLiteral("所有店铺"));
     EXPECT_EQ(frm.ComboBox1->itemText(0), QStringLiteral("不限"));
@@ -387,6 +399,28 @@ TEST_F(MarketWindowsTest, HeaderRowsArePaintedAndTheCurrentOrderIsMarked)
     const QImage again = frm.StringGrid1->viewport()->grab().toImage();
     const QRect head = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(2, TOrderListDownloadFrm::ColStyle));
     EXPECT_EQ(QColor(again.pixel(head.right() - 3, head.center().y())), QColor(89, 143, 230)) << "current header row";
+
+    // The reason an order was not imported is written in red; an order never tried and an
+    // imported one are not.
+    Exec(QStringLiteral("UPDATE PdtOrder SET ImportStr = '商品名称不存在库中' WHERE OrderId = 'T2'"));
+    PdtOrderDao().SetImportResult(QStringLiteral("T3"), true, QStringLiteral("已导入"));
+    frm.Button4Click();
+    QCoreApplication::processEvents();
+    const QImage outcomes = frm.StringGrid1->viewport()->grab().toImage();
+    auto red = [&](int row) {
+        const QRect r = frm.StringGrid1->visualRect(frm.StringGrid1->model()->index(row, TOrderListDownloadFrm::ColImport));
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                const QColor c(outcomes.pixel(x, y));
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColImport), QStringLiteral("商品名称不存在库中"));
+    EXPECT_TRUE(red(RowOf(frm, "T2", true)));
+    EXPECT_FALSE(red(RowOf(frm, "T1", true)));
+    EXPECT_FALSE(red(RowOf(frm, "T3", true)));
     frm.hide();
 }
 
@@ -400,10 +434,10 @@ TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
     // Tick all, untick all.
     frm.RadioButton6->setChecked(true);
     frm.RadioButton6Click();
-    EXPECT_EQ(frm.TickedRows().size(), 4);
+    EXPECT_EQ(frm.TickCount(), 4);
     frm.RadioButton7->setChecked(true);
     frm.RadioButton7Click();
-    EXPECT_TRUE(frm.TickedRows().isEmpty());
+    EXPECT_EQ(frm.TickCount(), 0);
 
     // Batch change with nothing ticked.
     frm.Button7Click();
@@ -417,7 +451,7 @@ TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
     EXPECT_EQ(ImportStr("T3"), QStringLiteral("已导入"));
     EXPECT_EQ(ImportStr("T1"), QString());
     EXPECT_TRUE(frm.IsTicked(RowOf(frm, "T3", true))) << "ticks stay after the refresh";
-    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T3", true), TOrderListDownloadFrm::ColImport)->text(),
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T3", true), TOrderListDownloadFrm::ColImport),
               QStringLiteral("已导入"));
 
     // Only pending rows; rename T2's unknown item, then "同步勾选订单" with nothing
@@ -436,7 +470,7 @@ TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
     });
     frm.Button7Click();
     EXPECT_EQ(Value(QStringLiteral("SELECT PdtName FROM PdtOrder WHERE OrderId = 'T2'")).toString(), QStringLiteral("长裤"));
-    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColPdtName)->text(),
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T2", true), TOrderListDownloadFrm::ColPdtName),
               QStringLiteral("长裤"));
 
     // Salesperson for both rows of T1 (ticked), through the dialog.
@@ -453,7 +487,7 @@ TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
         return dlg->result();
     });
     frm.Button7Click();
-    EXPECT_EQ(frm.StringGrid1->item(RowOf(frm, "T1", false), TOrderListDownloadFrm::ColSale)->text(),
+    EXPECT_EQ(frm.CellText(RowOf(frm, "T1", false), TOrderListDownloadFrm::ColSale),
               QStringLiteral("小王"));
 
     frm.RadioButton7Click();
@@ -464,6 +498,174 @@ TEST_F(MarketWindowsTest, NewUserTicksImportsRenamesAndSetsASalesperson)
     EXPECT_EQ(ImportStr("T2"), QStringLiteral("已导入"));
     EXPECT_EQ(frm.RowCount(), 0) << "nothing pending is left";
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId IN ('T1','T2','T3')")), 3);
+}
+
+// Many orders: the list reads its first page only, more as the grid scrolls, and holds
+// no statement open; the count covers every order. "勾选全部" ticks the rows not read yet
+// too, and the actions on ticked rows cover them: the batch change and the import reach
+// every listed order, never an order the list does not show.
+TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
+{
+    Build::AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    Build::AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+    const int wang = AddSalesperson(QStringLiteral("小王"));
+    constexpr int kOrders = 150; // 300 rows: more than the first page
+    Exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?), "
+             "r(i, head) AS (SELECT i, 0 FROM n UNION ALL SELECT i, 1 FROM n) "
+             "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
+             "PostFee, ShopId, PdtName, StyleStr, Price, Amount, ImportFlg, ImportStr) "
+             "SELECT CASE WHEN head THEN 'M' || i ELSE '' END, 'M' || i, "
+             "printf('2026-03-%02d %02d:%02d:00', 1 + i % 28, i % 24, i % 60), '买家', '张三', "
+             "CASE WHEN head THEN '等待买家付款' ELSE '' END, 30, '快递', 0, 1, "
+             "CASE WHEN head THEN '衬衫' ELSE '长裤' END, '', 10, 1, 0, '' FROM r ORDER BY i, head"),
+         {kOrders});
+    // A pending order the list does not show (another month).
+    AddRows({{"OUT", true, "衬衫", 10, 1, QStringLiteral("等待买家付款"), 10, QStringLiteral("2026-04-02 10:00:00")}});
+
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    EXPECT_LT(frm.RowCount(), 2 * kOrders) << "only the first page is read";
+    EXPECT_EQ(frm.ListedCount().Orders, kOrders);
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共150个订单，其中150个未同步到销售订单"));
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    const auto noStatementOpen = [&] {
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+            EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+    };
+    noStatementOpen();
+
+    // Every row ticked, also those not read yet, but the first order unticked again; the
+    // batch change reaches all the others.
+    frm.RadioButton6->setChecked(true);
+    frm.RadioButton6Click();
+    EXPECT_EQ(frm.TickCount(), 2 * kOrders);
+    const QString first = frm.RowAt(0).OrderId;
+    frm.SetTicked(0, false);
+    frm.SetTicked(1, false);
+    EXPECT_FALSE(frm.IsTicked(0));
+    EXPECT_TRUE(frm.IsTicked(2));
+    EXPECT_EQ(frm.TickCount(), 2 * kOrders - 2);
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* dlg = static_cast<TPdtNameEditFrm*>(d);
+        dlg->RadioButton2->setChecked(true);
+        dlg->RadioButton2Click();
+        SelectComboId(dlg->ComboBox1, wang);
+        dlg->Button1Click();
+        return dlg->result();
+    });
+    frm.Button7Click();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = ?"), {wang}), 2 * kOrders - 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = ? AND SaleId = ?"), {first, wang}), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId = 'OUT' AND SaleId = ?"), {wang}), 0);
+    noStatementOpen();
+
+    // The ticked orders go into sales orders, every one of them and only them.
+    msgs.Clear();
+    frm.Button6Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId LIKE 'M%'")), kOrders - 1);
+    EXPECT_EQ(ImportStr(first), QString());
+    EXPECT_EQ(ImportStr("OUT"), QString());
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共150个订单，其中1个未同步到销售订单"));
+    // The order left waiting comes first; the others follow, imported.
+    EXPECT_EQ(frm.RowAt(0).OrderId, first);
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColImport), QStringLiteral("未同步"));
+    EXPECT_EQ(frm.CellText(2, TOrderListDownloadFrm::ColImport), QStringLiteral("已导入"));
+    EXPECT_EQ(frm.CellText(2, TOrderListDownloadFrm::ColSale), QStringLiteral("小王"));
+    EXPECT_FALSE(frm.IsTicked(0)) << "ticks stay on their rows after the import";
+    EXPECT_TRUE(frm.IsTicked(2));
+
+    // Scrolled to the end, every row is there, in order, each order whole.
+    QSqlQueryModel* m = frm.Model();
+    while (m->canFetchMore())
+        m->fetchMore();
+    ASSERT_EQ(frm.RowCount(), 2 * kOrders);
+    QString before;
+    for (int r = 0; r < frm.RowCount(); r += 2) {
+        const PdtOrder head = frm.RowAt(r), line = frm.RowAt(r + 1);
+        EXPECT_TRUE(frm.IsHeaderRow(r)) << r;
+        EXPECT_EQ(line.OrderId, head.OrderId) << r;
+        EXPECT_EQ(frm.HeaderRowOf(r + 1), r);
+        const QString at = head.OrderDate.toString(Qt::ISODate);
+        EXPECT_LE(before, at) << "by time";
+        before = at;
+    }
+    noStatementOpen();
+
+    // Unticking all leaves nothing ticked, read or not.
+    frm.RadioButton7Click();
+    EXPECT_EQ(frm.TickCount(), 0);
+}
+
+// A row is ticked where the user sees its box, and with Space on the grid; the tick stays
+// on its row when the list is read again.
+TEST_F(MarketWindowsTest, TheBoxAndSpaceTickTheRow)
+{
+    AddThreeOrders();
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    ShowWindow(&frm);
+    QTableView* grid = frm.StringGrid1;
+    const QModelIndex box = grid->model()->index(1, TOrderListDownloadFrm::ColCheck);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.rect = grid->visualRect(box);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    option.widget = grid;
+    const QRect check = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, check.center());
+    EXPECT_TRUE(frm.IsTicked(1));
+    EXPECT_EQ(frm.TickCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, check.center());
+    EXPECT_FALSE(frm.IsTicked(1));
+
+    frm.SetCurrentRow(2);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_TRUE(frm.IsTicked(2));
+    const int recordId = frm.RowAt(2).RecordId;
+    frm.Button4Click();
+    ASSERT_GE(RowOfRecord(frm, recordId), 0);
+    EXPECT_TRUE(frm.IsTicked(RowOfRecord(frm, recordId)));
+    EXPECT_EQ(frm.TickCount(), 1);
+
+    // "勾选全部" ticks the rows listed; a wider query keeps them ticked and lists the rows
+    // it adds unticked.
+    AddRows({{"T4", true, "衬衫", 40, 1, QStringLiteral("买家已付款"), 40, QStringLiteral("2026-04-02 09:00:00")}});
+    frm.RadioButton6Click();
+    EXPECT_EQ(frm.TickCount(), 4);
+    frm.DateTimePicker2->setDate(QDate(2026, 4, 30));
+    frm.Button4Click();
+    ASSERT_EQ(frm.RowCount(), 5);
+    for (int r = 0; r < frm.RowCount(); ++r)
+        EXPECT_EQ(frm.IsTicked(r), frm.RowAt(r).OrderId != QStringLiteral("T4")) << r;
+    frm.hide();
+}
+
+// The grid's columns fit what they show, as in the other lists: a 19-digit order number,
+// a long style, a long item name and the reason an order was not imported are not cut.
+TEST_F(MarketWindowsTest, LongValuesAreShownWhole)
+{
+    const QString number = QStringLiteral("3141592653589793238");
+    Exec(QStringLiteral("INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, "
+                        "PostType, PostFee, ShopId, PdtName, StyleStr, Price, Amount, ImportFlg, ImportStr) VALUES "
+                        "(?, ?, '2026-03-05 10:00:00', '一位昵称很长的买家旗舰店', '欧阳张三丰', '买家已付款，等待卖家发货', "
+                        "1234.56, '快递', 12.5, 1, ?, ?, 1234.56, 1, 0, ?)"),
+         {number, number, QStringLiteral("2026新款纯棉短袖T恤男士宽松圆领打底衫夏季潮流"),
+          QStringLiteral("颜色分类:红色/白色拼接;尺码:175/92A"),
+          QStringLiteral("规格“颜色分类:红色/白色拼接”在库中不存在")});
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    ShowWindow(&frm);
+    QCoreApplication::processEvents();
+    QStringList grid;
+    for (const QString& problem : LayoutProblems(&frm))
+        if (problem.contains(QStringLiteral("column")) || problem.contains(QStringLiteral("header")))
+            grid << problem;
+    EXPECT_TRUE(grid.isEmpty()) << grid.join(QLatin1Char('\n')).toStdString();
+    frm.hide();
 }
 
 TEST_F(MarketWindowsTest, ImportFailureIsReportedNotCompleted)
