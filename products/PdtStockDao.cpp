@@ -92,11 +92,6 @@ QDate Today() { return QDate::currentDate(); }
 
 } // namespace
 
-StockError::StockError(const QString& message)
-    : AppError(message)
-{
-}
-
 double PdtStockDao::WeightedAverage(double q1, double c1, double q2, double c2, double extra)
 {
     return ::WeightedAverage(q1, c1, q2, c2, extra);

@@ -2,6 +2,8 @@
 #include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
+#include "products/StockError.h"
+#include "products/StockKey.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,14 +12,6 @@
 #include <optional>
 #include <stdexcept>
 
-// A stock booking refused because of its input (unknown product, empty code, a count
-// that is negative or not a number, an allocation without stock in the source
-// warehouse, ...). The message is meant for the user. Nothing was written.
-class StockError : public AppError {
-public:
-    explicit StockError(const QString& message);
-    const QString& Message() const { return UserText(); }
-};
 
 // One stock row (table PdtCount): the quantity on hand of a product code, style string
 // and warehouse, at its weighted-average unit cost. WarehouseId -1 is the product's row
