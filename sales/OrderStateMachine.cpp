@@ -16,8 +16,10 @@
 #include "products/PdtStockDao.h"
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -38,13 +40,14 @@ bool SameNumber(double a, double b) { return std::abs(a - b) <= kQtyEpsilon * st
 // Product codes compare without regard to ASCII case, as the code columns do.
 bool SameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The same goods, line by line: product, style and quantity (purchases: and price).
+// The same goods, line by line: product, style (keys naming the same pairs) and quantity
+// (purchases: and price).
 template <class Line> bool SameGoods(const QList<Line>& a, const QList<Line>& b, bool withPrice)
 {
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i) {
-        if (!SameCode(a[i].PdtCode, b[i].PdtCode) || K(a[i].PdtStyleString) != K(b[i].PdtStyleString)
+        if (!SameCode(a[i].PdtCode, b[i].PdtCode) || !StockKeyForm::SameGoods(K(a[i].PdtStyleString), K(b[i].PdtStyleString))
             || !SameNumber(a[i].ItemCount, b[i].ItemCount) || (withPrice && !SameNumber(a[i].ItemPrice, b[i].ItemPrice)))
             return false;
     }
@@ -86,6 +89,25 @@ template <class Line> void PrepareLines(QList<Line>& lines, const QString& order
             throw DbError(QStringLiteral("第%1行的商品编码不能为空。").arg(idd));
         l.Idd = idd;
         l.OrderId = orderId;
+    }
+}
+
+// The style keys of lines to be stored, in their one form (StockKeyForm::Normalize); a
+// key that cannot be brought to it is refused. A line that names the product and key of
+// one of `kept` (the order's stored lines) keeps its key as stored, so an order saved
+// before keys had one form, or before its product's groups changed, can still be saved.
+// A line whose code names no product is left to the order's own product check.
+template <class Line> void NormalizeLineKeys(const QSqlDatabase& db, QList<Line>& lines, const QList<Line>* kept)
+{
+    StockKeyForm form(db);
+    for (Line& l : lines) {
+        const QString key = K(l.PdtStyleString);
+        const bool stored = kept && std::any_of(kept->cbegin(), kept->cend(), [&](const Line& s) {
+                                return SameCode(s.PdtCode, l.PdtCode) && K(s.PdtStyleString) == key;
+                            });
+        if (stored || !form.IsProduct(l.PdtCode))
+            continue;
+        l.PdtStyleString = form.Normalize(l.PdtCode, key);
     }
 }
 
@@ -140,45 +162,27 @@ void OrderDao::ApplySellStateIncome(SellOrderInfo& o, int state)
 
 bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
 {
-    // The whole quantity of each product and style, against the order's own warehouse.
+    // The whole quantity of each product and style, against the order's own warehouse;
+    // keys naming the same pairs are the same goods.
     QList<std::pair<QString, QString>> keys;
-    QHash<QString, double> need;
+    QList<double> need;
     for (const SellOrderItemInfo& line : order.Items) {
-        const QString k = line.PdtCode + QChar(0) + line.PdtStyleString;
-        if (!need.contains(k))
-            keys << std::make_pair(line.PdtCode, line.PdtStyleString);
-        need[k] += line.ItemCount;
+        qsizetype at = 0;
+        while (at < keys.size()
+               && !(SameCode(keys[at].first, line.PdtCode) && StockKeyForm::SameGoods(keys[at].second, K(line.PdtStyleString))))
+            ++at;
+        if (at == keys.size()) {
+            keys << std::make_pair(K(line.PdtCode), K(line.PdtStyleString));
+            need << 0.0;
+        }
+        need[at] += line.ItemCount;
     }
     if (keys.isEmpty())
         return true;
-
-    // One query for the whole order (in chunks only for very large orders).
-    constexpr int kChunk = 4000;
-    for (int start = 0; start < keys.size(); start += kChunk) {
-        const int end = std::min<int>(keys.size(), start + kChunk);
-        QVariantList params;
-        for (int i = start; i < end; ++i)
-            params << (keys[i].first.isNull() ? QStringLiteral("") : keys[i].first)
-                   << (keys[i].second.isNull() ? QStringLiteral("") : keys[i].second);
-        params << order.WarehouseId;
-        const QString sql = QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 2)
-            + QStringLiteral(") SELECT n.PdtCode, n.PdtStyleString, "
-                             "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
-                             "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
-                             "ORDER BY p.Id LIMIT 1), 0) FROM Need n");
-        CachedQuery q(Connection, sql, params);
-        int seen = 0;
-        bool enough = true;
-        while (q.next()) {
-            ++seen;
-            const QString k = q.value(0).toString() + QChar(0) + q.value(1).toString();
-            const double have = q.value(2).toDouble();
-            if (need.value(k) > have + kQtyEpsilon)
-                enough = false;
-        }
-        if (!enough || seen != end - start)
+    const QList<double> have = PdtStockDao().GetGoodsCounts(keys, order.WarehouseId);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (need[i] > have[i] + kQtyEpsilon)
             return false;
-    }
     return true;
 }
 
@@ -343,6 +347,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
             throw DbError(QStringLiteral("新订单须先以未发货的状态保存，再设置为发货状态。"));
         if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        NormalizeLineKeys(Connection, fresh.Items, static_cast<const QList<SellOrderItemInfo>*>(nullptr));
         fresh.OrderCost = 0;
         fresh.OrderProfit = 0;
         if (!StoreSellOrder(nullptr, fresh, targetState, WriteKind::Save))
@@ -353,6 +358,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
             throw DbError(OrderDao::StaleCopyMessage());
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
         fresh.RemarkState = stored.RemarkState;
         fresh.DetailUrl = stored.DetailUrl;
         fresh.OrderCost = stored.OrderCost;
@@ -426,6 +432,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     fresh.OrderProfit = stored.OrderProfit;
     fresh.RowVersion = stored.RowVersion;
     PrepareLines(fresh.Items, fresh.OrderId);
+    NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
     if (!StoreSellOrder(&stored, fresh, stored.SellState, WriteKind::Save))
         return false; // rolled back: stock, month value, row and lines as before
     tx.Commit();
@@ -598,6 +605,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
             throw DbError(QStringLiteral("新订单须先以未入库的状态保存，再设置为入库状态。"));
         if (Scalar(QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
+        NormalizeLineKeys(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
         StoreBuyOrder(nullptr, fresh, targetState, WriteKind::Save);
     } else {
         const BuyOrderInfo stored = LoadBuyOrderForMove(order);
@@ -605,6 +613,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
             throw DbError(OrderDao::StaleCopyMessage());
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
+        NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
         StoreBuyOrder(&stored, fresh, targetState, WriteKind::Save);
     }
     tx.Commit();
