@@ -16,6 +16,7 @@
 #include "products/PdtStockDao.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -99,16 +100,25 @@ template <class Line> void PrepareLines(QList<Line>& lines, const QString& order
 // A line whose code names no product is left to the order's own product check.
 template <class Line> void NormalizeLineKeys(const QSqlDatabase& db, QList<Line>& lines, const QList<Line>* kept)
 {
+    const auto storedAs = [](const Line& l) { return K(l.PdtCode).toLower() + QChar(0) + K(l.PdtStyleString); };
+    QSet<QString> stored;
+    if (kept)
+        for (const Line& l : *kept)
+            stored.insert(storedAs(l));
     StockKeyForm form(db);
     for (Line& l : lines) {
-        const QString key = K(l.PdtStyleString);
-        const bool stored = kept && std::any_of(kept->cbegin(), kept->cend(), [&](const Line& s) {
-                                return SameCode(s.PdtCode, l.PdtCode) && K(s.PdtStyleString) == key;
-                            });
-        if (stored || !form.IsProduct(l.PdtCode))
+        if (stored.contains(storedAs(l)) || !form.IsProduct(l.PdtCode))
             continue;
-        l.PdtStyleString = form.Normalize(l.PdtCode, key);
+        l.PdtStyleString = form.Normalize(l.PdtCode, K(l.PdtStyleString));
     }
+}
+
+// The goods a line names, for adding up the quantities of an order: the product (codes
+// compare without regard to case) and the pairs its key names.
+QString GoodsOfLine(const QString& code, const QString& key)
+{
+    const std::optional<QString> goods = StockKeyForm::GoodsKey(key);
+    return K(code).toLower() + QChar(0) + (goods ? QLatin1Char('G') + *goods : QLatin1Char('T') + key);
 }
 
 } // namespace
@@ -166,16 +176,15 @@ bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
     // keys naming the same pairs are the same goods.
     QList<std::pair<QString, QString>> keys;
     QList<double> need;
+    QHash<QString, qsizetype> at;
     for (const SellOrderItemInfo& line : order.Items) {
-        qsizetype at = 0;
-        while (at < keys.size()
-               && !(SameCode(keys[at].first, line.PdtCode) && StockKeyForm::SameGoods(keys[at].second, K(line.PdtStyleString))))
-            ++at;
-        if (at == keys.size()) {
+        auto it = at.find(GoodsOfLine(line.PdtCode, K(line.PdtStyleString)));
+        if (it == at.end()) {
+            it = at.insert(GoodsOfLine(line.PdtCode, K(line.PdtStyleString)), keys.size());
             keys << std::make_pair(K(line.PdtCode), K(line.PdtStyleString));
             need << 0.0;
         }
-        need[at] += line.ItemCount;
+        need[*it] += line.ItemCount;
     }
     if (keys.isEmpty())
         return true;

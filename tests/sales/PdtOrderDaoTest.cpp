@@ -247,7 +247,8 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
     struct Case {
         QString product;
         QString style;
-        QString outcome; // ImportStr
+        QString outcome;        // ImportStr
+        QString refusedNaming = {}; // else: not imported, the reason names this group
     };
     const QString ok = QStringLiteral("已导入"), bad = QStringLiteral("商品规格和库中不匹配");
     const QList<Case> cases{
@@ -259,8 +260,9 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
         {QStringLiteral("有规格的衬衫"), QStringLiteral("颜色"), bad},
         {QStringLiteral("有规格的衬衫"), QString(), bad},                           // product has groups
         {QStringLiteral("无规格的袜子"), QString(), ok},
-        {QStringLiteral("只有颜色的帽子"), QStringLiteral("尺码:XL"), ok},          // names need only exist
-        {QStringLiteral("有规格的衬衫"), QStringLiteral("/颜色:蓝色//"), ok},       // empty pieces dropped
+        // A stock key names one value of each group the product is bound to, no other.
+        {QStringLiteral("只有颜色的帽子"), QStringLiteral("尺码:XL"), {}, QStringLiteral("尺码")},
+        {QStringLiteral("有规格的衬衫"), QStringLiteral("/颜色:蓝色//"), {}, QStringLiteral("尺码")}, // empty pieces dropped
     };
     for (int i = 0; i < cases.size(); ++i)
         AddOrder(QStringLiteral("S%1").arg(i), cases[i].product, cases[i].style, 10, 1, QStringLiteral("买家已付款"));
@@ -269,6 +271,12 @@ TEST_F(PdtOrderTest, StyleTextsAreMatchedToGroupsAndValuesInGroupOrder)
     for (int i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].style.toStdString());
         const QString id = QStringLiteral("S%1").arg(i);
+        if (!cases[i].refusedNaming.isEmpty()) {
+            EXPECT_TRUE(Status(id).text.contains(cases[i].refusedNaming)) << Status(id).text.toStdString();
+            EXPECT_EQ(Status(id).flag, 0);
+            EXPECT_FALSE(SalesOrderOf(id).has_value());
+            continue;
+        }
         EXPECT_EQ(Status(id).text, cases[i].outcome);
         EXPECT_EQ(Status(id).flag, cases[i].outcome == ok ? 1 : 0);
         EXPECT_EQ(SalesOrderOf(id).has_value(), cases[i].outcome == ok);
