@@ -101,6 +101,8 @@ public:
             return true;
         if (!m_goods)
             return false;
+        if (StockKeyForm::InGoodsSpelling(stored))
+            return stored == *m_goods;
         const std::optional<QString> g = StockKeyForm::GoodsKey(stored);
         return g && *g == *m_goods;
     }
@@ -195,7 +197,9 @@ PdtStockDao::GoodsRows PdtStockDao::FindGoodsRows(StockKeyForm* form, const QStr
     {
         CachedQuery q(Connection,
                       QStringLiteral("SELECT ") + kRowColumns
-                          + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND WarehouseId=? ORDER BY Id"),
+                          // The rows of the product by the key's index, the warehouse read
+                          // from it ("+": not by the warehouse's index, which holds thousands).
+                          + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? ORDER BY Id"),
                       {Text(pdtCode), warehouseId});
         while (q.next()) {
             PdtCountInfo r = ReadRow(q.query());
@@ -309,7 +313,7 @@ QList<double> PdtStockDao::GetGoodsCounts(const QList<std::pair<QString, QString
                       QStringLiteral("WITH Need(n, PdtCode) AS (VALUES ") + MarkRows(end - start, 2)
                           + QStringLiteral(") SELECT n.n, p.Id, p.PdtCode, p.PdtStyleString, p.WarehouseId, p.PdtCount, "
                                            "p.PdtPrice FROM Need n JOIN PdtCount p ON p.PdtCode = n.PdtCode "
-                                           "AND p.WarehouseId = ? ORDER BY p.Id"),
+                                           "AND +p.WarehouseId = ? ORDER BY p.Id"),
                       params);
         while (q.next()) {
             PdtCountInfo r;
@@ -394,7 +398,7 @@ qint64 PdtStockDao::FindKeyConflict(const QString& pdtCode, const QString& style
                                     qint64 exceptId)
 {
     const GoodsMatch match(Text(styleString));
-    CachedQuery q(Connection, QStringLiteral("SELECT Id, PdtStyleString FROM PdtCount WHERE PdtCode=? AND WarehouseId=? AND Id<>?"),
+    CachedQuery q(Connection, QStringLiteral("SELECT Id, PdtStyleString FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? AND Id<>?"),
                   {Text(pdtCode), warehouseId, exceptId});
     while (q.next())
         if (match.Names(q.value(1).toString()))
@@ -652,7 +656,7 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
                                            "EXISTS (SELECT 1 FROM Warehouse WHERE Id=?), "
                                            "p.Id, p.PdtCode, p.PdtStyleString, p.WarehouseId, p.PdtCount, p.PdtPrice "
                                            "FROM Need n LEFT JOIN ProductDefine d ON d.PdtCode = n.PdtCode "
-                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode AND p.WarehouseId = ? "
+                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode AND +p.WarehouseId = ? "
                                            "ORDER BY n.n, p.Id"),
                       params);
         while (q.next()) {

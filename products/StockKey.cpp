@@ -69,8 +69,47 @@ QString Quoted(const QString& s) { return QStringLiteral("\"%1\"").arg(s); }
 
 // ---- lenient reading of stored keys ----------------------------------------------------
 
+bool StockKeyForm::InGoodsSpelling(QStringView key)
+{
+    // "g:v,g:v": decimal numbers without leading zeros, groups ascending.
+    qint64 lastGroup = -1;
+    qsizetype i = 0;
+    const qsizetype n = key.size();
+    if (n == 0)
+        return true;
+    while (true) {
+        qint64 numbers[2] = {0, 0};
+        for (int part = 0; part < 2; ++part) {
+            const qsizetype start = i;
+            while (i < n && key[i] >= QLatin1Char('0') && key[i] <= QLatin1Char('9')) {
+                if (i - start == 18)
+                    return false; // more digits than GoodsKey reads
+                numbers[part] = numbers[part] * 10 + (key[i].unicode() - '0');
+                ++i;
+            }
+            if (i == start || (i - start > 1 && key[start] == QLatin1Char('0')))
+                return false;
+            if (part == 0) {
+                if (i >= n || key[i] != QLatin1Char(':'))
+                    return false;
+                ++i;
+            }
+        }
+        if (numbers[0] <= lastGroup)
+            return false;
+        lastGroup = numbers[0];
+        if (i == n)
+            return true;
+        if (key[i] != QLatin1Char(','))
+            return false;
+        ++i;
+    }
+}
+
 std::optional<QString> StockKeyForm::GoodsKey(const QString& styleString)
 {
+    if (InGoodsSpelling(styleString))
+        return styleString;
     QList<std::pair<qint64, qint64>> pairs;
     for (const QString& raw : styleString.split(QLatin1Char(','))) {
         QString piece;

@@ -104,6 +104,9 @@ public:
     // left open, a piece that is not a pair, two pairs of one group): such a key only
     // matches itself, letter for letter. The empty key gives the empty text.
     static std::optional<QString> GoodsKey(const QString& styleString);
+    // True when the key is written as GoodsKey writes it (so GoodsKey gives it back as it
+    // is): checked in one pass, without reading the pairs into a list.
+    static bool InGoodsSpelling(QStringView styleString);
     // True when both keys name the same goods (equal GoodsKey, or equal texts).
     static bool SameGoods(const QString& a, const QString& b);
 

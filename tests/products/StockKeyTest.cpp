@@ -138,6 +138,13 @@ TEST(StockKeyGoods, StoredKeysNameTheirPairsWhateverTheSpelling)
         else
             EXPECT_EQ(goods.value_or(QStringLiteral("<none>")), QString::fromUtf8(c.goods));
     }
+    // The one-pass check of the spelling agrees with the reading.
+    for (const char* k : {"", "1:3", "1:3,2:7", "10:0,11:12", "2:7,1:3", "1:3,1:4", "1:03", "01:3", "1:3,", ",1:3", "1:3 ",
+                          "1:", ":3", "1", "1:3:4", "a:b", "1:3,,2:7", "123456789012345678:1"}) {
+        SCOPED_TRACE(k);
+        const QString key = QString::fromUtf8(k);
+        EXPECT_EQ(StockKeyForm::InGoodsSpelling(key), StockKeyForm::GoodsKey(key) == std::optional<QString>(key));
+    }
     EXPECT_TRUE(StockKeyForm::SameGoods(QStringLiteral("3:301,2:201"), QStringLiteral("2:201,3:301")));
     EXPECT_TRUE(StockKeyForm::SameGoods(QStringLiteral("2:%"), QStringLiteral("2:%")));
     EXPECT_FALSE(StockKeyForm::SameGoods(QStringLiteral("2:201"), QStringLiteral("2:202")));
