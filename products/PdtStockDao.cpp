@@ -418,12 +418,14 @@ void PdtStockDao::UpdatePdtCount(qint64 id, const QString& pdtCode, const QStrin
     const std::optional<PdtCountInfo> row = GetPdtCountById(id);
     if (!row)
         throw StockError(QStringLiteral("该库存记录不存在,可能已被删除!"));
-    // The row's own key may stay as it is; a new one is taken in its one form.
+    // The row's own key may stay as it is; a new one is taken in its one form and may not
+    // name the goods of another row of the warehouse.
     QString key = Text(styleString);
-    if (IsOpenKey(key) || row->PdtCode.compare(pdtCode, Qt::CaseInsensitive) != 0 || row->PdtStyleString != key)
+    if (IsOpenKey(key) || row->PdtCode.compare(pdtCode, Qt::CaseInsensitive) != 0 || row->PdtStyleString != key) {
         key = StockKeyForm(Connection).Normalize(pdtCode, key);
-    if (FindKeyConflict(pdtCode, key, row->WarehouseId, id) != 0)
-        throw StockError(QStringLiteral("该仓库中已有相同商品和规格的库存记录,不能修改成重复的记录!"));
+        if (FindKeyConflict(pdtCode, key, row->WarehouseId, id) != 0)
+            throw StockError(QStringLiteral("该仓库中已有相同商品和规格的库存记录,不能修改成重复的记录!"));
+    }
     UpdateRecordById(QStringLiteral("PdtCount"),
                      {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
                       QStringLiteral("PdtPrice")},

@@ -320,6 +320,21 @@ TEST_F(StockKeyTest, RowsStoredInAnotherFormStayUsable)
                           .toString(),
                       QStringLiteral("1:3,2:7"));
     }
+
+    // The stock list edits each row of such a split under its own key, but does not give
+    // one of them the key of the goods the other holds.
+    BaseDao db;
+    db.ExecSql(QStringLiteral("DELETE FROM PdtCount"));
+    db.ExecSql(QStringLiteral("INSERT INTO PdtCount (Id, PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                              "VALUES (901, 'T1', '2:7,1:3', 1, 4, 2.0), (902, 'T1', '1:3,2:7', 1, 6, 3.0)"));
+    PdtStockDao dao;
+    dao.UpdatePdtCount(901, QStringLiteral("T1"), QStringLiteral("2:7,1:3"), QString(), 5, 2.0);
+    dao.UpdatePdtCount(902, QStringLiteral("T1"), QStringLiteral("1:3,2:7"), QString(), 7, 3.0);
+    EXPECT_DOUBLE_EQ(dao.GetPdtCountById(901)->PdtCount, 5);
+    EXPECT_DOUBLE_EQ(dao.GetPdtCountById(902)->PdtCount, 7);
+    EXPECT_THROW(dao.UpdatePdtCount(901, QStringLiteral("T1"), QStringLiteral("1:3,2:7"), QString(), 5, 2.0), StockError);
+    EXPECT_THROW(dao.UpdatePdtCount(902, QStringLiteral("T1"), QStringLiteral("2:7,1:3"), QString(), 5, 2.0), StockError);
+    EXPECT_EQ(dao.GetPdtCountById(901)->PdtStyleString, QStringLiteral("2:7,1:3"));
 }
 
 // Goods whose key no longer has a one form (the product's groups changed since) or never
