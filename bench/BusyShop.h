@@ -107,6 +107,11 @@ inline BusyShopResult FillBusyShop(const BusyShopOptions& opt = {})
                  .arg(Code(p))
                  .arg(p / 4 + 1)
                  .arg(UnitPrice(p)));
+    // Every product comes in the two values of the colour group: its stock keys 1:1 and 1:2.
+    exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+    exec(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
+    for (int p = 0; p < kProducts; ++p)
+        exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('%1', 1)").arg(Code(p)));
     exec(QStringLiteral("INSERT OR IGNORE INTO PdtStyleStringMap (PdtStyleString, PdtStyleStringName) VALUES "
                         "('1:1', '红色'), ('1:2', '蓝色')"));
     for (int s = 1; s <= kSuppliers; ++s)

@@ -253,10 +253,10 @@ int main(int argc, char** argv)
                                                "VALUES (?, 'P', ?, 0, ?)"),
                                 {QStringLiteral("商品%1").arg(p), busyshop::Code(p), QStringLiteral("P-%1").arg(p + 1)});
             dao.ExecSql(QStringLiteral("UPDATE ProductDefine SET Pdt_FullName = Pdt_Name WHERE SortFlg = 0"));
-            dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
-            dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
+            dao.ExecSql(QStringLiteral("INSERT OR IGNORE INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+            dao.ExecSql(QStringLiteral("INSERT OR IGNORE INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
             for (int p = 0; p < busyshop::kProducts; ++p) {
-                dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {busyshop::Code(p)});
+                dao.ExecSql(QStringLiteral("INSERT OR IGNORE INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {busyshop::Code(p)});
                 for (int s = 0; s < 2; ++s)
                     dao.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
                                                "VALUES (?, ?, 1, 100000, ?) ON CONFLICT (PdtCode, PdtStyleString, WarehouseId) "

@@ -49,6 +49,11 @@ bool OpenCopy(const QString& file)
 
     BaseDao dao;
     Transaction tx;
+    // Every product is bound to two style groups; its stock keys name one value of each.
+    dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色'), (2, '尺码')"));
+    for (int s = 0; s < kStyles; ++s)
+        dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (?, 1, ?), (?, 2, ?)"),
+                    {s + 1, QStringLiteral("颜色%1").arg(s + 1), 10 + s, QStringLiteral("尺码%1").arg(10 + s)});
     for (int w = 2; w <= kWarehouses; ++w)
         dao.InsertRecord(QStringLiteral("Warehouse"), {QStringLiteral("Id"), QStringLiteral("Name")},
                          {w, QStringLiteral("仓库%1").arg(w)});
@@ -57,6 +62,7 @@ bool OpenCopy(const QString& file)
                          {QStringLiteral("Pdt_Name"), QStringLiteral("ParentCode"), QStringLiteral("PdtCode"),
                           QStringLiteral("SortFlg"), QStringLiteral("QryCode")},
                          {QStringLiteral("商品%1").arg(p), QStringLiteral("P"), Code(p), 0, QStringLiteral("P-%1").arg(p + 1)});
+        dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1), (?, 2)"), {Code(p), Code(p)});
         for (int s = 0; s < kStyles; ++s)
             for (int w = 1; w <= kWarehouses; ++w)
                 dao.InsertRecord(QStringLiteral("PdtCount"),

@@ -72,8 +72,6 @@ void CheckDate(const QDate& date)
         throw StockError(QStringLiteral("日期无效!"));
 }
 
-double RowValue(const std::optional<PdtCountInfo>& row) { return row ? row->PdtCount * row->PdtPrice : 0.0; }
-
 PdtCountInfo ReadRow(QSqlQuery& q)
 {
     PdtCountInfo r;
@@ -88,15 +86,63 @@ PdtCountInfo ReadRow(QSqlQuery& q)
 
 const QString kRowColumns = QStringLiteral("Id, PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice");
 
+// A key as the stock rows are matched on it: a stored key names the same goods when it
+// names the same pairs (StockKeyForm::GoodsKey), or, for a key that names no definite
+// pairs, when it is the same text.
+class GoodsMatch {
+public:
+    explicit GoodsMatch(const QString& key)
+        : m_text(key)
+        , m_goods(StockKeyForm::GoodsKey(key))
+    {
+    }
+    bool Names(const QString& stored) const
+    {
+        if (stored == m_text)
+            return true;
+        if (!m_goods)
+            return false;
+        if (StockKeyForm::InGoodsSpelling(stored))
+            return stored == *m_goods;
+        const std::optional<QString> g = StockKeyForm::GoodsKey(stored);
+        return g && *g == *m_goods;
+    }
+    // The pairs in the one form's spelling (no value: the key names no definite pairs).
+    const std::optional<QString>& Goods() const { return m_goods; }
+    // Identity of the goods among one product's keys.
+    QString Identity() const { return m_goods ? QLatin1Char('G') + *m_goods : QLatin1Char('T') + m_text; }
+
+private:
+    QString m_text;
+    std::optional<QString> m_goods;
+};
+
+// A value left open ('%' or '_' of a picker without a choice) never keys a row.
+bool IsOpenKey(const QString& key) { return key.contains(QLatin1Char('%')) || key.contains(QLatin1Char('_')); }
+
+// Several rows of the same goods read as one: their counts added, the cost of their value
+// (one row keeps its own cost exactly).
+struct Merged {
+    double count = 0, price = 0, value = 0;
+};
+Merged MergeRows(const QList<PdtCountInfo>& rows)
+{
+    Merged m;
+    for (const PdtCountInfo& r : rows) {
+        m.count += r.PdtCount;
+        m.value += r.PdtCount * r.PdtPrice;
+    }
+    if (rows.size() == 1)
+        m.price = rows.first().PdtPrice;
+    else
+        m.price = std::abs(m.count) < PdtStockDao::kZeroCount ? 0.0 : m.value / m.count;
+    return m;
+}
+
 // The workstation clock's month, for the recomputations of the stock-list edits.
 QDate Today() { return QDate::currentDate(); }
 
 } // namespace
-
-StockError::StockError(const QString& message)
-    : AppError(message)
-{
-}
 
 double PdtStockDao::WeightedAverage(double q1, double c1, double q2, double c2, double extra)
 {
@@ -141,16 +187,153 @@ void PdtStockDao::CheckWarehouse(int warehouseId)
 
 // ---- stock rows ------------------------------------------------------------------------
 
+PdtStockDao::GoodsRows PdtStockDao::FindGoodsRows(StockKeyForm* form, const QString& pdtCode,
+                                                  const QString& styleString, int warehouseId)
+{
+    const QString given = Text(styleString);
+    if (form && IsOpenKey(given))
+        form->Normalize(pdtCode, given); // refused, with the reason
+    const GoodsMatch match(given);
+    QList<PdtCountInfo> rows;
+    {
+        CachedQuery q(Connection,
+                      QStringLiteral("SELECT ") + kRowColumns
+                          // The rows of the product by the key's index, the warehouse read
+                          // from it ("+": not by the warehouse's index, which holds thousands).
+                          + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? ORDER BY Id"),
+                      {Text(pdtCode), warehouseId});
+        while (q.next()) {
+            PdtCountInfo r = ReadRow(q.query());
+            if (match.Names(r.PdtStyleString))
+                rows << std::move(r);
+        }
+    }
+    GoodsRows g;
+    if (rows.isEmpty()) {
+        if (form)
+            g.Key = form->Normalize(pdtCode, given);
+        return g;
+    }
+    // The row already in the one form's spelling stays; else the first one.
+    qsizetype primary = 0;
+    if (match.Goods())
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (rows[i].PdtStyleString == *match.Goods()) {
+                primary = i;
+                break;
+            }
+    const Merged m = MergeRows(rows);
+    g.Row = rows[primary];
+    g.Row->PdtCount = m.count;
+    g.Row->PdtPrice = m.price;
+    g.OldValue = m.value;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (i != primary) {
+            g.Folded << rows[i].Id;
+            g.FoldedKeys << rows[i].PdtStyleString;
+        }
+    g.Key = g.Row->PdtStyleString;
+    if (form && match.Goods() && g.Key != *match.Goods()) {
+        // Rows stored under another spelling take the one form, while the product's groups
+        // still give these pairs one; else they keep their key (goods of earlier orders).
+        try {
+            g.Key = form->Normalize(pdtCode, *match.Goods());
+        } catch (const StyleKeyError&) {
+        }
+    }
+    return g;
+}
+
+void PdtStockDao::KeepStyleName(const QString& key, const QStringList& from)
+{
+    if (key.isEmpty() || key == QLatin1String("0"))
+        return;
+    for (const QString& k : from) {
+        if (k == key)
+            continue;
+        CachedQuery(Connection,
+                    QStringLiteral("INSERT INTO PdtStyleStringMap (PdtStyleString, PdtStyleStringName) "
+                                   "SELECT ?, PdtStyleStringName FROM PdtStyleStringMap "
+                                   "WHERE PdtStyleString = ? AND PdtStyleStringName <> '' "
+                                   "ON CONFLICT (PdtStyleString) DO NOTHING"),
+                    {key, k});
+    }
+}
+
+void PdtStockDao::WriteGoodsRows(const GoodsRows& goods, const QString& pdtCode, int warehouseId, double count,
+                                 double cost)
+{
+    for (qint64 id : goods.Folded)
+        CachedQuery(Connection, QStringLiteral("DELETE FROM PdtCount WHERE Id=?"), {id});
+    if (!goods.Row) {
+        CachedQuery(Connection,
+                    QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, PdtCount, PdtPrice, WarehouseId) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {Text(pdtCode), Text(goods.Key), count, cost, warehouseId});
+        return;
+    }
+    if (goods.Key == goods.Row->PdtStyleString) {
+        CachedQuery(Connection, QStringLiteral("UPDATE PdtCount SET PdtCount=?, PdtPrice=? WHERE Id=?"),
+                    {count, cost, goods.Row->Id});
+    } else {
+        CachedQuery(Connection, QStringLiteral("UPDATE PdtCount SET PdtStyleString=?, PdtCount=?, PdtPrice=? WHERE Id=?"),
+                    {goods.Key, count, cost, goods.Row->Id});
+    }
+    if (goods.Key != goods.Row->PdtStyleString || !goods.FoldedKeys.isEmpty())
+        KeepStyleName(goods.Key, QStringList{goods.Row->PdtStyleString} + goods.FoldedKeys);
+}
+
 std::optional<PdtCountInfo> PdtStockDao::GetPdtCountRow(const QString& pdtCode, const QString& styleString,
                                                          int warehouseId)
 {
-    QSqlQuery q = SelectNew(QStringLiteral("SELECT ") + kRowColumns
-                                + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND PdtStyleString=? AND WarehouseId=?"
-                                                 " ORDER BY Id LIMIT 1"),
-                            {Text(pdtCode), Text(styleString), warehouseId});
-    if (!q.next())
-        return std::nullopt;
-    return ReadRow(q);
+    return FindGoodsRows(nullptr, pdtCode, styleString, warehouseId).Row;
+}
+
+QList<double> PdtStockDao::GetGoodsCounts(const QList<std::pair<QString, QString>>& goods, int warehouseId)
+{
+    QList<double> counts(goods.size(), 0.0);
+    // The products, each with every row of the warehouse, then the keys matched on them.
+    QHash<QString, int> productOf;
+    QStringList codes;
+    for (const auto& g : goods) {
+        const QString k = CodeKey(Text(g.first));
+        if (!productOf.contains(k)) {
+            productOf.insert(k, int(codes.size()));
+            codes << Text(g.first);
+        }
+    }
+    QList<QList<PdtCountInfo>> rowsOf(codes.size());
+    constexpr int kChunk = 400;
+    for (int start = 0; start < codes.size(); start += kChunk) {
+        const int end = std::min<int>(codes.size(), start + kChunk);
+        QVariantList params;
+        for (int i = start; i < end; ++i)
+            params << i << codes[i];
+        params << warehouseId;
+        CachedQuery q(Connection,
+                      QStringLiteral("WITH Need(n, PdtCode) AS (VALUES ") + MarkRows(end - start, 2)
+                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCode, p.PdtStyleString, p.WarehouseId, p.PdtCount, "
+                                           "p.PdtPrice FROM Need n JOIN PdtCount p ON p.PdtCode = n.PdtCode "
+                                           "AND +p.WarehouseId = ? ORDER BY p.Id"),
+                      params);
+        while (q.next()) {
+            PdtCountInfo r;
+            r.Id = q.value(1).toLongLong();
+            r.PdtCode = q.value(2).toString();
+            r.PdtStyleString = q.value(3).toString();
+            r.WarehouseId = q.value(4).toInt();
+            r.PdtCount = q.value(5).toDouble();
+            r.PdtPrice = q.value(6).toDouble();
+            rowsOf[q.value(0).toInt()] << r;
+        }
+    }
+    for (qsizetype i = 0; i < goods.size(); ++i) {
+        const GoodsMatch match(Text(goods[i].second));
+        for (const PdtCountInfo& r : rowsOf[productOf.value(CodeKey(Text(goods[i].first)))])
+            if (match.Names(r.PdtStyleString))
+                counts[i] += r.PdtCount;
+    }
+    return counts;
 }
 
 std::optional<PdtCountInfo> PdtStockDao::GetPdtCountById(qint64 id)
@@ -174,49 +357,6 @@ bool PdtStockDao::GetPdtCountAndCost(const QString& pdtCode, const QString& styl
     return true;
 }
 
-void PdtStockDao::CheckStyleKey(const QString& pdtCode, const QString& styleString, bool newRow)
-{
-    if (styleString.contains(QLatin1Char('%')) || styleString.contains(QLatin1Char('_')))
-        throw StockError(QStringLiteral("商品\"%1\"的规格没有选全(含有未选定的规格),不能记入库存!请为每个规格组选定一个规格。")
-                             .arg(pdtCode));
-    if (!newRow)
-        return;
-    // The value chosen per group: "group:value,group:value".
-    QHash<QString, QString> chosen;
-    for (const QString& pair : styleString.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype colon = pair.indexOf(QLatin1Char(':'));
-        if (colon > 0)
-            chosen.insert(pair.left(colon).trimmed(), pair.mid(colon + 1).trimmed());
-    }
-    CachedQuery q(Connection,
-                  QStringLiteral("SELECT b.StyleId, IFNULL(d.StyleName, '') FROM PdtStyle b "
-                                 "LEFT JOIN StyleDefine d ON d.Id = b.StyleId WHERE b.PdtCode = ? ORDER BY b.StyleId"),
-                  {pdtCode});
-    while (q.next()) {
-        const QString value = chosen.value(q.value(0).toString());
-        bool number = false;
-        if (value.toLongLong(&number) > 0 && number)
-            continue;
-        throw StockError(QStringLiteral("商品\"%1\"的规格组\"%2\"没有选定规格,不能记入库存!请为每个规格组选定一个规格。")
-                             .arg(pdtCode, q.value(1).toString()));
-    }
-}
-
-void PdtStockDao::WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode,
-                           const QString& styleString, int warehouseId, double count, double cost)
-{
-    CheckStyleKey(pdtCode, styleString, !row);
-    if (row) {
-        UpdateRecordById(QStringLiteral("PdtCount"), {QStringLiteral("PdtCount"), QStringLiteral("PdtPrice")},
-                         {count, cost}, QStringLiteral("Id"), row->Id);
-    } else {
-        InsertRecord(QStringLiteral("PdtCount"),
-                     {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
-                      QStringLiteral("PdtPrice"), QStringLiteral("WarehouseId")},
-                     {Text(pdtCode), Text(styleString), count, cost, warehouseId});
-    }
-}
-
 void PdtStockDao::SetWarehousePdtCount(const QString& pdtCode, const QString& styleString, double count,
                                        double cost, int warehouseId)
 {
@@ -226,7 +366,8 @@ void PdtStockDao::SetWarehousePdtCount(const QString& pdtCode, const QString& st
     CheckProduct(pdtCode);
     if (warehouseId != -1)
         CheckWarehouse(warehouseId);
-    WriteRow(GetPdtCountRow(pdtCode, styleString, warehouseId), pdtCode, styleString, warehouseId, Snap(count), cost);
+    StockKeyForm form(Connection);
+    WriteGoodsRows(FindGoodsRows(&form, pdtCode, styleString, warehouseId), pdtCode, warehouseId, Snap(count), cost);
     tx.Commit();
 }
 
@@ -257,10 +398,13 @@ void PdtStockDao::SetStyleStringMap(const QString& styleString, const QString& g
 qint64 PdtStockDao::FindKeyConflict(const QString& pdtCode, const QString& styleString, int warehouseId,
                                     qint64 exceptId)
 {
-    return Scalar(QStringLiteral("SELECT Id FROM PdtCount WHERE PdtCode=? AND PdtStyleString=? AND WarehouseId=?"
-                                 " AND Id<>? LIMIT 1"),
-                  {Text(pdtCode), Text(styleString), warehouseId, exceptId}, 0)
-        .toLongLong();
+    const GoodsMatch match(Text(styleString));
+    CachedQuery q(Connection, QStringLiteral("SELECT Id, PdtStyleString FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? AND Id<>?"),
+                  {Text(pdtCode), warehouseId, exceptId});
+    while (q.next())
+        if (match.Names(q.value(1).toString()))
+            return q.value(0).toLongLong();
+    return 0;
 }
 
 void PdtStockDao::UpdatePdtCount(qint64 id, const QString& pdtCode, const QString& styleString,
@@ -275,17 +419,21 @@ void PdtStockDao::UpdatePdtCount(qint64 id, const QString& pdtCode, const QStrin
     const std::optional<PdtCountInfo> row = GetPdtCountById(id);
     if (!row)
         throw StockError(QStringLiteral("该库存记录不存在,可能已被删除!"));
-    if (FindKeyConflict(pdtCode, styleString, row->WarehouseId, id) != 0)
-        throw StockError(QStringLiteral("该仓库中已有相同商品和规格的库存记录,不能修改成重复的记录!"));
-    CheckStyleKey(pdtCode, styleString,
-                  row->PdtCode.compare(pdtCode, Qt::CaseInsensitive) != 0 || row->PdtStyleString != Text(styleString));
+    // The row's own key may stay as it is; a new one is taken in its one form and may not
+    // name the goods of another row of the warehouse.
+    QString key = Text(styleString);
+    if (IsOpenKey(key) || row->PdtCode.compare(pdtCode, Qt::CaseInsensitive) != 0 || row->PdtStyleString != key) {
+        key = StockKeyForm(Connection).Normalize(pdtCode, key);
+        if (FindKeyConflict(pdtCode, key, row->WarehouseId, id) != 0)
+            throw StockError(QStringLiteral("该仓库中已有相同商品和规格的库存记录,不能修改成重复的记录!"));
+    }
     UpdateRecordById(QStringLiteral("PdtCount"),
                      {QStringLiteral("PdtCode"), QStringLiteral("PdtStyleString"), QStringLiteral("PdtCount"),
                       QStringLiteral("PdtPrice")},
-                     {Text(pdtCode), Text(styleString), Snap(count), cost}, QStringLiteral("Id"), id);
+                     {Text(pdtCode), key, Snap(count), cost}, QStringLiteral("Id"), id);
     const QDate today = Today();
     RecomputeMonthCost(today.year(), today.month());
-    SetStyleStringMap(styleString, styleStringName);
+    SetStyleStringMap(key, styleStringName);
     tx.Commit();
 }
 
@@ -360,13 +508,14 @@ void PdtStockDao::RecomputeMonthCost(int year, int month) { AddMonthCost(kRecomp
 PdtStockDao::RowMove PdtStockDao::MoveRow(const QString& pdtCode, const QString& styleString, int warehouseId,
                                           double delta, std::optional<double> unitCost, double extra)
 {
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
+    StockKeyForm form(Connection);
+    const GoodsRows goods = FindGoodsRows(&form, pdtCode, styleString, warehouseId);
+    const double c = goods.Row ? goods.Row->PdtCount : 0.0;
+    const double p = goods.Row ? goods.Row->PdtPrice : 0.0;
     const double newCost = unitCost ? WeightedAverage(c, p, delta, *unitCost, extra) : p;
     const double newCount = Snap(c + delta);
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
-    return {p, newCount * newCost - RowValue(row)};
+    WriteGoodsRows(goods, pdtCode, warehouseId, newCount, newCost);
+    return {p, newCount * newCost - goods.OldValue, goods.Key};
 }
 
 // ---- order-line moves ------------------------------------------------------------------
@@ -379,7 +528,7 @@ StockMoveResult PdtStockDao::SellItemOut(const QString& pdtCode, const QString& 
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -itemCount); // a take-out keeps the average
-    SetStyleStringMap(styleString, styleStringName);
+    SetStyleStringMap(m.Key, styleStringName);
     tx.Commit();
     return {m.OldCost, m.ValueChange};
 }
@@ -408,7 +557,7 @@ StockMoveResult PdtStockDao::BuyItemIn(const QString& pdtCode, const QString& st
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, itemCount, itemPrice, extraCost);
-    SetStyleStringMap(styleString, styleStringName);
+    SetStyleStringMap(m.Key, styleStringName);
     tx.Commit();
     return {itemPrice, m.ValueChange};
 }
@@ -457,72 +606,132 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
     if (!GetDBMgr() || GetDBMgr()->TransactionDepth() == 0)
         own = std::make_unique<Transaction>();
 
-    // One stock row per product code (without regard to ASCII case) and style.
-    struct Row {
-        QString code, style;
-        qint64 id = 0; // 0: no row yet
-        double count = 0, price = 0;
+    // The products (codes compare without regard to ASCII case), each with every stock row
+    // it has in the warehouse.
+    struct Product {
+        QString code;
         int sortFlag = -1; // the product's SortFlg; -1: no such product
-        double need = 0;   // the order's whole quantity of it
-        bool touched = false;
+        QList<PdtCountInfo> rows;
     };
-    QHash<QString, int> rowOf; // CodeKey + NUL + style -> index in rows
-    QList<Row> rows;
-    QList<int> lineRow;
+    // The goods of the lines: keys that name the same pairs of a product share one entry,
+    // which holds the rows of those goods read as one.
+    struct Goods {
+        int product = 0;
+        QString given; // the key of its first line
+        GoodsRows rows;
+        double count = 0, price = 0, value = 0;
+        double need = 0; // the order's whole quantity of it
+    };
+    QHash<QString, int> productOf; // CodeKey -> index in products
+    QList<Product> products;
+    QHash<QString, int> goodsOf; // CodeKey + NUL + goods identity -> index in goods
+    QList<Goods> goods;
+    QList<int> lineGoods;
     for (const OrderGoodsLine& l : lines) {
-        const QString style = Text(l.PdtStyleString);
-        const QString k = CodeKey(l.PdtCode) + QChar(0) + style;
-        auto it = rowOf.find(k);
-        if (it == rowOf.end()) {
-            it = rowOf.insert(k, static_cast<int>(rows.size()));
-            rows.push_back(Row{l.PdtCode, style});
+        const QString codeKey = CodeKey(l.PdtCode);
+        auto p = productOf.find(codeKey);
+        if (p == productOf.end()) {
+            p = productOf.insert(codeKey, int(products.size()));
+            products.push_back(Product{l.PdtCode});
         }
-        rows[*it].need += l.Count;
-        lineRow << *it;
+        const QString style = Text(l.PdtStyleString);
+        const QString k = codeKey + QChar(0) + GoodsMatch(style).Identity();
+        auto it = goodsOf.find(k);
+        if (it == goodsOf.end()) {
+            it = goodsOf.insert(k, int(goods.size()));
+            goods.push_back(Goods{*p, style});
+        }
+        goods[*it].need += l.Count;
+        lineGoods << *it;
     }
-    // The products, the warehouse and the stock rows, read in one query.
+    // The products, the warehouse and the products' stock rows, read in one query.
     bool warehouseFound = false;
     constexpr int kChunk = 400;
-    for (int start = 0; start < rows.size(); start += kChunk) {
-        const int end = std::min<int>(rows.size(), start + kChunk);
+    for (int start = 0; start < products.size(); start += kChunk) {
+        const int end = std::min<int>(products.size(), start + kChunk);
         QVariantList params;
         for (int i = start; i < end; ++i)
-            params << i << rows[i].code << rows[i].style;
+            params << i << Text(products[i].code);
         params << warehouseId << warehouseId;
         CachedQuery q(Connection,
-                      QStringLiteral("WITH Need(n, PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 3)
-                          + QStringLiteral(") SELECT n.n, p.Id, p.PdtCount, p.PdtPrice, d.SortFlg, "
-                                           "EXISTS (SELECT 1 FROM Warehouse WHERE Id=?) FROM Need n "
-                                           "LEFT JOIN ProductDefine d ON d.PdtCode = n.PdtCode "
-                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode "
-                                           "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ?"),
+                      QStringLiteral("WITH Need(n, PdtCode) AS (VALUES ") + MarkRows(end - start, 2)
+                          + QStringLiteral(") SELECT n.n, d.SortFlg, "
+                                           "EXISTS (SELECT 1 FROM Warehouse WHERE Id=?), "
+                                           "p.Id, p.PdtCode, p.PdtStyleString, p.WarehouseId, p.PdtCount, p.PdtPrice "
+                                           "FROM Need n LEFT JOIN ProductDefine d ON d.PdtCode = n.PdtCode "
+                                           "LEFT JOIN PdtCount p ON p.PdtCode = n.PdtCode AND +p.WarehouseId = ? "
+                                           "ORDER BY n.n, p.Id"),
                       params);
         while (q.next()) {
-            Row& r = rows[q.value(0).toInt()];
-            if (!q.value(1).isNull()) {
-                r.id = q.value(1).toLongLong();
-                r.count = q.value(2).toDouble();
-                r.price = q.value(3).toDouble();
+            Product& p = products[q.value(0).toInt()];
+            if (!q.value(1).isNull())
+                p.sortFlag = q.value(1).toInt();
+            warehouseFound = q.value(2).toInt() != 0;
+            if (!q.value(3).isNull()) {
+                PdtCountInfo r;
+                r.Id = q.value(3).toLongLong();
+                r.PdtCode = q.value(4).toString();
+                r.PdtStyleString = q.value(5).toString();
+                r.WarehouseId = q.value(6).toInt();
+                r.PdtCount = q.value(7).toDouble();
+                r.PdtPrice = q.value(8).toDouble();
+                p.rows << r;
             }
-            if (!q.value(4).isNull())
-                r.sortFlag = q.value(4).toInt();
-            warehouseFound = q.value(5).toInt() != 0;
         }
     }
     for (int i = 0; i < lines.size(); ++i) {
-        const Row& r = rows[lineRow[i]];
-        if (r.sortFlag < 0)
+        const Product& p = products[goods[lineGoods[i]].product];
+        if (p.sortFlag < 0)
             throw StockError(QStringLiteral("商品编码\"%1\"不存在!").arg(lines[i].PdtCode));
-        if (r.sortFlag != 0)
+        if (p.sortFlag != 0)
             throw StockError(QStringLiteral("不能对类别进行操作!"));
     }
-    for (const Row& r : rows)
-        CheckStyleKey(r.code, r.style, r.id == 0);
+    // The key of each goods: the rows that hold them, or a new row in the one form.
+    StockKeyForm form(Connection);
+    for (Goods& g : goods) {
+        const Product& p = products[g.product];
+        if (IsOpenKey(g.given))
+            form.Normalize(p.code, g.given); // refused, with the reason
+        const GoodsMatch match(g.given);
+        QList<PdtCountInfo> held;
+        for (const PdtCountInfo& r : p.rows)
+            if (match.Names(r.PdtStyleString))
+                held << r;
+        if (held.isEmpty()) {
+            g.rows.Key = form.Normalize(p.code, g.given);
+            continue;
+        }
+        qsizetype primary = 0;
+        if (match.Goods())
+            for (qsizetype i = 0; i < held.size(); ++i)
+                if (held[i].PdtStyleString == *match.Goods()) {
+                    primary = i;
+                    break;
+                }
+        const Merged m = MergeRows(held);
+        g.rows.Row = held[primary];
+        g.rows.OldValue = m.value;
+        for (qsizetype i = 0; i < held.size(); ++i)
+            if (i != primary) {
+                g.rows.Folded << held[i].Id;
+                g.rows.FoldedKeys << held[i].PdtStyleString;
+            }
+        g.rows.Key = held[primary].PdtStyleString;
+        if (match.Goods() && g.rows.Key != *match.Goods()) {
+            try {
+                g.rows.Key = form.Normalize(p.code, *match.Goods());
+            } catch (const StyleKeyError&) {
+            }
+        }
+        g.count = m.count;
+        g.price = m.price;
+        g.value = m.value;
+    }
     if (!warehouseFound)
         throw StockError(QStringLiteral("仓库不存在!"));
     if (enough && kind == OrderGoodsMove::SellOut) {
-        for (const Row& r : rows) {
-            if (r.need > r.count + kZeroCount) {
+        for (const Goods& g : goods) {
+            if (g.need > g.count + kZeroCount) {
                 *enough = false;
                 return 0; // nothing written
             }
@@ -534,39 +743,40 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
     QHash<QString, QString> styleNames;
     for (int i = 0; i < lines.size(); ++i) {
         OrderGoodsLine& l = lines[i];
-        Row& r = rows[lineRow[i]];
-        const double oldValue = r.id != 0 || r.touched ? r.count * r.price : 0.0;
-        double newCost = r.price;
+        Goods& g = goods[lineGoods[i]];
+        double newCost = g.price;
         double delta = 0;
         switch (kind) {
         case OrderGoodsMove::SellOut:
             delta = -l.Count;
-            l.UnitCost = r.price; // a take-out keeps the average
+            l.UnitCost = g.price; // a take-out keeps the average
             break;
         case OrderGoodsMove::SellReturn:
             delta = l.Count;
-            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, 0);
+            newCost = WeightedAverage(g.count, g.price, delta, l.UnitCost, 0);
             break;
         case OrderGoodsMove::BuyIn:
             delta = l.Count;
-            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, extraPerLine);
+            newCost = WeightedAverage(g.count, g.price, delta, l.UnitCost, extraPerLine);
             break;
         case OrderGoodsMove::BuyReturn:
             delta = -l.Count;
-            newCost = WeightedAverage(r.count, r.price, delta, l.UnitCost, -extraPerLine);
+            newCost = WeightedAverage(g.count, g.price, delta, l.UnitCost, -extraPerLine);
             break;
         }
-        r.count = Snap(r.count + delta);
-        r.price = newCost;
-        r.touched = true;
-        valueChange += r.count * r.price - oldValue;
+        g.count = Snap(g.count + delta);
+        g.price = newCost;
+        const double value = g.count * g.price;
+        valueChange += value - g.value;
+        g.value = value;
         const QString styleName = StyleName(l.PdtStyleStringName);
         if ((kind == OrderGoodsMove::SellOut || kind == OrderGoodsMove::BuyIn) && !styleName.isEmpty()
-            && !l.PdtStyleString.isEmpty() && l.PdtStyleString != QLatin1String("0"))
-            styleNames[l.PdtStyleString] = styleName;
+            && !g.rows.Key.isEmpty() && g.rows.Key != QLatin1String("0"))
+            styleNames[g.rows.Key] = styleName;
     }
 
-    // The rows that exist in one statement (per few hundred), the new ones one by one.
+    // The rows that exist and keep their key in one statement (per few hundred); rows
+    // folded into another, rows taking the one form and new rows one by one.
     QVariantList changed;
     int changedRows = 0;
     const auto flush = [&] {
@@ -579,20 +789,17 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
         changed.clear();
         changedRows = 0;
     };
-    for (const Row& r : rows) {
-        if (r.id != 0) {
-            changed << r.id << r.count << r.price;
+    for (const Goods& g : goods) {
+        if (g.rows.Row && g.rows.Folded.isEmpty() && g.rows.Key == g.rows.Row->PdtStyleString) {
+            changed << g.rows.Row->Id << g.count << g.price;
             if (++changedRows == kChunk)
                 flush();
         }
     }
     flush();
-    for (const Row& r : rows) {
-        if (r.id == 0)
-            CachedQuery(Connection,
-                        QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, PdtCount, PdtPrice, WarehouseId) "
-                                       "VALUES (?, ?, ?, ?, ?)"),
-                        {Text(r.code), r.style, r.count, r.price, warehouseId});
+    for (const Goods& g : goods) {
+        if (!g.rows.Row || !g.rows.Folded.isEmpty() || g.rows.Key != g.rows.Row->PdtStyleString)
+            WriteGoodsRows(g.rows, products[g.product].code, warehouseId, g.count, g.price);
     }
     // The last name given to a style wins; an unchanged name is not written again.
     for (auto it = styleNames.cbegin(); it != styleNames.cend(); ++it)
@@ -620,7 +827,7 @@ qint64 PdtStockDao::PdtLoss(const QString& pdtCode, const QString& styleString, 
     // Booked at the row's exact average cost, not the rounded one a window shows.
     const RowMove m = MoveRow(pdtCode, styleString, warehouseId, -count);
     AddMonthCostByDate(m.ValueChange, date);
-    const qint64 id = AddPdtLoss({pdtCode, styleString, count, m.OldCost, date, operatorId, rem});
+    const qint64 id = AddPdtLoss({pdtCode, m.Key, count, m.OldCost, date, operatorId, rem});
     tx.Commit();
     return id;
 }
@@ -638,9 +845,10 @@ qint64 PdtStockDao::PdtChange(const QString& pdtCode, const QString& styleString
     Transaction tx;
     CheckProduct(pdtCode);
     CheckWarehouse(warehouseId);
-    const std::optional<PdtCountInfo> row = GetPdtCountRow(pdtCode, styleString, warehouseId);
-    const double c = row ? row->PdtCount : 0.0;
-    const double p = row ? row->PdtPrice : 0.0;
+    StockKeyForm form(Connection);
+    const GoodsRows goods = FindGoodsRows(&form, pdtCode, styleString, warehouseId);
+    const double c = goods.Row ? goods.Row->PdtCount : 0.0;
+    const double p = goods.Row ? goods.Row->PdtPrice : 0.0;
     const double newCount = Snap(c + count);
     double price = unitPrice;
     double newCost = 0;
@@ -651,10 +859,10 @@ qint64 PdtStockDao::PdtChange(const QString& pdtCode, const QString& styleString
         price = p;
         newCost = IsZero(newCount) ? 0.0 : p;
     }
-    WriteRow(row, pdtCode, styleString, warehouseId, newCount, newCost);
-    AddMonthCostByDate(newCount * newCost - RowValue(row), date);
-    const qint64 id = AddPdtChange({pdtCode, styleString, count, price, date, operatorId, rem});
-    SetStyleStringMap(styleString, styleStringName);
+    WriteGoodsRows(goods, pdtCode, warehouseId, newCount, newCost);
+    AddMonthCostByDate(newCount * newCost - goods.OldValue, date);
+    const qint64 id = AddPdtChange({pdtCode, goods.Key, count, price, date, operatorId, rem});
+    SetStyleStringMap(goods.Key, styleStringName);
     tx.Commit();
     return id;
 }
@@ -671,31 +879,36 @@ qint64 PdtStockDao::PdtTransfer(const QString& pdtCode, const QString& styleStri
     CheckProduct(pdtCode);
     CheckWarehouse(fromWarehouseId);
     CheckWarehouse(toWarehouseId);
-    const std::optional<PdtCountInfo> source = GetPdtCountRow(pdtCode, styleString, fromWarehouseId);
-    if (!source)
+    StockKeyForm form(Connection);
+    if (IsOpenKey(Text(styleString)))
+        form.Normalize(pdtCode, Text(styleString)); // refused, with the reason
+    const GoodsRows sourceRows = FindGoodsRows(nullptr, pdtCode, styleString, fromWarehouseId);
+    if (!sourceRows.Row)
         throw StockError(QStringLiteral("调出仓库中没有该商品的库存记录,不能调拨!"));
-    const std::optional<PdtCountInfo> target = GetPdtCountRow(pdtCode, styleString, toWarehouseId);
-    const double sc = source->PdtCount;
-    const double sp = source->PdtPrice;
-    const double tc = target ? target->PdtCount : 0.0;
-    const double tp = target ? target->PdtPrice : 0.0;
+    GoodsRows source = FindGoodsRows(&form, pdtCode, styleString, fromWarehouseId);
+    // The goods go into the target under the key they leave with, when it is the one form.
+    const GoodsRows target = FindGoodsRows(&form, pdtCode, source.Key, toWarehouseId);
+    const double sc = source.Row->PdtCount;
+    const double sp = source.Row->PdtPrice;
+    const double tc = target.Row ? target.Row->PdtCount : 0.0;
+    const double tp = target.Row ? target.Row->PdtPrice : 0.0;
     const double targetCount = Snap(tc + count);
-    const double targetCost = target ? WeightedAverage(tc, tp, count, sp, 0) : sp;
+    const double targetCost = target.Row ? WeightedAverage(tc, tp, count, sp, 0) : sp;
     const double sourceCount = Snap(sc - count);
-    WriteRow(target, pdtCode, styleString, toWarehouseId, targetCount, targetCost);
-    WriteRow(source, pdtCode, styleString, fromWarehouseId, sourceCount, sp);
+    WriteGoodsRows(target, pdtCode, toWarehouseId, targetCount, targetCost);
+    WriteGoodsRows(source, pdtCode, fromWarehouseId, sourceCount, sp);
 
     // An allocation moves value between rows and leaves the total as it was, except when
     // the target lands exactly on 0 from a different cost: the average rule then empties
     // the row's value, and the month's value follows the stock.
-    const double before = RowValue(source) + RowValue(target);
+    const double before = source.OldValue + target.OldValue;
     const double after = sourceCount * sp + targetCount * targetCost;
-    const double scale = std::abs(RowValue(source)) + std::abs(RowValue(target)) + std::abs(count * sp) + 1.0;
+    const double scale = std::abs(source.OldValue) + std::abs(target.OldValue) + std::abs(count * sp) + 1.0;
     if (std::abs(after - before) > 1e-9 * scale)
         AddMonthCostByDate(after - before, date);
 
     const qint64 id = AddPdtTransfer(
-        {pdtCode, styleString, count, sp, QDateTime(date, QTime(0, 0)), fromWarehouseId, toWarehouseId, operatorId, rem});
+        {pdtCode, source.Key, count, sp, QDateTime(date, QTime(0, 0)), fromWarehouseId, toWarehouseId, operatorId, rem});
     tx.Commit();
     return id;
 }
@@ -888,13 +1101,14 @@ qint64 PdtStockDao::PdtBuyIn(const QString& pdtCode, const QString& styleString,
     CheckSupplier(supplierId);
     Transaction tx;
     CheckProduct(pdtCode);
-    AddMonthCostByDate(MoveRow(pdtCode, styleString, -1, count, price, extraCost).ValueChange, date);
+    const RowMove m = MoveRow(pdtCode, styleString, -1, count, price, extraCost);
+    AddMonthCostByDate(m.ValueChange, date);
     const double payable = count * price + extraCost - paid;
     if (!IsZero(payable))
         AddShouldIncomeAmount(date.year(), date.month(), -1, supplierId, -payable, SIT_Purchase);
-    const qint64 id = AddPdtIncRecord({date, pdtCode, styleString, count, price, extraCost, paid, supplierId,
+    const qint64 id = AddPdtIncRecord({date, pdtCode, m.Key, count, price, extraCost, paid, supplierId,
                                        operatorId, rem});
-    SetStyleStringMap(styleString, styleStringName);
+    SetStyleStringMap(m.Key, styleStringName);
     tx.Commit();
     return id;
 }
@@ -916,7 +1130,7 @@ qint64 PdtStockDao::PdtBuyReturn(const QString& pdtCode, const QString& styleStr
     if (!IsZero(receivable))
         AddShouldIncomeAmount(date.year(), date.month(), -1, supplierId, receivable, SIT_SupplierReturn);
     const double profit = (price - p) * count - extraCost;
-    const qint64 id = AddSupplierPdtReturn({date, pdtCode, styleString, count, price, extraCost, profit, received,
+    const qint64 id = AddSupplierPdtReturn({date, pdtCode, m.Key, count, price, extraCost, profit, received,
                                             supplierId, operatorId, rem});
     tx.Commit();
     return id;
@@ -939,9 +1153,9 @@ qint64 PdtStockDao::PdtSellOut(const QString& pdtCode, const QString& styleStrin
     if (!IsZero(receivable))
         AddShouldIncomeAmount(date.year(), date.month(), clientId, -1, receivable, SIT_Sale);
     const double profit = (price - p) * count - extraCost;
-    const qint64 id = AddPdtDecRecord({pdtCode, styleString, count, price, profit, extraCost, received, date,
+    const qint64 id = AddPdtDecRecord({pdtCode, m.Key, count, price, profit, extraCost, received, date,
                                        salespersonId, clientId, clientFromType, rem});
-    SetStyleStringMap(styleString, styleStringName);
+    SetStyleStringMap(m.Key, styleStringName);
     tx.Commit();
     return id;
 }
@@ -962,7 +1176,7 @@ qint64 PdtStockDao::PdtSellReturn(const QString& pdtCode, const QString& styleSt
     if (!IsZero(payable))
         AddShouldIncomeAmount(date.year(), date.month(), clientId, -1, -payable, SIT_ClientReturn);
     const double profit = (p - price) * count - extraCost;
-    const qint64 id = AddClientPdtReturn({pdtCode, styleString, count, price, profit, extraCost, paidBack, date,
+    const qint64 id = AddClientPdtReturn({pdtCode, m.Key, count, price, profit, extraCost, paidBack, date,
                                           salespersonId, clientId, clientFromType, rem});
     tx.Commit();
     return id;

@@ -3,6 +3,8 @@
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
 #include "core/PagedSql.h"
+#include "products/StockError.h"
+#include "products/StockKey.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -11,14 +13,6 @@
 #include <optional>
 #include <stdexcept>
 
-// A stock booking refused because of its input (unknown product, empty code, a count
-// that is negative or not a number, an allocation without stock in the source
-// warehouse, ...). The message is meant for the user. Nothing was written.
-class StockError : public AppError {
-public:
-    explicit StockError(const QString& message);
-    const QString& Message() const { return UserText(); }
-};
 
 // One stock row (table PdtCount): the quantity on hand of a product code, style string
 // and warehouse, at its weighted-average unit cost. WarehouseId -1 is the product's row
@@ -133,6 +127,16 @@ enum ShouldIncomeTypes { SIT_ClientReturn = 39, SIT_Purchase = 40, SIT_Sale = 42
 // Every booking runs in one Transaction (a savepoint when the caller already holds one):
 // all its writes happen or none. Database failures throw DbError; refused input throws
 // StockError before anything is written. Counts may fall below 0.
+//
+// Style keys (products/StockKey.h): a key finds the rows of its product and warehouse
+// whose stored key names the same goods (the same pairs, in whatever order and spelling
+// they were stored before keys had one form); several such rows read as one (their
+// counts added, the cost of their value) and are written as one: the others are folded
+// into it, and it takes the key's one form when the product's groups still give it one.
+// A row to be created takes the key through StockKeyForm::Normalize (another order of
+// the pairs is brought to the one form, anything else refused with StyleKeyError). A
+// key with a value left open ('%' or '_') is always refused. Records and display names
+// are written under the key of the row that moved.
 class PdtStockDao : public BaseDao {
 public:
     // AddMonthCost with this amount recomputes the month from the stock rows.
@@ -145,11 +149,17 @@ public:
     static double WeightedAverage(double q1, double c1, double q2, double c2, double extra);
 
     // ---- Stock rows ------------------------------------------------------------------
-    // Count and unit cost of the row of the key; both 0 (and false) when there is none.
+    // Count and unit cost of the goods of the key; both 0 (and false) when no row holds them.
     bool GetPdtCountAndCost(const QString& pdtCode, const QString& styleString, int warehouseId,
                             double& count, double& cost);
+    // The row of the goods the key names (see above: rows stored under another spelling
+    // of the same pairs are read with it, as one row with the first one's Id and key).
+    // Reads only: a key that names no row gives none, whatever its form.
     std::optional<PdtCountInfo> GetPdtCountRow(const QString& pdtCode, const QString& styleString,
                                                int warehouseId);
+    // The quantity of each (product code, style key) in the warehouse, read as
+    // GetPdtCountRow reads it, in one statement per few hundred keys; 0 without a row.
+    QList<double> GetGoodsCounts(const QList<std::pair<QString, QString>>& goods, int warehouseId);
     std::optional<PdtCountInfo> GetPdtCountById(qint64 id);
     // Inserts or updates the row of the key with that count and unit cost.
     void SetWarehousePdtCount(const QString& pdtCode, const QString& styleString, double count,
@@ -159,8 +169,10 @@ public:
     // Stores the display name of a style string; a style string "0" or "" and an empty
     // name are ignored.
     void SetStyleStringMap(const QString& styleString, const QString& styleStringName);
-    // Stock-list edit of one row (its warehouse stays). A key that another row already
-    // has is refused. Recomputes the current month's value; stores the display name.
+    // Stock-list edit of one row (its warehouse stays). A changed key (or product) is
+    // taken in its one form; one that names the goods of another row of the warehouse is
+    // refused; the row's own key, kept as it is, is always accepted. Recomputes the
+    // current month's value; stores the display name.
     void UpdatePdtCount(qint64 id, const QString& pdtCode, const QString& styleString,
                         const QString& styleStringName, double count, double cost);
     // Removes one row and recomputes the current month's value.
@@ -171,13 +183,6 @@ public:
     // product may then not be removed nor its code change, or the rows would lose their
     // product.
     bool PdtCodeHasRecords(const QString& pdtCode);
-
-    // The style string of a stock row is a whole key: no value left open ('%' or '_', as
-    // a picker without a chosen value gives) and, for a row to be created (`newRow`), a
-    // value id for every style group the product is bound to. Refused with StockError
-    // naming the product (and the group). A row that exists already may be written under
-    // its key even when the product's groups changed since (returns of earlier orders).
-    void CheckStyleKey(const QString& pdtCode, const QString& styleString, bool newRow);
 
     // ---- Monthly stock value (PdtCost) -----------------------------------------------
     // Adds the amount to the month's value; a month without a row, or the amount
@@ -316,16 +321,32 @@ public:
 private:
     void CheckProduct(const QString& pdtCode);
     void CheckWarehouse(int warehouseId);
-    void WriteRow(const std::optional<PdtCountInfo>& row, const QString& pdtCode, const QString& styleString,
-                  int warehouseId, double count, double cost);
+    // The stock rows of one product and warehouse that hold the goods a key names.
+    struct GoodsRows {
+        std::optional<PdtCountInfo> Row; // the row written (read as one with the folded rows); none: a new row
+        QList<qint64> Folded;            // further rows of the same goods, folded into Row when it is written
+        QStringList FoldedKeys;          // their stored keys
+        QString Key;                     // the key the goods are written under
+        double OldValue = 0;             // the value of all these rows
+    };
+    // With `form` (a write) the key is checked and `Key` set: the one form for a new row
+    // (or refused), the one form or the stored key for rows that exist. Without it only
+    // the rows are read.
+    GoodsRows FindGoodsRows(StockKeyForm* form, const QString& pdtCode, const QString& styleString, int warehouseId);
+    // Writes the goods with that count and unit cost: the folded rows go, the row takes
+    // the key (its display name kept), or a row is inserted.
+    void WriteGoodsRows(const GoodsRows& goods, const QString& pdtCode, int warehouseId, double count, double cost);
+    // Gives `key` the display name of the first of `from` that has one, unless it has one.
+    void KeepStyleName(const QString& key, const QStringList& from);
     qint64 FindKeyConflict(const QString& pdtCode, const QString& styleString, int warehouseId, qint64 exceptId);
-    // Moves the stock row of a key by `delta` (inside the caller's transaction). With
+    // Moves the goods of a key by `delta` (inside the caller's transaction). With
     // `unitCost` the row's cost becomes the weighted average of what it holds and `delta`
     // at that cost plus `extra`; without it the cost stays. Returns the row's cost before
-    // the move and the change of the row's value.
+    // the move, the change of the goods' value and the key they are stored under.
     struct RowMove {
         double OldCost = 0;
         double ValueChange = 0;
+        QString Key;
     };
     RowMove MoveRow(const QString& pdtCode, const QString& styleString, int warehouseId, double delta,
                     std::optional<double> unitCost = std::nullopt, double extra = 0);

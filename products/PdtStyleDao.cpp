@@ -221,3 +221,8 @@ DeleteOutcome PdtStyleDao::DeleteStyleGroup(int id)
     tx.Commit();
     return DeleteOutcome::Deleted;
 }
+
+QString PdtStyleDao::NormalizeStockKey(const QString& pdtCode, const QString& styleString)
+{
+    return StockKeyForm(Connection).Normalize(pdtCode, styleString);
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/BaseDao.h"
 #include "products/PdtDefineInfo.h"
+#include "products/StockKey.h"
 #include "products/StyleInfo.h"
 
 #include <QList>
@@ -51,6 +52,18 @@ public:
     int FindStyleIdByName(const QString& name);
     // The code of a product bound to group `id`, or "0" when none is.
     QString FirstPdtUsingStyle(int id);
+
+    // --- stock keys
+    // The style key of a stock row or order line of product `pdtCode` in its one form:
+    // one existing value of each group the product is bound to, in the product's group
+    // order (as BuildStyleIdValueString builds it from GetStyles(pdtCode) and the value
+    // ids), the empty key for a product without style groups. The same pairs in another
+    // order ("5:40,3:12") are brought to that form ("3:12,5:40"); anything else throws
+    // StyleKeyError (a StockError) whose Chinese message names the product and what is
+    // wrong, and whose members name the fault, the group and the value. A code that
+    // names no product or a category throws StockError. See products/StockKey.h; a
+    // caller with many lines keeps one StockKeyForm for them instead.
+    QString NormalizeStockKey(const QString& pdtCode, const QString& styleString);
 
     // --- values
     // The values of group `styleId` (-1: of every group), ordered by name; no value when

@@ -1,5 +1,7 @@
 #include "sales/OrderDao.h"
 
+#include "products/StockKey.h"
+
 #include "core/DbError.h"
 #include "core/PreparedStatements.h"
 #include "core/Transaction.h"
@@ -495,14 +497,34 @@ void OrderDao::InsertBuyLines(QList<BuyOrderItemInfo>& items)
     }
 }
 
+QString OrderDao::LineStyleKey(bool sales, int itemId, const QString& pdtCode, const QString& styleString)
+{
+    const QString key = K(styleString);
+    if (itemId > 0) {
+        // A line rewritten with the product and key it has keeps its key as stored.
+        CachedQuery q(Connection,
+                      sales ? QStringLiteral("SELECT PdtCode, PdtStyleString FROM SellOrderItem WHERE Id=?")
+                            : QStringLiteral("SELECT PdtCode, PdtStyleString FROM BuyOrderItem WHERE Id=?"),
+                      {itemId});
+        if (q.next() && q.value(0).toString().compare(pdtCode, Qt::CaseInsensitive) == 0
+            && q.value(1).toString() == key)
+            return key;
+    }
+    StockKeyForm form(Connection);
+    // A code that names no product is left to the order's own product check.
+    return form.IsProduct(pdtCode) ? form.Normalize(pdtCode, key) : key;
+}
+
 int OrderDao::AddSellOrderItem(SellOrderItemInfo& item)
 {
     Transaction tx;
     GuardLineWrite(true, item.OrderId);
     QList<SellOrderItemInfo> one{item};
+    one[0].PdtStyleString = LineStyleKey(true, 0, item.PdtCode, item.PdtStyleString);
     InsertSellLines(one);
     tx.Commit();
     item.Id = one[0].Id;
+    item.PdtStyleString = one[0].PdtStyleString;
     return item.Id;
 }
 
@@ -511,9 +533,11 @@ int OrderDao::AddBuyOrderItem(BuyOrderItemInfo& item)
     Transaction tx;
     GuardLineWrite(false, item.OrderId);
     QList<BuyOrderItemInfo> one{item};
+    one[0].PdtStyleString = LineStyleKey(false, 0, item.PdtCode, item.PdtStyleString);
     InsertBuyLines(one);
     tx.Commit();
     item.Id = one[0].Id;
+    item.PdtStyleString = one[0].PdtStyleString;
     return item.Id;
 }
 
@@ -625,7 +649,9 @@ int OrderDao::UpdateSellOrderItem(const SellOrderItemInfo& item)
     if (owner && *owner != K(item.OrderId))
         GuardLineWrite(true, *owner);
     GuardLineWrite(true, item.OrderId);
-    QVariantList values = SellItemValues(item);
+    SellOrderItemInfo line = item;
+    line.PdtStyleString = LineStyleKey(true, item.Id, item.PdtCode, item.PdtStyleString);
+    QVariantList values = SellItemValues(line);
     values << item.Id;
     static const QString sql = QStringLiteral("UPDATE SellOrderItem SET %1=? WHERE Id=?")
                                    .arg(SellItemColumns().join(QStringLiteral("=?, ")));
@@ -641,7 +667,9 @@ int OrderDao::UpdateBuyOrderItem(const BuyOrderItemInfo& item)
     if (owner && *owner != K(item.OrderId))
         GuardLineWrite(false, *owner);
     GuardLineWrite(false, item.OrderId);
-    QVariantList values = BuyItemValues(item);
+    BuyOrderItemInfo line = item;
+    line.PdtStyleString = LineStyleKey(false, item.Id, item.PdtCode, item.PdtStyleString);
+    QVariantList values = BuyItemValues(line);
     values << item.Id;
     static const QString sql = QStringLiteral("UPDATE BuyOrderItem SET %1=? WHERE Id=?")
                                    .arg(BuyItemColumns().join(QStringLiteral("=?, ")));

@@ -60,6 +60,13 @@ public:
     // Insert one line; set and return its Id. Refused while the goods of the order with the
     // line's number are out (sales) or in (purchases): change those through SaveSellOrder,
     // SaveBuyOrder or ChangeDeliveredSellOrder.
+    //
+    // Style keys: every write of lines stores each line's PdtStyleString in its one form
+    // (products/StockKey.h): the same pairs in another order are brought to it (and the
+    // record given back with it), anything else is refused with StyleKeyError (a
+    // StockError) naming the product and what is wrong. A line that keeps the product and
+    // key it is stored with (a line of the stored order, a line rewritten by its Id) keeps
+    // its key as it is; a line whose code names no product is not checked here.
     int AddSellOrderItem(SellOrderItemInfo& item);
     int AddBuyOrderItem(BuyOrderItemInfo& item);
     // Rewrite the order row with the record's Id. The marketplace columns RemarkState and
@@ -292,4 +299,7 @@ private:
     void GuardLineWrite(bool sales, const QString& orderId);
     // The number of the order the stored line belongs to; nullopt without such a line.
     std::optional<QString> LineOrderId(bool sales, int itemId);
+    // The key a line write stores (see the style keys above); `itemId` > 0: the line
+    // rewritten, whose stored product and key stay accepted.
+    QString LineStyleKey(bool sales, int itemId, const QString& pdtCode, const QString& styleString);
 };

@@ -17,8 +17,10 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -39,13 +41,14 @@ bool SameNumber(double a, double b) { return std::abs(a - b) <= kQtyEpsilon * st
 // Product codes compare without regard to ASCII case, as the code columns do.
 bool SameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The same goods, line by line: product, style and quantity (purchases: and price).
+// The same goods, line by line: product, style (keys naming the same pairs) and quantity
+// (purchases: and price).
 template <class Line> bool SameGoods(const QList<Line>& a, const QList<Line>& b, bool withPrice)
 {
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i) {
-        if (!SameCode(a[i].PdtCode, b[i].PdtCode) || K(a[i].PdtStyleString) != K(b[i].PdtStyleString)
+        if (!SameCode(a[i].PdtCode, b[i].PdtCode) || !StockKeyForm::SameGoods(K(a[i].PdtStyleString), K(b[i].PdtStyleString))
             || !SameNumber(a[i].ItemCount, b[i].ItemCount) || (withPrice && !SameNumber(a[i].ItemPrice, b[i].ItemPrice)))
             return false;
     }
@@ -143,6 +146,34 @@ void RefuseGoneProducts(const QSqlDatabase& db, const QList<Line>& lines, const 
                           .arg(gone.join(QStringLiteral("、"))));
 }
 
+// The style keys of lines to be stored, in their one form (StockKeyForm::Normalize); a
+// key that cannot be brought to it is refused. A line that names the product and key of
+// one of `kept` (the order's stored lines) keeps its key as stored, so an order saved
+// before keys had one form, or before its product's groups changed, can still be saved.
+// A line whose code names no product is left to the order's own product check.
+template <class Line> void NormalizeLineKeys(const QSqlDatabase& db, QList<Line>& lines, const QList<Line>* kept)
+{
+    const auto storedAs = [](const Line& l) { return K(l.PdtCode).toLower() + QChar(0) + K(l.PdtStyleString); };
+    QSet<QString> stored;
+    if (kept)
+        for (const Line& l : *kept)
+            stored.insert(storedAs(l));
+    StockKeyForm form(db);
+    for (Line& l : lines) {
+        if (stored.contains(storedAs(l)) || !form.IsProduct(l.PdtCode))
+            continue;
+        l.PdtStyleString = form.Normalize(l.PdtCode, K(l.PdtStyleString));
+    }
+}
+
+// The goods a line names, for adding up the quantities of an order: the product (codes
+// compare without regard to case) and the pairs its key names.
+QString GoodsOfLine(const QString& code, const QString& key)
+{
+    const std::optional<QString> goods = StockKeyForm::GoodsKey(key);
+    return K(code).toLower() + QChar(0) + (goods ? QLatin1Char('G') + *goods : QLatin1Char('T') + key);
+}
+
 } // namespace
 
 // ---- Loading the stored order -------------------------------------------------------
@@ -194,45 +225,26 @@ void OrderDao::ApplySellStateIncome(SellOrderInfo& o, int state)
 
 bool OrderDao::CheckSellOrderStock(const SellOrderInfo& order)
 {
-    // The whole quantity of each product and style, against the order's own warehouse.
+    // The whole quantity of each product and style, against the order's own warehouse;
+    // keys naming the same pairs are the same goods.
     QList<std::pair<QString, QString>> keys;
-    QHash<QString, double> need;
+    QList<double> need;
+    QHash<QString, qsizetype> at;
     for (const SellOrderItemInfo& line : order.Items) {
-        const QString k = line.PdtCode + QChar(0) + line.PdtStyleString;
-        if (!need.contains(k))
-            keys << std::make_pair(line.PdtCode, line.PdtStyleString);
-        need[k] += line.ItemCount;
+        auto it = at.find(GoodsOfLine(line.PdtCode, K(line.PdtStyleString)));
+        if (it == at.end()) {
+            it = at.insert(GoodsOfLine(line.PdtCode, K(line.PdtStyleString)), keys.size());
+            keys << std::make_pair(K(line.PdtCode), K(line.PdtStyleString));
+            need << 0.0;
+        }
+        need[*it] += line.ItemCount;
     }
     if (keys.isEmpty())
         return true;
-
-    // One query for the whole order (in chunks only for very large orders).
-    constexpr int kChunk = 4000;
-    for (int start = 0; start < keys.size(); start += kChunk) {
-        const int end = std::min<int>(keys.size(), start + kChunk);
-        QVariantList params;
-        for (int i = start; i < end; ++i)
-            params << (keys[i].first.isNull() ? QStringLiteral("") : keys[i].first)
-                   << (keys[i].second.isNull() ? QStringLiteral("") : keys[i].second);
-        params << order.WarehouseId;
-        const QString sql = QStringLiteral("WITH Need(PdtCode, PdtStyleString) AS (VALUES ") + MarkRows(end - start, 2)
-            + QStringLiteral(") SELECT n.PdtCode, n.PdtStyleString, "
-                             "COALESCE((SELECT p.PdtCount FROM PdtCount p WHERE p.PdtCode = n.PdtCode "
-                             "AND p.PdtStyleString = n.PdtStyleString AND p.WarehouseId = ? "
-                             "ORDER BY p.Id LIMIT 1), 0) FROM Need n");
-        CachedQuery q(Connection, sql, params);
-        int seen = 0;
-        bool enough = true;
-        while (q.next()) {
-            ++seen;
-            const QString k = q.value(0).toString() + QChar(0) + q.value(1).toString();
-            const double have = q.value(2).toDouble();
-            if (need.value(k) > have + kQtyEpsilon)
-                enough = false;
-        }
-        if (!enough || seen != end - start)
+    const QList<double> have = PdtStockDao().GetGoodsCounts(keys, order.WarehouseId);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (need[i] > have[i] + kQtyEpsilon)
             return false;
-    }
     return true;
 }
 
@@ -398,6 +410,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
         if (Scalar(QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
         RefuseGoneProducts(Connection, fresh.Items, static_cast<const QList<SellOrderItemInfo>*>(nullptr));
+        NormalizeLineKeys(Connection, fresh.Items, static_cast<const QList<SellOrderItemInfo>*>(nullptr));
         fresh.OrderCost = 0;
         fresh.OrderProfit = 0;
         if (!StoreSellOrder(nullptr, fresh, targetState, WriteKind::Save))
@@ -409,6 +422,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
         RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
+        NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
         fresh.RemarkState = stored.RemarkState;
         fresh.DetailUrl = stored.DetailUrl;
         fresh.OrderCost = stored.OrderCost;
@@ -483,6 +497,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     fresh.RowVersion = stored.RowVersion;
     PrepareLines(fresh.Items, fresh.OrderId);
     RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
+    NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
     if (!StoreSellOrder(&stored, fresh, stored.SellState, WriteKind::Save))
         return false; // rolled back: stock, month value, row and lines as before
     tx.Commit();
@@ -656,6 +671,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
         if (Scalar(QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?"), {K(order.OrderId)}).isValid())
             throw DbError(QStringLiteral("订单\"%1\"已经存在，不能重复保存。").arg(order.OrderId));
         RefuseGoneProducts(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
+        NormalizeLineKeys(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
         StoreBuyOrder(nullptr, fresh, targetState, WriteKind::Save);
     } else {
         const BuyOrderInfo stored = LoadBuyOrderForMove(order);
@@ -664,6 +680,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
         if (K(order.OrderId) != stored.OrderId)
             throw DbError(QStringLiteral("保存订单不能更改订单编号。"));
         RefuseGoneProducts(Connection, fresh.Items, &stored.Items);
+        NormalizeLineKeys(Connection, fresh.Items, &stored.Items);
         StoreBuyOrder(&stored, fresh, targetState, WriteKind::Save);
     }
     tx.Commit();

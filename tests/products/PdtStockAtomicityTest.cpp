@@ -94,19 +94,19 @@ TEST_F(StockTest, FailedMoveInsideCallersTransactionUndoesOnlyItself)
     dao.SetWarehousePdtCount(A, S, 10, 2.5, 1);
     BaseDao base;
     base.ExecSql(QStringLiteral("CREATE TEMP TRIGGER injected_failure BEFORE INSERT ON PdtStyleStringMap"
-                                " WHEN new.PdtStyleString='9:9' BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
+                                " WHEN new.PdtStyleString='1:4,2:8' BEGIN SELECT RAISE(ABORT, 'injected failure'); END"));
     {
         Transaction order;
         TestSellLine first{A, S, QStringLiteral("红色,XL"), 6.0, 4};
         const double v = dao.SellItemOut(first, 1);
-        TestSellLine second{A, QStringLiteral("9:9"), QStringLiteral("坏"), 6.0, 2};
+        TestSellLine second{A, QStringLiteral("1:4,2:8"), QStringLiteral("坏"), 6.0, 2};
         EXPECT_THROW(dao.SellItemOut(second, 1), DbError);
-        EXPECT_FALSE(dao.GetPdtCountRow(A, QStringLiteral("9:9"), 1).has_value());
+        EXPECT_FALSE(dao.GetPdtCountRow(A, QStringLiteral("1:4,2:8"), 1).has_value());
         dao.AddMonthCostByDate(v, QDateTime::currentDateTime());
         order.Commit();
     }
     EXPECT_DOUBLE_EQ(dao.GetPdtCountRow(A, S, 1)->PdtCount, 6.0);
-    EXPECT_FALSE(dao.GetPdtCountRow(A, QStringLiteral("9:9"), 1).has_value());
+    EXPECT_FALSE(dao.GetPdtCountRow(A, QStringLiteral("1:4,2:8"), 1).has_value());
     EXPECT_DOUBLE_EQ(MonthCost(), 15.0);
 
     // An order that gives up rolls back every move it made.

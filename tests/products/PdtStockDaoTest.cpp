@@ -304,16 +304,16 @@ TEST_F(StockTest, StockListEditAndDelete)
 {
     PdtStockDao dao;
     dao.SetWarehousePdtCount(A, S, 10, 2.5, 2);
-    dao.SetWarehousePdtCount(A, QStringLiteral("1:4"), 5, 2.0, 2);
+    dao.SetWarehousePdtCount(A, QStringLiteral("1:4,2:7"), 5, 2.0, 2);
     dao.SetStyleStringMap(S, QStringLiteral("红色,XL"));
     const qint64 id = dao.GetPdtCountRow(A, S, 2)->Id;
-    const qint64 other = dao.GetPdtCountRow(A, QStringLiteral("1:4"), 2)->Id;
+    const qint64 other = dao.GetPdtCountRow(A, QStringLiteral("1:4,2:7"), 2)->Id;
 
     // Changing the style keeps the warehouse; the old style's name stays in the map.
-    dao.UpdatePdtCount(id, A, QStringLiteral("1:5"), QStringLiteral("蓝色"), 8, 3.0);
+    dao.UpdatePdtCount(id, A, QStringLiteral("1:5,2:7"), QStringLiteral("蓝色"), 8, 3.0);
     const auto row = dao.GetPdtCountById(id);
     EXPECT_EQ(row->WarehouseId, 2);
-    EXPECT_EQ(row->PdtStyleString, QStringLiteral("1:5"));
+    EXPECT_EQ(row->PdtStyleString, QStringLiteral("1:5,2:7"));
     EXPECT_DOUBLE_EQ(row->PdtCount, 8.0);
     EXPECT_DOUBLE_EQ(MonthCost(), 34.0);
     EXPECT_EQ(Rows(QStringLiteral("PdtStyleStringMap")), 2);
@@ -321,14 +321,16 @@ TEST_F(StockTest, StockListEditAndDelete)
     // Moving a row onto the key of another row is refused and changes nothing.
     const QStringList before = Snapshot();
     try {
-        dao.UpdatePdtCount(id, A, QStringLiteral("1:4"), QStringLiteral("绿色"), 1, 1);
+        dao.UpdatePdtCount(id, A, QStringLiteral("1:4,2:7"), QStringLiteral("绿色"), 1, 1);
         FAIL() << "duplicate key accepted";
     } catch (const StockError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("已有相同商品和规格")));
     }
     EXPECT_EQ(Snapshot(), before);
     // The key is case-insensitive for product codes, as the database compares them.
-    EXPECT_THROW(dao.UpdatePdtCount(id, QStringLiteral("a1"), QStringLiteral("1:4"), QString(), 1, 1), StockError);
+    EXPECT_THROW(dao.UpdatePdtCount(id, QStringLiteral("a1"), QStringLiteral("1:4,2:7"), QString(), 1, 1), StockError);
+    // So is another spelling of the other row's pairs.
+    EXPECT_THROW(dao.UpdatePdtCount(id, A, QStringLiteral("2:7,1:4"), QString(), 1, 1), StockError);
     EXPECT_THROW(dao.UpdatePdtCount(9999, A, S, QString(), 1, 1), StockError);
     EXPECT_EQ(Snapshot(), before);
 
@@ -565,10 +567,8 @@ TEST_F(StockTest, BadInputIsRefusedAndLosesNothing)
 TEST_F(StockTest, IncompleteStyleKeysAreRefused)
 {
     BaseDao db;
-    db.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色'), (2, '尺码')"));
-    db.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (5, 1, '红色'), (7, 2, 'XL')"));
     AddProduct(QStringLiteral("D4"), QStringLiteral("外套"));
-    db.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('D4', 1), ('D4', 2)"));
+    BindStyles(QStringLiteral("D4"), {1, 2});
     const QString D = QStringLiteral("D4");
     // Stock from before the groups were bound, and a row left by the fault (value open).
     db.ExecSql(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "

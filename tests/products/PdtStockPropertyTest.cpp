@@ -17,7 +17,12 @@ TEST_F(StockTest, RandomBookingsKeepTheMonthValueWithTheStock)
     base.ExecSql(QStringLiteral("PRAGMA synchronous=OFF")); // durability is not what is tested here
     AddProduct(QStringLiteral("D3"), QStringLiteral("帽子"));
     const QStringList codes = {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("D3")};
-    const QStringList styles = {QString(), QStringLiteral("1:1"), QStringLiteral("1:2,2:1")};
+    // The keys of each product (D3 has no style groups); "2:8,1:4" is another order of a
+    // key's pairs, booked on the same rows as "1:4,2:8".
+    const QList<QStringList> stylesOf = {
+        {QStringLiteral("1:3,2:7"), QStringLiteral("1:4,2:8"), QStringLiteral("2:8,1:4")},
+        {QStringLiteral("1:3,2:7"), QStringLiteral("1:5,2:7")},
+        {QString()}};
     const QList<int> warehouses = {1, 2, 3};
     const QStringList records = {QStringLiteral("PdtLoss"),      QStringLiteral("PdtChange"),
                                  QStringLiteral("PdtTransfer"),  QStringLiteral("PdtIncRecord"),
@@ -45,8 +50,9 @@ TEST_F(StockTest, RandomBookingsKeepTheMonthValueWithTheStock)
     const int steps = 3000;
     int refused = 0, booked = 0, landedOnZero = 0;
     for (int step = 0; step < steps; ++step) {
-        const QString code = codes[pick(codes.size())];
-        const QString style = styles[pick(styles.size())];
+        const int product = pick(codes.size());
+        const QString code = codes[product];
+        const QString style = stylesOf[product][pick(stylesOf[product].size())];
         const int wh = warehouses[pick(warehouses.size())];
         const double n = count();
         const double p = price();
@@ -166,6 +172,8 @@ TEST_F(StockTest, RandomBookingsKeepTheMonthValueWithTheStock)
     EXPECT_GT(landedOnZero, 0);
     EXPECT_GT(Rows(QStringLiteral("PdtCount")), 20);
     EXPECT_GT(Value(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE PdtCount<0")).toInt(), 0);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE PdtStyleString = '2:8,1:4'")).toInt(), 0)
+        << "stock of one goods under two keys";
 }
 
 } // namespace

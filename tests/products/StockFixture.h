@@ -11,7 +11,9 @@
 #include <cmath>
 
 // Products, warehouses and helpers shared by the stock tests. Products "A1" and "B2" and
-// the category "C0" exist; warehouses 1 (shipped), 2 and 3.
+// the category "C0" exist; warehouses 1 (shipped), 2 and 3. A1 and B2 are bound to the
+// style groups 颜色 (1: 红色 3, 蓝色 4, 绿色 5) and 尺码 (2: XL 7, L 8), so their stock
+// keys read "1:3,2:7".
 class StockTest : public DbTest {
 protected:
     void SetUp() override
@@ -22,6 +24,20 @@ protected:
         AddProduct(QStringLiteral("B2"), QStringLiteral("裤子"));
         AddWarehouse(2, QStringLiteral("二号仓"));
         AddWarehouse(3, QStringLiteral("三号仓"));
+        BaseDao db;
+        db.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色'), (2, '尺码')"));
+        db.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES "
+                                  "(3, 1, '红色'), (4, 1, '蓝色'), (5, 1, '绿色'), (7, 2, 'XL'), (8, 2, 'L')"));
+        BindStyles(QStringLiteral("A1"), {1, 2});
+        BindStyles(QStringLiteral("B2"), {1, 2});
+    }
+
+    // Binds the product to the style groups.
+    static void BindStyles(const QString& code, const QList<int>& groups)
+    {
+        BaseDao dao;
+        for (int g : groups)
+            dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, ?)"), {code, g});
     }
 
     static void AddProduct(const QString& code, const QString& name, bool category = false)

@@ -241,6 +241,10 @@ TEST_F(OrderDaoTest, LinesReadInNumberOrderAndDeletingOneClosesTheGap)
 
 TEST_F(OrderDaoTest, LineUpdateRewritesEveryColumn)
 {
+    BaseDao db;
+    db.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+    db.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (2, 1, '红')"));
+    db.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('A', 1), ('B', 1)"));
     OrderDao dao;
     SellOrderItemInfo i;
     i.OrderId = QStringLiteral("XS-U");

@@ -30,15 +30,20 @@ protected:
     {
         OrderTest::SetUp();
         warehouses = {1, AddWarehouse(QStringLiteral("二号仓"))};
+        // Every product comes in the two values of one style group.
+        BaseDao db;
+        db.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, '颜色')"));
+        db.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (1, 1, '红色'), (2, 1, '蓝色')"));
         for (int i = 0; i < 4; ++i) {
             products << QStringLiteral("P%1").arg(i);
             AddProduct(products.last());
+            db.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, 1)"), {products.last()});
         }
     }
 
     QList<int> warehouses;
     QStringList products;
-    const QStringList styles = {QStringLiteral(""), QStringLiteral("1:1")};
+    const QStringList styles = {QStringLiteral("1:1"), QStringLiteral("1:2")};
 
     template <class Line>
     QList<Line> RandomLines(std::mt19937& rng, const QString& orderId, double maxCount, double maxPrice)

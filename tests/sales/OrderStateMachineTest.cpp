@@ -155,11 +155,13 @@ TEST_F(StateMachineTest, StockCheckCountsTheOrdersOwnWarehouseWithTheWholeQuanti
         {"no stock row anywhere", -1, -1, {1}, false},
         {"no lines", -1, -1, {}, true},
     };
+    AddStyleGroup(1, QStringLiteral("颜色"), {{2, QStringLiteral("红色")}});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString code = QStringLiteral("K%1").arg(++n);
         AddProduct(code);
+        BindStyles(code, {1});
         if (c.own >= 0)
             SetStock(code, QStringLiteral("1:2"), 1, c.own, 5);
         if (c.other >= 0)
@@ -253,6 +255,8 @@ TEST_F(StateMachineTest, TakeOutUsesTheAverageCostAndReturnRestoresTheValue)
 {
     AddProduct(QStringLiteral("A"));
     AddProduct(QStringLiteral("B"));
+    AddStyleGroup(1, QStringLiteral("颜色"), {{1, QStringLiteral("红色")}});
+    BindStyles(QStringLiteral("B"), {1});
     SetStock(QStringLiteral("A"), QString(), 1, 4, 2.5);
     SetStock(QStringLiteral("B"), QStringLiteral("1:1"), 1, 10, 3.0);
     SellOrderInfo o = MakeSellOrder(QStringLiteral("XS-C"), 1, 88, {{"A", 4, 5}, {"B", 2, 2, "1:1"}});

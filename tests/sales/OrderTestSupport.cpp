@@ -19,6 +19,21 @@ void OrderTest::AddProduct(const QString& code, const QString& name, const QStri
                 {name.isEmpty() ? code : name, name.isEmpty() ? code : name, code, unit, QStringLiteral("P-") + code});
 }
 
+void OrderTest::AddStyleGroup(int id, const QString& name, const QList<std::pair<int, QString>>& values)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (?, ?)"), {id, name});
+    for (const auto& [value, valueName] : values)
+        dao.ExecSql(QStringLiteral("INSERT INTO AllStyle (Id, StyleId, ItemName) VALUES (?, ?, ?)"), {value, id, valueName});
+}
+
+void OrderTest::BindStyles(const QString& code, const QList<int>& groups)
+{
+    BaseDao dao;
+    for (int g : groups)
+        dao.ExecSql(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES (?, ?)"), {code, g});
+}
+
 int OrderTest::AddWarehouse(const QString& name)
 {
     BaseDao dao;

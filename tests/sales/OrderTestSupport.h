@@ -16,6 +16,10 @@ protected:
     // A product (leaf of the tree) with that code.
     static void AddProduct(const QString& code, const QString& name = QString(), const QString& unit = QStringLiteral("件"));
     static int AddWarehouse(const QString& name);
+    // A style group with its values (ids as given), and the groups a product is bound to:
+    // a product's stock keys name one value of each of its groups ("1:2").
+    static void AddStyleGroup(int id, const QString& name, const QList<std::pair<int, QString>>& values);
+    static void BindStyles(const QString& code, const QList<int>& groups);
     // Writes a stock row directly (test setup only).
     static void SetStock(const QString& code, const QString& style, int warehouseId, double count, double price);
     struct Stock {

@@ -465,10 +465,13 @@ TEST_F(WholeOrderTest, PurchaseSavesInEveryStateKeepStockAndValueConsistent)
 
 TEST_F(WholeOrderTest, RefusedOrFailedExchangeLeavesRowLinesAndStockAsBefore)
 {
-    // Sizes of one product at the same cost: an exchange of size M for size S costs the
-    // same, so only the goods tell the two copies apart.
-    SetStock(QStringLiteral("A"), QStringLiteral("S"), 1, 5, 4);
-    SetStock(QStringLiteral("A"), QStringLiteral("M"), 1, 5, 4);
+    // Sizes of one product at the same cost: an exchange of size M (1:2) for size S (1:1)
+    // costs the same, so only the goods tell the two copies apart.
+    AddProduct(QStringLiteral("Z"));
+    AddStyleGroup(1, QStringLiteral("尺码"), {{1, QStringLiteral("S")}, {2, QStringLiteral("M")}});
+    BindStyles(QStringLiteral("Z"), {1});
+    SetStock(QStringLiteral("Z"), QStringLiteral("1:1"), 1, 5, 4);
+    SetStock(QStringLiteral("Z"), QStringLiteral("1:2"), 1, 5, 4);
     SyncMonthCost();
     baseline = StockCounts();
 
@@ -480,7 +483,7 @@ TEST_F(WholeOrderTest, RefusedOrFailedExchangeLeavesRowLinesAndStockAsBefore)
         bool shortStock;
     };
     auto sizeLine = [](const QString& size) {
-        SellOrderItemInfo l = NewLine<SellOrderItemInfo>("A", 1, 10);
+        SellOrderItemInfo l = NewLine<SellOrderItemInfo>("Z", 1, 10);
         l.PdtStyleString = size;
         return l;
     };
@@ -490,37 +493,37 @@ TEST_F(WholeOrderTest, RefusedOrFailedExchangeLeavesRowLinesAndStockAsBefore)
         {"a size exchange of equal cost made meanwhile from another copy", nullptr,
          [&](SellOrderInfo& opened, SellOrderInfo& e) {
              SellOrderInfo other = opened, otherEdited = opened;
-             otherEdited.Items = {sizeLine("M")};
+             otherEdited.Items = {sizeLine("1:2")};
              ASSERT_TRUE(OrderDao().ChangeDeliveredSellOrder(other, otherEdited));
-             e.Items = {sizeLine("M")};
+             e.Items = {sizeLine("1:2")};
          },
          true, false},
         {"the state changed meanwhile", nullptr,
          [&](SellOrderInfo& opened, SellOrderInfo& e) {
              SellOrderInfo other = opened;
              ASSERT_TRUE(OrderDao().SetSellState91(other));
-             e.Items = {sizeLine("M")};
+             e.Items = {sizeLine("1:2")};
          },
          true, false},
         {"the copy's lines are not the stored goods", nullptr,
          [&](SellOrderInfo& opened, SellOrderInfo& e) {
-             opened.Items = {sizeLine("M")}; // same cost, other goods
-             e.Items = {sizeLine("M")};
+             opened.Items = {sizeLine("1:2")}; // same cost, other goods
+             e.Items = {sizeLine("1:2")};
          },
          true, false},
         {"the new lines fail to be stored", "BEFORE INSERT ON SellOrderItem",
-         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("M")}; }, false, false},
-        {"the new goods fail to leave", "BEFORE UPDATE ON PdtCount WHEN old.PdtStyleString='M'",
-         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("M")}; }, false, false},
+         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("1:2")}; }, false, false},
+        {"the new goods fail to leave", "BEFORE UPDATE ON PdtCount WHEN old.PdtStyleString='1:2'",
+         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("1:2")}; }, false, false},
         {"the month's value fails", "BEFORE UPDATE ON PdtCost",
-         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("M")}; }, false, false},
+         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("1:2")}; }, false, false},
         {"the row fails", "BEFORE UPDATE ON SellOrders",
-         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("M")}; }, false, false},
+         [&](SellOrderInfo&, SellOrderInfo& e) { e.Items = {sizeLine("1:2")}; }, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SellOrderInfo o = MakeSellOrder(QStringLiteral("XS-X%1").arg(++n), 1, 88, {{"A", 1, 10, "S"}});
+        SellOrderInfo o = MakeSellOrder(QStringLiteral("XS-X%1").arg(++n), 1, 88, {{"Z", 1, 10, "1:1"}});
         ASSERT_TRUE(OrderDao().SetSellState90(o));
         SellOrderInfo opened = Stored(o);
         SellOrderInfo edited = opened;
@@ -558,8 +561,8 @@ TEST_F(WholeOrderTest, RefusedOrFailedExchangeLeavesRowLinesAndStockAsBefore)
         if (HasFailure())
             return;
     }
-    EXPECT_NEAR(GetStock("A", QStringLiteral("S"), 1).count, 5, kEps);
-    EXPECT_NEAR(GetStock("A", QStringLiteral("M"), 1).count, 5, kEps);
+    EXPECT_NEAR(GetStock("Z", QStringLiteral("1:1"), 1).count, 5, kEps);
+    EXPECT_NEAR(GetStock("Z", QStringLiteral("1:2"), 1).count, 5, kEps);
 }
 
 // ---- Rows a save writes ---------------------------------------------------------------

@@ -50,13 +50,14 @@ public:
     {
         StartedProgramTest::SetUp();
         FillLayoutWeek();
-        // Product B000 with two style groups; its stock rows use the colours.
-        Exec(QStringLiteral("INSERT INTO StyleDefine (Id, StyleName) VALUES (1, "
+        // Product B000 with two style groups; its stock rows use the colours (the busy
+        // shop binds its products to the colours already).
+        Exec(QStringLiteral("INSERT OR IGNORE INTO StyleDefine (Id, StyleName) VALUES (1, "
                             "'颜色'), (2, '尺码')"));
-        Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (1, "
+        Exec(QStringLiteral("INSERT OR IGNORE INTO AllStyle (StyleId, ItemName) VALUES (1, "
                             "'红色'), (1, '蓝色'), (2, 'M'), "
                             "(2, 'XL')"));
-        Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES "
+        Exec(QStringLiteral("INSERT OR IGNORE INTO PdtStyle (PdtCode, StyleId) VALUES "
                             "('B000', 1), ('B000', 2)"));
         Exec(QStringLiteral("INSERT INTO EmployeeWork (UserId, WorkDate, WorkTime, OffWorkTime, WorkState) "
                             "SELECT 2, date('now', '-' || n || ' days') || ' 00:00:00', '09:00:00', '18:00:00', 30 FROM "
