@@ -192,6 +192,7 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setTabKeyNavigation(false); // Tab leaves the lines; the arrow keys walk them
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setMinimumSize(720, 220);
     // A code typed while the lines have the keyboard goes into the quick-add box.
