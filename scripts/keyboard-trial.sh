@@ -43,7 +43,15 @@ sleep 1
 pids+=($!)
 
 step=0
-shot() { sleep 1; step=$((step + 1)); xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$out/$(printf %02d "$step")-$1.png" 2>/dev/null || true; }
+# The window in front (under a window manager a grab of the root shows framed windows black).
+shot() {
+  sleep 1
+  step=$((step + 1))
+  local win
+  win=$(xdotool getactivewindow 2>/dev/null || echo root)
+  { [ "$win" = root ] && xwd -root -silent || xwd -id "$win" -silent; } 2>/dev/null | xwdtopnm 2>/dev/null \
+    | pnmtopng >"$out/$(printf %02d "$step")-$1.png" 2>/dev/null || true
+}
 keys() { xdotool key --delay 120 "$@"; sleep 0.6; }
 typed() { xdotool type --delay 80 "$1"; sleep 0.4; }
 # Waits for a window whose title is $1 to have the keyboard.
