@@ -4,12 +4,14 @@
 #include "core/ModuleSlots.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/SlotOpeners.h"
 
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -112,6 +114,10 @@ TFrmContainer::TFrmContainer(QWidget* parent) : QFrame(parent)
     m_markerHeight = m_marker->height();
     m_marker->installEventFilter(this);
     m_marker->hide();
+    // Tab reaches the functions (the mouse gives the container no focus); the marker then
+    // carries a focus frame.
+    setFocusPolicy(Qt::TabFocus);
+    new KeyboardReach::FocusFrame(this, m_marker);
 }
 
 QLabel* TFrmContainer::ModulePicture(int module) const
@@ -188,6 +194,59 @@ void TFrmContainer::HoverSlot(int slot)
 }
 
 void TFrmContainer::HideMarker() { m_marker->hide(); }
+
+void TFrmContainer::StepSlot(int step)
+{
+    const int count = ModuleSlots::SlotCount(m_currentModule);
+    if (count <= 0)
+        return;
+    const int from = m_hoveredSlot >= 0 && m_hoveredSlot < count && m_marker->isVisible() ? m_hoveredSlot : -step;
+    HoverSlot(qBound(0, from + step, count - 1));
+}
+
+void TFrmContainer::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up: StepSlot(-1); break;
+    case Qt::Key_Down: StepSlot(1); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (event->isAutoRepeat())
+            break;
+        if (!m_marker->isVisible())
+            StepSlot(0);
+        PressSlot();
+        ReleaseSlot();
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TFrmContainer::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    // The marker on the function chosen last (the first after a module change).
+    const int count = ModuleSlots::SlotCount(m_currentModule);
+    if (count > 0)
+        HoverSlot(m_hoveredSlot >= 0 && m_hoveredSlot < count ? m_hoveredSlot : 0);
+}
+
+void TFrmContainer::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    // A window opened from here takes the keyboard for a while: the marker stays for the
+    // return. Any other move of the keyboard leaves the functions unmarked.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        HideMarker();
+}
 
 void TFrmContainer::PressSlot()
 {

@@ -7,7 +7,9 @@ class QStatusBar;
 
 // The module container: one main module at a time, drawn as the module's picture with
 // an icon and a caption per function. Pressing an icon opens its function after the
-// rights check.
+// rights check. From the keyboard (Tab reaches it): Up and Down move the marker from
+// function to function, Enter or Space opens the marked one as a press and release do;
+// the marker, with a focus frame, shows while the container has the keyboard.
 class TFrmContainer : public QFrame {
     Q_OBJECT
 public:
@@ -30,10 +32,15 @@ public:
     void HideMarker();
     void PressSlot();
     void ReleaseSlot();
+    // The marker moved by `step` functions (Up -1, Down +1), kept within the module's.
+    void StepSlot(int step);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void SetPanel(int panel, const QString& text);

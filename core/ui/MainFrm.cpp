@@ -8,6 +8,7 @@
 #include "core/ModuleSlots.h"
 #include "core/ui/Artwork.h"
 #include "core/ui/FrmContainer.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/Theme.h"
 #include "core/ui/kit/WaitDlg.h"
@@ -16,9 +17,12 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -34,6 +38,21 @@ QString DateText(const QDate& d)
 {
     return QStringLiteral("当前日期: %1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
 }
+
+// The menu bar's look from the program's style, with the keyboard's way in that desktop
+// programs have: Alt pressed and released alone marks the first menu (the arrow keys then
+// go over the menus, Enter or Down opens one, Esc leaves).
+class MenuKeysStyle : public QProxyStyle {
+public:
+    MenuKeysStyle() : QProxyStyle(QApplication::style()->name()) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 } // namespace
 
 TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString(), parent)
@@ -49,6 +68,9 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MainMenu1"));
+    auto* menuStyle = new MenuKeysStyle;
+    menuStyle->setParent(m_menu);
+    m_menu->setStyle(menuStyle);
     Theme::DressBarOnDark(m_menu);
     outer->setMenuBar(m_menu);
 
@@ -67,6 +89,8 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
     m_leftBar->setPixmap(Artwork::LeftBar(kLeftBarWidth, kLeftBarHeight));
     m_leftBar->setMouseTracking(true);
     m_leftBar->installEventFilter(this);
+    // Tab reaches the left bar (a click gives it no focus): Up and Down choose a module.
+    m_leftBar->setFocusPolicy(Qt::TabFocus);
 
     for (int i = 0; i < 10; ++i) {
         auto* h = new QLabel(m_leftBar);
@@ -77,6 +101,7 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
         h->hide();
         m_highlights << h;
     }
+    m_leftFrame = new KeyboardReach::FocusFrame(m_leftBar, m_highlights.first());
 
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
@@ -116,6 +141,7 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
     m_container->setGeometry(kLeftBarWidth, kBannerHeight, kClientWidth - kLeftBarWidth, kLeftBarHeight);
     m_container->Init(m_statusBar);
     m_container->ShowModule(m_currentModule);
+    m_container->installEventFilter(this);
     m_hovered = m_currentModule;
 
     const QList<ModuleSlots::MenuTop>& menu = ModuleSlots::MainMenu();
@@ -131,8 +157,48 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
         }
     }
 
+    // F10 opens the first menu (the arrow keys then go over the menus and their items,
+    // Esc closes the menu and then leaves the bar).
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        if (!m_menu->actions().isEmpty())
+            m_menu->setActiveAction(m_menu->actions().first());
+    });
+
     m_panels[0]->setText(QStringLiteral("Brisa电商进销存"));
     setWindowTitle(QStringLiteral("Brisa电商进销存系统V30"));
+}
+
+QWidget* TMainFrm::LeftBar() const { return m_leftBar; }
+
+void TMainFrm::ShowKeyboardChoice()
+{
+    for (QLabel* h : m_highlights)
+        h->hide();
+    if (m_hovered < 0 || m_hovered > 9)
+        m_hovered = std::clamp(m_currentModule, 0, 9);
+    m_highlights[m_hovered]->show();
+    m_leftFrame->DrawOn(m_highlights[m_hovered]);
+}
+
+void TMainFrm::StepModule(int step)
+{
+    if (m_hovered < 0 || m_hovered > 9)
+        m_hovered = std::clamp(m_currentModule, 0, 9);
+    else
+        m_hovered = std::clamp(m_hovered + step, 0, 9);
+    ShowKeyboardChoice();
+}
+
+void TMainFrm::EnterModule()
+{
+    ShowKeyboardChoice();
+    HighlightPress();
+    HighlightRelease();
+    if (ModuleSlots::SlotCount(m_currentModule) > 0) {
+        m_container->HoverSlot(0);
+        m_container->setFocus(Qt::TabFocusReason);
+    }
 }
 
 QString TMainFrm::PanelText(int panel) const { return m_panels.value(panel) ? m_panels[panel]->text() : QString(); }
@@ -147,6 +213,9 @@ void TMainFrm::FormShow()
 {
     for (QLabel* h : m_highlights)
         h->hide();
+    // The keyboard starts on the current module of the left bar.
+    m_hovered = std::clamp(m_currentModule, 0, 9);
+    m_leftBar->setFocus(Qt::OtherFocusReason);
     const LoginInfo* info = GetCommonInfo()->LoginInfo;
     SetPanel(1, QStringLiteral("当前用户: ") + (info ? info->UserName : QString()));
     SetPanel(2, QStringLiteral("所在用户组: ") + (info ? info->AuthGroupName : QString()));
@@ -196,6 +265,39 @@ void TMainFrm::MenuItemClick(int topIndex, int itemIndex)
 
 bool TMainFrm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_leftBar || watched == m_container) {
+        const QEvent::Type t = event->type();
+        if (watched == m_leftBar && t == QEvent::FocusIn) {
+            ShowKeyboardChoice();
+        } else if (watched == m_leftBar && t == QEvent::FocusOut) {
+            // A window opened from here borrows the keyboard; any other move leaves the bar.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                for (QLabel* h : m_highlights)
+                    h->hide();
+        } else if (t == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+            if (plain && watched == m_container && key->key() == Qt::Key_Left) {
+                m_leftBar->setFocus(Qt::BacktabFocusReason);
+                return true;
+            }
+            if (plain && watched == m_leftBar) {
+                switch (key->key()) {
+                case Qt::Key_Up: Guard([this] { StepModule(-1); }); return true;
+                case Qt::Key_Down: Guard([this] { StepModule(1); }); return true;
+                case Qt::Key_Right:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                case Qt::Key_Space:
+                    if (!key->isAutoRepeat())
+                        Guard([this] { EnterModule(); });
+                    return true;
+                default: break;
+                }
+            }
+        }
+    }
     if (watched == m_leftBar && event->type() == QEvent::MouseMove) {
         const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
         LeftBarMouseMove(p.x(), p.y());

@@ -20,7 +20,8 @@ QScrollArea* ChartTab(QTabWidget* tabs, const QString& name, const QString& capt
     auto* box = new QScrollArea(tabs);
     box->setObjectName(name);
     box->setWidget(chart);
-    box->setWidgetResizable(false);
+    // The chart fills its page; below its least size the page scrolls.
+    box->setWidgetResizable(true);
     tabs->addTab(box, caption);
     return box;
 }
@@ -69,7 +70,7 @@ TPdtCountChartFrm::TPdtCountChartFrm(QWidget* parent)
     ScrollBox2 = ChartTab(PageControl1, QStringLiteral("ScrollBox2"), QStringLiteral("库存件数分布"), DBChart1);
     ScrollBox1 = ChartTab(PageControl1, QStringLiteral("ScrollBox1"), QStringLiteral("库存成本分布"), DBChart2);
     for (StatChart* c : {DBChart1, DBChart2})
-        c->resize(700, 415);
+        c->setMinimumSize(700, 415);
     right->addWidget(PageControl1, 1);
     resize(960, 540);
 

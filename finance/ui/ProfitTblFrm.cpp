@@ -1,6 +1,7 @@
 #include "finance/ui/ProfitTblFrm.h"
 
 #include "core/DbError.h"
+#include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/YearList.h"
 #include "finance/StatisticsDao.h"
 
@@ -11,6 +12,13 @@ TProfitTblFrm::TProfitTblFrm(QWidget* parent)
     : StatTblFrm(QStringLiteral("ProfitTblFrm"), QStringLiteral("财务利润表"), QStringLiteral("年度："), parent)
 {
     FinishPanel();
+}
+
+void TProfitTblFrm::FormShow()
+{
+    StatTblFrm::FormShow();
+    // Heights are known once the grid is shown with its columns.
+    FitGridHeightToRows(DBGrid1, 12);
 }
 
 SqlFragment TProfitTblFrm::ListSql() const

@@ -2,6 +2,7 @@
 
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "finance/FinanceDao.h"
 #include "products/PdtCountQryDao.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QButtonGroup>
+#include <QTableView>
 
 TPdtCountFrm::TPdtCountFrm(QWidget* parent) : ListFrm(QStringLiteral("PdtCountFrm"), QStringLiteral("现库存查询"), parent)
 {
@@ -30,6 +32,8 @@ TPdtCountFrm::TPdtCountFrm(QWidget* parent) : ListFrm(QStringLiteral("PdtCountFr
     PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
     ArrangeTreeGrid(PdtTreeFrm, QryFrm, [this] { RunQuery(); }, false, false, false);
+    // A code typed over the stock rows goes into the tree's search box (Enter finds it).
+    KeyboardReach::TypeIntoField(DBGrid1, PdtTreeFrm->Edit1);
     connect(PdtTreeFrm, &TPdtTreeFrm::NodeSelected, this, Guarded(this, [this] { PdtTreeChange(); }));
 
     // The sort bar on top of the grid.

@@ -4,6 +4,7 @@
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/QryFrm.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +83,9 @@ bool TPdtStyleSelFrm::eventFilter(QObject* watched, QEvent* event)
         if (key->modifiers() & ~Qt::KeypadModifier)
             return FrmBase::eventFilter(watched, event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A button Tab went to runs itself ("取消" cancels).
+            if (qobject_cast<QAbstractButton*>(watched))
+                return FrmBase::eventFilter(watched, event);
             Guard([this] { Button1Click(); });
             return true;
         }

@@ -5,8 +5,8 @@
 class TQryFrm;
 
 // Asks for one value per style group of a product; hands back the style string and its
-// display text ("0" and "0" when cancelled). Enter confirms and Esc cancels from any
-// control of the dialog.
+// display text ("0" and "0" when cancelled). Enter confirms (on a button Tab went to: that
+// button) and Esc cancels from any control of the dialog.
 class TPdtStyleSelFrm : public FrmBase {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
 #include "core/ui/kit/HandlerGuard.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "products/ProductLists.h"
 #include "products/ui/PdtTreeModel.h"
@@ -27,6 +28,8 @@ const char* const kSaveFailed =
 TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("PdtTreeFrm"));
+    // A column of its own beside the window's other controls: Tab walks it whole.
+    KeyboardReach::WalkAsOneBlock(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
@@ -78,9 +81,6 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setUniformRowHeights(true);
     outer->addWidget(TreeView, 1);
-    // From the keyboard: the search box first, then the kind, then the tree.
-    setTabOrder(Edit1, ComboBox1);
-    setTabOrder(ComboBox1, TreeView);
 
     m_model = new PdtTreeModel(this);
     TreeView->setModel(m_model);

@@ -307,13 +307,24 @@ bool TBuyOrderDetailFrm::EditLines(int row, int warehouseId)
     return editor->Modified;
 }
 
-bool TBuyOrderDetailFrm::QuickAddReady()
+bool TBuyOrderDetailFrm::QuickAddReady(QWidget*& keyboardTo)
 {
     if (TextToNumber(Edit10->text(), 0) == 0) {
         Say(QStringLiteral("请输入采购单价!"));
+        keyboardTo = Edit10; // the price is typed next
         return false;
     }
     return true;
+}
+
+QWidget* TBuyOrderDetailFrm::FieldOfRefusal(const QString& refusal) const
+{
+    if (refusal == QStringLiteral("请选择供应商!") || refusal == QStringLiteral("供应商未选择,保存失败!")
+        || refusal == QStringLiteral("您还未选择供应商!"))
+        return ComboBox1;
+    if (refusal == QStringLiteral("请选择订单状态!"))
+        return ComboBox6;
+    return TOrderEditFrmBase::FieldOfRefusal(refusal);
 }
 
 void TBuyOrderDetailFrm::AddQuickLine(const PdtDefineInfo& p, const QString& style, const QString& styleName)
@@ -380,7 +391,7 @@ bool TBuyOrderDetailFrm::SaveState()
     // A return closes the order under the same rule as choosing 97.
     const int target = Mode == 6 ? BuyStateCode::Closed : picked;
     if (target <= 0) {
-        Say(QStringLiteral("请选择订单状态!"));
+        Refuse(QStringLiteral("请选择订单状态!"));
         return true;
     }
     if (!MayChangeState(old, target)) {

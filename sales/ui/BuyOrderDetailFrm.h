@@ -47,7 +47,8 @@ protected:
     void SetNoLines() override { m_lines->SetLines({}); }
     void RemoveLine(int row) override { m_lines->Remove(row); }
     bool EditLines(int row, int warehouseId) override;
-    bool QuickAddReady() override;
+    bool QuickAddReady(QWidget*& keyboardTo) override;
+    QWidget* FieldOfRefusal(const QString& refusal) const override;
     void AddQuickLine(const PdtDefineInfo& p, const QString& style, const QString& styleName) override;
     bool ModeOffered(int mode) const override { return (mode >= 0 && mode <= 3) || mode == 6; }
     bool LoadStoredOrder(int id) override;

@@ -7,6 +7,7 @@
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -104,6 +105,25 @@ void TOrderEditFrmBase::ShowButton(QPushButton* button, bool shown) { button->se
 
 void TOrderEditFrmBase::Say(const QString& text) { Msg().ShowMessageGuarded(this, text); }
 
+void TOrderEditFrmBase::Refuse(const QString& text)
+{
+    Say(text);
+    if (QWidget* field = FieldOfRefusal(text); field && field->isEnabled())
+        TakeKeyboardBack(this, field);
+}
+
+QWidget* TOrderEditFrmBase::FieldOfRefusal(const QString& refusal) const
+{
+    const std::pair<QString, QComboBox*> boxes[] = {
+        {m_kind.warehouseLabel, ComboBox3}, {QStringLiteral("来源"), ComboBox2},
+        {QStringLiteral("经手人"), ComboBox4}, {QStringLiteral("操作员"), ComboBox5},
+    };
+    for (const auto& [label, box] : boxes)
+        if (refusal == QStringLiteral("请选择%1!").arg(label) || refusal == QStringLiteral("请先选择%1!").arg(label))
+            return box;
+    return nullptr;
+}
+
 void TOrderEditFrmBase::PlaceCells(QGridLayout* g, QWidget* panel, const QList<std::pair<QString, QWidget*>>& cells,
                                    int firstRow)
 {
@@ -191,8 +211,11 @@ QWidget* TOrderEditFrmBase::BuildLines(const QuickBarNames& names)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setTabKeyNavigation(false); // Tab leaves the lines; the arrow keys walk them
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setMinimumSize(720, 220);
+    // A code typed while the lines have the keyboard goes into the quick-add box.
+    KeyboardReach::TypeIntoField(DBGrid1, m_quickCode);
     static const int widths[] = {30, 55, 120, 110, 40, 40, 40, 40, 125};
     for (int c = 0; c < LineModel()->columnCount(); ++c) {
         DBGrid1->setColumnHidden(c, c >= OrderLineCol::IsSum);
@@ -438,7 +461,7 @@ QString TOrderEditFrmBase::MissingBox(int warehouseId, int sourceId, int chargeI
 void TOrderEditFrmBase::Button1Click()
 {
     if (GetComboId(ComboBox3) < 0) {
-        Say(QStringLiteral("请先选择%1!").arg(m_kind.warehouseLabel));
+        Refuse(QStringLiteral("请先选择%1!").arg(m_kind.warehouseLabel));
         return;
     }
     if (EditLines(-1, int(GetComboId(ComboBox3))))
@@ -452,7 +475,7 @@ void TOrderEditFrmBase::Button2Click()
         return;
     }
     if (GetComboId(ComboBox3) < 0) {
-        Say(QStringLiteral("请先选择%1!").arg(m_kind.warehouseLabel));
+        Refuse(QStringLiteral("请先选择%1!").arg(m_kind.warehouseLabel));
         return;
     }
     if (EditLines(CurrentLineRow(), int(GetComboId(ComboBox3))))
@@ -478,9 +501,10 @@ void TOrderEditFrmBase::QuickAddItem()
     // code box for the next code.
     struct Back {
         TOrderEditFrmBase* w;
-        ~Back() { TakeKeyboardBack(w, w->m_quickCode); }
-    } back{this};
-    if (!QuickAddReady())
+        QWidget* to;
+        ~Back() { TakeKeyboardBack(w, to); }
+    } back{this, m_quickCode};
+    if (!QuickAddReady(back.to))
         return;
     if (QuickCount < 0) {
         Say(QStringLiteral("数量不能为负数!"));
@@ -511,7 +535,7 @@ bool TOrderEditFrmBase::ClosePath()
     if (CloseAnswer == 6) {
         const QString refusal = SaveRefusal();
         if (!refusal.isEmpty()) {
-            Say(refusal);
+            Refuse(refusal);
             CloseAnswer = 7;
             return false;
         }
@@ -555,7 +579,7 @@ void TOrderEditFrmBase::Button4Click()
     if (Mode == 3)
         return; // viewing saves nothing
     if (const QString refusal = SaveButtonRefusal(); !refusal.isEmpty()) {
-        Say(refusal);
+        Refuse(refusal);
         return;
     }
     if (ReturnMode())
@@ -578,7 +602,7 @@ void TOrderEditFrmBase::Button6Click()
 {
     // Prints what the window shows; a new order can be printed before it is saved.
     if (const QString refusal = PrintRefusal(); !refusal.isEmpty()) {
-        Say(refusal);
+        Refuse(refusal);
         return;
     }
     Guard(

@@ -101,6 +101,12 @@ protected:
     // stays hidden under the picture).
     void ShowButton(QPushButton* button, bool shown);
     void Say(const QString& text);
+    // Says a refusal and hands the keyboard to the field it names (FieldOfRefusal), so
+    // that what the user types next goes where the message asks for it.
+    void Refuse(const QString& text);
+    // The control a refusal of this window names (the box a "请选择…" asks for), null when
+    // none.
+    virtual QWidget* FieldOfRefusal(const QString& refusal) const;
 
     // Caption and control pairs, four to a row of `g` from `firstRow`.
     static void PlaceCells(QGridLayout* g, QWidget* panel, const QList<std::pair<QString, QWidget*>>& cells,
@@ -124,8 +130,13 @@ protected:
     virtual void RemoveLine(int row) = 0;
     // The line editor on the lines (row -1 adds); true when it changed them.
     virtual bool EditLines(int row, int warehouseId) = 0;
-    // False (after its message) when the quick add cannot go on before the look-up.
-    virtual bool QuickAddReady() { return true; }
+    // False (after its message) when the quick add cannot go on before the look-up;
+    // `keyboardTo` is then the field the message names (the code box unless changed).
+    virtual bool QuickAddReady(QWidget*& keyboardTo)
+    {
+        Q_UNUSED(keyboardTo);
+        return true;
+    }
     virtual void AddQuickLine(const PdtDefineInfo& p, const QString& style, const QString& styleName) = 0;
     virtual bool ModeOffered(int mode) const = 0;
     // Reads the stored order with this Id for the modes other than 0; false when gone.

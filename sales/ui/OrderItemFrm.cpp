@@ -48,7 +48,8 @@ double Typed(const QString& text) { return TextToNumber(text.trimmed(), std::num
 
 TOrderItemFrm::TOrderItemFrm(QWidget* parent) : FrmBase(QStringLiteral("OrderItemFrm"), QStringLiteral("销售订单商品"), parent)
 {
-    AddHeader();
+    // The header band carries the window's caption (the window has no toolbar pictures).
+    Title = AddHeaderTitle(windowTitle(), QStringLiteral("Header"));
     PdtTreeFrm = new TPdtTreeFrm(this);
     PdtTreeFrm->Init(true);
     QryFrm = new TQryFrm(this);
@@ -179,6 +180,7 @@ void TOrderItemFrm::Prepare(int row, int warehouseId)
     Panel9->setText(sale ? QStringLiteral("销售信息") : QStringLiteral("采购信息"));
     const QString caption = sale ? QStringLiteral("销售订单商品") : QStringLiteral("采购订单商品");
     setWindowTitle(caption + (row < 0 ? QStringLiteral("添加") : QStringLiteral("修改")));
+    Title->setText(windowTitle());
     std::visit([this](auto* m) { DBGrid1->setModel(m); }, m_lines);
     ApplyGridColumns();
 }

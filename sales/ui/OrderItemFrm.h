@@ -43,6 +43,7 @@ public:
 
     TPdtTreeFrm* PdtTreeFrm = nullptr;
     TQryFrm* QryFrm = nullptr;
+    QLabel* Title = nullptr; // the window's caption on its header band
     QLabel* Panel9 = nullptr;
     QLabel* Label8 = nullptr;
     QLabel* Label16 = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSqlQuery>
@@ -46,7 +47,12 @@ TPendingOrdersFrm::TPendingOrdersFrm(QWidget* parent)
     AddButton(row, QStringLiteral("Button1"), QStringLiteral("确定(Enter)"), [this] { Button1Click(); }, 110);
     AddButton(row, QStringLiteral("Button2"), QStringLiteral("取消(Esc)"), [this] { Button2Click(); }, 110);
     SetDefaultButton(nullptr); // the keys are the key hook's
-    new WindowKeyHook(this, [this](QWidget*, const QKeyEvent& key) { HookKey(key); });
+    new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) {
+        // Enter on a button Tab went to clicks that button, not "确定(Enter)".
+        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (!(enter && qobject_cast<QAbstractButton*>(target)))
+            HookKey(key);
+    });
 }
 
 void TPendingOrdersFrm::ShowList() { RunModal(this); }

@@ -16,7 +16,7 @@ public:
 
 protected:
     // The grid of the till and of its held-sales list, "DBGrid1": read-only, one whole row
-    // selected, no row numbers.
+    // selected, no row numbers, left by Tab.
     QTableView* MakeRowGrid(QAbstractItemModel* model)
     {
         auto* grid = new QTableView(this);
@@ -25,6 +25,7 @@ protected:
         grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setTabKeyNavigation(false); // Tab leaves the lines; the arrow keys walk them
         grid->verticalHeader()->hide();
         return grid;
     }

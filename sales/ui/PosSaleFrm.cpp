@@ -7,8 +7,10 @@
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/ScreenFit.h"
 #include "core/ui/kit/WindowKeyHook.h"
 #include "partners/ShopDao.h"
 #include "partners/WarehouseDao.h"
@@ -23,13 +25,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -78,6 +78,8 @@ TPosSaleFrm::TPosSaleFrm(QWidget* parent)
     for (int c : {Col::Count, Col::Price, Col::Amount})
         DBGrid1->setItemDelegateForColumn(c, new NumberColumnDelegate(2, DBGrid1));
     middle->addWidget(DBGrid1, 1);
+    // A code typed while the lines have the keyboard goes into the code box.
+    KeyboardReach::TypeIntoField(DBGrid1, Edit1);
     middle->addWidget(BuildLegend());
     outer->addLayout(middle, 1);
     SetDefaultButton(nullptr);
@@ -234,10 +236,8 @@ void TPosSaleFrm::ShowTill()
 
 void TPosSaleFrm::FormShow()
 {
-    // The whole desktop.
-    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (s)
-        setGeometry(s->availableGeometry());
+    // The whole desktop, the window's frame included.
+    FitToAvailableArea(this);
     Edit1->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "sales/OrderDao.h"
 
 #include <QFormLayout>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -21,7 +22,12 @@ TPosSaleModifyFrm::TPosSaleModifyFrm(QWidget* parent)
     Button1 = AddButton(row, QStringLiteral("Button1"), QStringLiteral("确定(Enter)"), [this] { Button1Click(); }, 100);
     Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("取消(Esc)"), [this] { Button2Click(); }, 100);
     SetDefaultButton(nullptr); // Enter and Esc are the key hook's
-    new WindowKeyHook(this, [this](QWidget*, const QKeyEvent& key) { HookKey(key); });
+    new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) {
+        // Enter on a button Tab went to clicks that button, not "确定(Enter)".
+        const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+        if (!(enter && qobject_cast<QAbstractButton*>(target)))
+            HookKey(key);
+    });
 }
 
 void TPosSaleModifyFrm::PrepareLine(SellOrderItemInfo& line)

@@ -12,6 +12,7 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFormLayout>
@@ -51,7 +52,7 @@ TPosSalePayFrm::TPosSalePayFrm(QWidget* parent)
     Button2 = AddButton(row, QStringLiteral("Button2"), QStringLiteral("取消返回(Esc)"), [this] { Button2Click(); }, 120);
     SetDefaultButton(nullptr); // F5 pays, Esc cancels (key hook)
     connect(Edit2, &QLineEdit::textChanged, this, [this] { UpdateChange(); });
-    new WindowKeyHook(this, [this](QWidget*, const QKeyEvent& key) { HookKey(key); });
+    new WindowKeyHook(this, [this](QWidget* target, const QKeyEvent& key) { HookKey(target, key); });
 }
 
 void TPosSalePayFrm::PreparePay(SellOrderInfo& sale, int kind, QAbstractItemModel* lines)
@@ -93,11 +94,17 @@ void TPosSalePayFrm::UpdateChange()
     Edit3->setText(FormatNumber(TextToNumber(Edit2->text(), 0) - m_sale->OrderPrice));
 }
 
-void TPosSalePayFrm::HookKey(const QKeyEvent& key)
+void TPosSalePayFrm::HookKey(QWidget* target, const QKeyEvent& key)
 {
+    const bool enter = (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+                       && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (key.key() == Qt::Key_Escape)
         Button2Click();
     else if (key.key() == Qt::Key_F5)
+        Button1Click();
+    // Enter pays as F5 does, typed over the amount or anywhere else, except where it
+    // belongs to the control: a new line in the remark, a button Tab went to.
+    else if (enter && !key.isAutoRepeat() && target != Memo1 && !qobject_cast<QAbstractButton*>(target))
         Button1Click();
 }
 

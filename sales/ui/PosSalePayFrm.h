@@ -12,9 +12,10 @@ class QPlainTextEdit;
 class ReportProject;
 
 // The till's payment ("POS收银"): amount due, amount handed over and change, a remark;
-// "确定付款(F5)" stores the sale as a completed sales order with its goods out of the
-// warehouse (one transaction) and, when ticked, prints the receipt "PosOrder". Esc
-// cancels. The amount handed over is not stored; it is printed on the receipt.
+// "确定付款(F5)" (F5, or Enter outside the remark) stores the sale as a completed sales
+// order with its goods out of the warehouse (one transaction) and, when ticked, prints the
+// receipt "PosOrder". Esc cancels. The amount handed over is not stored; it is printed on
+// the receipt.
 class TPosSalePayFrm : public TPosKeyFrmBase {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ public slots:
     void done(int r) override;
 
 private:
-    void HookKey(const QKeyEvent& key);
+    void HookKey(QWidget* target, const QKeyEvent& key);
     void UpdateChange();
     SellOrderInfo* m_sale = nullptr;
     QAbstractItemModel* m_lines = nullptr;

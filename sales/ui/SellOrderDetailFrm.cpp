@@ -8,6 +8,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/WindowKeyHook.h"
 #include "partners/ClientDao.h"
 #include "products/PdtDefineInfo.h"
 #include "partners/ShopDao.h"
@@ -219,6 +220,7 @@ void TSellOrderDetailFrm::Button7Click()
     const QString name = Edit8->text().trimmed();
     if (name.isEmpty()) {
         Say(QStringLiteral("客户名称为空!"));
+        TakeKeyboardBack(this, Edit8); // the name is typed next
         return;
     }
     // The order's own client is not added a second time.

@@ -2,12 +2,48 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
 
 namespace FileDialogs {
 namespace {
 Chooser g_chooser;
 SaveChooser g_saveChooser;
 FilesChooser g_filesChooser;
+
+// The folder each kind of file was saved to last in this run.
+QHash<QString, QString>& LastFolders()
+{
+    static QHash<QString, QString> folders;
+    return folders;
+}
+}
+
+QString SafeFileName(QString name, const QString& fallback)
+{
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : name)
+        if (refused.contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    name = name.trimmed();
+    return name.isEmpty() ? fallback : name;
+}
+
+QString ProposedSavePath(const QString& kind, const QString& name, const QString& fallback)
+{
+    QString folder = LastFolders().value(kind);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(SafeFileName(name, fallback) + QLatin1Char('.') + kind);
+}
+
+void RememberSaveFolder(const QString& kind, const QString& path)
+{
+    if (!path.isEmpty())
+        LastFolders().insert(kind, QFileInfo(path).absolutePath());
 }
 
 QString OpenFile(QWidget* parent, const QString& caption, const QString& filter)

@@ -19,6 +19,16 @@ QString Folder(QWidget* parent, const QString& caption = QString());
 // filter shown first.
 QStringList OpenFiles(QWidget* parent, const QString& caption = QString(), const QString& filter = QString(),
                       const QString& selectedFilter = QString());
+// The file a save dialog of `kind` ("xlsx", "pdf") proposes: `name` made fit for a file
+// name (characters file systems refuse become "_"; `fallback` when nothing is left), with
+// the suffix `kind`, in the folder a file of that kind was saved to last in this run,
+// else the user's documents folder, else the home folder.
+QString ProposedSavePath(const QString& kind, const QString& name, const QString& fallback);
+// Remembers the folder of `path` (a file just saved) as the last one of `kind`.
+void RememberSaveFolder(const QString& kind, const QString& path);
+// `name` without the characters file systems refuse; `fallback` when nothing is left.
+QString SafeFileName(QString name, const QString& fallback);
+
 // An empty function restores the real dialogs.
 void SetChooser(Chooser chooser);
 using FilesChooser = std::function<QStringList(const QString& caption, const QString& filter)>;

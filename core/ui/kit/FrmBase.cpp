@@ -1,14 +1,17 @@
 #include "core/ui/kit/FrmBase.h"
 
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/Layouts.h"
 #include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/Pictures.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,8 +252,41 @@ void FrmBase::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // A window restored from the minimised program gets a show event from the system: it
     // shows what it showed, with what the user typed; only a new showing reads afresh.
+    if (event->spontaneous())
+        return;
+    Guard([this] { FormShow(); });
+    KeyboardReach::LetTabLeave(this); // the grids FormShow made too
+    // The keyboard where the window put it (before showing or in FormShow), else in the
+    // first field; either way its focus frame is drawn.
+    if (focusWidget()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        return;
+    }
+    if (layout())
+        layout()->activate();
+    KeyboardReach::GiveKeyboard(KeyboardReach::FirstField(this));
+}
+
+void FrmBase::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // The next showing starts afresh: the control that had the keyboard last time is not
+    // where the window opens again, unless the window puts it there.
     if (!event->spontaneous())
-        Guard([this] { FormShow(); });
+        if (QWidget* f = focusWidget())
+            f->clearFocus();
+}
+
+bool FrmBase::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || from->window() != this)
+        from = focusWidget();
+    QWidget* to = KeyboardReach::NextTabStop(this, from, next);
+    if (!to)
+        return QDialog::focusNextPrevChild(next);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void FrmBase::keyPressEvent(QKeyEvent* event)

@@ -41,7 +41,11 @@ class TQryFrm;
 //   FormShow() when the window is shown.
 // - Enter clicks the default button (the first button of the first button row unless
 //   SetDefaultButton chose another), also while the push button is hidden behind its
-//   picture.
+//   picture; a picture button or toolbar picture that has the keyboard (Tab reaches it)
+//   runs its own action on Enter or Space.
+// - The keyboard reaches every control (KeyboardReach.h): Tab goes row by row over the
+//   screen and leaves grids; each showing starts with the keyboard in the control the
+//   window chose in FormShow, else in its first field.
 // - Sub<T>(): the registered window of a class, else one the window makes for itself.
 class FrmBase : public QDialog {
     Q_OBJECT
@@ -127,7 +131,9 @@ protected:
     }
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Adds a header picture to the toolbar's hover and click handling; its click runs

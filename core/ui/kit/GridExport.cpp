@@ -1,5 +1,6 @@
 #include "core/ui/kit/GridExport.h"
 
+#include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -36,6 +37,9 @@ QString StandardDialog(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({QStringLiteral("Excel 工作簿 (*.xlsx)"), QStringLiteral("所有文件 (*)")});
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    const QFileInfo proposed(ProposedExportPath(parent));
+    dialog.setDirectory(proposed.absolutePath());
+    dialog.selectFile(proposed.fileName());
     if (RunModal(&dialog) != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
@@ -54,11 +58,17 @@ struct ExportCancelled {};
 
 void SetExportFileDialog(ExportFileDialog dialog) { DialogSlot() = std::move(dialog); }
 
+QString ProposedExportPath(QWidget* parent)
+{
+    const QString name = parent ? parent->window()->windowTitle() : QString();
+    return FileDialogs::ProposedSavePath(QStringLiteral("xlsx"), name, QStringLiteral("导出"));
+}
+
 QString AskExportFileName(QWidget* parent)
 {
-    if (DialogSlot())
-        return DialogSlot()(parent);
-    return StandardDialog(parent);
+    const QString chosen = DialogSlot() ? DialogSlot()(parent) : StandardDialog(parent);
+    FileDialogs::RememberSaveFolder(QStringLiteral("xlsx"), chosen);
+    return chosen;
 }
 
 QVariant ShownValue(const QTableView* grid, int column, const QVariant& value)

@@ -20,6 +20,12 @@ class QWidget;
 using ExportFileDialog = std::function<QString(QWidget* parent)>;
 // Replaces the save dialog; an empty function restores the standard one.
 void SetExportFileDialog(ExportFileDialog dialog);
+// The file the save dialog proposes: the list's name (the title of `parent`'s window) as an
+// .xlsx in the folder a workbook was exported to last in this run (else the documents
+// folder, else the home folder).
+QString ProposedExportPath(QWidget* parent);
+// Asks for the file (the standard dialog opens on ProposedExportPath); the folder of the
+// file chosen is the one proposed next time.
 QString AskExportFileName(QWidget* parent);
 // The same with ".xlsx" added to a name without a suffix; empty when cancelled.
 QString AskExportFilePath(QWidget* parent);

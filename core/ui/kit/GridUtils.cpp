@@ -187,3 +187,16 @@ void InstallSumRowPainter(QTableView* grid)
     if (grid)
         grid->setItemDelegate(new SumRowDelegate(grid));
 }
+
+void FitGridHeightToRows(QTableView* grid, int rows)
+{
+    if (!grid)
+        return;
+    // Hidden on purpose only (a header not shown yet counts as hidden too).
+    const QHeaderView* h = grid->horizontalHeader();
+    const bool hidden = h->isHidden() && h->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    const int header = hidden ? 0 : h->sizeHint().height();
+    const int scrollBar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    grid->setMinimumHeight(header + rows * grid->verticalHeader()->defaultSectionSize() + scrollBar
+                           + 2 * grid->frameWidth());
+}

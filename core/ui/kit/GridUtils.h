@@ -42,6 +42,10 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
 // it after filling.
 void FitGridColumns(QTableView* grid);
 
+// Makes the grid at least high enough to show its column headers and `rows` rows without
+// scrolling (a horizontal scroll bar included), at the grid's font.
+void FitGridHeightToRows(QTableView* grid, int rows);
+
 // Hides the columns of the named fields (key, IsSum, cost ...); unknown names are ignored.
 void HideGridColumns(QTableView* grid, const QStringList& fieldNames);
 

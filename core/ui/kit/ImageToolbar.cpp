@@ -1,8 +1,10 @@
 #include "core/ui/kit/ImageToolbar.h"
 
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/Pictures.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +50,20 @@ protected:
             if (m_onClick)
                 m_onClick(picture);
             return true;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            // The picture that has the keyboard (Tab reaches it) runs on Space or Enter.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!KeyboardReach::RunsControl(*key))
+                return false;
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return true;
+            }
+            if (!key->isAutoRepeat() && picture->isEnabled() && m_onClick)
+                m_onClick(picture);
+            return true;
+        }
         default:
             break;
         }
@@ -91,6 +107,11 @@ void ImageToolbar::Init(const QList<QLabel*>& pictures, QWidget* headerPanel, Ca
     for (QLabel* p : Pictures) {
         p->setMouseTracking(true);
         p->installEventFilter(events);
+        // Tab reaches the picture (the mouse gives it no focus); a frame shows it has the
+        // keyboard.
+        p->setFocusPolicy(Qt::TabFocus);
+        if (!KeyboardReach::FocusFrameOf(p))
+            new KeyboardReach::FocusFrame(p, p);
     }
     if (headerPanel) {
         headerPanel->setMouseTracking(true);

@@ -13,7 +13,9 @@ class QWidget;
 // one pixel (up and left) under the mouse and stays lifted until the mouse moves over
 // the panel itself or the picture is pressed, which puts it back in its place; releasing
 // a mouse button on a picture calls the window's callback with that picture as sender,
-// so the window tells the pictures apart by identity.
+// so the window tells the pictures apart by identity. From the keyboard each picture is a
+// Tab stop: it draws a focus frame while it has the keyboard, and Space or Enter calls the
+// callback as a release does.
 struct ImageToolbar {
     static constexpr int Capacity = 20;
     using Callback = std::function<void(QObject* sender)>;

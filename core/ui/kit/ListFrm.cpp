@@ -30,6 +30,7 @@ QTableView* MakeGrid(QWidget* parent, const QString& name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
+    grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrow keys walk its rows
     InstallSumRowPainter(grid);
     return grid;
 }

@@ -1,9 +1,11 @@
 #include "core/ui/kit/MyButton1.h"
 
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/Pictures.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QWidget>
@@ -79,6 +81,17 @@ protected:
             // repainted (setText repaints it); the control's own look stays hidden.
             m_button->FollowControl();
             return true;
+        case QEvent::KeyPress: {
+            // Enter on the button that has the keyboard clicks it (Space does already),
+            // not the window's default button.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Space && KeyboardReach::RunsControl(*key)) {
+                if (!key->isAutoRepeat() && control->isEnabled())
+                    static_cast<QAbstractButton*>(control)->click();
+                return true;
+            }
+            break;
+        }
         default:
             break;
         }
@@ -96,6 +109,14 @@ TMyButton1::TMyButton1(int style, QWidget* parent, const QString& caption, int l
     Build(style, parent, caption, width, height, fontSize);
     if (m_host)
         m_host->move(left, top);
+    // Without a push button under it the click area takes the keyboard.
+    if (m_clickArea && !(parent && parent->inherits("QAbstractButton"))) {
+        ReachByKeyboard(m_clickArea);
+        KeyboardReach::RunOnKey(m_clickArea, [this] {
+            if (m_enabled && m_onClick)
+                m_onClick(m_clickArea);
+        });
+    }
 }
 
 void TMyButton1::Build(int style, QWidget* parent, const QString& caption, int width, int height, int fontSize)
@@ -146,6 +167,14 @@ void TMyButton1::Build(int style, QWidget* parent, const QString& caption, int w
     m_host->show();
 }
 
+void TMyButton1::ReachByKeyboard(QWidget* taker)
+{
+    if (!m_host || !taker)
+        return;
+    taker->setFocusPolicy(Qt::TabFocus);
+    new KeyboardReach::FocusFrame(taker, m_host);
+}
+
 TMyButton1* TMyButton1::CreateFromControl(int style, QAbstractButton* control)
 {
     if (!control)
@@ -163,7 +192,8 @@ TMyButton1* TMyButton1::CreateFromControl(int style, QAbstractButton* control)
         host->setMinimumSize(0, 0);
         host->setGeometry(control->rect());
         button->m_control = control;
-        control->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the control; the picture draws a focus frame while it has the keyboard.
+        button->ReachByKeyboard(control);
         button->SetEnabled(control->isEnabled());
         new MyButton1ControlEvents(button, control);
     }

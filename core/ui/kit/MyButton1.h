@@ -33,7 +33,9 @@ public:
     // Builds a button over `control` with its text and font size, filling it wherever it
     // is laid out or moved; a click clicks the control, so its own handlers run. The
     // control stays the window's control: showing, hiding, enabling it or changing its
-    // text shows in the picture. It no longer draws itself and takes no focus.
+    // text shows in the picture. It no longer draws itself; Tab reaches it (the mouse gives
+    // it no focus), the picture then draws a focus frame, and Space or Enter clicks it.
+    // A button built on a parent at a place is reached the same way through its click area.
     static TMyButton1* CreateFromControl(int style, QAbstractButton* control);
     virtual ~TMyButton1();
     TMyButton1(const TMyButton1&) = delete;
@@ -58,6 +60,7 @@ private:
     friend class MyButton1Events;
     friend class MyButton1ControlEvents;
     void FollowControl(); // caption and state of the control a button was built over
+    void ReachByKeyboard(QWidget* taker); // Tab focus for `taker`, its frame over the picture
     void Build(int style, QWidget* parent, const QString& caption, int width, int height, int fontSize);
     void Fit();          // pieces to the host's size, caption centred
     void CentreCaption();

@@ -5,6 +5,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/HandlerGuard.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MyButton1.h"
 
 #include <QComboBox>
@@ -171,6 +172,7 @@ QDate QryLastMonthStart(const QDate& end) { return end.addMonths(-1).addDays(1);
 TQryFrm::TQryFrm(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("QryFrm"));
+    KeyboardReach::WalkAsOneBlock(this); // its rows together, beside a tree or over a grid
     resize(798, 95);
     Panel1 = MakePanel(this, QStringLiteral("Panel1"), QRect(0, 0, 793, 23));
     Label1 = MakeLabel(Panel1, QStringLiteral("Label1"), QStringLiteral("商品名称："), 12, 4);

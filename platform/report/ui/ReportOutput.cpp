@@ -1,6 +1,7 @@
 #include "platform/report/ui/ReportOutput.h"
 
 #include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "platform/report/ReportDocument.h"
@@ -16,27 +17,10 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// The folder a PDF was saved to last in this run.
-QString& LastPdfFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-// A file name without the characters file systems refuse.
-QString SafeFileName(QString name)
-{
-    static const QString refused = QStringLiteral("\\/:*?\"<>|");
-    for (QChar& c : name)
-        if (refused.contains(c) || c.unicode() < 32)
-            c = QLatin1Char('_');
-    name = name.trimmed();
-    return name.isEmpty() ? QStringLiteral("report") : name;
-}
 
 void SetUpPrinter(QPrinter& printer, const ReportDocument& document)
 {
@@ -118,6 +102,12 @@ TReportPreviewFrm::TReportPreviewFrm(const ReportDocument& document, QWidget* pa
     bar->addAction(QStringLiteral("下一页"), this, [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
     bar->addSeparator();
     bar->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
+    // Tab reaches every tool (a frame shows which); Space or Enter runs it.
+    for (QToolButton* tool : bar->findChildren<QToolButton*>()) {
+        tool->setFocusPolicy(Qt::TabFocus);
+        new KeyboardReach::FocusFrame(tool, tool);
+        KeyboardReach::RunOnKey(tool, [tool] { tool->click(); });
+    }
 
     m_status = new QLabel(QStringLiteral("共 %1 页").arg(m_document.PageCount()), this);
     m_status->setObjectName(QStringLiteral("Status"));
@@ -164,12 +154,7 @@ void TReportPreviewFrm::PrintClicked()
 
 QString TReportPreviewFrm::ProposedPdfPath() const
 {
-    QString folder = LastPdfFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(SafeFileName(m_fileName) + QStringLiteral(".pdf"));
+    return FileDialogs::ProposedSavePath(QStringLiteral("pdf"), m_fileName, QStringLiteral("report"));
 }
 
 void TReportPreviewFrm::SaveClicked()
@@ -188,7 +173,7 @@ void TReportPreviewFrm::SaveClicked()
         return;
     }
     const QString saved = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    LastPdfFolder() = QFileInfo(path).absolutePath();
+    FileDialogs::RememberSaveFolder(QStringLiteral("pdf"), path);
     m_status->setText(QStringLiteral("已保存为 %1").arg(saved));
     Msg().Information(this, QStringLiteral("PDF文件已保存到:\n%1").arg(saved), QStringLiteral("另存为PDF"));
 }

@@ -177,12 +177,13 @@ TEST_F(StockScenarioTest, TheStockListAndAnEntryWindowFindAProductByCodeAndBarco
         EXPECT_EQ(qry->Edit2->text(), code);
         EXPECT_TRUE(tree->Edit1->text().isEmpty());
     };
-    // Tab to the kind box, an arrow key to choose, back to the search box.
+    // Shift+Tab to the kind box left of the search box, an arrow key to choose, Tab back to
+    // the search box.
     const auto switchKind = [](TPdtTreeFrm* tree, Qt::Key arrow) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(QApplication::focusWidget(), tree->ComboBox1);
         QTest::keyClick(QApplication::focusWidget(), arrow);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     };
 
     EXPECT_EQ(Open(0,

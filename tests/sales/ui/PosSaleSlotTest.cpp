@@ -96,10 +96,10 @@ TEST_F(PosSaleSlotTest, ASaleTypedScannedPickedChangedAndPaidFromTheKeyboard)
         till->show();
         Activate(till, till->Edit1);
         const QSqlQueryModel* lines = till->LineModel();
-        // The whole desktop, the shop's default warehouse, a fresh number.
+        // The whole desktop with the window's frame (none of it off the screen), the shop's
+        // default warehouse, a fresh number.
         const QRect desktop = till->screen()->availableGeometry();
-        EXPECT_EQ(till->geometry().size(), desktop.size());
-        EXPECT_EQ(till->frameGeometry().topLeft(), desktop.topLeft());
+        EXPECT_EQ(till->frameGeometry(), desktop);
         EXPECT_EQ(till->windowTitle(), QStringLiteral("商品Pos销售"));
         EXPECT_EQ(till->Label6->text(), QStringLiteral("默认仓库"));
         EXPECT_EQ(till->Label5->text(), CreateOrderNo(before + 1, 1));

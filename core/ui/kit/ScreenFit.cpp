@@ -1,0 +1,66 @@
+#include "core/ui/kit/ScreenFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+QRect InsideOfArea(const QRect& available, const QMargins& frame) { return available.marginsRemoved(frame); }
+
+namespace {
+
+QMargins FrameOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// Fits the window again while it is shown whenever its frame turns out other than the one
+// it was fitted for (the window manager frames a window after it is mapped).
+class Refit : public QObject {
+public:
+    explicit Refit(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("ScreenFit"));
+        window->installEventFilter(this);
+    }
+    void Fit()
+    {
+        if (!m_window)
+            return;
+        QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        m_frame = FrameOf(m_window);
+        m_window->setGeometry(InsideOfArea(screen->availableGeometry(), m_frame));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && m_window->isVisible()
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose
+                || event->type() == QEvent::Show)
+            && FrameOf(m_window) != m_frame)
+            Fit();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QMargins m_frame;
+};
+
+} // namespace
+
+void FitToAvailableArea(QWidget* window)
+{
+    if (!window)
+        return;
+    auto* refit = dynamic_cast<Refit*>(window->findChild<QObject*>(QStringLiteral("ScreenFit"), Qt::FindDirectChildrenOnly));
+    if (!refit)
+        refit = new Refit(window);
+    refit->Fit();
+}

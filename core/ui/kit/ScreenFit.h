@@ -1,0 +1,14 @@
+#pragma once
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// A window that takes the whole screen (the till) takes the screen's available area (without
+// the desktop's panels) frame included: under a window manager its title bar and borders
+// stay on the screen, so its bottom does not fall off. The frame is known only once the
+// window manager has framed the window: the window is fitted again when it is.
+void FitToAvailableArea(QWidget* window);
+
+// The inside of a window whose frame, `frame` wide on each side, fills `available`.
+QRect InsideOfArea(const QRect& available, const QMargins& frame);
