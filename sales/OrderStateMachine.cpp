@@ -10,7 +10,6 @@
 #include "sales/OrderDao.h"
 
 #include "core/DbError.h"
-#include "core/SysDao.h"
 #include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 #include "products/PdtStockDao.h"
@@ -491,7 +490,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     return true;
 }
 
-void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
+void OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -502,14 +501,14 @@ void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
     sale.Items = GetSellOrderItems(sale.OrderId);
     TakeSellOrderFromStock(sale);
     InsertSellOrderRow(sale);
-    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
+    const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
     tx.Commit();
     order = std::move(sale);
-    if (nextCounter)
-        *nextCounter = next;
+    if (next)
+        *next = drawn;
 }
 
-void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
+void OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -528,11 +527,11 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
     ApplySellStateIncome(sale, SellStateCode::Done);
     WriteSellOrderChanges(stored, sale, true);
     sale.RowVersion = stored.RowVersion + 1;
-    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
+    const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
     tx.Commit();
     order = std::move(sale);
-    if (nextCounter)
-        *nextCounter = next;
+    if (next)
+        *next = drawn;
 }
 
 // ---- Purchases: money rule and line moves --------------------------------------------

@@ -63,7 +63,7 @@ void TPosSalePayFrm::PreparePay(SellOrderInfo& sale, int kind, QAbstractItemMode
     Edit2->setText(Edit1->text());
     Edit3->setText(QStringLiteral("0"));
     Paid = false;
-    NextCounter = 0;
+    Next = {};
     Memo1->clear();
     setResult(QDialog::Rejected);
     m_printSetting = GetPrintPosOrder() != 0 ? 1 : 0;
@@ -110,7 +110,7 @@ void TPosSalePayFrm::Button1Click()
     // was typed.
     SellOrderInfo sale = *m_sale;
     sale.Rem = Memo1->toPlainText();
-    int next = 0;
+    DrawnOrderNumber next;
     const bool stored = Guard(
         [&] {
             OrderDao dao;
@@ -125,7 +125,7 @@ void TPosSalePayFrm::Button1Click()
     if (!stored)
         return;
     *m_sale = sale;
-    NextCounter = next;
+    Next = next;
     Paid = true;
     if (CheckBox1->isChecked())
         Guard([this] { PrintSlip(); }, QStringLiteral("付款成功，但小票未能打印: "));
