@@ -253,10 +253,14 @@ public:
     bool ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& newOrder);
     // Till: a new paid sale (its stored lines go out, then the row is inserted), and the
     // completion of a held sale (lines out, everything received, row updated by Id).
-    // With `next` the number of the till's next sale is drawn (DrawOrderNumber) in the
-    // same transaction and stored there after the commit, so a payment is one commit.
-    void SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
-    void UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
+    // `order.Items` are the lines the till shows: the sale is paid only when they are the
+    // lines stored under its number (the same rows, goods, quantities and prices, in line
+    // order); otherwise, when another till changed a held sale both restored, say, false
+    // with nothing written. With `next` the number of the till's next sale is drawn
+    // (DrawOrderNumber) in the same transaction and stored there after the commit, so a
+    // payment is one commit.
+    bool SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
+    bool UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
 
     // ---- Purchase state machine ----------------------------------------------------
     static void ApplyBuyStatePay(BuyOrderInfo& order, int state);

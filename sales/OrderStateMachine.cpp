@@ -66,6 +66,18 @@ template <class Line> QList<OrderGoodsLine> GoodsOf(const QList<Line>& lines)
     return r;
 }
 
+// The lines a till shows against the lines stored under its sale's number: the same rows
+// with the same goods, quantities and prices, in line order.
+bool SameTillLines(const QList<SellOrderItemInfo>& shown, const QList<SellOrderItemInfo>& stored)
+{
+    if (shown.size() != stored.size())
+        return false;
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].Id != stored[i].Id || !SameNumber(shown[i].ItemPrice, stored[i].ItemPrice))
+            return false;
+    return SameGoods(shown, stored, false);
+}
+
 double ExtraShare(const BuyOrderInfo& o)
 {
     return o.Items.isEmpty() ? 0.0 : (o.OtherPay - o.Discount) / o.Items.size();
@@ -490,7 +502,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     return true;
 }
 
-void OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
+bool OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -499,6 +511,8 @@ void OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
     if (CachedQuery(Connection, QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {sale.OrderId}).next())
         throw DbError(QStringLiteral("订单\"%1\"已保存过，不能重复结算。").arg(sale.OrderId));
     sale.Items = GetSellOrderItems(sale.OrderId);
+    if (!SameTillLines(order.Items, sale.Items))
+        return false; // nothing written yet
     TakeSellOrderFromStock(sale);
     InsertSellOrderRow(sale);
     const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
@@ -506,9 +520,10 @@ void OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
     order = std::move(sale);
     if (next)
         *next = drawn;
+    return true;
 }
 
-void OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
+bool OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -519,6 +534,8 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
         throw DbError(QStringLiteral("订单\"%1\"不是挂单，不能重复结算。").arg(stored.OrderId));
     if (sale.OrderId != stored.OrderId)
         throw DbError(QStringLiteral("挂单结算不能更改订单编号。"));
+    if (!SameTillLines(order.Items, stored.Items))
+        return false; // nothing written yet
     sale.Id = stored.Id;
     sale.RemarkState = stored.RemarkState;
     sale.DetailUrl = stored.DetailUrl;
@@ -532,6 +549,7 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
     order = std::move(sale);
     if (next)
         *next = drawn;
+    return true;
 }
 
 // ---- Purchases: money rule and line moves --------------------------------------------

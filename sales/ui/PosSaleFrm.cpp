@@ -498,8 +498,13 @@ void TPosSaleFrm::PaySale()
     SellOrderInfo sale = BuildSale(OrderKind::Normal);
     auto* pay = Sub<TPosSalePayFrm>(QStringLiteral("TPosSalePayFrm"));
     pay->ShowPay(sale, Kind, m_model);
-    if (!pay->Paid)
-        return; // cancelled or failed: the sale stays on screen
+    if (!pay->Paid) {
+        // Cancelled or failed: the sale stays on screen, as stored when another till
+        // changed it.
+        if (pay->LinesChanged)
+            RefreshLines();
+        return;
+    }
     NewSale(pay->Next); // numbered with the payment, in its transaction
     RefreshLines();
 }

@@ -42,6 +42,9 @@ public:
     // The number drawn with the payment for the till's next sale; none (Counter 0) when
     // the payment has not been stored.
     DrawnOrderNumber Next;
+    // The payment was refused because the sale's stored lines are no longer the ones the
+    // till shows (another till changed the held sale): the till reads them again.
+    bool LinesChanged = false;
     int Kind = 98;
     QCheckBox* CheckBox1 = nullptr;  // 付款后自动打印小票
     QLineEdit* Edit1 = nullptr;      // amount due

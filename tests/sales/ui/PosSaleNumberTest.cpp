@@ -1,6 +1,6 @@
 // Order numbers and the lines stored under them, between tills and order editors as two
 // workstations use them: a sale left unpaid never reaches the sale or order that draws its
-// number next.
+// number next, and a held sale changed on one till is never paid as another till shows it.
 #include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -271,6 +271,82 @@ TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
         EXPECT_EQ(Lines(held), 1) << "the held sale keeps its lines";
         opened.reject();
         b.reject();
+    }
+}
+
+// Two tills restore the same held sale (two towels, 20); till B changes it, then till A
+// pays it as A shows it. The payment is refused with nothing stored, and A then shows the
+// sale as it is stored; paid again, the order's price is what its lines come to.
+TEST_F(PosSaleNumberTest, AHeldSaleChangedOnAnotherTillIsNotPaidAsTheFirstTillShowsIt)
+{
+    enum class Change { AddLine, ChangeLine, DeleteLine, Clear };
+    const struct {
+        const char* name;
+        Change change;
+        int lines;    // the held sale's lines after B's change
+        double total; // and what they come to
+    } cases[] = {
+        {"B adds a line", Change::AddLine, 3, 30},
+        {"B changes a line's quantity", Change::ChangeLine, 2, 40},
+        {"B deletes a line", Change::DeleteLine, 1, 10},
+        {"B clears the sale", Change::Clear, 0, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.Clear();
+        const QString held = Held(QStringLiteral("XS-TWICE%1").arg(++n), 2);
+        const double towels = Towels();
+        ModalScript dialogs;
+        TPosSaleFrm a, b;
+        for (TPosSaleFrm* till : {&a, &b}) {
+            Open(*till);
+            dialogs.Then(PickFirstHeld());
+            Key(*till, Qt::Key_F9);
+            ASSERT_EQ(till->OrderNo, held);
+            ASSERT_EQ(till->LineCount, 2);
+        }
+        switch (c.change) {
+        case Change::AddLine: Enter(b, kTowel); break;
+        case Change::ChangeLine:
+            dialogs.Then([](QDialog* d) {
+                auto* change = static_cast<TPosSaleModifyFrm*>(d);
+                change->show();
+                Activate(change, change->Edit1);
+                Type(change->Edit1, QStringLiteral("3"));
+                QTest::keyClick(change->Edit1, Qt::Key_Return);
+                return change->result();
+            });
+            Key(b, Qt::Key_F4);
+            break;
+        case Change::DeleteLine: Key(b, Qt::Key_Delete); break;
+        case Change::Clear: Key(b, Qt::Key_PageDown); break;
+        }
+        ASSERT_EQ(Lines(held), c.lines);
+        ASSERT_EQ(a.LineCount, 2) << "A still shows the sale as it restored it";
+
+        dialogs.Then(Pay());
+        Key(a, Qt::Key_F5);
+        EXPECT_EQ(Order(QStringLiteral("State"), held).toInt(), 99) << "paid as A showed it";
+        EXPECT_DOUBLE_EQ(Towels(), towels) << "goods left for the sale as A showed it";
+        EXPECT_TRUE(msgs.Texts().contains(QStringLiteral("此单的商品已在其他收银台被修改，未能付款。请核对屏幕上的商品后再付款!")))
+            << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(a.OrderNo, held);
+        EXPECT_EQ(a.LineCount, c.lines) << "A shows the sale as stored";
+        EXPECT_EQ(a.Label12->text(), FormatNumber(c.total));
+
+        if (c.lines > 0) {
+            dialogs.Then(Pay());
+            Key(a, Qt::Key_F5);
+            EXPECT_EQ(Order(QStringLiteral("State"), held).toInt(), 98);
+            EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), held).toDouble(), c.total);
+            EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), held).toDouble(), c.total);
+            EXPECT_DOUBLE_EQ(LinesTotal(held), c.total);
+            EXPECT_DOUBLE_EQ(Towels(), towels - c.total / 10);
+        }
+        a.reject();
+        b.reject();
+        Exec(QStringLiteral("DELETE FROM SellOrders WHERE State = 99"));
     }
 }
 
