@@ -4,7 +4,9 @@
 
 #include "core/DbError.h"
 #include "core/PreparedStatements.h"
+#include "core/SysDao.h"
 #include "core/Transaction.h"
+#include "core/Utils.h"
 
 #include <QSqlQuery>
 
@@ -443,6 +445,48 @@ std::optional<QString> OrderDao::LineOrderId(bool sales, int itemId)
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString();
+}
+
+// ---- Numbers of new orders -------------------------------------------------------------
+
+namespace {
+// The lines stored under a number that no stored order has, deleted in one statement.
+void DeleteLinesOfUnstoredOrder(const QSqlDatabase& db, bool sales, const QString& orderId)
+{
+    static const QString sellSql = QStringLiteral(
+        "DELETE FROM SellOrderItem WHERE OrderId=? AND NOT EXISTS (SELECT 1 FROM SellOrders WHERE OrderId=?)");
+    static const QString buySql = QStringLiteral(
+        "DELETE FROM BuyOrderItem WHERE OrderId=? AND NOT EXISTS (SELECT 1 FROM BuyOrders WHERE OrderId=?)");
+    CachedQuery(db, sales ? sellSql : buySql, {K(orderId), K(orderId)});
+}
+} // namespace
+
+DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
+{
+    Transaction tx;
+    DrawnOrderNumber drawn;
+    drawn.Counter = SysDao().DrawOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind);
+    drawn.OrderId = CreateOrderNo(drawn.Counter, sales ? 1 : 0);
+    DeleteLinesOfUnstoredOrder(Connection, sales, drawn.OrderId);
+    tx.Commit();
+    return drawn;
+}
+
+bool OrderDao::GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn)
+{
+    if (drawn.Counter <= 0 || K(drawn.OrderId).trimmed().isEmpty())
+        return false;
+    Transaction tx;
+    static const QString sellSql = QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?");
+    static const QString buySql = QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?");
+    if (CachedQuery(Connection, sales ? sellSql : buySql, {K(drawn.OrderId)}).next()) {
+        tx.Commit();
+        return false; // stored: the number and its lines are the order's
+    }
+    DeleteLinesOfUnstoredOrder(Connection, sales, drawn.OrderId);
+    const bool back = SysDao().GiveBackOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind, drawn.Counter);
+    tx.Commit();
+    return back;
 }
 
 // ---- Whole rows ----------------------------------------------------------------------

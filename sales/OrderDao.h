@@ -46,10 +46,34 @@ struct OrderSettlementInfo {
     double Due = 0;     // ShouldIncome / ShouldPay
 };
 
+// The number of a new order as it was drawn: the counter value and the number made of it
+// on the day it was drawn.
+struct DrawnOrderNumber {
+    int Counter = 0; // 0: no number drawn
+    QString OrderId;
+};
+
 class OrderDao : public BaseDao {
 public:
     // The refusal of a write from a stale copy: "订单已被修改，请重新打开订单后再操作。"
     static QString StaleCopyMessage();
+
+    // ---- Numbers of new orders ------------------------------------------------------
+    // Lines are stored under a new order's number before the order row is (the till's
+    // lines the moment they are entered), so a number is drawn and given back together
+    // with the lines under it: no order ever takes over lines that another window, on this
+    // or another workstation, left under its number.
+    // Draws a new order's number: the order counter (sales or purchases) raised by one and
+    // the number made of its value with today's date (CreateOrderNo). In the same
+    // transaction the lines stored under that number are deleted, unless an order with
+    // that number is stored (its lines stay).
+    DrawnOrderNumber DrawOrderNumber(bool sales);
+    // Gives back the number of a new order that is not stored, in one transaction: the
+    // lines stored under it are deleted, and the counter is lowered by one while it still
+    // holds the drawn value (nobody drew after it), so that the next new order gets the
+    // same number. When an order with that number is stored (held or saved), nothing
+    // changes: the number is taken. Returns whether the counter went back.
+    bool GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn);
 
     // ---- Whole rows ----------------------------------------------------------------
     // Inserts the order row; sets and returns its Id. A sales order cannot be inserted in
@@ -236,11 +260,14 @@ public:
     bool ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& newOrder);
     // Till: a new paid sale (its stored lines go out, then the row is inserted), and the
     // completion of a held sale (lines out, everything received, row updated by Id).
-    // With `nextCounter` the sales counter's next value (the number of the till's next
-    // sale) is drawn in the same transaction and stored there after the commit, so a
+    // `order.Items` are the lines the till shows: the sale is paid only when they are the
+    // lines stored under its number (the same rows, goods, quantities and prices, in line
+    // order); otherwise, when another till changed a held sale both restored, say, false
+    // with nothing written. With `next` the number of the till's next sale is drawn
+    // (DrawOrderNumber) in the same transaction and stored there after the commit, so a
     // payment is one commit.
-    void SavePosSale(SellOrderInfo& order, int* nextCounter = nullptr);
-    void UpdatePosSale(SellOrderInfo& order, int* nextCounter = nullptr);
+    bool SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
+    bool UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
 
     // ---- Purchase state machine ----------------------------------------------------
     static void ApplyBuyStatePay(BuyOrderInfo& order, int state);

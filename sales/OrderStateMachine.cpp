@@ -10,7 +10,6 @@
 #include "sales/OrderDao.h"
 
 #include "core/DbError.h"
-#include "core/SysDao.h"
 #include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 #include "products/PdtStockDao.h"
@@ -68,6 +67,18 @@ template <class Line> QList<OrderGoodsLine> GoodsOf(const QList<Line>& lines)
         r.push_back(OrderGoodsLine{l.PdtCode, l.PdtStyleString, l.PdtStyleStringName, l.ItemCount, unit});
     }
     return r;
+}
+
+// The lines a till shows against the lines stored under its sale's number: the same rows
+// with the same goods, quantities and prices, in line order.
+bool SameTillLines(const QList<SellOrderItemInfo>& shown, const QList<SellOrderItemInfo>& stored)
+{
+    if (shown.size() != stored.size())
+        return false;
+    for (int i = 0; i < shown.size(); ++i)
+        if (shown[i].Id != stored[i].Id || !SameNumber(shown[i].ItemPrice, stored[i].ItemPrice))
+            return false;
+    return SameGoods(shown, stored, false);
 }
 
 double ExtraShare(const BuyOrderInfo& o)
@@ -506,7 +517,7 @@ bool OrderDao::ChangeDeliveredSellOrder(SellOrderInfo& oldOrder, SellOrderInfo& 
     return true;
 }
 
-void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
+bool OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -515,16 +526,19 @@ void OrderDao::SavePosSale(SellOrderInfo& order, int* nextCounter)
     if (CachedQuery(Connection, QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?"), {sale.OrderId}).next())
         throw DbError(QStringLiteral("订单\"%1\"已保存过，不能重复结算。").arg(sale.OrderId));
     sale.Items = GetSellOrderItems(sale.OrderId);
+    if (!SameTillLines(order.Items, sale.Items))
+        return false; // nothing written yet
     TakeSellOrderFromStock(sale);
     InsertSellOrderRow(sale);
-    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
+    const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
     tx.Commit();
     order = std::move(sale);
-    if (nextCounter)
-        *nextCounter = next;
+    if (next)
+        *next = drawn;
+    return true;
 }
 
-void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
+bool OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
 {
     if (order.State != OrderKind::Normal || !IsSellGoodsOut(order.SellState))
         throw DbError(QStringLiteral("收银销售须以已出库的状态保存。"));
@@ -535,6 +549,8 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
         throw DbError(QStringLiteral("订单\"%1\"不是挂单，不能重复结算。").arg(stored.OrderId));
     if (sale.OrderId != stored.OrderId)
         throw DbError(QStringLiteral("挂单结算不能更改订单编号。"));
+    if (!SameTillLines(order.Items, stored.Items))
+        return false; // nothing written yet
     sale.Id = stored.Id;
     sale.RemarkState = stored.RemarkState;
     sale.DetailUrl = stored.DetailUrl;
@@ -543,11 +559,12 @@ void OrderDao::UpdatePosSale(SellOrderInfo& order, int* nextCounter)
     ApplySellStateIncome(sale, SellStateCode::Done);
     WriteSellOrderChanges(stored, sale, true);
     sale.RowVersion = stored.RowVersion + 1;
-    const int next = nextCounter ? SysDao().DrawOrderInt(SysDao::SellOrderKind) : 0;
+    const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
     tx.Commit();
     order = std::move(sale);
-    if (nextCounter)
-        *nextCounter = next;
+    if (next)
+        *next = drawn;
+    return true;
 }
 
 // ---- Purchases: money rule and line moves --------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/report/ReportText.h"
 #include "platform/report/ui/ReportOutput.h"
 #include "products/ui/PdtStyleSelFrm.h"
+#include "sales/OrderDao.h"
 #include "sales/ui/QuickAddProduct.h"
 #include "sales/ui/OrderLinesModel.h"
 
@@ -375,9 +376,11 @@ void TOrderEditFrmBase::StartNewOrder()
     }
     SelectComboId(ComboBox2, 1);
 
-    // A new number from the counter; given back when the order is never saved.
-    OrderKey = SysDao().DrawOrderInt(m_kind.counterKind);
-    CurOrderId = CreateOrderNo(OrderKey, m_kind.sellFlag);
+    // A new number from the counter, without lines left under it; given back when the
+    // order is never saved.
+    const DrawnOrderNumber drawn = OrderDao().DrawOrderNumber(m_kind.counterKind == SysDao::SellOrderKind);
+    OrderKey = drawn.Counter;
+    CurOrderId = drawn.OrderId;
     Edit1->setText(CurOrderId);
     SetNoLines();
     Edit2->setText(FormatNumber(LinesTotal()));
@@ -385,7 +388,8 @@ void TOrderEditFrmBase::StartNewOrder()
 
 void TOrderEditFrmBase::GiveBackNumber()
 {
-    Guard([&] { SysDao().GiveBackOrderInt(m_kind.counterKind, OrderKey); }, QStringLiteral("归还订单编号失败: "));
+    Guard([&] { OrderDao().GiveBackOrderNumber(m_kind.counterKind == SysDao::SellOrderKind, {OrderKey, CurOrderId}); },
+          QStringLiteral("归还订单编号失败: "));
 }
 
 bool TOrderEditFrmBase::IsQuickBox(const QWidget* w) const

@@ -4,7 +4,6 @@
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
-#include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/KeyboardReach.h"
@@ -38,7 +37,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kSalesCounter = 1;
 constexpr int kPosInput = 2; // input kind of the till in the settings file
 
 // Columns of the line list (OrderDao::GetOrderItemListSql, sales).
@@ -218,8 +216,6 @@ bool TPosSaleFrm::PrepareTill()
     Label9->setText(barcode ? QStringLiteral("商品条形码:") : QStringLiteral("商品编号:"));
     setResult(QDialog::Rejected);
     NewSale();
-    // Lines left under this number by an earlier till that was closed unpaid.
-    OrderDao().DeleteOrderItems(OrderNo, true);
     RefreshLines();
     return true;
 }
@@ -245,17 +241,19 @@ void TPosSaleFrm::GiveBackNumber()
 {
     if (CounterValue <= 0)
         return;
-    const int value = CounterValue;
+    const DrawnOrderNumber drawn{CounterValue, CounterOrderNo};
     CounterValue = 0;
-    Guard([&] { SysDao().GiveBackOrderInt(kSalesCounter, value); }, QStringLiteral("归还订单编号失败: "));
+    CounterOrderNo.clear();
+    // The sale's lines go with it (also those of a sale a restore dropped).
+    Guard([&] { OrderDao().GiveBackOrderNumber(true, drawn); }, QStringLiteral("归还订单编号失败: "));
 }
 
 void TPosSaleFrm::done(int r)
 {
     Guard([this] { SetInputMode(RadioButton2->isChecked() ? 1 : 0, kPosInput); },
           QStringLiteral("保存输入方式失败: "));
-    // The new sale's number goes back when nobody drew one since; its lines stay stored
-    // and the next till under that number removes them.
+    // The unpaid new sale's lines are deleted and its number goes back when nobody drew
+    // one since.
     GiveBackNumber();
     FrmBase::done(r);
 }
@@ -305,10 +303,13 @@ void TPosSaleFrm::HookKey(QWidget* target, const QKeyEvent& key)
 
 // ---- The sale -----------------------------------------------------------------------------
 
-void TPosSaleFrm::NewSale(int drawnCounter)
+void TPosSaleFrm::NewSale(const DrawnOrderNumber& drawn)
 {
-    CounterValue = drawnCounter > 0 ? drawnCounter : SysDao().DrawOrderInt(kSalesCounter);
-    OrderNo = CreateOrderNo(CounterValue, 1);
+    // Drawn together with the removal of any lines left under the number.
+    const DrawnOrderNumber number = drawn.Counter > 0 ? drawn : OrderDao().DrawOrderNumber(true);
+    CounterValue = number.Counter;
+    CounterOrderNo = number.OrderId;
+    OrderNo = number.OrderId;
     Label5->setText(OrderNo);
     Quantity = 1;
     Edit2->setText(FormatNumber(Quantity));
@@ -497,9 +498,14 @@ void TPosSaleFrm::PaySale()
     SellOrderInfo sale = BuildSale(OrderKind::Normal);
     auto* pay = Sub<TPosSalePayFrm>(QStringLiteral("TPosSalePayFrm"));
     pay->ShowPay(sale, Kind, m_model);
-    if (!pay->Paid)
-        return; // cancelled or failed: the sale stays on screen
-    NewSale(pay->NextCounter); // numbered with the payment, in its transaction
+    if (!pay->Paid) {
+        // Cancelled or failed: the sale stays on screen, as stored when another till
+        // changed it.
+        if (pay->LinesChanged)
+            RefreshLines();
+        return;
+    }
+    NewSale(pay->Next); // numbered with the payment, in its transaction
     RefreshLines();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "sales/OrderDao.h"
 #include "sales/SellOrderInfo.h"
 #include "sales/ui/PosKeyFrm.h"
 
@@ -35,6 +36,7 @@ public:
 
     QString OrderNo;        // number of the sale on screen
     int CounterValue = 0;   // the SellOrderInt value the last new sale was numbered from
+    QString CounterOrderNo; // the number made of it: given back, with its lines, at closing
     int HeldId = -1;        // SellOrders.Id of the restored held sale; -1 for a new sale
     int Kind = 98;          // 98 a new sale, 99 a restored held sale
     double Total = 0;       // sum of price x quantity over the stored lines
@@ -52,9 +54,9 @@ public:
     void PaySale();
     void HoldSale();
     void RestoreSale();
-    // A new sale on screen, numbered from `drawnCounter` when the counter value was
-    // already drawn (by the payment), else from a value drawn now.
-    void NewSale(int drawnCounter = 0);
+    // A new sale on screen, under `drawn` when its number was already drawn (by the
+    // payment), else under a number drawn now. Either way nothing is stored under it.
+    void NewSale(const DrawnOrderNumber& drawn = {});
     // Reads the sale's lines; the cursor stays on its row (a change of this sale), or goes
     // to the first line (`keepRow` false: another sale on screen).
     void RefreshLines(bool keepRow = true);

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/Utils.h"
+#include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/Theme.h"
 #include "core/ui/kit/WindowKeyHook.h"
@@ -64,7 +65,8 @@ void TPosSalePayFrm::PreparePay(SellOrderInfo& sale, int kind, QAbstractItemMode
     Edit2->setText(Edit1->text());
     Edit3->setText(QStringLiteral("0"));
     Paid = false;
-    NextCounter = 0;
+    Next = {};
+    LinesChanged = false;
     Memo1->clear();
     setResult(QDialog::Rejected);
     m_printSetting = GetPrintPosOrder() != 0 ? 1 : 0;
@@ -117,22 +119,30 @@ void TPosSalePayFrm::Button1Click()
     // was typed.
     SellOrderInfo sale = *m_sale;
     sale.Rem = Memo1->toPlainText();
-    int next = 0;
+    DrawnOrderNumber next;
+    bool same = true;
     const bool stored = Guard(
         [&] {
             OrderDao dao;
             if (Kind == OrderKind::Held) {
                 sale.State = OrderKind::Normal;
-                dao.UpdatePosSale(sale, &next);
+                same = dao.UpdatePosSale(sale, &next);
             } else {
-                dao.SavePosSale(sale, &next);
+                same = dao.SavePosSale(sale, &next);
             }
         },
         QStringLiteral("付款失败: "));
     if (!stored)
         return;
+    if (!same) {
+        // Paying again here would meet the same lines: back to the till, which shows them.
+        LinesChanged = true;
+        Msg().ShowMessageGuarded(this, QStringLiteral("此单的商品已在其他收银台被修改，未能付款。请核对屏幕上的商品后再付款!"));
+        reject();
+        return;
+    }
     *m_sale = sale;
-    NextCounter = next;
+    Next = next;
     Paid = true;
     if (CheckBox1->isChecked())
         Guard([this] { PrintSlip(); }, QStringLiteral("付款成功，但小票未能打印: "));

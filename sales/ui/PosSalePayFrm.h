@@ -1,4 +1,5 @@
 #pragma once
+#include "sales/OrderDao.h"
 #include "sales/SellOrderInfo.h"
 #include "sales/ui/PosKeyFrm.h"
 
@@ -39,9 +40,12 @@ public:
     static int SlipCount(const QList<SellOrderItemInfo>& items);
 
     bool Paid = false;
-    // The sales counter value drawn with the payment for the till's next sale; 0 when
+    // The number drawn with the payment for the till's next sale; none (Counter 0) when
     // the payment has not been stored.
-    int NextCounter = 0;
+    DrawnOrderNumber Next;
+    // The payment was refused because the sale's stored lines are no longer the ones the
+    // till shows (another till changed the held sale): the till reads them again.
+    bool LinesChanged = false;
     int Kind = 98;
     QCheckBox* CheckBox1 = nullptr;  // 付款后自动打印小票
     QLineEdit* Edit1 = nullptr;      // amount due

@@ -1,6 +1,8 @@
 // Plain reads and writes of orders and their lines.
 #include "core/BaseDao.h"
 #include "core/DbError.h"
+#include "core/SysDao.h"
+#include "core/Utils.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 
@@ -407,3 +409,105 @@ TEST_F(OrderDaoTest, PlainWritesNeverCarryAnOrderAcrossTheGoodsLine)
 }
 
 } // namespace
+
+// A new order's number is drawn and given back together with the lines stored under it,
+// for sales and purchases alike; the number and lines of a stored order are never touched,
+// nor the lines of another number.
+TEST_F(OrderDaoTest, NewOrderNumbersAreDrawnAndGivenBackWithTheLinesUnderThem)
+{
+    enum class Case { DrawOverLeftLines, DrawOverStoredOrder, GiveBack, GiveBackAfterAnotherDraw, GiveBackOfStoredOrder,
+                      GiveBackOfNothingDrawn };
+    const struct {
+        const char* name;
+        Case what;
+        int lines;      // under the number afterwards
+        int counter;    // counter afterwards, from the value before
+        bool givenBack; // what GiveBackOrderNumber returned
+    } cases[] = {
+        {"drawn over lines left there", Case::DrawOverLeftLines, 0, 1, false},
+        {"drawn over a stored order", Case::DrawOverStoredOrder, 1, 1, false},
+        {"given back", Case::GiveBack, 0, 0, true},
+        {"given back after another number was drawn", Case::GiveBackAfterAnotherDraw, 0, 2, false},
+        {"given back while an order is stored under it", Case::GiveBackOfStoredOrder, 1, 1, false},
+        {"given back without a number drawn", Case::GiveBackOfNothingDrawn, 2, 0, false},
+    };
+    for (const bool sales : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(sales ? "sales: " : "purchases: ") + c.name);
+            BaseDao base;
+            for (const char* table : {"SellOrderItem", "BuyOrderItem", "SellOrders", "BuyOrders"})
+                base.ExecSql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            const int kind = sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind;
+            const int before = SysDao().GetOrderInt(kind);
+            const QString next = CreateOrderNo(before + 1, sales ? 1 : 0);
+            OrderDao dao;
+            auto addLine = [&](const QString& orderId) {
+                if (sales) {
+                    SellOrderItemInfo l;
+                    l.OrderId = orderId;
+                    l.PdtCode = QStringLiteral("A");
+                    l.ItemCount = 1;
+                    dao.AddSellOrderItem(l);
+                } else {
+                    BuyOrderItemInfo l;
+                    l.OrderId = orderId;
+                    l.PdtCode = QStringLiteral("A");
+                    l.ItemCount = 1;
+                    dao.AddBuyOrderItem(l);
+                }
+            };
+            auto store = [&](const QString& orderId) {
+                if (sales)
+                    MakeSellOrder(orderId, 1, SellStateCode::Ordered, {{QStringLiteral("A"), 1, 10}});
+                else
+                    MakeBuyOrder(orderId, 1, BuyStateCode::Ordered, {{QStringLiteral("A"), 1, 10}});
+            };
+            auto lines = [&](const QString& orderId) {
+                return Count(sales ? QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?")
+                                   : QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem WHERE OrderId = ?"),
+                             {orderId});
+            };
+            const QString other = CreateOrderNo(before, sales ? 1 : 0);
+            addLine(other);
+
+            DrawnOrderNumber drawn;
+            bool givenBack = false;
+            switch (c.what) {
+            case Case::DrawOverLeftLines:
+                addLine(next);
+                addLine(next);
+                drawn = dao.DrawOrderNumber(sales);
+                break;
+            case Case::DrawOverStoredOrder:
+                store(next);
+                drawn = dao.DrawOrderNumber(sales);
+                break;
+            case Case::GiveBack:
+            case Case::GiveBackAfterAnotherDraw:
+            case Case::GiveBackOfStoredOrder:
+                drawn = dao.DrawOrderNumber(sales);
+                if (c.what == Case::GiveBackOfStoredOrder)
+                    store(drawn.OrderId);
+                else
+                    addLine(drawn.OrderId);
+                if (c.what == Case::GiveBackAfterAnotherDraw)
+                    SysDao().DrawOrderInt(kind);
+                givenBack = dao.GiveBackOrderNumber(sales, drawn);
+                break;
+            case Case::GiveBackOfNothingDrawn:
+                addLine(next);
+                addLine(next);
+                givenBack = dao.GiveBackOrderNumber(sales, DrawnOrderNumber{0, next});
+                break;
+            }
+            if (c.what != Case::GiveBackOfNothingDrawn) {
+                EXPECT_EQ(drawn.Counter, before + 1);
+                EXPECT_EQ(drawn.OrderId, next);
+            }
+            EXPECT_EQ(lines(next), c.lines);
+            EXPECT_EQ(SysDao().GetOrderInt(kind), before + c.counter);
+            EXPECT_EQ(givenBack, c.givenBack);
+            EXPECT_EQ(lines(other), 1) << "lines of another number";
+        }
+    }
+}

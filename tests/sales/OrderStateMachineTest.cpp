@@ -2,12 +2,15 @@
 // money, the stock check, repeated and stale moves, the exchange, the till, and rollback.
 #include "core/BaseDao.h"
 #include "core/DbError.h"
+#include "core/SysDao.h"
 #include "core/Transaction.h"
+#include "core/Utils.h"
 #include "products/PdtStockDao.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -595,7 +598,8 @@ TEST_F(StateMachineTest, TillSalesTakeTheStoredLinesOutOnce)
     sale.State = 98;
     sale.SellState = 91;
     sale.OrderPrice = sale.AllIncome = sale.ActuallyIncome = 24;
-    dao.SavePosSale(sale);
+    sale.Items = {line}; // the lines the till shows
+    EXPECT_TRUE(dao.SavePosSale(sale));
     EXPECT_GT(sale.Id, 0);
     SellOrderInfo s = Stored(sale);
     EXPECT_NEAR(s.OrderCost, 9, kEps);
@@ -621,7 +625,8 @@ TEST_F(StateMachineTest, TillSalesTakeTheStoredLinesOutOnce)
     pay.State = 98;
     pay.SellState = 91;
     pay.AllIncome = 8;
-    dao.UpdatePosSale(pay);
+    pay.Items = {line};
+    EXPECT_TRUE(dao.UpdatePosSale(pay));
     s = Stored(held);
     EXPECT_EQ(s.State, 98);
     EXPECT_EQ(s.SellState, 91);
@@ -639,6 +644,88 @@ TEST_F(StateMachineTest, TillSalesTakeTheStoredLinesOutOnce)
     wrong.SellState = 88;
     EXPECT_THROW(dao.SavePosSale(wrong), DbError);
     EXPECT_NEAR(MonthCost(), TotalStockValue(), 1e-9);
+}
+
+// The till pays the lines it shows: when the lines stored under the sale's number are not
+// those (another till changed the held sale both restored), a new sale and a restored
+// held sale alike are refused with nothing written and no number drawn.
+TEST_F(StateMachineTest, TillPaysOnlyTheLinesItShows)
+{
+    AddProduct(QStringLiteral("A"));
+    AddProduct(QStringLiteral("B"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 3);
+    SyncMonthCost();
+    using Lines = QList<SellOrderItemInfo>;
+    const struct {
+        const char* name;
+        std::function<void(Lines&)> shown; // from the stored lines to what the till shows
+    } cases[] = {
+        {"a stored line not shown", [](Lines& l) { l.removeLast(); }},
+        {"a line shown that is not stored", [](Lines& l) { l << l[0]; l.last().Id += 1000; }},
+        {"another quantity", [](Lines& l) { l[0].ItemCount = 5; }},
+        {"another price", [](Lines& l) { l[1].ItemPrice = 1; }},
+        {"another product", [](Lines& l) { l[0].PdtCode = QStringLiteral("B"); }},
+        {"another line order", [](Lines& l) { l.swapItemsAt(0, 1); }},
+        {"as stored", [](Lines&) {}},
+    };
+    OrderDao dao;
+    int n = 0;
+    for (const bool held : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(held ? "held sale: " : "new sale: ") + c.name);
+            const bool pays = std::string(c.name) == "as stored";
+            SellOrderInfo sale;
+            sale.OrderId = QStringLiteral("XS-SHOWN%1").arg(++n);
+            sale.OrderDate = QDateTime::currentDateTime();
+            sale.WarehouseId = 1;
+            sale.ClientFromType = 4;
+            int idd = 0;
+            for (const auto& [count, price] : {std::pair{2.0, 8.0}, std::pair{1.0, 9.0}}) {
+                SellOrderItemInfo line;
+                line.OrderId = sale.OrderId;
+                line.Idd = ++idd;
+                line.PdtCode = QStringLiteral("A");
+                line.ItemCount = count;
+                line.ItemPrice = price;
+                dao.AddSellOrderItem(line);
+            }
+            sale.OrderPrice = sale.AllIncome = 25;
+            if (held) {
+                sale.State = 99;
+                sale.SellState = 88;
+                dao.AddSellOrder(sale);
+            }
+            sale.State = 98;
+            sale.SellState = 91;
+            sale.ActuallyIncome = 25;
+            sale.Items = dao.GetSellOrderItems(sale.OrderId);
+            c.shown(sale.Items);
+            const double stock = GetStock("A", QString(), 1).count;
+            const int counter = SysDao().GetOrderInt(SysDao::SellOrderKind);
+
+            DrawnOrderNumber next;
+            const bool paid = held ? dao.UpdatePosSale(sale, &next) : dao.SavePosSale(sale, &next);
+            EXPECT_EQ(paid, pays);
+            const std::optional<SellOrderInfo> stored = dao.GetSellOrderByOrderId(sale.OrderId);
+            if (pays) {
+                EXPECT_NEAR(GetStock("A", QString(), 1).count, stock - 3, kEps);
+                ASSERT_TRUE(stored);
+                EXPECT_EQ(stored->State, 98);
+                EXPECT_EQ(next.Counter, counter + 1);
+                EXPECT_EQ(next.OrderId, CreateOrderNo(counter + 1, 1));
+            } else {
+                EXPECT_NEAR(GetStock("A", QString(), 1).count, stock, kEps);
+                EXPECT_EQ(bool(stored), held);
+                if (stored)
+                    EXPECT_EQ(stored->State, 99);
+                EXPECT_EQ(next.Counter, 0);
+                EXPECT_EQ(SysDao().GetOrderInt(SysDao::SellOrderKind), counter) << "a number was drawn";
+                for (const SellOrderItemInfo& line : dao.GetSellOrderItems(sale.OrderId))
+                    EXPECT_EQ(line.ItemCost, 0) << "a line's cost was written";
+            }
+            EXPECT_NEAR(MonthCost(), TotalStockValue(), 1e-9);
+        }
+    }
 }
 
 } // namespace

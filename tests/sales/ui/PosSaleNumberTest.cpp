@@ -1,0 +1,476 @@
+// Order numbers and the lines stored under them, between tills and order editors as two
+// workstations use them: a sale left unpaid never reaches the sale or order that draws its
+// number next, and a held sale changed on one till is never paid as another till shows it.
+#include "core/AppError.h"
+#include "core/BaseDao.h"
+#include "core/CommonInfo.h"
+#include "core/DBMgr.h"
+#include "core/SysDao.h"
+#include "core/SysRecords.h"
+#include "core/Utils.h"
+#include "core/ui/kit/ComboFill.h"
+#include "sales/OrderDao.h"
+#include "sales/ui/PendingOrdersFrm.h"
+#include "sales/ui/PosKeys.h"
+#include "sales/ui/PosSaleFrm.h"
+#include "sales/ui/PosSaleModifyFrm.h"
+#include "sales/ui/PosSalePayFrm.h"
+#include "sales/ui/SellOrderDetailFrm.h"
+#include "sales/ui/SellOrderSaveOptionFrm.h"
+#include "support/DyingChild.h"
+#include "support/WindowTest.h"
+#include "support/Workstations.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Pays the till's sale with the payment window's F5 button; false when it was not paid.
+bool PayOnScreen(TPosSaleFrm& till)
+{
+    ModalScript dialogs;
+    dialogs.Then([](QDialog* d) {
+        auto* pay = static_cast<TPosSalePayFrm*>(d);
+        pay->Button1Click();
+        return pay->result();
+    });
+    till.PaySale();
+    return !dialogs.Shown().isEmpty() && static_cast<TPosSalePayFrm*>(dialogs.Shown().first())->Paid;
+}
+
+void AddOnScreen(TPosSaleFrm& till, const QString& code)
+{
+    till.Edit1->setText(code);
+    till.AddLine();
+}
+
+// Towels (10001, price 10, 20 in stock) are what the workstation under test sells; soap
+// (10002, price 4, none in stock) is what the other workstation left unpaid.
+const QString kTowel = QStringLiteral("10001");
+const QString kSoap = QStringLiteral("10002");
+
+class PosSaleNumberTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                            "QryCode, DefaultPrice, BarCode) VALUES ('毛巾', '毛巾', 'P', '10001', 0, '条', 'P-1', 10, ''), "
+                            "('香皂', '香皂', 'P', '10002', 0, '块', 'P-2', 4, '')"));
+        Exec(QStringLiteral("INSERT INTO PdtCount (PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice) "
+                            "VALUES ('10001', '', 1, 20, 6)"));
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+    }
+    // This process's connection to the data file, as a workstation of its own opens it
+    // (the children of the workstation tests skip the disk flushes to keep the runs
+    // short), logged in as the administrator.
+    static void ConnectWorkstation(const QString& file)
+    {
+        FreeCommonInfo();
+        QString why;
+        if (!SetDBConnection(DBMgr::OpenDataFile(file, &why)))
+            throw AppError(why);
+        BaseDao().ExecSql(QStringLiteral("PRAGMA synchronous=OFF"));
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+    }
+    void Open(TPosSaleFrm& till)
+    {
+        ASSERT_TRUE(till.PrepareTill());
+        till.show();
+        Activate(&till, till.Edit1);
+    }
+    void Enter(TPosSaleFrm& till, const QString& code, const QString& quantity = QStringLiteral("1"))
+    {
+        Activate(&till, till.Edit1);
+        Type(till.Edit2, quantity);
+        till.Edit1->setFocus();
+        QTest::keyClicks(till.Edit1, code);
+        QTest::keyClick(till.Edit1, Qt::Key_Return);
+    }
+    void Key(TPosSaleFrm& till, Qt::Key key)
+    {
+        Activate(&till, till.Edit1);
+        QTest::keyClick(till.Edit1, key);
+    }
+    // The pay window's step: F5 in it; a refused payment is left with Esc.
+    static ModalScript::Step Pay()
+    {
+        return [](QDialog* d) {
+            auto* pay = static_cast<TPosSalePayFrm*>(d);
+            pay->show();
+            Activate(pay, pay->Edit2);
+            QTest::keyClick(pay->Edit2, Qt::Key_F5);
+            if (pay->isVisible())
+                QTest::keyClick(pay->Edit2, Qt::Key_Escape);
+            return pay->result();
+        };
+    }
+    // The held-sales list's step: Enter on its first held sale.
+    static ModalScript::Step PickFirstHeld()
+    {
+        return [](QDialog* d) {
+            auto* list = static_cast<TPendingOrdersFrm*>(d);
+            list->show();
+            Activate(list, list->DBGrid1);
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+            return list->result();
+        };
+    }
+    int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
+    int Lines(const QString& orderId, const QString& code = QString())
+    {
+        return code.isEmpty()
+            ? Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {orderId})
+            : Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ? AND PdtCode = ?"), {orderId, code});
+    }
+    QVariant Order(const QString& column, const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT %1 FROM SellOrders WHERE OrderId = ?").arg(column), {orderId});
+    }
+    double LinesTotal(const QString& orderId)
+    {
+        return Value(QStringLiteral("SELECT COALESCE(SUM(ItemPrice * ItemCount), 0) FROM SellOrderItem WHERE OrderId = ?"),
+                     {orderId})
+            .toDouble();
+    }
+    double Towels()
+    {
+        return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = 1")).toDouble();
+    }
+    // A held till sale of `lines` towels (one each).
+    QString Held(const QString& number, int lines)
+    {
+        OrderDao dao;
+        for (int i = 1; i <= lines; ++i) {
+            SellOrderItemInfo line;
+            line.OrderId = number;
+            line.Idd = i;
+            line.PdtCode = kTowel;
+            line.ItemCount = 1;
+            line.ItemPrice = 10;
+            dao.AddSellOrderItem(line);
+        }
+        SellOrderInfo o;
+        o.OrderId = number;
+        o.OrderDate = QDateTime::currentDateTime();
+        o.ClientFromType = 4;
+        o.WarehouseId = 1;
+        o.State = 99;
+        o.SellState = 88;
+        o.OrderPrice = o.AllIncome = 10 * lines;
+        dao.AddSellOrder(o);
+        return number;
+    }
+};
+
+} // namespace
+
+// Workstation A leaves a sale of two soap lines unpaid and its number goes back to the
+// counter; workstation B then draws that number: with its payment (the next sale's
+// number), its hold, a till opened, or the sales order editor. B's sale on that number
+// shows none of A's lines, and what B pays or saves there holds B's towel alone.
+TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
+{
+    const QString held = Held(QStringLiteral("XS-HELD"), 1);
+    enum class Leave { Closed, DroppedByRestore };
+    enum class Draw { Payment, Hold, Opening, SalesEditor };
+    const struct {
+        const char* name;
+        Leave leave;
+        Draw draw;
+    } cases[] = {
+        {"closed, then B's payment", Leave::Closed, Draw::Payment},
+        {"closed, then B's hold", Leave::Closed, Draw::Hold},
+        {"closed, then a till opened", Leave::Closed, Draw::Opening},
+        {"closed, then the sales editor", Leave::Closed, Draw::SalesEditor},
+        {"dropped by a restore, then B's payment", Leave::DroppedByRestore, Draw::Payment},
+        {"dropped by a restore, then B's hold", Leave::DroppedByRestore, Draw::Hold},
+        {"dropped by a restore, then a till opened", Leave::DroppedByRestore, Draw::Opening},
+        {"dropped by a restore, then the sales editor", Leave::DroppedByRestore, Draw::SalesEditor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.Clear();
+        ModalScript dialogs;
+        // B's till is open on its sale before A draws its number.
+        TPosSaleFrm b;
+        Open(b);
+        Enter(b, kTowel);
+        const int bCounter = Counter();
+
+        TPosSaleFrm a;
+        Open(a);
+        const QString left = a.OrderNo;
+        Enter(a, kSoap);
+        Enter(a, kSoap, QStringLiteral("2"));
+        ASSERT_EQ(a.LineCount, 2);
+        if (c.leave == Leave::DroppedByRestore) {
+            dialogs.Then(PickFirstHeld());
+            Key(a, Qt::Key_F9);
+            ASSERT_EQ(a.OrderNo, held);
+        }
+        Key(a, Qt::Key_Escape);
+        ASSERT_FALSE(a.isVisible());
+        ASSERT_EQ(Counter(), bCounter) << "A's number went back";
+        EXPECT_EQ(Lines(left), 0) << "the number went back with its lines";
+
+        TPosSaleFrm opened;
+        TPosSaleFrm* next = &b; // the till whose next sale is on A's number
+        if (c.draw == Draw::Payment) {
+            dialogs.Then(Pay());
+            Key(b, Qt::Key_F5);
+        } else if (c.draw == Draw::Hold) {
+            Key(b, Qt::Key_F8);
+            EXPECT_EQ(msgs.Last(), QStringLiteral("挂单成功!"));
+        } else if (c.draw == Draw::Opening) {
+            Open(opened);
+            next = &opened;
+        } else {
+            TSellOrderDetailFrm editor;
+            editor.PrepareOrder(0);
+            editor.show();
+            ASSERT_EQ(editor.CurOrderId, left) << "the editor drew A's number";
+            editor.Edit13->setText(QStringLiteral("1"));
+            editor.Edit12->setText(kTowel);
+            editor.QuickAddItem();
+            dialogs.Then([](QDialog* d) {
+                auto* option = static_cast<TSellOrderSaveOptionFrm*>(d);
+                option->RadioButton(0)->setChecked(true);
+                option->Button1->click();
+                return option->result();
+            });
+            msgs.Script({MessageService::Yes});
+            editor.close();
+            ASSERT_TRUE(editor.Saved);
+            next = nullptr;
+        }
+        if (next) {
+            ASSERT_EQ(next->OrderNo, left) << "B's next sale is on A's number";
+            EXPECT_EQ(next->LineCount, 0) << "A's lines show on B's sale";
+            EXPECT_EQ(next->Label12->text(), QStringLiteral("0"));
+            Enter(*next, kTowel);
+            dialogs.Then(Pay());
+            Key(*next, Qt::Key_F5);
+            ASSERT_EQ(Order(QStringLiteral("State"), left).toInt(), 98);
+            EXPECT_EQ(Order(QStringLiteral("SellState"), left).toInt(), 91);
+        }
+        EXPECT_EQ(Lines(left), 1) << "what B stored on A's number";
+        EXPECT_EQ(Lines(left, kTowel), 1);
+        EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), left).toDouble(), 10);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE PdtCode = ?"), {kSoap}), 0)
+            << "A's soap is stored somewhere";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE PdtCode = ?"), {kSoap}), 0)
+            << "A's soap left stock";
+        EXPECT_EQ(Lines(held), 1) << "the held sale keeps its lines";
+        opened.reject();
+        b.reject();
+    }
+}
+
+// Two tills restore the same held sale (two towels, 20); till B changes it, then till A
+// pays it as A shows it. The payment is refused with nothing stored, and A then shows the
+// sale as it is stored; paid again, the order's price is what its lines come to.
+TEST_F(PosSaleNumberTest, AHeldSaleChangedOnAnotherTillIsNotPaidAsTheFirstTillShowsIt)
+{
+    enum class Change { AddLine, ChangeLine, DeleteLine, Clear };
+    const struct {
+        const char* name;
+        Change change;
+        int lines;    // the held sale's lines after B's change
+        double total; // and what they come to
+    } cases[] = {
+        {"B adds a line", Change::AddLine, 3, 30},
+        {"B changes a line's quantity", Change::ChangeLine, 2, 40},
+        {"B deletes a line", Change::DeleteLine, 1, 10},
+        {"B clears the sale", Change::Clear, 0, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.Clear();
+        const QString held = Held(QStringLiteral("XS-TWICE%1").arg(++n), 2);
+        const double towels = Towels();
+        ModalScript dialogs;
+        TPosSaleFrm a, b;
+        for (TPosSaleFrm* till : {&a, &b}) {
+            Open(*till);
+            dialogs.Then(PickFirstHeld());
+            Key(*till, Qt::Key_F9);
+            ASSERT_EQ(till->OrderNo, held);
+            ASSERT_EQ(till->LineCount, 2);
+        }
+        switch (c.change) {
+        case Change::AddLine: Enter(b, kTowel); break;
+        case Change::ChangeLine:
+            dialogs.Then([](QDialog* d) {
+                auto* change = static_cast<TPosSaleModifyFrm*>(d);
+                change->show();
+                Activate(change, change->Edit1);
+                Type(change->Edit1, QStringLiteral("3"));
+                QTest::keyClick(change->Edit1, Qt::Key_Return);
+                return change->result();
+            });
+            Key(b, Qt::Key_F4);
+            break;
+        case Change::DeleteLine: Key(b, Qt::Key_Delete); break;
+        case Change::Clear: Key(b, Qt::Key_PageDown); break;
+        }
+        ASSERT_EQ(Lines(held), c.lines);
+        ASSERT_EQ(a.LineCount, 2) << "A still shows the sale as it restored it";
+
+        dialogs.Then(Pay());
+        Key(a, Qt::Key_F5);
+        EXPECT_EQ(Order(QStringLiteral("State"), held).toInt(), 99) << "paid as A showed it";
+        EXPECT_DOUBLE_EQ(Towels(), towels) << "goods left for the sale as A showed it";
+        EXPECT_TRUE(msgs.Texts().contains(QStringLiteral("此单的商品已在其他收银台被修改，未能付款。请核对屏幕上的商品后再付款!")))
+            << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(a.OrderNo, held);
+        EXPECT_EQ(a.LineCount, c.lines) << "A shows the sale as stored";
+        EXPECT_EQ(a.Label12->text(), FormatNumber(c.total));
+
+        if (c.lines > 0) {
+            dialogs.Then(Pay());
+            Key(a, Qt::Key_F5);
+            EXPECT_EQ(Order(QStringLiteral("State"), held).toInt(), 98);
+            EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), held).toDouble(), c.total);
+            EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), held).toDouble(), c.total);
+            EXPECT_DOUBLE_EQ(LinesTotal(held), c.total);
+            EXPECT_DOUBLE_EQ(Towels(), towels - c.total / 10);
+        }
+        a.reject();
+        b.reject();
+        Exec(QStringLiteral("DELETE FROM SellOrders WHERE State = 99"));
+    }
+}
+
+// Three workstations, each a process with its own till selling its own product, pay sales
+// one after another and close their till on a sale left unpaid, over and over, all at
+// once: every stored sale holds the lines of one till and comes to its price, each till's
+// paid lines are all stored, and no line of an unpaid sale is left anywhere.
+TEST_F(PosSaleNumberTest, TillsOfSeveralWorkstationsNeverPayEachOthersLines)
+{
+    constexpr int tills = 3, rounds = 25, salesPerRound = 2;
+    for (int w = 0; w < tills; ++w)
+        Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                            "QryCode, DefaultPrice) VALUES (?, ?, 'P', ?, 0, '件', ?, ?)"),
+             {QStringLiteral("商品%1").arg(w), QStringLiteral("商品%1").arg(w), QStringLiteral("2000%1").arg(w),
+              QStringLiteral("Q-%1").arg(w), w + 1});
+    const QString file = DataFile();
+    FreeCommonInfo();
+    FreeDBMgr();
+    const auto paid = RunWorkstations(tills, [&](int w, int out) {
+        ConnectWorkstation(file);
+        const QString code = QStringLiteral("2000%1").arg(w);
+        TPosSaleFrm till;
+        int lines = 0;
+        for (int round = 0; round < rounds; ++round) {
+            if (!till.PrepareTill())
+                return 10;
+            for (int sale = 0; sale < salesPerRound; ++sale) {
+                for (int i = 0; i <= sale; ++i)
+                    AddOnScreen(till, code);
+                if (till.LineCount != sale + 1)
+                    return 11; // lines of another till on screen
+                if (!PayOnScreen(till))
+                    return 12;
+                lines += sale + 1;
+            }
+            AddOnScreen(till, code);
+            till.reject(); // closed on a sale left unpaid
+        }
+        Put(out, lines);
+        return 0;
+    });
+    Reconnect();
+    ASSERT_EQ(paid.size(), size_t(tills));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM (SELECT OrderId FROM SellOrderItem GROUP BY OrderId "
+                                   "HAVING COUNT(DISTINCT PdtCode) > 1)")),
+              0)
+        << "a sale holds lines of two tills";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders o WHERE ABS(o.OrderPrice - (SELECT "
+                                   "COALESCE(SUM(ItemPrice * ItemCount), 0) FROM SellOrderItem i WHERE i.OrderId = o.OrderId)) > 1e-9")),
+              0)
+        << "a sale's price is not what its lines come to";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)")),
+              0)
+        << "lines of an unpaid sale are left";
+    for (int w = 0; w < tills; ++w) {
+        SCOPED_TRACE(w);
+        ASSERT_EQ(paid[size_t(w)].size(), 1u);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i JOIN SellOrders o ON o.OrderId = i.OrderId "
+                                       "WHERE i.PdtCode = ? AND o.State = 98 AND o.SellState = 91"),
+                        {QStringLiteral("2000%1").arg(w)}),
+                  paid[size_t(w)][0]);
+    }
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), tills * rounds * salesPerRound);
+}
+
+// A workstation dies with a till sale on screen (its lines stored, no payment), or in the
+// middle of paying it. Its number never went back, so no later sale is numbered with it:
+// the till opened next, its payment and the sale after it show and store none of those
+// lines, and the half payment left nothing.
+TEST_F(PosSaleNumberTest, ATillThatDiesWithItsSaleUnpaidLeavesItToNoOtherSale)
+{
+    const struct {
+        const char* name;
+        bool whilePaying;
+    } cases[] = {{"dies with the sale on screen", false}, {"dies while paying", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double towels = Towels();
+        const int orders = Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders"));
+        const QString file = DataFile();
+        FreeCommonInfo();
+        const int died = RunInDyingChild(file, [&] {
+            LogInAsAdmin();
+            GetCommonInfo()->LoadCommonLists();
+            TPosSaleFrm till;
+            if (!till.PrepareTill())
+                return;
+            AddOnScreen(till, kSoap);
+            AddOnScreen(till, kTowel);
+            if (c.whilePaying) {
+                // The goods are out, the row is being written: the process ends there.
+                BaseDao().ExecSql(QStringLiteral("CREATE TEMP TRIGGER Die BEFORE INSERT ON SellOrders BEGIN SELECT die_now(); END"));
+                PayOnScreen(till);
+            } else {
+                BaseDao().Scalar(QStringLiteral("SELECT die_now()"));
+            }
+        });
+        Reconnect();
+        GetCommonInfo()->LoadCommonLists();
+        ASSERT_EQ(died, kDiedExitCode);
+        const int counter = Counter();
+        const QString lost = CreateOrderNo(counter, 1);
+        ASSERT_EQ(Lines(lost), 2) << "the dead till's lines stay under its number";
+        EXPECT_DOUBLE_EQ(Towels(), towels) << "the half payment moved stock";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), orders);
+
+        TPosSaleFrm till;
+        Open(till);
+        EXPECT_NE(till.OrderNo, lost);
+        EXPECT_EQ(till.CounterValue, counter + 1);
+        EXPECT_EQ(till.LineCount, 0);
+        Enter(till, kTowel);
+        const QString mine = till.OrderNo;
+        ModalScript dialogs;
+        dialogs.Then(Pay());
+        Key(till, Qt::Key_F5);
+        EXPECT_EQ(Order(QStringLiteral("State"), mine).toInt(), 98);
+        EXPECT_EQ(Lines(mine), 1);
+        EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), mine).toDouble(), 10);
+        EXPECT_NE(till.OrderNo, lost);
+        EXPECT_EQ(till.LineCount, 0);
+        till.reject();
+        EXPECT_EQ(Lines(lost), 2);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ?"), {lost}), 0);
+    }
+}
