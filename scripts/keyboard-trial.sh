@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program worked from the keyboard alone, as a new user would, under a window manager
-# on a virtual X server: from the login to a paid till sale, a saved sales order and the
-# stock list exported to a workbook. Every key goes to the window that has the keyboard
-# (xdotool); nothing is clicked. Screenshots of each step and what the program stored are
+# on a virtual X server: from the login to a paid till sale, a saved sales order (one line
+# through the line editor) and the stock list exported to a workbook. Every key goes to the
+# window that has the keyboard (xdotool); nothing is clicked. Screenshots of each step and what the program stored are
 # left in the output folder; the script ends with 0 when the sale, the order and the
 # workbook are there.
 # Needs: a build (scripts/build.sh), xvfb, openbox, xdotool, sqlite3, x11-utils and netpbm
@@ -110,6 +110,18 @@ front "Brisa电商进销存系统V30"
 # A sales order: Alt into the menu, Right to "销售管理", Down, Enter on "商品日常销售".
 keys alt Right Down; shot menu; keys Return
 front "增加销售订单"
+# One line through "添加" and the line editor: Shift+Tab from the code box over "删除" and
+# "修改". The editor opens in the product tree's search box, where Enter finds the code;
+# Tab goes on over the tree and the product's read-only fields to the quantity; Enter adds
+# the line and Esc goes back with it. Tab from "添加" over "修改" and "删除" to the code box.
+keys shift+Tab shift+Tab shift+Tab Return
+front "销售订单商品添加"
+typed 10004; keys Return
+for _ in $(seq 6); do keys Tab; done
+typed 3; shot line-editor; keys Return
+keys Escape
+front "增加销售订单"
+keys Tab Tab Tab
 typed 10001; keys Return
 typed 10005; keys Return
 # Tab from the code box over the quantity, the input kind, "添加" and the lines to
@@ -144,7 +156,9 @@ keys Escape
 front "Brisa电商进销存系统V30"
 
 paid=$(query "SELECT COUNT(*) FROM SellOrders WHERE State = 98 AND SellState = 91")
-orders=$(query "SELECT COUNT(*) FROM SellOrders WHERE State = 98 AND SellState = 89")
+orders=$(query "SELECT COUNT(*) FROM SellOrders o WHERE State = 98 AND SellState = 89
+  AND (SELECT COUNT(*) FROM SellOrderItem i WHERE i.OrderId = o.OrderId) = 3
+  AND EXISTS (SELECT 1 FROM SellOrderItem i WHERE i.OrderId = o.OrderId AND i.PdtCode = '10004' AND i.ItemCount = 3)")
 workbook="$out/run/现库存查询.xlsx"
 [ -s "$workbook" ] && exported=yes || exported=no
 echo "keyboard-trial: paid till sales: $paid, saved sales orders: $orders, stock list exported: $exported;" \
