@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # The program worked from the keyboard alone, as a new user would, under a window manager
-# on a virtual X server: from the login to a paid till sale, a saved sales order and the
-# stock list exported to a workbook. Every key goes to the window that has the keyboard
-# (xdotool); nothing is clicked. Screenshots of each step and what the program stored are
+# on a virtual X server: from the login to a paid till sale, a saved sales order (one line
+# through the line editor) and the stock list exported to a workbook. Every key goes to the
+# window that has the keyboard (xdotool); nothing is clicked. Screenshots of each step and what the program stored are
 # left in the output folder; the script ends with 0 when the sale, the order and the
 # workbook are there.
-# Needs: a build (scripts/build.sh), xvfb, openbox, xdotool, sqlite3, x11-apps and netpbm
-# (screenshots); on Debian: apt-get install -y openbox xdotool x11-apps netpbm
+# Needs: a build (scripts/build.sh), xvfb, openbox, xdotool, sqlite3, x11-utils and netpbm
+# (screenshots); on Debian: apt-get install -y openbox xdotool x11-utils netpbm
 # Usage: scripts/keyboard-trial.sh [bin folder (build/bin)] [output folder]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(realpath "${1:-$top/build/bin}")"
 out="$(realpath -m "${2:-$top/build/keyboard-trial}")"
-for tool in Xvfb openbox xdotool sqlite3; do
+for tool in Xvfb openbox xdotool sqlite3 xwininfo xprop xwdtopnm; do
   command -v "$tool" >/dev/null || { echo "keyboard-trial: $tool is missing" >&2; exit 2; }
 done
 rm -rf "$out"
@@ -31,7 +31,11 @@ SQL
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
-Xvfb -displayfd 4 -screen 0 1280x900x24 4>"$out/display" >"$out/xvfb.log" 2>&1 &
+# The server keeps its screen in a file (-fbdir): the screenshots are cut from what is on
+# the screen itself. (xwd's reading of a window, or of the root, gives back black for a
+# dialog over another window under Xvfb, though the dialog is drawn on the screen.)
+mkdir -p "$out/screen"
+Xvfb -displayfd 4 -screen 0 1280x900x24 -fbdir "$out/screen" 4>"$out/display" >"$out/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$out/display")"
@@ -43,13 +47,29 @@ sleep 1
 pids+=($!)
 
 step=0
-# The window in front (under a window manager a grab of the root shows framed windows black).
+# The window in front with its frame, cut from the screen (the whole screen when none is).
 shot() {
   sleep 1
   step=$((step + 1))
-  local win
-  win=$(xdotool getactivewindow 2>/dev/null || echo root)
-  { [ "$win" = root ] && xwd -root -silent || xwd -id "$win" -silent; } 2>/dev/null | xwdtopnm 2>/dev/null \
+  local win cut=(cat) x y w h left=0 right=0 top=0 bottom=0 ext
+  win=$(xdotool getactivewindow 2>/dev/null || true)
+  if [ -n "$win" ]; then
+    x=$(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Absolute upper-left Y: *//p')
+    w=$(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Width: *//p')
+    h=$(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Height: *//p')
+    ext=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.*= *//p' | tr -d ' ')
+    [ -n "$ext" ] && IFS=, read -r left right top bottom <<<"$ext"
+    if [ -n "$x" ] && [ -n "$y" ] && [ -n "$w" ] && [ -n "$h" ]; then
+      x=$((x - left)); y=$((y - top)); w=$((w + left + right)); h=$((h + top + bottom))
+      [ "$x" -lt 0 ] && { w=$((w + x)); x=0; }
+      [ "$y" -lt 0 ] && { h=$((h + y)); y=0; }
+      [ $((x + w)) -gt 1280 ] && w=$((1280 - x))
+      [ $((y + h)) -gt 900 ] && h=$((900 - y))
+      [ "$w" -gt 0 ] && [ "$h" -gt 0 ] && cut=(pamcut -left "$x" -top "$y" -width "$w" -height "$h")
+    fi
+  fi
+  xwdtopnm "$out/screen/Xvfb_screen0" 2>/dev/null | "${cut[@]}" 2>/dev/null \
     | pnmtopng >"$out/$(printf %02d "$step")-$1.png" 2>/dev/null || true
 }
 keys() { xdotool key --delay 120 "$@"; sleep 0.6; }
@@ -90,6 +110,18 @@ front "Brisa电商进销存系统V30"
 # A sales order: Alt into the menu, Right to "销售管理", Down, Enter on "商品日常销售".
 keys alt Right Down; shot menu; keys Return
 front "增加销售订单"
+# One line through "添加" and the line editor: Shift+Tab from the code box over "删除" and
+# "修改". The editor opens in the product tree's search box, where Enter finds the code;
+# Tab goes on over the tree and the product's read-only fields to the quantity; Enter adds
+# the line and Esc goes back with it. Tab from "添加" over "修改" and "删除" to the code box.
+keys shift+Tab shift+Tab shift+Tab Return
+front "销售订单商品添加"
+typed 10004; keys Return
+for _ in $(seq 6); do keys Tab; done
+typed 3; shot line-editor; keys Return
+keys Escape
+front "增加销售订单"
+keys Tab Tab Tab
 typed 10001; keys Return
 typed 10005; keys Return
 # Tab from the code box over the quantity, the input kind, "添加" and the lines to
@@ -124,7 +156,9 @@ keys Escape
 front "Brisa电商进销存系统V30"
 
 paid=$(query "SELECT COUNT(*) FROM SellOrders WHERE State = 98 AND SellState = 91")
-orders=$(query "SELECT COUNT(*) FROM SellOrders WHERE State = 98 AND SellState = 89")
+orders=$(query "SELECT COUNT(*) FROM SellOrders o WHERE State = 98 AND SellState = 89
+  AND (SELECT COUNT(*) FROM SellOrderItem i WHERE i.OrderId = o.OrderId) = 3
+  AND EXISTS (SELECT 1 FROM SellOrderItem i WHERE i.OrderId = o.OrderId AND i.PdtCode = '10004' AND i.ItemCount = 3)")
 workbook="$out/run/现库存查询.xlsx"
 [ -s "$workbook" ] && exported=yes || exported=no
 echo "keyboard-trial: paid till sales: $paid, saved sales orders: $orders, stock list exported: $exported;" \

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -107,4 +108,17 @@ TAboutFrm::TAboutFrm(QWidget* parent) : FrmBase(QStringLiteral("AboutFrm"), QStr
     outer->addWidget(supportBox);
     Panel3->show();
     setFixedSize(sizeHint());
+}
+
+void TAboutFrm::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no button to be the default one: Enter, what a user presses to be
+    // done with a message, closes it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        accept();
+        return;
+    }
+    FrmBase::keyPressEvent(event);
 }

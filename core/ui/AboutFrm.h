@@ -1,10 +1,12 @@
 #pragma once
 #include "core/ui/kit/FrmBase.h"
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
 // The program's picture and name, its version information and the support contacts.
+// Nothing on it takes the keyboard: Enter closes it as Esc does.
 class TAboutFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -28,4 +30,7 @@ public:
     QLabel* Label7 = nullptr;  // support chat number
     QLabel* Label9 = nullptr;
     QLabel* Label6 = nullptr;  // web site
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -68,6 +68,9 @@ TPdtTreeFrm::TPdtTreeFrm(QWidget* parent) : QFrame(parent)
     Edit1 = new QLineEdit(Panel2);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setPlaceholderText(QStringLiteral("输入后回车查找"));
+    // A window with the tree first opens in the search box, where a code typed is found;
+    // the kind beside it (reached by Shift+Tab) would let typed digits go nowhere.
+    KeyboardReach::NotOpenedIn(ComboBox1);
     Edit1->installEventFilter(this);
     bar->addWidget(ComboBox1);
     bar->addWidget(Edit1, 1);

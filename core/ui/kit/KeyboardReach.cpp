@@ -190,12 +190,22 @@ bool IsField(const QWidget* w)
            && !qobject_cast<const QTabBar*>(w) && !qobject_cast<const QMenuBar*>(w);
 }
 
+namespace {
+const char* const kNotOpenedIn = "vendrelNotOpenedIn";
+}
+
+void NotOpenedIn(QWidget* control)
+{
+    if (control)
+        control->setProperty(kNotOpenedIn, true);
+}
+
 QWidget* FirstField(QWidget* window)
 {
     const QList<QWidget*> stops = TabStops(window);
     for (QWidget* w : stops) {
         const auto* edit = qobject_cast<const QLineEdit*>(w);
-        if (IsField(w) && !(edit && edit->isReadOnly()))
+        if (IsField(w) && !(edit && edit->isReadOnly()) && !w->property(kNotOpenedIn).toBool())
             return w;
     }
     for (QWidget* w : stops)

@@ -34,9 +34,14 @@ QWidget* NextTabStop(QWidget* window, QWidget* from, bool next);
 // Whether `w` is a field the user fills or chooses in (not a button, a picture or a tab
 // bar, which run an action or switch a page).
 bool IsField(const QWidget* w);
-// The control a window opens with: its first field in screen order that is not read-only,
-// else its first field, else its first Tab stop; null when it has none.
+// The control a window opens with: its first field in screen order that is not read-only
+// (passing over the controls marked with NotOpenedIn), else its first field, else its
+// first Tab stop; null when it has none.
 QWidget* FirstField(QWidget* window);
+// Marks a control a window does not open in although it comes first on the screen: a
+// choice that only says how the field beside it reads what is typed (the product tree's
+// search kind before its search box). Tab still stops at it.
+void NotOpenedIn(QWidget* control);
 // Gives `control` the keyboard as a key would: its window draws focus frames (a combo or
 // check box shows it has the keyboard) and a line edit's text is chosen.
 void GiveKeyboard(QWidget* control);

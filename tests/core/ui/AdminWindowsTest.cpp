@@ -44,6 +44,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -801,6 +802,23 @@ TEST_F(AdminWindowsTest, AboutShowsNameVersionAndSupport)
     }
     for (QLabel* value : {frm.Label8, frm.Label7, frm.Label6})
         EXPECT_FALSE(value->text().isEmpty());
+}
+
+// Nothing on the About window takes the keyboard; Enter (either key) closes it, as Esc
+// does, wherever the keys go.
+TEST_F(AdminWindowsTest, AboutClosesOnEnterAsOnEsc)
+{
+    TAboutFrm frm;
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier},
+                                         std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+        ShowNow(&frm);
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_EQ(to ? to->window() : nullptr, &frm) << key;
+        QTest::keyClick(to, key, modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&frm] { return !frm.isVisible(); }, 1000)) << key;
+        frm.hide();
+    }
 }
 
 TEST_F(AdminWindowsTest, DeveloperWindowDigestsAndEmptiesMovementTables)

@@ -1,14 +1,18 @@
 // The sales and purchase windows without the mouse, every key sent to the control that has
 // the keyboard: a sales order entered and saved from the main window, a code typed over the
-// lines of the till and the editors, the payment paid with Enter, and after a refusal the
-// keyboard in the field the message names.
+// lines of the till and the editors, the payment paid with Enter, after a refusal the
+// keyboard in the field the message names, and a line added in the line editor, which opens
+// in the product tree's search box.
 #include "core/DBMgr.h"
 #include "core/ui/FrmContainer.h"
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MyButton1.h"
 #include "sales/OrderStates.h"
+#include "core/ui/kit/QryFrm.h"
+#include "products/ui/PdtTreeFrm.h"
 #include "sales/ui/BuyOrderDetailFrm.h"
+#include "sales/ui/OrderItemFrm.h"
 #include "sales/ui/PosSaleFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
@@ -229,4 +233,50 @@ TEST_F(SalesKeysTest, AfterARefusalTheKeyboardIsInTheFieldTheMessageNames)
     });
     Main()->MenuItemClick(2, 0); // "商品采购"
     EXPECT_EQ(boxes.Unreached, 0);
+}
+
+TEST_F(SalesKeysTest, TheLineEditorOpensInTheSearchBoxWhereATypedCodeIsFoundAndAdded)
+{
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* editor = qobject_cast<TSellOrderDetailFrm*>(d);
+        EXPECT_NE(editor, nullptr);
+        if (!editor || !Front(editor))
+            return int(QDialog::Rejected);
+        dialogs.Then([](QDialog* l) {
+            auto* item = qobject_cast<TOrderItemFrm*>(l);
+            EXPECT_NE(item, nullptr);
+            if (!item || !Front(item))
+                return int(QDialog::Rejected);
+            // Not in the search kind before the box, where the digits went nowhere and Enter
+            // pressed "添加" on the tree's root ("不能对商品类别进行操作!").
+            EXPECT_EQ(Focused(), item->PdtTreeFrm->Edit1) << "the search box";
+            Type(QStringLiteral("10003"));
+            Press(Qt::Key_Return);
+            EXPECT_EQ(item->QryFrm->SelectedPdtCode(), QStringLiteral("10003"));
+            EXPECT_EQ(Focused(), item->PdtTreeFrm->Edit1);
+            EXPECT_TRUE(TabTo(item->Edit4)) << "销售数量";
+            Type(QStringLiteral("2"));
+            Press(Qt::Key_Return); // "添加"
+            Press(Qt::Key_Escape);
+            return item->result();
+        });
+        auto* add = editor->findChild<QPushButton*>(QStringLiteral("Button1"));
+        EXPECT_TRUE(add && TabTo(add)) << "添加";
+        Press(Qt::Key_Return);
+        EXPECT_EQ(editor->Lines()->Count(), 1);
+        if (editor->Lines()->Count() == 1) {
+            EXPECT_EQ(editor->Lines()->Line(0).PdtCode, QStringLiteral("10003"));
+            EXPECT_EQ(editor->Lines()->Line(0).ItemCount, 2);
+        }
+        editor->Button5->click(); // "放弃保存返回"
+        return editor->result();
+    });
+    // "销售管理", then its first function "商品日常销售".
+    Main()->show();
+    ASSERT_TRUE(Front(Main()));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(dialogs.Shown().size(), 2); // editor, line editor
 }
