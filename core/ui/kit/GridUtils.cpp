@@ -76,31 +76,33 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
     }
 }
 
-void FitGridColumns(QTableView* grid)
+namespace {
+// Widens the shown columns from `firstColumn` to `lastColumn` to their captions (when
+// asked) and to the values of rows `firstRow` .. `lastRow` as the grid draws them.
+void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn, bool captions)
 {
-    if (!grid || !grid->model())
-        return;
-    constexpr int kLeastRows = 40;
     constexpr int kWidest = 480;
     const QAbstractItemModel* model = grid->model();
     QHeaderView* header = grid->horizontalHeader();
-    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
-    const int rows = std::min(model->rowCount(), std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1));
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, model->rowCount() - 1);
+    firstColumn = std::max(firstColumn, 0);
+    lastColumn = std::min(lastColumn, model->columnCount() - 1);
     // A cell's text is drawn inside a margin on each side, and the grid line takes a pixel.
     const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
     // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text short
     // ("买家…") that is wider than its room by the least fraction.
     const QFontMetricsF plain(grid->font());
     const QLocale locale = grid->locale();
-    for (int c = 0; c < model->columnCount(); ++c) {
+    for (int c = firstColumn; c <= lastColumn; ++c) {
         if (grid->isColumnHidden(c))
             continue;
-        int need = header->sectionSizeHint(c);
+        int need = captions ? header->sectionSizeHint(c) : 0;
         // Measured as the column's delegate shows the text (number formats); a delegate that
         // is not a styled one is asked for its size.
         QAbstractItemDelegate* d = grid->itemDelegateForColumn(c) ? grid->itemDelegateForColumn(c) : grid->itemDelegate();
         const auto* styled = qobject_cast<const QStyledItemDelegate*>(d);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = firstRow; r <= lastRow; ++r) {
             const QModelIndex i = model->index(r, c);
             if (!styled) {
                 QStyleOptionViewItem option;
@@ -123,6 +125,23 @@ void FitGridColumns(QTableView* grid)
         if (need > now)
             grid->setColumnWidth(c, std::max(now, std::min(need, kWidest)));
     }
+}
+} // namespace
+
+void FitGridColumns(QTableView* grid)
+{
+    if (!grid || !grid->model())
+        return;
+    constexpr int kLeastRows = 40;
+    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+    const int rows = std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1);
+    FitColumnsTo(grid, 0, rows - 1, 0, grid->model()->columnCount() - 1, true);
+}
+
+void FitGridCells(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    if (grid && grid->model())
+        FitColumnsTo(grid, firstRow, lastRow, firstColumn, lastColumn, false);
 }
 
 void HideGridColumns(QTableView* grid, const QStringList& fieldNames)

@@ -41,6 +41,10 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
 // kit's list windows call it after every fill; a window that fills a grid of its own calls
 // it after filling.
 void FitGridColumns(QTableView* grid);
+// The same for the cells of rows `firstRow` .. `lastRow` and columns `firstColumn` ..
+// `lastColumn` alone, captions not measured: after some rows of a fitted grid were read
+// again, only they can need wider columns.
+void FitGridCells(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn);
 
 // Makes the grid at least high enough to show its column headers and `rows` rows without
 // scrolling (a horizontal scroll bar included), at the grid's font.

@@ -43,6 +43,19 @@ QSqlQuery RunSelect(const SqlFragment& sql)
     BaseDao::Run(q, sql.sql, sql.params);
     return q;
 }
+
+// A statement of a few rows (a totals row) as a list of one page.
+PagedSql OnePageList(const SqlFragment& statement)
+{
+    PagedSql list;
+    list.rows = statement;
+    list.page = [statement](const QVariantList&, const QVariantList&, int limit) {
+        SqlFragment f{QStringLiteral("SELECT * FROM (") + statement.sql + QStringLiteral(")"), statement.params};
+        f += KeyLimit(limit);
+        return f;
+    };
+    return list;
+}
 } // namespace
 
 ListFrm::ListFrm(const QString& objectName, const QString& title, QWidget* parent) : FrmBase(objectName, title, parent)
@@ -130,11 +143,11 @@ bool ListFrm::RefreshCurrentPage()
     const int keepRow = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
     return Guard(
         [&] {
-            m_paged->Refresh(keepRow);
-            LoadTotals(m_paged->List().totals);
-            // The rows read again may hold longer texts (a new state), and the totals come
-            // back at their set widths: both fit and line up again, as after a query.
-            FitColumns();
+            // Only the cells that changed are painted again, and only they (and the totals)
+            // can need wider columns: a longer state text is shown whole, and each total
+            // still stands under its column, as after a query.
+            const PagedSqlModel::ChangedCells changed = m_paged->Refresh(keepRow);
+            FitChangedCells(changed, ReloadTotals(m_paged->List().totals));
             const int rows = m_model->rowCount();
             if (rows == 0)
                 return;
@@ -186,7 +199,8 @@ void ListFrm::LoadTotals(const SqlFragment& totals)
         SumGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         SumGrid->setHorizontalScrollMode(DBGrid1->horizontalScrollMode());
         SumGrid->setSelectionMode(QAbstractItemView::NoSelection);
-        m_sumModel = new QSqlQueryModel(this);
+        m_sumPaged = new PagedSqlModel(this);
+        m_sumModel = m_sumPaged;
         SumGrid->setModel(m_sumModel);
         m_gridArea->layout()->addWidget(SumGrid);
         connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, SumGrid,
@@ -194,9 +208,24 @@ void ListFrm::LoadTotals(const SqlFragment& totals)
         connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, SumGrid,
                 [this](int value) { SumGrid->horizontalScrollBar()->setValue(value); });
     }
-    m_sumModel->setQuery(RunSelect(totals));
-    FetchAllRows(m_sumModel); // the statement ends here
+    // Read as a one-page list, run to its end at once: read again after a change, only
+    // the totals that changed are painted again.
+    m_sumPaged->SetList(OnePageList(totals));
     ApplyColumns(SumGrid);
+}
+
+PagedSqlModel::ChangedCells ListFrm::ReloadTotals(const SqlFragment& totals)
+{
+    PagedSqlModel::ChangedCells changed;
+    if (totals.IsEmpty())
+        return changed;
+    if (!m_sumPaged || m_sumPaged->List().IsEmpty() || m_sumPaged->List().rows.sql != totals.sql ||
+        m_sumPaged->List().rows.params != totals.params) {
+        LoadTotals(totals);
+        changed.Add(0, m_sumModel->rowCount() - 1, 0, m_sumModel->columnCount() - 1);
+        return changed;
+    }
+    return m_sumPaged->Refresh(0);
 }
 
 void ListFrm::FitColumns()
@@ -205,11 +234,33 @@ void ListFrm::FitColumns()
     // list's widths reach the totals through sectionResized).
     if (SumGrid && SumGrid->model()) {
         FitGridColumns(SumGrid);
-        for (int c = 0; c < SumGrid->model()->columnCount() && c < m_model->columnCount(); ++c)
-            if (SumGrid->columnWidth(c) > DBGrid1->columnWidth(c))
-                DBGrid1->setColumnWidth(c, SumGrid->columnWidth(c));
+        WidenToTotals();
     }
     FitGridColumns(DBGrid1);
+    AlignTotals();
+}
+
+void ListFrm::FitChangedCells(const PagedSqlModel::ChangedCells& changed, const PagedSqlModel::ChangedCells& totals)
+{
+    if (SumGrid && SumGrid->model()) {
+        if (!totals.IsEmpty())
+            FitGridCells(SumGrid, totals.firstRow, totals.lastRow, totals.firstColumn, totals.lastColumn);
+        WidenToTotals();
+    }
+    if (!changed.IsEmpty())
+        FitGridCells(DBGrid1, changed.firstRow, changed.lastRow, changed.firstColumn, changed.lastColumn);
+    AlignTotals();
+}
+
+void ListFrm::WidenToTotals()
+{
+    for (int c = 0; c < SumGrid->model()->columnCount() && c < m_model->columnCount(); ++c)
+        if (SumGrid->columnWidth(c) > DBGrid1->columnWidth(c))
+            DBGrid1->setColumnWidth(c, SumGrid->columnWidth(c));
+}
+
+void ListFrm::AlignTotals()
+{
     // Each total stands under its column: a width the list kept unchanged sends no resize
     // to the totals.
     if (SumGrid && SumGrid->model())
@@ -224,40 +275,56 @@ void ListFrm::ApplyColumns(QTableView* grid)
     hidden << QStringLiteral("IsSum");
     if (!KeyField().isEmpty())
         hidden << KeyField();
-    QStringList shown;
     // A query model keeps the header data of an earlier statement; names and captions
-    // start again from this statement's fields.
+    // start again from this statement's fields, and a caption from the column list.
+    const int count = model->columnCount();
+    QStringList names, captions;
     if (auto* sql = qobject_cast<QSqlQueryModel*>(model)) {
         const QSqlRecord fields = sql->record();
-        for (int c = 0; c < model->columnCount(); ++c) {
-            model->setHeaderData(c, Qt::Horizontal, fields.fieldName(c), FieldNameRole);
-            model->setHeaderData(c, Qt::Horizontal, fields.fieldName(c));
-        }
+        for (int c = 0; c < count; ++c)
+            names << fields.fieldName(c);
+    } else {
+        for (int c = 0; c < count; ++c)
+            names << ColumnFieldName(model, c);
     }
-    // Number formats of an earlier statement (another column order) are dropped first.
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (auto* old = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(c))) {
-            grid->setItemDelegateForColumn(c, nullptr);
-            old->deleteLater();
-        }
-    }
-    for (const ListColumn& c : Columns()) {
+    captions = names;
+    QStringList shown;
+    // The number format of each column, by this statement's column order.
+    std::vector<const ListColumn*> formats(size_t(count), nullptr);
+    const QList<ListColumn> columns = Columns();
+    for (const ListColumn& c : columns) {
         const int column = FindColumn(model, c.field);
         if (column < 0)
             continue;
-        model->setHeaderData(column, Qt::Horizontal, ColumnFieldName(model, column), FieldNameRole);
-        model->setHeaderData(column, Qt::Horizontal, c.caption);
+        captions[column] = c.caption;
         grid->setColumnWidth(column, c.width);
-        if (c.decimals >= 0) {
-            // One delegate per column, kept across refreshes.
-            auto* current = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(column));
-            if (!current || current->Decimals() != c.decimals || current->BlankZero() != c.blankZero)
-                grid->setItemDelegateForColumn(column, new NumberColumnDelegate(c.decimals, grid, c.blankZero));
-        }
+        if (c.decimals >= 0)
+            formats[size_t(column)] = &c;
         shown << c.field;
     }
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const QString field = ColumnFieldName(model, c);
+    // A header is set only where it differs: each change is a signal the grid's header acts on.
+    for (int c = 0; c < count; ++c) {
+        if (model->headerData(c, Qt::Horizontal, FieldNameRole).toString() != names[c])
+            model->setHeaderData(c, Qt::Horizontal, names[c], FieldNameRole);
+        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() != captions[c])
+            model->setHeaderData(c, Qt::Horizontal, captions[c]);
+    }
+    // One delegate per column, kept across refreshes while its format stays; the formats of
+    // an earlier statement (another column order) are dropped.
+    for (int c = 0; c < count; ++c) {
+        auto* current = dynamic_cast<NumberColumnDelegate*>(grid->itemDelegateForColumn(c));
+        const ListColumn* want = formats[size_t(c)];
+        if (want && current && current->Decimals() == want->decimals && current->BlankZero() == want->blankZero)
+            continue;
+        if (current) {
+            grid->setItemDelegateForColumn(c, nullptr);
+            current->deleteLater();
+        }
+        if (want)
+            grid->setItemDelegateForColumn(c, new NumberColumnDelegate(want->decimals, grid, want->blankZero));
+    }
+    for (int c = 0; c < count; ++c) {
+        const QString field = names[c];
         bool hide = hidden.contains(field, Qt::CaseInsensitive);
         // With a column list, only the listed fields are shown.
         if (!shown.isEmpty() && !shown.contains(field, Qt::CaseInsensitive))

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/DbTypes.h"
 #include "core/PagedSql.h"
+#include "core/ui/kit/PagedSqlModel.h"
 #include "core/ui/kit/FrmBase.h"
 #include "core/ui/kit/QryFrm.h"
 
@@ -8,7 +9,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class PagedSqlModel;
 class QSqlQueryModel;
 class QTableView;
 
@@ -121,15 +121,25 @@ protected:
 
 private:
     void ApplyColumns(QTableView* grid);
+    // Runs the totals statement into the totals grid and sets its columns.
     void LoadTotals(const SqlFragment& totals);
+    // The same statement read again (after a change made from the list): the grid keeps its
+    // columns; returns the totals that changed.
+    PagedSqlModel::ChangedCells ReloadTotals(const SqlFragment& totals);
     // SelectKey, reading no further rows unless `fetch`.
     bool FindKey(const QVariant& key, bool fetch);
     // Columns wide enough for their captions and the first screen's values.
     void FitColumns();
+    // After a page was read again: the columns of the cells that changed and of the totals.
+    void FitChangedCells(const PagedSqlModel::ChangedCells& changed, const PagedSqlModel::ChangedCells& totals);
+    // The list's columns at least as wide as the totals'; the totals' as the list's.
+    void WidenToTotals();
+    void AlignTotals();
     PagedSqlModel* PagedModel();
 
     QSqlQueryModel* m_model = nullptr;
     QSqlQueryModel* m_sumModel = nullptr;
     PagedSqlModel* m_paged = nullptr;
+    PagedSqlModel* m_sumPaged = nullptr; // the totals of a paged list (m_sumModel)
     QWidget* m_gridArea = nullptr;
 };

@@ -5,7 +5,9 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QSqlRecord>
 #include <QtDebug>
 
@@ -63,6 +65,26 @@ QVariant ValueAt(const QByteArray& row, int column, int columns)
     return {};
 }
 
+// The bytes of each cell of a row, its type byte included.
+std::vector<QByteArrayView> Cells(const QByteArray& row, int columns)
+{
+    std::vector<QByteArrayView> cells;
+    cells.reserve(size_t(columns));
+    const char* p = row.constData();
+    for (int c = 0; c < columns; ++c) {
+        const char* start = p;
+        const int type = *p++;
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            p += 8;
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const qint32 size = Get<qint32>(p);
+            p += size;
+        }
+        cells.emplace_back(start, p - start);
+    }
+    return cells;
+}
+
 void Bind(sqlite3_stmt* st, int i, const QVariant& v)
 {
     if (v.isNull()) {
@@ -94,10 +116,14 @@ void Bind(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
-// Finalises the statement on every way out of a read.
-struct Statement {
+// Resets a kept statement and drops its values on every way out of a read.
+struct Reset {
     sqlite3_stmt* st = nullptr;
-    ~Statement() { sqlite3_finalize(st); }
+    ~Reset()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
 };
 
 } // namespace
@@ -106,17 +132,50 @@ PagedSqlModel::PagedSqlModel(QObject* parent) : QSqlQueryModel(parent) {}
 
 PagedSqlModel::~PagedSqlModel() = default;
 
+sqlite3_stmt* PagedSqlModel::Statement(const QSqlDatabase& connection, sqlite3* db, const QString& text) const
+{
+    const auto handle = [](const QSqlQuery& q) -> sqlite3_stmt* {
+        const QVariant v = q.result() ? q.result()->handle() : QVariant();
+        if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3_stmt* const*>(v.constData());
+    };
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if (it->first != text)
+            continue;
+        // A statement of a connection closed since (finalised by it) or of another one is
+        // prepared again.
+        sqlite3_stmt* st = handle(it->second);
+        if (st && sqlite3_db_handle(st) == db) {
+            std::rotate(it, it + 1, m_statements.end()); // the newest last
+            return st;
+        }
+        m_statements.erase(it);
+        break;
+    }
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    if (!q.prepare(text))
+        ThrowDbError(q.lastError(), text);
+    sqlite3_stmt* st = handle(q);
+    if (!st || sqlite3_db_handle(st) != db)
+        throw DbError(QStringLiteral("数据库没有连接"), text);
+    if (m_statements.size() >= kKeptStatements)
+        m_statements.erase(m_statements.begin());
+    m_statements.emplace_back(text, std::move(q));
+    return st;
+}
+
 std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns) const
 {
     BaseDao dao;
-    sqlite3* db = DBMgr::HandleOf(dao.GetConnection());
+    const QSqlDatabase connection = dao.GetConnection();
+    sqlite3* db = DBMgr::HandleOf(connection);
     if (!db)
         throw DbError(QStringLiteral("数据库没有连接"), sql.sql);
-    Statement s;
-    const QByteArray text = sql.sql.toUtf8();
+    // Reset on every way out: a reset statement holds no lock.
+    const Reset s{Statement(connection, db, sql.sql)};
     auto fail = [&] { ThrowDbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql.sql); };
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &s.st, nullptr) != SQLITE_OK)
-        fail();
     for (int i = 0; i < sql.params.size(); ++i)
         Bind(s.st, i + 1, sql.params.at(i));
     const int n = sqlite3_column_count(s.st);
@@ -212,14 +271,30 @@ void PagedSqlModel::SetList(const PagedSql& list)
     endResetModel();
 }
 
-void PagedSqlModel::Refresh(int row)
+void PagedSqlModel::ChangedCells::Add(int row1, int row2, int column1, int column2)
 {
-    if (m_list.IsEmpty())
+    if (row2 < row1 || column2 < column1)
         return;
+    if (IsEmpty()) {
+        *this = {row1, row2, column1, column2};
+        return;
+    }
+    firstRow = std::min(firstRow, row1);
+    lastRow = std::max(lastRow, row2);
+    firstColumn = std::min(firstColumn, column1);
+    lastColumn = std::max(lastColumn, column2);
+}
+
+PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
+{
+    ChangedCells changed;
+    if (m_list.IsEmpty())
+        return changed;
     const int at = m_pages.empty() ? -1 : PageOf(std::clamp(row, 0, std::max(0, m_rowCount - 1)));
     if (at < 0) {
         SetList(m_list);
-        return;
+        changed.Add(0, m_rowCount - 1, 0, m_columns - 1);
+        return changed;
     }
     const Page& page = m_pages[size_t(at)];
     std::vector<QByteArray> rows = Read(m_list.Page(page.after, kPage));
@@ -227,6 +302,15 @@ void PagedSqlModel::Refresh(int row)
     const int first = page.first;
     const int oldCount = m_rowCount;
     const int newCount = first + int(rows.size());
+    // What the views paint again (a reset would repaint every row shown): the rows of the
+    // pages before, which are read again when shown, where a page still held them (a page
+    // no view showed lately holds none); of this page, the cells that changed; the rows
+    // that followed its old end.
+    std::vector<std::pair<int, int>> earlier;
+    for (int p = 0; p < at; ++p)
+        if (!m_pages[size_t(p)].rows.empty())
+            earlier.emplace_back(m_pages[size_t(p)].first, m_pages[size_t(p)].first + m_pages[size_t(p)].count - 1);
+    const std::vector<QByteArray> old = std::move(m_pages[size_t(at)].rows); // empty when not kept
     if (newCount < oldCount)
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
     else if (newCount > oldCount)
@@ -240,7 +324,7 @@ void PagedSqlModel::Refresh(int row)
         Page& p = m_pages.back();
         p.count = int(rows.size());
         p.last = KeyOf(rows.back());
-        p.rows = std::move(rows);
+        p.rows = rows;
         p.used = ++m_clock;
         m_kept = 1;
     }
@@ -250,8 +334,47 @@ void PagedSqlModel::Refresh(int row)
         endRemoveRows();
     else if (newCount > oldCount)
         endInsertRows();
-    if (m_rowCount > 0)
-        emit dataChanged(index(0, 0), index(m_rowCount - 1, std::max(0, m_columns - 1)));
+    const int lastColumn = m_columns - 1;
+    for (const auto& [from, to] : earlier)
+        emit dataChanged(index(from, 0), index(to, lastColumn));
+    const int common = std::min(oldCount, newCount) - first; // rows of this page shown before and now
+    int unknownFrom = -1;
+    for (int r = 0; r < common; ++r) {
+        if (size_t(r) >= old.size()) {
+            unknownFrom = first + r; // rows of the pages after it
+            break;
+        }
+        for (const auto& [from, to] : ChangedColumns(old[size_t(r)], rows[size_t(r)])) {
+            emit dataChanged(index(first + r, from), index(first + r, to));
+            changed.Add(first + r, first + r, from, to);
+        }
+    }
+    if (unknownFrom >= 0) {
+        emit dataChanged(index(unknownFrom, 0), index(first + common - 1, lastColumn));
+        changed.Add(unknownFrom, first + common - 1, 0, lastColumn);
+    }
+    changed.Add(oldCount, newCount - 1, 0, lastColumn); // the rows added
+    return changed;
+}
+
+std::vector<std::pair<int, int>> PagedSqlModel::ChangedColumns(const QByteArray& before, const QByteArray& now) const
+{
+    if (before == now)
+        return {};
+    if (before.isEmpty() || now.isEmpty())
+        return {{0, m_columns - 1}};
+    const std::vector<QByteArrayView> a = Cells(before, m_columns);
+    const std::vector<QByteArrayView> b = Cells(now, m_columns);
+    std::vector<std::pair<int, int>> runs;
+    for (int c = 0; c < m_columns; ++c) {
+        if (a[size_t(c)] == b[size_t(c)])
+            continue;
+        if (!runs.empty() && runs.back().second == c - 1)
+            runs.back().second = c;
+        else
+            runs.emplace_back(c, c);
+    }
+    return runs;
 }
 
 int PagedSqlModel::KeptRows() const

@@ -9,11 +9,15 @@
 #include "core/ui/kit/PagedSqlModel.h"
 #include "support/WindowTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 
 #include <sqlite3.h>
+
+#include <ostream>
 
 namespace {
 
@@ -178,6 +182,96 @@ TEST_F(PagedSqlModelTest, RefreshReadsThePageOfTheRowAgain)
         EXPECT_EQ(Ids(paged), want);
         EXPECT_EQ(paged.data(paged.index(599, 1)).toString(), QString::fromUtf8(c.row600));
     }
+}
+
+// A block of cells a model tells its views about: rows row1 .. row2, columns column1 .. column2.
+struct Told {
+    int row1, column1, row2, column2;
+    bool operator==(const Told&) const = default;
+    friend void PrintTo(const Told& t, std::ostream* os)
+    {
+        *os << "rows " << t.row1 << ".." << t.row2 << " columns " << t.column1 << ".." << t.column2;
+    }
+};
+
+// A page read again tells the views only what changed in it, so a grid paints again only
+// those cells: each run of changed cells of a row, no reset; the rows of the pages before,
+// which are read again when shown, as whole rows. The caller learns the cells that changed.
+TEST_F(PagedSqlModelTest, RefreshTellsTheViewsOnlyTheCellsThatChanged)
+{
+    const struct {
+        const char* name;
+        const char* change;
+        QList<Told> told;              // in the page read again (Ids 513..768, rows 512..767)
+        PagedSqlModel::ChangedCells cells;
+    } cases[] = {
+        {"nothing", "SELECT 1", {}, {}},
+        {"a name", "UPDATE T SET Name = 'x' WHERE Id = 600", {{599, 1, 599, 1}}, {599, 599, 1, 1}},
+        {"a name and its amount", "UPDATE T SET Name = 'x', Amount = 0 WHERE Id = 600", {{599, 1, 599, 2}},
+         {599, 599, 1, 2}},
+        {"names of two rows", "UPDATE T SET Name = 'x' WHERE Id IN (600, 700)", {{599, 1, 599, 1}, {699, 1, 699, 1}},
+         {599, 699, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+        Fill(1000);
+        PagedSqlModel paged;
+        paged.SetList(List());
+        FetchAllRows(&paged);
+        QList<Told> told;
+        QObject::connect(&paged, &QAbstractItemModel::dataChanged, &paged,
+                         [&](const QModelIndex& a, const QModelIndex& b) {
+                             told << Told{a.row(), a.column(), b.row(), b.column()};
+                         });
+        int resets = 0;
+        QObject::connect(&paged, &QAbstractItemModel::modelReset, &paged, [&] { ++resets; });
+        Exec(QString::fromUtf8(c.change));
+        const PagedSqlModel::ChangedCells cells = paged.Refresh(599);
+        QList<Told> inPage;
+        for (const Told& t : told) {
+            if (t.row1 >= 2 * PagedSqlModel::kPage)
+                inPage << t;
+            else // an earlier page, told as whole rows
+                EXPECT_TRUE(t.column1 == 0 && t.column2 == 4 && t.row2 < 2 * PagedSqlModel::kPage);
+        }
+        EXPECT_EQ(inPage, c.told);
+        EXPECT_EQ(resets, 0);
+        EXPECT_EQ(cells.IsEmpty(), c.cells.IsEmpty());
+        if (!c.cells.IsEmpty())
+            EXPECT_EQ((Told{cells.firstRow, cells.firstColumn, cells.lastRow, cells.lastColumn}),
+                      (Told{c.cells.firstRow, c.cells.firstColumn, c.cells.lastRow, c.cells.lastColumn}));
+        EXPECT_EQ(paged.rowCount(), 3 * PagedSqlModel::kPage);
+    }
+}
+
+// The page statements stay prepared between reads; the data file still closes cleanly
+// while a list holds them, and the list reads on from the file opened again.
+TEST_F(PagedSqlModelTest, KeptStatementsLetTheFileCloseAndAreMadeAgain)
+{
+    Fill(600);
+    PagedSqlModel paged;
+    paged.SetList(List());
+    paged.fetchMore();
+    paged.Refresh(300);
+    const auto fileOpen = [this] {
+        const QString file = QFileInfo(DataFile()).canonicalFilePath();
+        for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+            if (fd.symLinkTarget() == file)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(fileOpen());
+    FreeDBMgr();
+    EXPECT_FALSE(fileOpen()) << "the data file stayed open";
+    Reconnect();
+    Exec(QStringLiteral("UPDATE T SET Name = 'again' WHERE Id = 300"));
+    const PagedSqlModel::ChangedCells cells = paged.Refresh(299);
+    EXPECT_EQ(cells.firstRow, 299);
+    EXPECT_EQ(paged.data(paged.index(299, 1)).toString(), QStringLiteral("again"));
+    paged.fetchMore();
+    EXPECT_EQ(paged.data(paged.index(599, 0)).toLongLong(), 600);
+    EXPECT_FALSE(AnyStatementOpen());
 }
 
 TEST_F(PagedSqlModelTest, AFailingStatementIsReportedAndTheRowsStay)

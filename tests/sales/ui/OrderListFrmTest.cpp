@@ -29,7 +29,10 @@
 #include <QLabel>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -721,6 +724,95 @@ TEST_F(OrderListFrmTest, AfterAStateChangeTheTotalsStayUnderTheirColumnsAndTheNe
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         list.hide();
     }
+}
+
+namespace {
+// The parts of a grid's cells painted while it is watched.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QAbstractItemView* grid) : m_viewport(grid->viewport())
+    {
+        m_viewport->installEventFilter(this);
+    }
+    ~PaintedArea() override { m_viewport->removeEventFilter(this); }
+    QRegion Region() const { return m_region; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+    QRegion m_region;
+};
+
+QPoint CellCentre(const QTableView* grid, int row, const QString& field)
+{
+    return grid->visualRect(grid->model()->index(row, FindColumn(grid->model(), field))).center();
+}
+} // namespace
+
+// After a state change made from the list the user sees the order's new state and its
+// changed amount at once, and nothing else moves: only the cells that changed are painted
+// again (not the whole list, not the whole totals row), the totals row is not emptied and
+// filled again, and the columns keep their number formats, also over the next "查询".
+TEST_F(OrderListFrmTest, AStateChangePaintsAgainOnlyTheCellsThatChanged)
+{
+    const int id = AddSell(QStringLiteral("XS-P1"), 88, 1, QDate::currentDate(), QStringLiteral("张三"), 100, 30);
+    AddSell(QStringLiteral("XS-P2"), 88, 1, QDate::currentDate(), QStringLiteral("李四"), 80, 20);
+    TSellOrdersFrm sell;
+    ShowWindow(&sell);
+    sell.resize(1600, 640); // every column in sight
+    ASSERT_TRUE(sell.QueryOrders(false));
+    ASSERT_TRUE(sell.SelectKey(id));
+    ASSERT_NE(sell.SumGrid, nullptr);
+    const auto formatOf = [](const QTableView* grid) {
+        return grid->itemDelegateForColumn(FindColumn(grid->model(), QStringLiteral("OrderPrice")));
+    };
+    QAbstractItemDelegate* const listFormat = formatOf(sell.DBGrid1);
+    QAbstractItemDelegate* const totalFormat = formatOf(sell.SumGrid);
+    ASSERT_NE(listFormat, nullptr);
+    ASSERT_NE(totalFormat, nullptr);
+    // The action pressed once with nothing saved, so that the list is as the user left it.
+    Press(sell, "状态修改");
+    QApplication::processEvents();
+
+    EditorWrites = [&] {
+        Exec(QStringLiteral("UPDATE SellOrders SET SellState = 110, OrderProfit = 45 WHERE Id = ?"), {id});
+    };
+    EditorSaves = true;
+    PaintedArea list(sell.DBGrid1);
+    PaintedArea totals(sell.SumGrid);
+    QSignalSpy reset(sell.SumModel(), &QAbstractItemModel::modelReset);
+    Press(sell, "状态修改");
+    QApplication::processEvents();
+
+    const int row = sell.CurrentRow();
+    ASSERT_EQ(sell.CurrentKey().toInt(), id);
+    EXPECT_EQ(sell.CurrentValue(QStringLiteral("SellState")).toInt(), 110);
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("OrderProfit")), 65);
+    EXPECT_TRUE(list.Region().contains(CellCentre(sell.DBGrid1, row, QStringLiteral("StateName"))));
+    EXPECT_TRUE(list.Region().contains(CellCentre(sell.DBGrid1, row, QStringLiteral("OrderProfit"))));
+    EXPECT_FALSE(list.Region().contains(CellCentre(sell.DBGrid1, row, QStringLiteral("OrderPrice"))))
+        << "an amount that did not change";
+    EXPECT_FALSE(list.Region().contains(CellCentre(sell.DBGrid1, 1 - row, QStringLiteral("StateName"))))
+        << "the other order";
+    EXPECT_TRUE(totals.Region().contains(CellCentre(sell.SumGrid, 0, QStringLiteral("OrderProfit"))));
+    EXPECT_FALSE(totals.Region().contains(CellCentre(sell.SumGrid, 0, QStringLiteral("OrderPrice"))));
+    EXPECT_EQ(reset.count(), 0) << "the totals row emptied and filled again";
+    EXPECT_EQ(formatOf(sell.DBGrid1), listFormat);
+    EXPECT_EQ(formatOf(sell.SumGrid), totalFormat);
+
+    ASSERT_TRUE(ClickSeen(sell.PictureOf(sell.Button1)->ClickArea())); // "查询"
+    EXPECT_EQ(formatOf(sell.DBGrid1), listFormat);
+    EXPECT_EQ(formatOf(sell.SumGrid), totalFormat);
+    EXPECT_EQ(sell.SumGrid->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))),
+              sell.DBGrid1->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))));
+    sell.hide();
 }
 
 #include "OrderListFrmTest.moc"
