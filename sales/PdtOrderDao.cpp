@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
@@ -64,7 +65,7 @@ int PdtOrderImportResult::Count(PdtOrderImportOutcome::Status status) const
 
 bool PdtOrderImportResult::Succeeded() const
 {
-    return StopMessage.isEmpty() && Count(PdtOrderImportOutcome::Failed) == 0;
+    return StopMessage.isEmpty() && !Cancelled() && Count(PdtOrderImportOutcome::Failed) == 0;
 }
 
 QString PdtOrderImportResult::Message() const
@@ -74,6 +75,15 @@ QString PdtOrderImportResult::Message() const
     if (Succeeded())
         return QStringLiteral("导入完成!");
     QStringList lines;
+    if (Cancelled()) {
+        lines << QStringLiteral("同步已取消：取消前已处理%1个订单（其中%2个已导入销售订单），其余%3个订单没有处理，"
+                                "保持原样，可以再次同步。")
+                     .arg(Orders.size())
+                     .arg(Count(PdtOrderImportOutcome::Imported))
+                     .arg(Left);
+        if (Count(PdtOrderImportOutcome::Failed) == 0)
+            return lines.first();
+    }
     lines << QStringLiteral("导入未全部完成：以下订单因数据库错误未导入，订单保持原样，可稍后重新导入。");
     for (const PdtOrderImportOutcome& o : Orders)
         if (o.status == PdtOrderImportOutcome::Failed)
@@ -543,8 +553,10 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     // One transaction per marketplace order: its rows read, its sales order written and
     // the rows read marked, together.
     for (int k = 0; k < keys.size(); ++k) {
-        if (progress && !progress(k, int(keys.size())))
+        if (progress && !progress(k, int(keys.size()))) {
+            result.Left = int(keys.size()) - k;
             break;
+        }
         PdtOrderImportOutcome outcome;
         outcome.InitOrderId = keys[k].orderId;
         QList<int> read;
@@ -985,6 +997,55 @@ int PdtOrderDao::UpdatePdtOrderSaleId(int saleId, const QString& orderId)
     return ExecSql(QStringLiteral("UPDATE PdtOrder SET SaleId = ? WHERE OrderId = ?"), {saleId, K(orderId)});
 }
 
+namespace {
+// Writes `items` kBatchPart at a time through `write` (one part each), each part in a
+// transaction of its own; `progress` after each part, with none open.
+template <class Item>
+int WriteInParts(const QList<Item>& items, const std::function<void(const QList<Item>&)>& write,
+                 const PdtOrderDao::BatchProgress& progress)
+{
+    const int total = int(items.size());
+    int done = 0;
+    while (done < total) {
+        const QList<Item> part = items.mid(done, PdtOrderDao::kBatchPart);
+        {
+            Transaction tx;
+            write(part);
+            tx.Commit();
+        }
+        done += int(part.size());
+        if (progress && !progress(done, total))
+            break;
+    }
+    return done;
+}
+} // namespace
+
+int PdtOrderDao::SetPdtOrderNames(const QString& name, const QList<int>& recordIds, const BatchProgress& progress)
+{
+    return WriteInParts<int>(
+        recordIds,
+        [&](const QList<int>& part) {
+            QJsonArray ids;
+            for (int id : part)
+                ids.append(id);
+            ExecSql(QStringLiteral("UPDATE PdtOrder SET PdtName = ? WHERE RecordId IN (SELECT value FROM json_each(?))"),
+                    {K(name), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        },
+        progress);
+}
+
+int PdtOrderDao::SetPdtOrderSaleIds(int saleId, const QStringList& orderIds, const BatchProgress& progress)
+{
+    return WriteInParts<QString>(
+        orderIds,
+        [&](const QList<QString>& part) {
+            const SqlFragment in = OrderIdIn(QStringLiteral("OrderId"), part);
+            ExecSql(QStringLiteral("UPDATE PdtOrder SET SaleId = ? WHERE ") + in.sql, QVariantList{saleId} + in.params);
+        },
+        progress);
+}
+
 // ---- Queries -----------------------------------------------------------------------------
 
 SqlFragment PdtOrderDao::GetPdtOrderPrintQry(const QString& orderId, const QStringList& orderIds) const
@@ -1165,6 +1226,18 @@ SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after
     return f;
 }
 
+// The condition on the list's rows `a` that keeps those whose RecordId is one of
+// `recordIds` (with `allBut`: is none of them).
+SqlFragment TickedRows(const QList<qint64>& recordIds, bool allBut)
+{
+    QJsonArray ids;
+    for (qint64 id : recordIds)
+        ids.append(id);
+    return SqlFragment{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
+                           .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
+}
+
 } // namespace
 
 PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) const
@@ -1181,13 +1254,43 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                                bool allBut) const
 {
-    QJsonArray ids;
-    for (qint64 id : recordIds)
-        ids.append(id);
-    const SqlFragment rows{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
-                               .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
-                           {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
-    return ListPage(filter, {}, {}, -1, rows);
+    return ListPage(filter, {}, {}, -1, TickedRows(recordIds, allBut));
+}
+
+bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
+                                         const std::function<void(const PdtOrder&)>& fn,
+                                         const std::function<bool(int done)>& between)
+{
+    if (recordIds.isEmpty() && !allBut)
+        return true;
+    const SqlFragment rows = TickedRows(recordIds, allBut);
+    QVariantList after;
+    int done = 0;
+    for (;;) {
+        if (done > 0 && between && !between(done))
+            return false;
+        // The page is read whole and its statement ended before its rows are handed on.
+        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows);
+        QList<PdtOrder> read;
+        {
+            QSqlQuery q = SelectNew(page.sql, page.params);
+            const QSqlRecord fields = q.record();
+            const int key[] = {fields.indexOf(QStringLiteral("Done")), fields.indexOf(QStringLiteral("HeadDate")),
+                               fields.indexOf(QStringLiteral("HeadId")), fields.indexOf(QStringLiteral("Sub"))};
+            while (q.next()) {
+                read << ReadPdtOrder(q);
+                if (read.size() == kRowsPart)
+                    after = {q.value(key[0]), q.value(key[1]), q.value(key[2]), q.value(key[3])};
+            }
+            if (q.lastError().isValid())
+                ThrowDbError(q.lastError(), q.lastQuery());
+        }
+        for (const PdtOrder& o : read)
+            fn(o);
+        done += int(read.size());
+        if (read.size() < kRowsPart)
+            return true;
+    }
 }
 
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
