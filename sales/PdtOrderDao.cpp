@@ -1084,6 +1084,21 @@ const QString kLatestHeader = QStringLiteral(
     " AND NOT EXISTS (SELECT 1 FROM PdtOrder l WHERE l.OrderId = h.OrderId AND l.OrderShowId <> '' "
     "AND l.RecordId > h.RecordId)");
 
+// The row's key in the list (GetPdtOrderListPaged).
+QStringList ListKey()
+{
+    return {QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
+            QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
+}
+
+// The columns of the list's rows that the actions over ticked rows read
+// (ReadPdtOrderListRowsOf): RecordId, OrderId, PdtName, SaleId, then the key.
+SqlFragment TickColumns()
+{
+    return {QStringLiteral("SELECT a.RecordId, a.OrderId, a.PdtName, a.SaleId, ") + ListKey().join(QStringLiteral(", ")),
+            {}};
+}
+
 // The list's columns (GetPdtOrderListPaged) over the rows `a` of the order whose latest
 // header row is `h`.
 SqlFragment ListColumns()
@@ -1123,9 +1138,7 @@ SqlFragment ListColumns()
                              QStringLiteral("a.UserName"),    QStringLiteral("a.State"),     QStringLiteral("a.TotalPrice"),
                              QStringLiteral("a.PostType"),    QStringLiteral("a.PostFee"),   QStringLiteral("a.RemarkState"),
                              QStringLiteral("a.SaleId"),      QStringLiteral("a.ImportFlg"), QStringLiteral("a.ImportStr")};
-    const QStringList key{QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
-                          QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
-    return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + key).join(QStringLiteral(", ")),
+    return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + ListKey()).join(QStringLiteral(", ")),
                        {QStringLiteral("未同步")}};
 }
 
@@ -1171,9 +1184,9 @@ QString ListTo(const PdtOrderListFilter& filter)
 // (inclusive); either key empty: from the start, to the end. The part's header rows are
 // read from their index (IX_PdtOrder_Head) from the key's time on.
 SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
-                     const QVariantList& through, int limit, const SqlFragment& rowCondition)
+                     const QVariantList& through, int limit, const SqlFragment& rowCondition, bool ticks)
 {
-    SqlFragment f = ListColumns();
+    SqlFragment f = ticks ? TickColumns() : ListColumns();
     f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
                             "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
@@ -1206,21 +1219,21 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantL
 
 // The list from `after` through `through` (PagedSql::page), with `rowCondition` on its rows.
 SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after, const QVariantList& through,
-                     int limit, const SqlFragment& rowCondition)
+                     int limit, const SqlFragment& rowCondition, bool ticks = false)
 {
     // The key's first value says in which part it lies.
     const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
     const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
     const QVariantList none;
     if (!notImported)
-        return ListPart(filter, 1, after, through, limit, rowCondition);
+        return ListPart(filter, 1, after, through, limit, rowCondition, ticks);
     if (!imported)
-        return ListPart(filter, 0, after, through, limit, rowCondition);
+        return ListPart(filter, 0, after, through, limit, rowCondition, ticks);
     // Both parts, each read no further than the page needs, the one not imported first.
     SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
-    f += ListPart(filter, 0, after, none, limit, rowCondition);
+    f += ListPart(filter, 0, after, none, limit, rowCondition, ticks);
     f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
-    f += ListPart(filter, 1, none, through, limit, rowCondition);
+    f += ListPart(filter, 1, none, through, limit, rowCondition, ticks);
     f.sql += QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
     f += KeyLimit(limit);
     return f;
@@ -1258,7 +1271,7 @@ SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter,
 }
 
 bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
-                                         const std::function<void(const PdtOrder&)>& fn,
+                                         const std::function<void(const ListedRow&)>& fn,
                                          const std::function<bool(int done)>& between)
 {
     if (recordIds.isEmpty() && !allBut)
@@ -1270,23 +1283,21 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
         if (done > 0 && between && !between(done))
             return false;
         // The page is read whole and its statement ended before its rows are handed on.
-        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows);
-        QList<PdtOrder> read;
+        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows, true);
+        QList<ListedRow> read;
         {
             QSqlQuery q = SelectNew(page.sql, page.params);
-            const QSqlRecord fields = q.record();
-            const int key[] = {fields.indexOf(QStringLiteral("Done")), fields.indexOf(QStringLiteral("HeadDate")),
-                               fields.indexOf(QStringLiteral("HeadId")), fields.indexOf(QStringLiteral("Sub"))};
             while (q.next()) {
-                read << ReadPdtOrder(q);
+                read << ListedRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).isNull() ? -1 : q.value(3).toInt()};
                 if (read.size() == kRowsPart)
-                    after = {q.value(key[0]), q.value(key[1]), q.value(key[2]), q.value(key[3])};
+                    after = {q.value(4), q.value(5), q.value(6), q.value(7)};
             }
             if (q.lastError().isValid())
                 ThrowDbError(q.lastError(), q.lastQuery());
         }
-        for (const PdtOrder& o : read)
-            fn(o);
+        for (const ListedRow& r : read)
+            fn(r);
         done += int(read.size());
         if (read.size() < kRowsPart)
             return true;

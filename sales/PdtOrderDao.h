@@ -252,13 +252,20 @@ public:
     // many pages the list has).
     SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                       bool allBut = false) const;
+    // What the actions over ticked rows read of a row of the list.
+    struct ListedRow {
+        int RecordId = 0;
+        QString OrderId;
+        QString PdtName;
+        int SaleId = -1;
+    };
     // The same rows read a page at a time (kRowsPart rows, each page by a statement that
     // runs to its end), each handed to `fn` in list order. `between` (may be empty) is told
     // before each page after the first how many rows were handed on, with no statement
     // open; returning false stops the reading: false is returned.
     static constexpr int kRowsPart = 2000;
     bool ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
-                                const std::function<void(const PdtOrder&)>& fn,
+                                const std::function<void(const ListedRow&)>& fn,
                                 const std::function<bool(int done)>& between = {});
     // How many orders the list holds, and how many of them are not imported.
     struct ListCount {

@@ -432,7 +432,7 @@ bool TOrderListDownloadFrm::RefreshGrid()
             ProgressDlg progress(this, QStringLiteral("查询"),
                                  QStringLiteral("正在记下勾选的订单，查询后它们仍然勾选…\n按“取消”不查询，列表保持原样。"),
                                  QStringLiteral("个订单"));
-            if (!Guard([&] { read = ForEachTicked([&](const PdtOrder& o) { ticked.insert(o.RecordId); }, &progress); },
+            if (!Guard([&] { read = ForEachTicked([&](const PdtOrderDao::ListedRow& o) { ticked.insert(o.RecordId); }, &progress); },
                        RefreshFailText()))
                 return false;
         }
@@ -535,7 +535,8 @@ void TOrderListDownloadFrm::SetTicked(int row, bool ticked)
     StringGrid1->update(Model()->index(row, ColCheck));
 }
 
-bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrder&)>& fn, ProgressDlg* progress)
+bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrderDao::ListedRow&)>& fn,
+                                          ProgressDlg* progress)
 {
     if (!m_allTicked && m_ticked.isEmpty())
         return true;
@@ -549,7 +550,7 @@ bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrde
     QString order;
     return m_dao.ReadPdtOrderListRowsOf(
         m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()), m_allTicked,
-        [&](const PdtOrder& o) {
+        [&](const PdtOrderDao::ListedRow& o) {
             if (orders == 0 || o.OrderId != order) {
                 ++orders;
                 order = o.OrderId;
@@ -559,10 +560,10 @@ bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrde
         [&](int) { return !progress || progress->Step(orders); });
 }
 
-QList<PdtOrder> TOrderListDownloadFrm::TickedOrders()
+QList<PdtOrderDao::ListedRow> TOrderListDownloadFrm::TickedRows()
 {
-    QList<PdtOrder> rows;
-    ForEachTicked([&](const PdtOrder& o) { rows << o; });
+    QList<PdtOrderDao::ListedRow> rows;
+    ForEachTicked([&](const PdtOrderDao::ListedRow& o) { rows << o; });
     return rows;
 }
 
@@ -571,7 +572,7 @@ int TOrderListDownloadFrm::TickCount()
     if (!m_allTicked)
         return int(m_ticked.size());
     int n = 0;
-    ForEachTicked([&](const PdtOrder&) { ++n; });
+    ForEachTicked([&](const PdtOrderDao::ListedRow&) { ++n; });
     return n;
 }
 
@@ -657,7 +658,7 @@ void TOrderListDownloadFrm::Button6Click()
     if (!Guard(
             [&] {
                 read = ForEachTicked(
-                    [&](const PdtOrder& o) {
+                    [&](const PdtOrderDao::ListedRow& o) {
                         if (ids.isEmpty() || ids.last() != o.OrderId) // the rows of an order follow each other
                             ids << o.OrderId;
                     },
@@ -703,7 +704,7 @@ void TOrderListDownloadFrm::Button7Click()
 {
     QList<int> recordIds;
     QStringList orderIds;
-    PdtOrder last;
+    PdtOrderDao::ListedRow last;
     if (m_allTicked || !m_ticked.isEmpty()) {
         ProgressDlg progress(this, QStringLiteral("批量订单修改"),
                              QStringLiteral("正在读取勾选的订单…\n按“取消”停止，不修改任何订单。"), QStringLiteral("个订单"));
@@ -711,7 +712,7 @@ void TOrderListDownloadFrm::Button7Click()
         if (!Guard(
                 [&] {
                     read = ForEachTicked(
-                        [&](const PdtOrder& o) {
+                        [&](const PdtOrderDao::ListedRow& o) {
                             recordIds << o.RecordId;
                             orderIds << o.OrderId;
                             last = o;

@@ -136,8 +136,8 @@ public:
     // time), each handed to `fn` as it is read, or all of them. With `progress`, the
     // window shows how many orders were read between pages and "取消" stops the reading:
     // false is returned.
-    bool ForEachTicked(const std::function<void(const PdtOrder&)>& fn, ProgressDlg* progress = nullptr);
-    QList<PdtOrder> TickedOrders();
+    bool ForEachTicked(const std::function<void(const PdtOrderDao::ListedRow&)>& fn, ProgressDlg* progress = nullptr);
+    QList<PdtOrderDao::ListedRow> TickedRows();
     // How many rows are ticked (read for the asking when every row is).
     int TickCount();
     // The header row of the order that `row` belongs to; -1 when none.

@@ -1323,8 +1323,13 @@ TEST_F(PdtOrderTest, TickedRowsAreReadAPageAtATime)
         ASSERT_EQ(want.size(), allBut ? 2 * (kPart / 2 + 150) - 3 : 3); // 2500 and 99999 are no rows
         QList<qint64> got;
         QList<int> between;
+        QList<PdtOrderDao::ListedRow> rows;
         EXPECT_TRUE(dao.ReadPdtOrderListRowsOf(
-            march, some, allBut, [&](const PdtOrder& o) { got << o.RecordId; },
+            march, some, allBut,
+            [&](const PdtOrderDao::ListedRow& o) {
+                got << o.RecordId;
+                rows << o;
+            },
             [&](int done) {
                 between << done;
                 for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
@@ -1333,11 +1338,16 @@ TEST_F(PdtOrderTest, TickedRowsAreReadAPageAtATime)
             }));
         EXPECT_EQ(got, want);
         EXPECT_EQ(between, allBut ? QList<int>{kPart} : QList<int>{});
+        const PdtOrder last = dao.GetPdtOrderRows(rows.last().OrderId).value(0);
+        EXPECT_EQ(rows.last().OrderId, last.OrderId);
+        EXPECT_EQ(rows.last().PdtName, QStringLiteral("旧名"));
+        EXPECT_EQ(rows.last().SaleId, -1);
     }
-    EXPECT_TRUE(dao.ReadPdtOrderListRowsOf(march, {}, false, [](const PdtOrder&) { ADD_FAILURE() << "nothing ticked"; }));
+    EXPECT_TRUE(dao.ReadPdtOrderListRowsOf(march, {}, false,
+                                           [](const PdtOrderDao::ListedRow&) { ADD_FAILURE() << "nothing ticked"; }));
     int handed = 0;
     EXPECT_FALSE(dao.ReadPdtOrderListRowsOf(
-        march, {}, true, [&](const PdtOrder&) { ++handed; }, [](int) { return false; }));
+        march, {}, true, [&](const PdtOrderDao::ListedRow&) { ++handed; }, [](int) { return false; }));
     EXPECT_EQ(handed, kPart) << "the first page only";
 }
 

@@ -1158,7 +1158,7 @@ TEST_F(MarketLongWorkTest, ANewQueryAfterTickingAllCanBeCancelledAndAnEmptyListI
     ClickSeen(frm.Button4);
     const int later = Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND OrderDate >= '2026-03-20'"));
     EXPECT_EQ(frm.ListedCount().Orders, later);
-    EXPECT_EQ(frm.TickedOrders().size(), 2 * later) << "the rows ticked before stay ticked";
+    EXPECT_EQ(frm.TickedRows().size(), 2 * later) << "the rows ticked before stay ticked";
     EXPECT_TRUE(frm.IsTicked(0));
 
     // A period without orders, every row ticked: nothing to take in.
