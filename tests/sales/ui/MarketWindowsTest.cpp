@@ -1040,6 +1040,8 @@ TEST_F(MarketLongWorkTest, TheImportOfEveryTickedOrderShowsItsProgressAndACancel
         WhileProgress cancel([&](ProgressDlg* p) {
             if (seen.isEmpty()) {
                 seen << p->windowTitle() << p->Label1->text();
+                const QStringList problems = LayoutProblems(p);
+                EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
                 ClickSeen(p->Button1);
             }
         });
@@ -1061,6 +1063,8 @@ TEST_F(MarketLongWorkTest, TheImportOfEveryTickedOrderShowsItsProgressAndACancel
                 p->ProgressBar1->value() <= 0)
                 return;
             counted = p->Label2->text();
+            const QStringList problems = LayoutProblems(p);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
             ClickSeen(p->Button1);
         });
         msgs.Clear();
