@@ -432,8 +432,8 @@ bool TOrderListDownloadFrm::RefreshGrid()
             ProgressDlg progress(this, QStringLiteral("查询"),
                                  QStringLiteral("正在记下勾选的订单，查询后它们仍然勾选…\n按“取消”不查询，列表保持原样。"),
                                  QStringLiteral("个订单"));
-            if (!Guard([&] { read = ForEachTicked([&](const PdtOrderDao::ListedRow& o) { ticked.insert(o.RecordId); }, &progress); },
-                       RefreshFailText()))
+            const auto note = [&](const PdtOrderDao::ListedRow& o) { ticked.insert(o.RecordId); };
+            if (!Guard([&] { read = ForEachTicked(note, &progress); }, RefreshFailText()))
                 return false;
         }
         if (!read)
