@@ -13,7 +13,8 @@
 // and, for scale, the window opened on a period without orders (its own show and paint);
 // then the memory of the program (logged in with every window made: the floor) with the
 // window over every month of the five years, scrolled to its last row and every row
-// ticked. Goals: each opening within 300 ms and within 1.5x its floor; the peak under
+// ticked, and the time to read every ticked row as the actions over them do (a page at a
+// time) beside the whole statement bare. Goals: each opening within 300 ms and within 1.5x its floor; the peak under
 // 300 MB. The measure runs in a process of its own (this program started again), so that
 // the peak is the program's alone, not the making of the shop; medians of `runs` openings.
 //   bench_download_list [shop file] [runs=7]
@@ -241,10 +242,13 @@ int Measure(const QString& shopFile, int runs)
         frm->RadioButton6Click();
         WaitForPaint(frm);
     });
-    std::printf("  every row ticked            %7.1f %7.1f  (%d rows in %.0f ms)\n", RssMb(), PeakRssMb(), frm->TickCount(),
-                tick);
+    int ticked = 0;
+    // What an action over the ticked rows reads first: every row, a page at a time.
+    const double readTicked = ElapsedMs([&] { ticked = frm->TickCount(); });
+    std::printf("  every row ticked            %7.1f %7.1f  (in %.0f ms; %d rows read as the actions read them in %.0f ms)\n",
+                RssMb(), PeakRssMb(), tick, ticked, readTicked);
     const double peak = PeakRssMb();
-    const bool memoryMet = peak < kGoalMb && m->rowCount() == rows && frm->TickCount() == rows;
+    const bool memoryMet = peak < kGoalMb && m->rowCount() == rows && ticked == rows;
     std::printf("\ngoals: openings within %.0f ms and %.1fx their floor: %s; peak under %.0f MB: %.1f MB, %s\n(sink %.0f)\n",
                 kGoalMs, kGoalRatio, Met(allMet), kGoalMb, peak, Met(memoryMet), sink > 0 ? 0.0 : 1.0);
     if (!messages.texts.isEmpty())

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
@@ -64,7 +65,7 @@ int PdtOrderImportResult::Count(PdtOrderImportOutcome::Status status) const
 
 bool PdtOrderImportResult::Succeeded() const
 {
-    return StopMessage.isEmpty() && Count(PdtOrderImportOutcome::Failed) == 0;
+    return StopMessage.isEmpty() && !Cancelled() && Count(PdtOrderImportOutcome::Failed) == 0;
 }
 
 QString PdtOrderImportResult::Message() const
@@ -74,6 +75,15 @@ QString PdtOrderImportResult::Message() const
     if (Succeeded())
         return QStringLiteral("导入完成!");
     QStringList lines;
+    if (Cancelled()) {
+        lines << QStringLiteral("同步已取消：取消前已处理%1个订单（其中%2个已导入销售订单），其余%3个订单没有处理，"
+                                "保持原样，可以再次同步。")
+                     .arg(Orders.size())
+                     .arg(Count(PdtOrderImportOutcome::Imported))
+                     .arg(Left);
+        if (Count(PdtOrderImportOutcome::Failed) == 0)
+            return lines.first();
+    }
     lines << QStringLiteral("导入未全部完成：以下订单因数据库错误未导入，订单保持原样，可稍后重新导入。");
     for (const PdtOrderImportOutcome& o : Orders)
         if (o.status == PdtOrderImportOutcome::Failed)
@@ -543,8 +553,10 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     // One transaction per marketplace order: its rows read, its sales order written and
     // the rows read marked, together.
     for (int k = 0; k < keys.size(); ++k) {
-        if (progress && !progress(k, int(keys.size())))
+        if (progress && !progress(k, int(keys.size()))) {
+            result.Left = int(keys.size()) - k;
             break;
+        }
         PdtOrderImportOutcome outcome;
         outcome.InitOrderId = keys[k].orderId;
         QList<int> read;
@@ -985,6 +997,55 @@ int PdtOrderDao::UpdatePdtOrderSaleId(int saleId, const QString& orderId)
     return ExecSql(QStringLiteral("UPDATE PdtOrder SET SaleId = ? WHERE OrderId = ?"), {saleId, K(orderId)});
 }
 
+namespace {
+// Writes `items` kBatchPart at a time through `write` (one part each), each part in a
+// transaction of its own; `progress` after each part, with none open.
+template <class Item>
+int WriteInParts(const QList<Item>& items, const std::function<void(const QList<Item>&)>& write,
+                 const PdtOrderDao::BatchProgress& progress)
+{
+    const int total = int(items.size());
+    int done = 0;
+    while (done < total) {
+        const QList<Item> part = items.mid(done, PdtOrderDao::kBatchPart);
+        {
+            Transaction tx;
+            write(part);
+            tx.Commit();
+        }
+        done += int(part.size());
+        if (progress && !progress(done, total))
+            break;
+    }
+    return done;
+}
+} // namespace
+
+int PdtOrderDao::SetPdtOrderNames(const QString& name, const QList<int>& recordIds, const BatchProgress& progress)
+{
+    return WriteInParts<int>(
+        recordIds,
+        [&](const QList<int>& part) {
+            QJsonArray ids;
+            for (int id : part)
+                ids.append(id);
+            ExecSql(QStringLiteral("UPDATE PdtOrder SET PdtName = ? WHERE RecordId IN (SELECT value FROM json_each(?))"),
+                    {K(name), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+        },
+        progress);
+}
+
+int PdtOrderDao::SetPdtOrderSaleIds(int saleId, const QStringList& orderIds, const BatchProgress& progress)
+{
+    return WriteInParts<QString>(
+        orderIds,
+        [&](const QList<QString>& part) {
+            const SqlFragment in = OrderIdIn(QStringLiteral("OrderId"), part);
+            ExecSql(QStringLiteral("UPDATE PdtOrder SET SaleId = ? WHERE ") + in.sql, QVariantList{saleId} + in.params);
+        },
+        progress);
+}
+
 // ---- Queries -----------------------------------------------------------------------------
 
 SqlFragment PdtOrderDao::GetPdtOrderPrintQry(const QString& orderId, const QStringList& orderIds) const
@@ -1022,6 +1083,21 @@ const QString kListSub = QStringLiteral("CASE WHEN a.RecordId = h.RecordId THEN 
 const QString kLatestHeader = QStringLiteral(
     " AND NOT EXISTS (SELECT 1 FROM PdtOrder l WHERE l.OrderId = h.OrderId AND l.OrderShowId <> '' "
     "AND l.RecordId > h.RecordId)");
+
+// The row's key in the list (GetPdtOrderListPaged).
+QStringList ListKey()
+{
+    return {QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
+            QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
+}
+
+// The columns of the list's rows that the actions over ticked rows read
+// (ReadPdtOrderListRowsOf): RecordId, OrderId, PdtName, SaleId, then the key.
+SqlFragment TickColumns()
+{
+    return {QStringLiteral("SELECT a.RecordId, a.OrderId, a.PdtName, a.SaleId, ") + ListKey().join(QStringLiteral(", ")),
+            {}};
+}
 
 // The list's columns (GetPdtOrderListPaged) over the rows `a` of the order whose latest
 // header row is `h`.
@@ -1062,9 +1138,7 @@ SqlFragment ListColumns()
                              QStringLiteral("a.UserName"),    QStringLiteral("a.State"),     QStringLiteral("a.TotalPrice"),
                              QStringLiteral("a.PostType"),    QStringLiteral("a.PostFee"),   QStringLiteral("a.RemarkState"),
                              QStringLiteral("a.SaleId"),      QStringLiteral("a.ImportFlg"), QStringLiteral("a.ImportStr")};
-    const QStringList key{QStringLiteral("h.ImportFlg = 1 AS Done"), QStringLiteral("h.OrderDate AS HeadDate"),
-                          QStringLiteral("h.RecordId AS HeadId"), kListSub + QStringLiteral(" AS Sub")};
-    return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + key).join(QStringLiteral(", ")),
+    return SqlFragment{QStringLiteral("SELECT ") + (shown + stored + ListKey()).join(QStringLiteral(", ")),
                        {QStringLiteral("未同步")}};
 }
 
@@ -1110,9 +1184,9 @@ QString ListTo(const PdtOrderListFilter& filter)
 // (inclusive); either key empty: from the start, to the end. The part's header rows are
 // read from their index (IX_PdtOrder_Head) from the key's time on.
 SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
-                     const QVariantList& through, int limit, const SqlFragment& rowCondition)
+                     const QVariantList& through, int limit, const SqlFragment& rowCondition, bool ticks)
 {
-    SqlFragment f = ListColumns();
+    SqlFragment f = ticks ? TickColumns() : ListColumns();
     f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
                             "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
@@ -1145,24 +1219,36 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantL
 
 // The list from `after` through `through` (PagedSql::page), with `rowCondition` on its rows.
 SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after, const QVariantList& through,
-                     int limit, const SqlFragment& rowCondition)
+                     int limit, const SqlFragment& rowCondition, bool ticks = false)
 {
     // The key's first value says in which part it lies.
     const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
     const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
     const QVariantList none;
     if (!notImported)
-        return ListPart(filter, 1, after, through, limit, rowCondition);
+        return ListPart(filter, 1, after, through, limit, rowCondition, ticks);
     if (!imported)
-        return ListPart(filter, 0, after, through, limit, rowCondition);
+        return ListPart(filter, 0, after, through, limit, rowCondition, ticks);
     // Both parts, each read no further than the page needs, the one not imported first.
     SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
-    f += ListPart(filter, 0, after, none, limit, rowCondition);
+    f += ListPart(filter, 0, after, none, limit, rowCondition, ticks);
     f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
-    f += ListPart(filter, 1, none, through, limit, rowCondition);
+    f += ListPart(filter, 1, none, through, limit, rowCondition, ticks);
     f.sql += QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
     f += KeyLimit(limit);
     return f;
+}
+
+// The condition on the list's rows `a` that keeps those whose RecordId is one of
+// `recordIds` (with `allBut`: is none of them).
+SqlFragment TickedRows(const QList<qint64>& recordIds, bool allBut)
+{
+    QJsonArray ids;
+    for (qint64 id : recordIds)
+        ids.append(id);
+    return SqlFragment{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
+                           .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
+                       {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
 }
 
 } // namespace
@@ -1181,13 +1267,41 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                                bool allBut) const
 {
-    QJsonArray ids;
-    for (qint64 id : recordIds)
-        ids.append(id);
-    const SqlFragment rows{QStringLiteral(" AND a.RecordId %1 (SELECT value FROM json_each(?))")
-                               .arg(allBut ? QStringLiteral("NOT IN") : QStringLiteral("IN")),
-                           {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))}};
-    return ListPage(filter, {}, {}, -1, rows);
+    return ListPage(filter, {}, {}, -1, TickedRows(recordIds, allBut));
+}
+
+bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
+                                         const std::function<void(const ListedRow&)>& fn,
+                                         const std::function<bool(int done)>& between)
+{
+    if (recordIds.isEmpty() && !allBut)
+        return true;
+    const SqlFragment rows = TickedRows(recordIds, allBut);
+    QVariantList after;
+    int done = 0;
+    for (;;) {
+        if (done > 0 && between && !between(done))
+            return false;
+        // The page is read whole and its statement ended before its rows are handed on.
+        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows, true);
+        QList<ListedRow> read;
+        {
+            QSqlQuery q = SelectNew(page.sql, page.params);
+            while (q.next()) {
+                read << ListedRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).isNull() ? -1 : q.value(3).toInt()};
+                if (read.size() == kRowsPart)
+                    after = {q.value(4), q.value(5), q.value(6), q.value(7)};
+            }
+            if (q.lastError().isValid())
+                ThrowDbError(q.lastError(), q.lastQuery());
+        }
+        for (const ListedRow& r : read)
+            fn(r);
+        done += int(read.size());
+        if (read.size() < kRowsPart)
+            return true;
+    }
 }
 
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const

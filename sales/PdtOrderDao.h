@@ -76,11 +76,17 @@ struct PdtOrderImportResult {
     // Set when the run could not start: nothing was written.
     QString StopMessage;
     QList<PdtOrderImportOutcome> Orders; // in import order
+    // The orders the run did not reach because its progress said stop (the user
+    // cancelled); 0 when it went to its end.
+    int Left = 0;
     int Count(PdtOrderImportOutcome::Status status) const;
+    bool Cancelled() const { return Left > 0; }
     // False when the run stopped or an order failed with a database error.
     bool Succeeded() const;
     // What the window shows: "导入完成!" when the run went through (orders left pending
-    // keep their reason in ImportStr), else the stop message or the failed orders.
+    // keep their reason in ImportStr), else the stop message or the failed orders; after
+    // a cancel, how many orders were taken in before it and how many were left as they
+    // were.
     QString Message() const;
 };
 
@@ -144,7 +150,8 @@ public:
     // - A move refused for short stock leaves the order in 88 with ImportFlg 0 and
     //   "库存不足", so a later import retries it.
     // `progress` (may be empty) is told before each order how many are done of how many;
-    // returning false stops the run there (the orders done stay done).
+    // returning false stops the run there: the orders done stay done, the others are not
+    // touched (Left says how many).
     using ImportProgress = std::function<bool(int done, int total)>;
     PdtOrderImportResult ImportPdtOrders(const QStringList& orderIds, const ImportProgress& progress = {});
     // The same; `defaultWarehouseId` is not read any more (each order's goods move in its
@@ -202,6 +209,17 @@ public:
     // The item name of row `recordId`; the salesperson of every row of a marketplace order.
     int UpdatePdtOrderPdtName(const QString& name, int recordId);
     int UpdatePdtOrderSaleId(int saleId, const QString& orderId);
+    // The batch change of the order window: the item name of the rows `recordIds`, or the
+    // salesperson of every row of the orders `orderIds`. The rows (orders) are written
+    // kBatchPart at a time, each part in a transaction of its own, so that no lock is held
+    // between parts; `progress` (may be empty) is told after each part how many rows
+    // (orders) are written of how many, with no transaction open, and returning false
+    // stops there: the parts written stay written, the others are not touched. Returns
+    // how many were written. A failing part throws DbError; the parts before it stay.
+    static constexpr int kBatchPart = 2000;
+    using BatchProgress = std::function<bool(int done, int total)>;
+    int SetPdtOrderNames(const QString& name, const QList<int>& recordIds, const BatchProgress& progress = {});
+    int SetPdtOrderSaleIds(int saleId, const QStringList& orderIds, const BatchProgress& progress = {});
 
     // The lines of one marketplace order (`orderIds` empty) or of the listed ones, for the
     // detail grid and the printout: Id (1 for the highest RecordId, across all the
@@ -234,6 +252,21 @@ public:
     // many pages the list has).
     SqlFragment GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                       bool allBut = false) const;
+    // What the actions over ticked rows read of a row of the list.
+    struct ListedRow {
+        int RecordId = 0;
+        QString OrderId;
+        QString PdtName;
+        int SaleId = -1;
+    };
+    // The same rows read a page at a time (kRowsPart rows, each page by a statement that
+    // runs to its end), each handed to `fn` in list order. `between` (may be empty) is told
+    // before each page after the first how many rows were handed on, with no statement
+    // open; returning false stops the reading: false is returned.
+    static constexpr int kRowsPart = 2000;
+    bool ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
+                                const std::function<void(const ListedRow&)>& fn,
+                                const std::function<bool(int done)>& between = {});
     // How many orders the list holds, and how many of them are not imported.
     struct ListCount {
         int Orders = 0;

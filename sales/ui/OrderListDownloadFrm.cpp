@@ -9,8 +9,8 @@
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
+#include "core/ui/kit/ProgressDlg.h"
 #include "core/ui/kit/WaitDlg.h"
-#include "partners/WarehouseDao.h"
 #include "sales/MarketOrderFiles.h"
 #include "sales/ui/DownloadSettingFrm.h"
 #include "sales/ui/OrderDetailFrm.h"
@@ -127,7 +127,8 @@ protected:
         const int row = index.row();
         // The current row is shown by its order's colours, not by a selection colour.
         option->state &= ~QStyle::State_Selected;
-        option->palette.setColor(QPalette::Text, Qt::black);
+        if (option->palette.color(QPalette::Text) != Qt::black) // a palette set is a copy made
+            option->palette.setColor(QPalette::Text, Qt::black);
         if (index.column() == TOrderListDownloadFrm::ColCheck) {
             option->features |= QStyleOptionViewItem::HasCheckIndicator;
             option->checkState = m_frm->IsTicked(row) ? Qt::Checked : Qt::Unchecked;
@@ -423,9 +424,20 @@ bool TOrderListDownloadFrm::RefreshGrid()
     }
     if (m_allTicked && !(filter == m_filter)) {
         // Another list: the rows ticked are those of the list shown, named one by one, so
-        // that the rows the new list adds come unticked.
+        // that the rows the new list adds come unticked. Over years of orders that takes a
+        // while; cancelled, the list stays as it was, ticks included.
         QSet<qint64> ticked;
-        ForEachTicked([&](const PdtOrder& o) { ticked.insert(o.RecordId); });
+        bool read = false;
+        {
+            ProgressDlg progress(this, QStringLiteral("查询"),
+                                 QStringLiteral("正在记下勾选的订单，查询后它们仍然勾选…\n按“取消”不查询，列表保持原样。"),
+                                 QStringLiteral("个订单"));
+            const auto note = [&](const PdtOrderDao::ListedRow& o) { ticked.insert(o.RecordId); };
+            if (!Guard([&] { read = ForEachTicked(note, &progress); }, RefreshFailText()))
+                return false;
+        }
+        if (!read)
+            return false;
         m_ticked = ticked;
         m_allTicked = false;
     }
@@ -523,23 +535,35 @@ void TOrderListDownloadFrm::SetTicked(int row, bool ticked)
     StringGrid1->update(Model()->index(row, ColCheck));
 }
 
-void TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrder&)>& fn)
+bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrderDao::ListedRow&)>& fn,
+                                          ProgressDlg* progress)
 {
     if (!m_allTicked && m_ticked.isEmpty())
-        return;
+        return true;
     // The list as last read, whatever the filters say since; rows ticked and then left out
-    // of it by a later query do not count. Each row is handed on as it is read.
-    const SqlFragment sql =
-        m_dao.GetPdtOrderListRowsOf(m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()), m_allTicked);
-    QSqlQuery q = m_dao.SelectNew(sql.sql, sql.params);
-    while (q.next())
-        fn(PdtOrderDao::ReadPdtOrder(q));
+    // of it by a later query do not count. Each row is handed on as it is read. The
+    // progress counts orders (the rows of an order follow each other): with every row
+    // ticked, of the orders the list holds.
+    if (progress)
+        progress->SetTotal(m_allTicked ? m_count.Orders : 0);
+    int orders = 0;
+    QString order;
+    return m_dao.ReadPdtOrderListRowsOf(
+        m_filter, QList<qint64>(m_ticked.begin(), m_ticked.end()), m_allTicked,
+        [&](const PdtOrderDao::ListedRow& o) {
+            if (orders == 0 || o.OrderId != order) {
+                ++orders;
+                order = o.OrderId;
+            }
+            fn(o);
+        },
+        [&](int) { return !progress || progress->Step(orders); });
 }
 
-QList<PdtOrder> TOrderListDownloadFrm::TickedOrders()
+QList<PdtOrderDao::ListedRow> TOrderListDownloadFrm::TickedRows()
 {
-    QList<PdtOrder> rows;
-    ForEachTicked([&](const PdtOrder& o) { rows << o; });
+    QList<PdtOrderDao::ListedRow> rows;
+    ForEachTicked([&](const PdtOrderDao::ListedRow& o) { rows << o; });
     return rows;
 }
 
@@ -548,7 +572,7 @@ int TOrderListDownloadFrm::TickCount()
     if (!m_allTicked)
         return int(m_ticked.size());
     int n = 0;
-    ForEachTicked([&](const PdtOrder&) { ++n; });
+    ForEachTicked([&](const PdtOrderDao::ListedRow&) { ++n; });
     return n;
 }
 
@@ -589,36 +613,72 @@ void TOrderListDownloadFrm::RadioButton7Click()
     StringGrid1->viewport()->update();
 }
 
-void TOrderListDownloadFrm::Import(const QStringList& orderIds)
+void TOrderListDownloadFrm::Import(const QStringList& orderIds, ProgressDlg& progress)
 {
+    // One transaction per order: a cancel between two orders leaves every order either
+    // taken in whole or as it was.
+    progress.Label1->setText(QStringLiteral("正在同步订单到销售订单…\n按“取消”停止：已同步的订单保持同步，其余的订单保持原样。"));
     PdtOrderImportResult result;
     const bool ran = Guard(
         [&] {
-            const auto warehouse = WarehouseDao().GetShopDefaultWarehouse();
-            result = m_dao.ImportPdtOrders(orderIds, warehouse ? std::optional<int>(warehouse->Id) : std::nullopt);
+            bool counted = false;
+            result = m_dao.ImportPdtOrders(orderIds, [&](int done, int total) {
+                if (!counted) {
+                    progress.SetTotal(total);
+                    counted = true;
+                }
+                return progress.Step(done);
+            });
         },
         QStringLiteral("导入订单失败: "));
+    progress.hide();
     RefreshChanged();
     if (!ran)
         return;
-    if (result.Succeeded())
+    if (result.Succeeded() || (result.Cancelled() && result.Count(PdtOrderImportOutcome::Failed) == 0))
         Msg().Information(this, result.Message());
     else
         Msg().Warning(this, result.Message());
 }
 
-void TOrderListDownloadFrm::Button5Click() { Import({}); }
+void TOrderListDownloadFrm::Button5Click()
+{
+    ProgressDlg progress(this, QStringLiteral("同步所有订单"), QString(), QStringLiteral("个订单"));
+    Import({}, progress);
+}
 
 void TOrderListDownloadFrm::Button6Click()
 {
     // With nothing ticked the list is empty, which imports every pending order.
+    const bool ticked = m_allTicked || !m_ticked.isEmpty();
+    ProgressDlg progress(this, QStringLiteral("同步勾选订单"),
+                         QStringLiteral("正在读取勾选的订单…\n按“取消”停止，不同步任何订单。"), QStringLiteral("个订单"));
     QStringList ids;
-    ForEachTicked([&](const PdtOrder& o) {
-        if (ids.isEmpty() || ids.last() != o.OrderId) // the rows of an order follow each other
-            ids << o.OrderId;
-    });
+    bool read = false;
+    if (!Guard(
+            [&] {
+                read = ForEachTicked(
+                    [&](const PdtOrderDao::ListedRow& o) {
+                        if (ids.isEmpty() || ids.last() != o.OrderId) // the rows of an order follow each other
+                            ids << o.OrderId;
+                    },
+                    &progress);
+            },
+            QStringLiteral("读取勾选的订单失败: ")))
+        return;
+    if (!read) {
+        progress.hide();
+        Msg().Information(this, QStringLiteral("已取消同步勾选订单，没有同步任何订单。"));
+        return;
+    }
     ids.removeDuplicates();
-    Import(ids);
+    // Rows ticked that are no longer listed never make "all pending orders".
+    if (ticked && ids.isEmpty()) {
+        progress.hide();
+        Msg().Information(this, QStringLiteral("列表中没有勾选的订单，没有同步任何订单。"));
+        return;
+    }
+    Import(ids, progress);
 }
 
 void TOrderListDownloadFrm::Button3Click()
@@ -644,12 +704,29 @@ void TOrderListDownloadFrm::Button7Click()
 {
     QList<int> recordIds;
     QStringList orderIds;
-    PdtOrder last;
-    ForEachTicked([&](const PdtOrder& o) {
-        recordIds << o.RecordId;
-        orderIds << o.OrderId;
-        last = o;
-    });
+    PdtOrderDao::ListedRow last;
+    if (m_allTicked || !m_ticked.isEmpty()) {
+        ProgressDlg progress(this, QStringLiteral("批量订单修改"),
+                             QStringLiteral("正在读取勾选的订单…\n按“取消”停止，不修改任何订单。"), QStringLiteral("个订单"));
+        bool read = false;
+        if (!Guard(
+                [&] {
+                    read = ForEachTicked(
+                        [&](const PdtOrderDao::ListedRow& o) {
+                            recordIds << o.RecordId;
+                            orderIds << o.OrderId;
+                            last = o;
+                        },
+                        &progress);
+                },
+                QStringLiteral("读取勾选的订单失败: ")))
+            return;
+        if (!read) {
+            progress.hide();
+            Msg().Information(this, QStringLiteral("已取消批量订单修改，没有修改任何订单。"));
+            return;
+        }
+    }
     if (recordIds.isEmpty()) {
         Msg().Information(this, QStringLiteral("请先在编辑行前打勾!"));
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class IPageView;
+class ProgressDlg;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -31,8 +32,10 @@ class QVBoxLayout;
 // the first rows are read at once, more as the user scrolls, a bounded number is held,
 // and no statement stays open between user actions. Ticks are kept by RecordId, not by
 // grid row, so they hold over the whole list: "勾选全部" ticks every row of the list,
-// and the actions on ticked rows run over the whole list, read again for them. After an
-// import or a batch change only the page of the current row and the count are read again.
+// and the actions on ticked rows run over the whole list, read again for them, a page at a
+// time. Those that can last (the imports, the batch change, a new query after "勾选全部")
+// show their progress and can be cancelled (ProgressDlg). After an import or a batch
+// change only the page of the current row and the count are read again.
 class TOrderListDownloadFrm : public ListFrm {
     Q_OBJECT
 public:
@@ -129,10 +132,12 @@ public:
     QString CellText(int row, int column) const;
     bool IsTicked(int row) const;
     void SetTicked(int row, bool ticked);
-    // The ticked rows of the whole list, in list order (read for the asking), each handed
-    // to `fn` as it is read, or all of them.
-    void ForEachTicked(const std::function<void(const PdtOrder&)>& fn);
-    QList<PdtOrder> TickedOrders();
+    // The ticked rows of the whole list, in list order (read for the asking, a page at a
+    // time), each handed to `fn` as it is read, or all of them. With `progress`, the
+    // window shows how many orders were read between pages and "取消" stops the reading:
+    // false is returned.
+    bool ForEachTicked(const std::function<void(const PdtOrderDao::ListedRow&)>& fn, ProgressDlg* progress = nullptr);
+    QList<PdtOrderDao::ListedRow> TickedRows();
     // How many rows are ticked (read for the asking when every row is).
     int TickCount();
     // The header row of the order that `row` belongs to; -1 when none.
@@ -161,7 +166,9 @@ private:
     PdtOrderListFilter FilterShown() const;
     // The grid's column order and the current order's mark after the list was read.
     void AfterRead();
-    void Import(const QStringList& orderIds);
+    // Imports the orders (all pending ones when the list is empty), showing how far it got
+    // in `progress`, whose "取消" stops between two orders: the orders done stay done.
+    void Import(const QStringList& orderIds, ProgressDlg& progress);
     void EnsurePageView();
     void PageLoaded(bool ok);
     bool ShowListCount();

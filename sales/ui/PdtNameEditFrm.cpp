@@ -1,10 +1,11 @@
 #include "sales/ui/PdtNameEditFrm.h"
 
 #include "core/CommonInfo.h"
-#include "core/Transaction.h"
+#include "core/AppError.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/ProgressDlg.h"
 #include "sales/PdtOrderDao.h"
 
 #include <QComboBox>
@@ -94,39 +95,54 @@ void TPdtNameEditFrm::Button1Click()
 {
     if (!m_dao)
         return;
-    if (RadioButton1->isChecked()) {
-        const QString name = Edit1->text().trimmed();
-        if (name.isEmpty()) {
-            Msg().Information(this, QStringLiteral("订单宝贝名称不能为空!"));
-            Edit1->setFocus();
-            return;
-        }
-        if (!Guard(
-                [&] {
-                    Transaction tx;
-                    for (int recordId : m_recordIds)
-                        m_dao->UpdatePdtOrderPdtName(name, recordId);
-                    tx.Commit();
-                },
-                QStringLiteral("修改订单宝贝名称失败: ")))
-            return;
-    } else {
-        const qint64 saleId = GetComboId(ComboBox1);
-        if (saleId < 0) {
-            Msg().Information(this, QStringLiteral("请选择销售员!"));
-            return;
-        }
-        if (!Guard(
-                [&] {
-                    Transaction tx;
-                    for (const QString& orderId : m_orderIds)
-                        m_dao->UpdatePdtOrderSaleId(int(saleId), orderId);
-                    tx.Commit();
-                },
-                QStringLiteral("修改订单销售员失败: ")))
-            return;
+    const bool names = RadioButton1->isChecked();
+    const QString name = Edit1->text().trimmed();
+    const qint64 saleId = GetComboId(ComboBox1);
+    if (names && name.isEmpty()) {
+        Msg().Information(this, QStringLiteral("订单宝贝名称不能为空!"));
+        Edit1->setFocus();
+        return;
     }
-    m_changed = true;
+    if (!names && saleId < 0) {
+        Msg().Information(this, QStringLiteral("请选择销售员!"));
+        return;
+    }
+    // Many rows are written a part at a time, each part in its own transaction, showing how
+    // far it got; "取消" stops between two parts: what was written stays, the rest is as it
+    // was, and the dialog says which.
+    const QString unit = names ? QStringLiteral("行") : QStringLiteral("个订单");
+    const int total = int(names ? m_recordIds.size() : m_orderIds.size());
+    int done = 0;
+    ProgressDlg progress(this, windowTitle(),
+                         names ? QStringLiteral("正在修改勾选行的宝贝名称…\n按“取消”停止：已修改的行保持修改，其余的行不变。")
+                               : QStringLiteral("正在修改勾选订单的销售员…\n按“取消”停止：已修改的订单保持修改，其余的订单不变。"),
+                         unit);
+    progress.SetTotal(total);
+    const auto step = [&](int written, int) {
+        done = written;
+        return progress.Step(written);
+    };
+    const bool ok = Guard(
+        [&] {
+            try {
+                done = names ? m_dao->SetPdtOrderNames(name, m_recordIds, step)
+                             : m_dao->SetPdtOrderSaleIds(int(saleId), m_orderIds, step);
+            } catch (const AppError& e) {
+                if (done == 0)
+                    throw;
+                throw AppError(e.UserText() + QStringLiteral("。此前已修改%1%2，其余%3%2没有修改").arg(done).arg(unit).arg(total - done),
+                               e.Detail());
+            }
+        },
+        names ? QStringLiteral("修改订单宝贝名称失败: ") : QStringLiteral("修改订单销售员失败: "));
+    progress.hide();
+    m_changed = m_changed || done > 0;
+    if (!ok)
+        return;
+    if (done < total) {
+        Msg().Information(this, QStringLiteral("已取消修改：已修改%1%2，其余%3%2没有修改。").arg(done).arg(unit).arg(total - done));
+        return;
+    }
     accept();
 }
 

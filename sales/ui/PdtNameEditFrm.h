@@ -35,7 +35,9 @@ public:
 
     void RadioButton1Click();
     void RadioButton2Click();
-    // "确定": writes the name of every row, or the salesperson of every order, together.
+    // "确定": writes the name of every row, or the salesperson of every order, a part at a
+    // time with its progress shown; cancelled, the parts written stay and the dialog says
+    // how many, and stays open.
     void Button1Click();
 
 protected:

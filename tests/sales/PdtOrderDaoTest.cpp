@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 
 // One PdtOrder row as the download writes it.
@@ -1198,6 +1200,155 @@ TEST_F(PdtOrderTest, AStateChangedOnAnotherWorkstationDuringTheImportIsNotLost)
     EXPECT_EQ(SalesOrderOf(QStringLiteral("W3"))->SellState, 91);
     EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 7);
     EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+}
+
+// The import stopped by its progress (the user cancelled) leaves every order either taken
+// in whole (sales order, stock, outcome) or untouched, holds no transaction while it asks,
+// says what it did before the stop, and a later run takes the rest.
+TEST_F(PdtOrderTest, ACancelledImportKeepsTheOrdersDoneAndLeavesTheRestAsTheyWere)
+{
+    AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    SetStock(QStringLiteral("A"), QString(), 1, 10, 5);
+    for (int i = 1; i <= 5; ++i)
+        AddOrder(QStringLiteral("C%1").arg(i), QStringLiteral("衬衫"), QString(), 10, 1, QStringLiteral("卖家已发货"));
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    int asked = 0;
+    PdtOrderDao dao;
+    const PdtOrderImportResult r = dao.ImportPdtOrders({}, [&](int done, int total) {
+        ++asked;
+        EXPECT_EQ(total, 5);
+        EXPECT_NE(sqlite3_get_autocommit(db), 0) << "no transaction open between two orders";
+        return done < 2;
+    });
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(r.Cancelled());
+    EXPECT_FALSE(r.Succeeded());
+    EXPECT_EQ(r.Left, 3);
+    ASSERT_EQ(r.Orders.size(), 2);
+    EXPECT_EQ(r.Message(), QStringLiteral("同步已取消：取消前已处理2个订单（其中2个已导入销售订单），其余3个订单没有处理，"
+                                          "保持原样，可以再次同步。"));
+    EXPECT_EQ(SellOrderCount(), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 1")), 2);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 0 AND ImportStr = ''")), 3);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 8);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+
+    const PdtOrderImportResult rest = Import({});
+    EXPECT_TRUE(rest.Succeeded()) << rest.Message().toStdString();
+    EXPECT_EQ(rest.Orders.size(), 3);
+    EXPECT_EQ(SellOrderCount(), 5);
+    EXPECT_DOUBLE_EQ(GetStock(QStringLiteral("A"), QString(), 1).count, 5);
+    EXPECT_DOUBLE_EQ(MonthCost(), TotalStockValue());
+}
+
+// Marketplace orders "<prefix>1".."<prefix>n", two rows each (a line, then the header
+// row), on March days.
+void AddTwoRowOrders(const QString& prefix, int n, const QString& importFlg = QStringLiteral("0"))
+{
+    BaseDao().ExecSql(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?), "
+                       "r(i, head) AS (SELECT i, 0 FROM n UNION ALL SELECT i, 1 FROM n) "
+                       "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, State, PdtName, Price, Amount, ImportFlg) "
+                       "SELECT CASE WHEN head THEN ? || i ELSE '' END, ? || i, "
+                       "printf('2026-03-%02d 10:%02d:00', 1 + i % 20, i % 60), "
+                       "CASE WHEN head THEN '买家已付款' ELSE '' END, '旧名', 10, 1, %1 FROM r ORDER BY i, head")
+            .arg(importFlg),
+        {n, prefix, prefix});
+}
+
+// The batch change writes a part at a time, each part committed before the progress is
+// asked; stopped, the parts written stay and the rest is untouched. Order numbers match
+// without regard to case, as the column compares them, and quotes are data.
+TEST_F(PdtOrderTest, TheBatchChangeWritesAPartAtATimeAndStopsBetweenParts)
+{
+    constexpr int kPart = PdtOrderDao::kBatchPart;
+    const int orders = kPart + 300;
+    AddTwoRowOrders(QStringLiteral("B'"), orders);
+    QList<int> rows;
+    QStringList orderIds;
+    {
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT RecordId, OrderId FROM PdtOrder ORDER BY RecordId"));
+        while (q.next()) {
+            rows << q.value(0).toInt();
+            const QString id = q.value(1).toString().toLower();
+            if (orderIds.isEmpty() || orderIds.last() != id)
+                orderIds << id;
+        }
+    }
+    ASSERT_EQ(rows.size(), 2 * orders);
+    ASSERT_EQ(orderIds.size(), orders);
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    PdtOrderDao dao;
+    QList<int> told;
+    const QString name = QStringLiteral("新'名%称");
+    EXPECT_EQ(dao.SetPdtOrderNames(name, rows,
+                                   [&](int done, int total) {
+                                       told << done;
+                                       EXPECT_EQ(total, 2 * orders);
+                                       EXPECT_NE(sqlite3_get_autocommit(db), 0) << "the part is committed";
+                                       EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ?"), {name}),
+                                                 done);
+                                       return done < 2 * kPart; // stop after the second part
+                                   }),
+              2 * kPart);
+    EXPECT_EQ(told, (QList<int>{kPart, 2 * kPart}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = ? AND RecordId <= ?"),
+                    {name, rows.at(2 * kPart - 1)}),
+              2 * kPart);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = '旧名'")), 2 * orders - 2 * kPart);
+
+    told.clear();
+    EXPECT_EQ(dao.SetPdtOrderSaleIds(7, orderIds, [&](int done, int) { told << done; return true; }), orders);
+    EXPECT_EQ(told, (QList<int>{kPart, orders}));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE SaleId = 7")), 2 * orders);
+}
+
+// The ticked rows of a long list read a page at a time come in list order, the same rows
+// the whole statement gives; between pages no statement is open, and a stop there ends
+// the reading.
+TEST_F(PdtOrderTest, TickedRowsAreReadAPageAtATime)
+{
+    constexpr int kPart = PdtOrderDao::kRowsPart;
+    AddTwoRowOrders(QStringLiteral("R"), kPart / 2 + 150, QStringLiteral("i % 3 = 0"));
+    PdtOrderListFilter march;
+    march.From = QDate(2026, 3, 1);
+    march.To = QDate(2026, 3, 31);
+    const QList<qint64> some{5, 6, 700, 2500, 99999};
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    PdtOrderDao dao;
+    for (bool allBut : {true, false}) {
+        SCOPED_TRACE(allBut);
+        const QList<qint64> want = RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march, some, allBut)));
+        ASSERT_EQ(want.size(), allBut ? 2 * (kPart / 2 + 150) - 3 : 3); // 2500 and 99999 are no rows
+        QList<qint64> got;
+        QList<int> between;
+        QList<PdtOrderDao::ListedRow> rows;
+        EXPECT_TRUE(dao.ReadPdtOrderListRowsOf(
+            march, some, allBut,
+            [&](const PdtOrderDao::ListedRow& o) {
+                got << o.RecordId;
+                rows << o;
+            },
+            [&](int done) {
+                between << done;
+                for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+                    EXPECT_FALSE(sqlite3_stmt_busy(st)) << sqlite3_sql(st);
+                return true;
+            }));
+        EXPECT_EQ(got, want);
+        EXPECT_EQ(between, allBut ? QList<int>{kPart} : QList<int>{});
+        const PdtOrder last = dao.GetPdtOrderRows(rows.last().OrderId).value(0);
+        EXPECT_EQ(rows.last().OrderId, last.OrderId);
+        EXPECT_EQ(rows.last().PdtName, QStringLiteral("旧名"));
+        EXPECT_EQ(rows.last().SaleId, -1);
+    }
+    EXPECT_TRUE(dao.ReadPdtOrderListRowsOf(march, {}, false,
+                                           [](const PdtOrderDao::ListedRow&) { ADD_FAILURE() << "nothing ticked"; }));
+    int handed = 0;
+    EXPECT_FALSE(dao.ReadPdtOrderListRowsOf(
+        march, {}, true, [&](const PdtOrderDao::ListedRow&) { ++handed; }, [](int) { return false; }));
+    EXPECT_EQ(handed, kPart) << "the first page only";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
+#include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
@@ -77,6 +79,34 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
 }
 
 namespace {
+// The widths of texts measured in a font, in whole pixels (rounded up). The same values
+// (states, shops, names, amounts) come back on every page and every time a list is read
+// again; measuring a text shapes it, which costs more than reading its row.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font), m_widths(Cache()[font.key()]) {}
+    int Of(const QString& text)
+    {
+        if (const auto it = m_widths.constFind(text); it != m_widths.cend())
+            return *it;
+        if (m_widths.size() >= kMost) // a bound for lists of ever new texts
+            m_widths.clear();
+        const int width = int(std::ceil(m_metrics.horizontalAdvance(text)));
+        m_widths.insert(text, width);
+        return width;
+    }
+
+private:
+    static constexpr qsizetype kMost = 20000;
+    static QHash<QString, QHash<QString, int>>& Cache()
+    {
+        static QHash<QString, QHash<QString, int>> cache; // by font
+        return cache;
+    }
+    QFontMetricsF m_metrics;
+    QHash<QString, int>& m_widths;
+};
+
 // Widens the shown columns from `firstColumn` to `lastColumn` to their captions (when
 // asked) and to the values of rows `firstRow` .. `lastRow` as the grid draws them.
 void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn, bool captions)
@@ -92,7 +122,7 @@ void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, 
     const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
     // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text short
     // ("买家…") that is wider than its room by the least fraction.
-    const QFontMetricsF plain(grid->font());
+    TextWidths plain(grid->font());
     const QLocale locale = grid->locale();
     for (int c = firstColumn; c <= lastColumn; ++c) {
         if (grid->isColumnHidden(c))
@@ -117,8 +147,7 @@ void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, 
             if (text.isEmpty())
                 continue;
             const QVariant font = i.data(Qt::FontRole);
-            const int width = int(std::ceil(font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
-                                                           : plain.horizontalAdvance(text)));
+            const int width = font.isValid() ? TextWidths(font.value<QFont>()).Of(text) : plain.Of(text);
             need = std::max(need, width + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
         }
         const int now = grid->columnWidth(c);

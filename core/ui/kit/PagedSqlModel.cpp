@@ -166,7 +166,7 @@ sqlite3_stmt* PagedSqlModel::Statement(const QSqlDatabase& connection, sqlite3* 
     return st;
 }
 
-std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns) const
+std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns, QByteArrayList* shape) const
 {
     BaseDao dao;
     const QSqlDatabase connection = dao.GetConnection();
@@ -179,19 +179,30 @@ std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns
     for (int i = 0; i < sql.params.size(); ++i)
         Bind(s.st, i + 1, sql.params.at(i));
     const int n = sqlite3_column_count(s.st);
+    if (shape) {
+        // Names and declared types: what the base's record is made of.
+        shape->clear();
+        for (int c = 0; c < n; ++c) {
+            shape->append(QByteArray(sqlite3_column_name(s.st, c)));
+            shape->append(QByteArray(sqlite3_column_decltype(s.st, c)));
+        }
+    }
     if (columns)
         *columns = n;
     else if (n != m_columns)
         throw DbError(QStringLiteral("列表的列数变了"), sql.sql);
     std::vector<QByteArray> rows;
+    // Each row is laid out in one buffer that keeps its room from row to row, then copied
+    // out at its size: one allocation a row.
+    QByteArray row;
+    row.reserve(n * 16);
     for (;;) {
         const int rc = sqlite3_step(s.st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail();
-        QByteArray row;
-        row.reserve(n * 12);
+        row.resize(0);
         for (int c = 0; c < n; ++c) {
             const int type = sqlite3_column_type(s.st, c);
             row.append(char(type));
@@ -215,7 +226,7 @@ std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns
                 break;
             }
         }
-        rows.push_back(std::move(row));
+        rows.emplace_back(row.constData(), row.size());
     }
     return rows;
 }
@@ -232,21 +243,26 @@ void PagedSqlModel::SetList(const PagedSql& list)
 {
     if (list.IsEmpty())
         throw DbError(QStringLiteral("没有列表语句"));
-    // The field names and record of the base: the same statement, no row read.
+    // The first page, read before the reset so that a failing statement changes nothing.
+    int columns = 0;
+    QByteArrayList shape;
+    std::vector<QByteArray> first = Read(list.Page({}, kPage), &columns, &shape);
+    // The field names and record of the base come from the same statement run for no
+    // row; a list run again with the same columns (another period, a refresh) keeps them.
     BaseDao dao;
     QSqlQuery fields(dao.GetConnection());
+    const bool sameFields = !m_shape.isEmpty() && shape == m_shape;
     const SqlFragment none = list.Page({}, 0);
-    BaseDao::Run(fields, none.sql, none.params);
+    if (!sameFields)
+        BaseDao::Run(fields, none.sql, none.params);
+    const QSqlRecord record = sameFields ? QSqlQueryModel::record() : fields.record();
     std::vector<int> keyColumns;
     for (const QString& k : list.keyFields) {
-        const int c = fields.record().indexOf(k);
+        const int c = record.indexOf(k);
         if (c < 0)
             throw DbError(QStringLiteral("列表没有键列 %1").arg(k), none.sql);
         keyColumns.push_back(c);
     }
-    // The first page, read before the reset so that a failing statement changes nothing.
-    int columns = 0;
-    std::vector<QByteArray> first = Read(list.Page({}, kPage), &columns);
     m_setting = true;
     m_list = list;
     m_keyColumns = std::move(keyColumns);
@@ -255,7 +271,10 @@ void PagedSqlModel::SetList(const PagedSql& list)
     m_kept = 0;
     m_rowCount = 0;
     m_atEnd = int(first.size()) < kPage;
-    setQuery(std::move(fields)); // resets the model; the base reads nothing more
+    if (!sameFields) {
+        setQuery(std::move(fields)); // resets the model; the base reads nothing more
+        m_shape = shape;
+    }
     if (!first.empty()) {
         Page p;
         p.count = int(first.size());
@@ -490,6 +509,7 @@ void PagedSqlModel::clear()
     m_rowCount = 0;
     m_columns = 0;
     m_atEnd = true;
+    m_shape.clear();
     endResetModel();
     QSqlQueryModel::clear();
 }

@@ -2,6 +2,7 @@
 #include "core/PagedSql.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -81,8 +82,9 @@ private:
     // The statement of `text` on the connection, prepared once and kept (reset after each
     // read, it holds no lock); throws DbError.
     sqlite3_stmt* Statement(const QSqlDatabase& connection, sqlite3* db, const QString& text) const;
-    // Runs one page statement to its end; throws DbError.
-    std::vector<QByteArray> Read(const SqlFragment& sql, int* columns = nullptr) const;
+    // Runs one page statement to its end; throws DbError. `columns` and `shape` (each
+    // column's name and declared type) describe a statement whose columns are not known yet.
+    std::vector<QByteArray> Read(const SqlFragment& sql, int* columns = nullptr, QByteArrayList* shape = nullptr) const;
     QVariantList KeyOf(const QByteArray& row) const;
     int PageOf(int row) const;
     // The rows of a page, read again when they were not kept; null when that failed.
@@ -90,6 +92,7 @@ private:
     void Keep(int page) const;
 
     PagedSql m_list;
+    QByteArrayList m_shape; // the columns the base's record was made for (empty: none yet)
     std::vector<Page> m_pages;
     std::vector<int> m_keyColumns;
     int m_columns = 0;

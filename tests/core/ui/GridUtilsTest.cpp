@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -108,6 +111,32 @@ TEST(GridUtils, FitGridColumnsShowsCaptionsAndTheFirstScreenWhole)
     QApplication::processEvents();
     const QStringList problems = LayoutProblems(&window);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// Widths measured once are kept by font: the same texts in a grid with a larger font make
+// wider columns, and a text shown again after others still gets its own width.
+TEST(GridUtils, FitGridColumnsMeasuresEachFontOnItsOwn)
+{
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("名"), QStringLiteral("号")});
+    for (int r = 0; r < 3; ++r)
+        model.appendRow({new QStandardItem(QStringLiteral("一位名字很长的客户%1").arg(r)), new QStandardItem(QStringLiteral("123"))});
+    const auto fitted = [&](int pointSize) {
+        QTableView grid;
+        QFont font = grid.font();
+        font.setPointSize(pointSize);
+        grid.setFont(font);
+        grid.setModel(&model);
+        for (int c = 0; c < 2; ++c)
+            grid.setColumnWidth(c, 10);
+        FitGridColumns(&grid);
+        const int need = int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("一位名字很长的客户0"))));
+        EXPECT_GE(grid.columnWidth(0), need) << pointSize;
+        return grid.columnWidth(0);
+    };
+    const int small = fitted(9), large = fitted(18);
+    EXPECT_GT(large, small + 20);
+    EXPECT_EQ(fitted(9), small);
 }
 
 struct FakeUser {

@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -290,6 +291,54 @@ TEST_F(PagedSqlModelTest, AFailingStatementIsReportedAndTheRowsStay)
     EXPECT_EQ(paged.rowCount(), 0);
     EXPECT_EQ(paged.columnCount(), 5);
     EXPECT_FALSE(paged.canFetchMore());
+}
+
+// The field names come from the list's statement run for no row; a list run again with the
+// same columns (another period, a new query) keeps them and runs its page statement only,
+// while a list with other columns gets its own names.
+TEST_F(PagedSqlModelTest, FieldNamesAreReadOnceForTheSameColumns)
+{
+    Fill(300);
+    sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
+    QStringList run;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* st, void*) {
+            char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st)); // with the values bound
+            static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sql));
+            sqlite3_free(sql);
+            return 0;
+        },
+        &run);
+    const auto noRow = [&] {
+        return int(std::count_if(run.begin(), run.end(), [](const QString& s) { return s.contains(QStringLiteral("LIMIT 0")); }));
+    };
+    PagedSqlModel paged;
+    paged.SetList(List());
+    EXPECT_EQ(noRow(), 1);
+    run.clear();
+    paged.SetList(List(false, QStringLiteral(" AND Id > 100")));
+    paged.SetList(List(true));
+    EXPECT_EQ(noRow(), 0) << run.join(u'\n').toStdString();
+    EXPECT_EQ(run.size(), 2) << "the first page of each list, nothing else";
+    EXPECT_EQ(FindColumn(&paged, QStringLiteral("Twice")), 3);
+    EXPECT_EQ(paged.data(paged.index(0, 0)).toLongLong(), 300);
+
+    // Other columns: other names.
+    paged.SetList(PagedSql::Ordered({QStringLiteral("SELECT Id, Name AS Label, '0' AS IsSum FROM T WHERE 1"), {}},
+                                    {QStringLiteral("Id")}, {QStringLiteral("Id")}, false));
+    EXPECT_EQ(noRow(), 1);
+    EXPECT_EQ(paged.columnCount(), 3);
+    EXPECT_EQ(FindColumn(&paged, QStringLiteral("Label")), 1);
+    EXPECT_EQ(FindColumn(&paged, QStringLiteral("Twice")), -1);
+    EXPECT_EQ(paged.data(paged.index(0, 1)).toString(), QStringLiteral("名1"));
+    // Cleared, the next list reads its names again.
+    paged.clear();
+    run.clear();
+    paged.SetList(List());
+    EXPECT_EQ(noRow(), 1);
+    EXPECT_EQ(FindColumn(&paged, QStringLiteral("Twice")), 3);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 } // namespace

@@ -18,12 +18,15 @@
 #include "sales/ui/OrderDetailFrm.h"
 #include "sales/ui/OrderListDownloadFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
+#include "core/ui/kit/ProgressDlg.h"
 #include "support/LayoutCheck.h"
 #include "support/PageNodes.h"
 #include "support/PdfReadBack.h"
 #include "support/ShownFields.h"
 #include "support/ShownWindow.h"
+#include "support/WhileProgress.h"
 #include "support/WindowTest.h"
+#include "support/SeenInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,7 +36,9 @@
 #include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlQueryModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -48,6 +53,7 @@ namespace {
 // The order builders of the order tests, reachable from a window test.
 struct Build : OrderTest {
     using OrderTest::AddProduct;
+    using OrderTest::GetStock;
     using OrderTest::SetStock;
 };
 
@@ -973,6 +979,203 @@ TEST_F(MarketWindowsTest, EachDialogShowsWhatItIsOpenedOnAndNothingOfTheOpeningB
         fresh.hide();
         reused.hide();
     }
+}
+
+// ---- Long work over every ticked row --------------------------------------------------------
+
+// More rows than one page of the ticked rows: `orders` March orders "L1".."Ln" of two rows
+// (长裤 then the header row, 衬衫), shipped, so that each import takes one of each from
+// stock.
+class MarketLongWorkTest : public MarketWindowsTest {
+protected:
+    static constexpr int kOrders = PdtOrderDao::kRowsPart / 2 + 100;
+    void SetUp() override
+    {
+        MarketWindowsTest::SetUp();
+        ProgressDlg::SetShowAfterMs(0); // the progress window at once, however quick the work
+        Build::AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+        Build::AddProduct(QStringLiteral("B"), QStringLiteral("长裤"));
+        Build::SetStock(QStringLiteral("A"), QString(), 1, 100000, 2);
+        Build::SetStock(QStringLiteral("B"), QString(), 1, 100000, 3);
+        Exec(QStringLiteral(
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?), "
+                 "r(i, head) AS (SELECT i, 0 FROM n UNION ALL SELECT i, 1 FROM n) "
+                 "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, "
+                 "PostType, PostFee, ShopId, PdtName, StyleStr, Price, Amount, ImportFlg, ImportStr) "
+                 "SELECT CASE WHEN head THEN 'L' || i ELSE '' END, 'L' || i, "
+                 "printf('2026-03-%02d %02d:%02d:00', 1 + i % 28, i % 24, i % 60), '买家', '张三', "
+                 "CASE WHEN head THEN '卖家已发货' ELSE '' END, 20, '快递', 0, 1, "
+                 "CASE WHEN head THEN '衬衫' ELSE '长裤' END, '', 10, 1, 0, '' FROM r ORDER BY i, head"),
+             {kOrders});
+    }
+    void TearDown() override
+    {
+        ProgressDlg::SetShowAfterMs(-1);
+        MarketWindowsTest::TearDown();
+    }
+    // The list over March, on the screen, every row ticked.
+    void ShowAllTicked(TOrderListDownloadFrm& frm)
+    {
+        ShowList(frm);
+        frm.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        ClickSeen(frm.RadioButton6);
+        ASSERT_TRUE(frm.RadioButton6->isChecked());
+        ASSERT_EQ(frm.ListedCount().Orders, kOrders);
+    }
+    static double Stock(const char* code) { return Build::GetStock(QString::fromLatin1(code), QString(), 1).count; }
+};
+
+// "同步勾选订单" over every row: reading the ticked rows and the import each show their
+// progress; cancelled while reading, nothing is imported; cancelled part way through the
+// import, every order is either in the sales orders with its stock moved and its outcome,
+// or as it was, and the message says how many of each.
+TEST_F(MarketLongWorkTest, TheImportOfEveryTickedOrderShowsItsProgressAndACancelKeepsEachOrderWhole)
+{
+    TOrderListDownloadFrm frm;
+    ShowAllTicked(frm);
+
+    QStringList seen;
+    {
+        WhileProgress cancel([&](ProgressDlg* p) {
+            if (seen.isEmpty()) {
+                seen << p->windowTitle() << p->Label1->text();
+                const QStringList problems = LayoutProblems(p);
+                EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+                ClickSeen(p->Button1);
+            }
+        });
+        msgs.Clear();
+        frm.Button6Click();
+    }
+    ASSERT_EQ(seen.size(), 2) << "the progress window was shown";
+    EXPECT_EQ(seen[0], QStringLiteral("同步勾选订单"));
+    EXPECT_TRUE(seen[1].startsWith(QStringLiteral("正在读取勾选的订单"))) << seen[1].toStdString();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消同步勾选订单，没有同步任何订单。")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg <> 0")), 0);
+    EXPECT_EQ(ProgressDlg::Current(), nullptr);
+
+    QString counted;
+    {
+        WhileProgress cancel([&](ProgressDlg* p) {
+            if (!counted.isEmpty() || !p->Label1->text().startsWith(QStringLiteral("正在同步订单")) ||
+                p->ProgressBar1->value() <= 0)
+                return;
+            counted = p->Label2->text();
+            const QStringList problems = LayoutProblems(p);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+            ClickSeen(p->Button1);
+        });
+        msgs.Clear();
+        frm.Button6Click();
+    }
+    EXPECT_TRUE(counted.endsWith(QStringLiteral(" / %1 个订单").arg(kOrders))) << counted.toStdString();
+    ASSERT_EQ(msgs.Texts().size(), 1);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^同步已取消：取消前已处理(\\d+)个订单（其中(\\d+)个已导入销售订单），其余(\\d+)个订单没有处理，"
+                                          "保持原样，可以再次同步。$"))
+            .match(msgs.Last());
+    ASSERT_TRUE(m.hasMatch()) << msgs.Last().toStdString();
+    const int done = m.captured(1).toInt(), imported = m.captured(2).toInt(), left = m.captured(3).toInt();
+    EXPECT_GT(done, 0);
+    EXPECT_GT(left, 0);
+    EXPECT_EQ(imported, done);
+    EXPECT_EQ(done + left, kOrders);
+    EXPECT_EQ(msgs.Entries().first().kind, QStringLiteral("info"));
+    // Each order whole or untouched.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), done);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 1")), 2 * done);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 0 AND ImportStr = ''")), 2 * left);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder p WHERE ImportFlg = 1 AND NOT EXISTS "
+                                   "(SELECT 1 FROM SellOrders s WHERE s.InitOrderId = p.OrderId)")),
+              0);
+    EXPECT_DOUBLE_EQ(Stock("A"), 100000 - done);
+    EXPECT_DOUBLE_EQ(Stock("B"), 100000 - done);
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(kOrders).arg(left));
+}
+
+// "批量订单修改" over every row: cancelled while the ticked rows are read, no dialog opens
+// and nothing changes; cancelled while the names are written, the part written stays, the
+// dialog says how many rows it changed and stays open, and the list shows the new names.
+TEST_F(MarketLongWorkTest, TheBatchChangeOfEveryTickedRowCanBeCancelledWhileReadingAndWriting)
+{
+    TOrderListDownloadFrm frm;
+    ShowAllTicked(frm);
+    ModalScript dialogs;
+    {
+        WhileProgress cancel([&](ProgressDlg* p) { ClickSeen(p->Button1); });
+        msgs.Clear();
+        frm.Button7Click();
+        EXPECT_GT(cancel.ticks, 0);
+    }
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消批量订单修改，没有修改任何订单。")});
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+
+    const int rows = 2 * kOrders, part = PdtOrderDao::kBatchPart;
+    bool stayed = false, changed = false;
+    dialogs.Then([&](QDialog* d) {
+        auto* dlg = static_cast<TPdtNameEditFrm*>(d);
+        dlg->Edit1->setText(QStringLiteral("新名"));
+        WhileProgress cancel([&](ProgressDlg* p) {
+            if (p->ProgressBar1->value() > 0 && !p->Cancelled())
+                ClickSeen(p->Button1);
+        });
+        msgs.Clear();
+        dlg->Button1Click();
+        stayed = dlg->result() != QDialog::Accepted;
+        changed = dlg->Changed();
+        return dlg->result();
+    });
+    frm.Button7Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消修改：已修改%1行，其余%2行没有修改。").arg(part).arg(rows - part)});
+    EXPECT_TRUE(stayed) << "the dialog stays open";
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName = '新名'")), part);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE PdtName IN ('衬衫', '长裤')")), rows - part);
+    // The list shows the names as they are now.
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColPdtName), frm.RowAt(0).PdtName);
+    EXPECT_EQ(frm.RowAt(0).PdtName,
+              Value(QStringLiteral("SELECT PdtName FROM PdtOrder WHERE RecordId = ?"), {frm.RowAt(0).RecordId}).toString());
+}
+
+// A new query after "勾选全部" first notes the rows ticked, showing its progress; cancelled,
+// the list stays as it was with every row ticked. A list in which no ticked row is left
+// never imports every pending order.
+TEST_F(MarketLongWorkTest, ANewQueryAfterTickingAllCanBeCancelledAndAnEmptyListImportsNothing)
+{
+    TOrderListDownloadFrm frm;
+    ShowAllTicked(frm);
+    const int shownRows = frm.RowCount();
+    frm.DateTimePicker1->setDate(QDate(2026, 3, 20));
+    {
+        WhileProgress cancel([&](ProgressDlg* p) { ClickSeen(p->Button1); });
+        msgs.Clear();
+        ClickSeen(frm.Button4);
+        EXPECT_GT(cancel.ticks, 0);
+    }
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+    EXPECT_EQ(frm.ListedCount().Orders, kOrders) << "the list stays as it was";
+    EXPECT_EQ(frm.RowCount(), shownRows);
+    EXPECT_EQ(frm.TickCount(), 2 * kOrders);
+
+    ClickSeen(frm.Button4);
+    const int later = Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND OrderDate >= '2026-03-20'"));
+    EXPECT_EQ(frm.ListedCount().Orders, later);
+    EXPECT_EQ(frm.TickedRows().size(), 2 * later) << "the rows ticked before stay ticked";
+    EXPECT_TRUE(frm.IsTicked(0));
+
+    // A period without orders, every row ticked: nothing to take in.
+    frm.DateTimePicker1->setDate(QDate(2025, 1, 1));
+    frm.DateTimePicker2->setDate(QDate(2025, 1, 31));
+    ClickSeen(frm.Button4);
+    ASSERT_EQ(frm.RowCount(), 0);
+    ClickSeen(frm.RadioButton7);
+    ClickSeen(frm.RadioButton6);
+    msgs.Clear();
+    frm.Button6Click();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("列表中没有勾选的订单，没有同步任何订单。")});
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 0);
 }
 
 } // namespace
