@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <QRegularExpression>
@@ -234,6 +235,18 @@ QString CutText(const QWidget* w)
 }
 
 // Column headers and first-screen cells an item view cuts short.
+// A line's width as the style lays out a cell's text: a little more than the characters'
+// advances where Chinese meets ":", "/" or digits.
+double LaidOutWidth(const QFont& font, const QString& line)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    l.setLineWidth(1e6);
+    layout.endLayout();
+    return std::max(double(l.naturalTextWidth()), QFontMetricsF(font).horizontalAdvance(line));
+}
+
 QString CutCells(const QAbstractItemView* v)
 {
     const QAbstractItemModel* m = v->model();
@@ -282,7 +295,7 @@ QString CutCells(const QAbstractItemView* v)
             // The style leaves a margin of (focus frame + 1) on each side of a cell's text and
             // cuts a text that is wider than the room left by any fraction of a pixel.
             const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
-            const int need = int(std::ceil(QFontMetricsF(f).horizontalAdvance(text.split(QLatin1Char('\n')).constFirst())))
+            const int need = int(std::ceil(LaidOutWidth(f, text.split(QLatin1Char('\n')).constFirst())))
                              + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0)
                              + (tree && c == 0 ? tree->indentation() : 0);
             if (need > cell.width() && need - cell.width() > worst) {

@@ -4,7 +4,6 @@
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
-#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
 #include <QSqlQueryModel>
@@ -12,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -76,6 +76,25 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
     }
 }
 
+namespace {
+// The width a text takes as the grid lays it out (a line each for texts with line breaks).
+// The characters' advances added up (QFontMetricsF::horizontalAdvance) can fall short of it
+// by a pixel where Chinese meets ":", "/" or digits, and the grid then cuts the text.
+double ShownTextWidth(const QFont& font, QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    double widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        widest = std::max(widest, double(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return widest;
+}
+} // namespace
+
 void FitGridColumns(QTableView* grid)
 {
     if (!grid || !grid->model())
@@ -90,7 +109,7 @@ void FitGridColumns(QTableView* grid)
     const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
     // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text short
     // ("买家…") that is wider than its room by the least fraction.
-    const QFontMetricsF plain(grid->font());
+    const QFont plain = grid->font();
     const QLocale locale = grid->locale();
     for (int c = 0; c < model->columnCount(); ++c) {
         if (grid->isColumnHidden(c))
@@ -115,8 +134,7 @@ void FitGridColumns(QTableView* grid)
             if (text.isEmpty())
                 continue;
             const QVariant font = i.data(Qt::FontRole);
-            const int width = int(std::ceil(font.isValid() ? QFontMetricsF(font.value<QFont>()).horizontalAdvance(text)
-                                                           : plain.horizontalAdvance(text)));
+            const int width = int(std::ceil(ShownTextWidth(font.isValid() ? font.value<QFont>() : plain, text)));
             need = std::max(need, width + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
         }
         const int now = grid->columnWidth(c);
