@@ -163,7 +163,9 @@ QString FilesMessage(const PdtOrderDao::AddResult& added)
                                .arg(added.NewRows)
                                .arg(added.UpdatedOrders)
                                .arg(added.UnchangedOrders);
-    const QString next = QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。");
+    const QString next = added.NewOrders + added.UpdatedOrders > 0
+                             ? QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。")
+                             : QStringLiteral("没有新增或更新的订单。");
     if (added.Problems == 0)
         return QStringLiteral("订单文件导入完成：") + counts + QLatin1Char('\n') + next;
     QStringList lines;
