@@ -141,6 +141,18 @@ QLabel* PictureCaption(const QWidget* host)
     return nullptr;
 }
 
+// A line's width as the style lays out a text: a little more than the characters'
+// advances where Chinese meets ":", "/" or digits.
+double LaidOutWidth(const QFont& font, const QString& line)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    l.setLineWidth(1e6);
+    layout.endLayout();
+    return std::max(double(l.naturalTextWidth()), QFontMetricsF(font).horizontalAdvance(line));
+}
+
 // Labels and texts that are cut at the font in use.
 QString CutText(const QWidget* w)
 {
@@ -201,8 +213,9 @@ QString CutText(const QWidget* w)
         opt.editable = false;
         opt.frame = c->hasFrame();
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        const int need = c->fontMetrics().horizontalAdvance(c->currentText());
-        if (need > field.width() + 1)
+        // The style draws the text a pixel inside each side of that field and clips it.
+        const int need = int(std::ceil(LaidOutWidth(c->font(), c->currentText())));
+        if (need > field.width() - 2)
             return QStringLiteral("combo \"%1\": its text (%2 px) does not fit in the box (%3 px)")
                 .arg(Short(c->currentText()))
                 .arg(need)
@@ -235,18 +248,6 @@ QString CutText(const QWidget* w)
 }
 
 // Column headers and first-screen cells an item view cuts short.
-// A line's width as the style lays out a cell's text: a little more than the characters'
-// advances where Chinese meets ":", "/" or digits.
-double LaidOutWidth(const QFont& font, const QString& line)
-{
-    QTextLayout layout(line, font);
-    layout.beginLayout();
-    QTextLine l = layout.createLine();
-    l.setLineWidth(1e6);
-    layout.endLayout();
-    return std::max(double(l.naturalTextWidth()), QFontMetricsF(font).horizontalAdvance(line));
-}
-
 QString CutCells(const QAbstractItemView* v)
 {
     const QAbstractItemModel* m = v->model();
