@@ -906,8 +906,11 @@ private:
     void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, int shopId)
     {
         ++m_result.Problems;
-        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems)
-            m_result.FirstProblems << reason;
+        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems) {
+            // A reason that does not say where it was found (the shop's) names its order.
+            const bool located = reason.startsWith(QStringLiteral("订单文件第")) || reason.startsWith(QStringLiteral("宝贝明细文件第"));
+            m_result.FirstProblems << (located || orderId.isEmpty() ? reason : QStringLiteral("订单%1：").arg(orderId) + reason);
+        }
         if (!o || orderId.isEmpty())
             return;
         if (m_refused.contains(orderId))

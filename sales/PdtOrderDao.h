@@ -182,7 +182,9 @@ public:
         int UnchangedOrders = 0;
         int RefusedOrders = 0;     // refused (each order once), stored or not
         int Problems = 0;          // problems of the files, rows of no order included
-        QStringList FirstProblems; // the reasons of the first of them (at most kShownProblems)
+        // The reasons of the first of them (at most kShownProblems), each naming its order
+        // ("订单…：") unless it names its line of the files.
+        QStringList FirstProblems;
         QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none)
         int FileOrders = 0;        // rows of orders the orders file held
         static constexpr int kShownProblems = 20;

@@ -2,8 +2,9 @@
 #include <QString>
 
 // Qt's own Chinese texts for what Qt draws itself: the buttons of message boxes
-// (确定, 是, 否), the file dialogs (打开) and the other standard dialogs. They come from
-// Qt's translation files (Debian package qt6-translations-l10n).
+// (确定, 是, 否), the file dialogs (打开, 文件夹) and the other standard dialogs. They come from
+// Qt's translation files (Debian package qt6-translations-l10n), with the few texts those
+// leave out (the kinds of entries in a file dialog's list) given here.
 namespace QtTranslations {
 
 // Full path of the translation file of Qt's base module in simplified Chinese, in Qt's

@@ -164,7 +164,9 @@ QString FilesMessage(const PdtOrderDao::AddResult& added)
                                .arg(added.NewRows)
                                .arg(added.UpdatedOrders)
                                .arg(added.UnchangedOrders);
-    const QString next = QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。");
+    const QString next = added.NewOrders + added.UpdatedOrders > 0
+                             ? QStringLiteral("新增和更新的订单要记入销售订单，请按“同步所有订单”或“同步勾选订单”。")
+                             : QStringLiteral("没有新增或更新的订单。");
     if (added.Problems == 0)
         return QStringLiteral("订单文件导入完成：") + counts + QLatin1Char('\n') + next;
     QStringList lines;
@@ -257,6 +259,10 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     ComboBox5 = new QComboBox;
     ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
     ComboBox5->addItems({QStringLiteral("所有同步状态订单"), QStringLiteral("只显示库存未同步订单")});
+    // The salespeople and shops are read each time the window is shown: their boxes take
+    // the width of the names they list then.
+    for (QComboBox* box : {ComboBox1, ComboBox3})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f->addWidget(new QLabel(QStringLiteral("销售员")));
     f->addWidget(ComboBox1);
     f->addWidget(new QLabel(QStringLiteral("从")));
@@ -326,6 +332,7 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row2->addWidget(new QLabel(QStringLiteral("此订单页隶属店铺")));
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the shops read when shown
     row2->addWidget(ComboBox2);
     row2->addWidget(new QLabel(QStringLiteral("下载时间段 从")));
     DateTimePicker4 = new QDateEdit(QDate::currentDate().addMonths(-1));
@@ -379,6 +386,10 @@ void TOrderListDownloadFrm::FillLists()
             Edit1->setText(SysDao().GetOrderDownloadUrl());
     }
     m_listsFilled = true;
+    // Each box is at least as wide as the longest name it lists now (a crowded row would
+    // otherwise squeeze it to the width of the empty box the window was laid out with).
+    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
+        box->setMinimumWidth(box->sizeHint().width());
 }
 
 QList<ListColumn> TOrderListDownloadFrm::Columns() const

@@ -114,6 +114,9 @@ void TOrderSaveOptionFrm::PrepareOption(double total)
     for (size_t i = 0; i < m_radios.size(); ++i)
         m_radios[i]->setEnabled(StateOffered(m_kind.options[i].state));
     m_radios[0]->setChecked(true);
+    // The keyboard starts on the state chosen, not on the one chosen the time before: the
+    // arrow keys choose from there, and Enter saves the state shown.
+    m_radios[0]->setFocus(Qt::OtherFocusReason);
     RadioClick();
 
     Edit1->setText(FormatNumber(total));

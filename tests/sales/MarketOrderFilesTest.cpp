@@ -519,13 +519,14 @@ TEST_F(MarketOrderFilesTest, TheFilesShopDecidesAndRefusedOrdersAreKeptOnce)
         const char* id;
         int shop;
         QString reason;
+        QString named; // what the message's line puts before a reason that names no order
     };
     const QList<Refused> refused{
         {"2003", 2, QStringLiteral("订单属于店铺“二号店”，导入时选择的店铺是“默认店铺”。请在“此订单页隶属店铺”中选择“二号”，"
-                                   "再导入这两个文件")},
+                                   "再导入这两个文件"), QStringLiteral("订单2003：")},
         {"2004", 0, QStringLiteral("订单文件中的店铺“不存在的店”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
-                                   "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")},
-        {"8.8E+18", 1, QStringLiteral("订单文件第6行：订单编号“8.8E+18”已被电子表格软件改成了科学计数法")},
+                                   "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件"), QStringLiteral("订单2004：")},
+        {"8.8E+18", 1, QStringLiteral("订单文件第6行：订单编号“8.8E+18”已被电子表格软件改成了科学计数法"), QString()},
     };
     for (const Refused& x : refused) {
         SCOPED_TRACE(x.id);
@@ -536,7 +537,8 @@ TEST_F(MarketOrderFilesTest, TheFilesShopDecidesAndRefusedOrdersAreKeptOnce)
             EXPECT_EQ(row.ShopId, x.shop);
             EXPECT_TRUE(row.ImportStr.startsWith(QStringLiteral("不能导入：") + x.reason)) << row.ImportStr.toStdString();
         }
-        EXPECT_TRUE(r.FirstProblems.join(u'\n').contains(x.reason));
+        // The message names the order of each reason.
+        EXPECT_TRUE(r.FirstProblems.join(u'\n').contains(x.named + x.reason)) << r.FirstProblems.join(u'\n').toStdString();
     }
     // 2002 as read: the header row with the kept money, the refunded line marked.
     const QList<PdtOrder> done = dao.GetPdtOrderRows(QStringLiteral("2002"));

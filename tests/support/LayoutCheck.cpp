@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include <QRegularExpression>
@@ -140,6 +141,18 @@ QLabel* PictureCaption(const QWidget* host)
     return nullptr;
 }
 
+// A line's width as the style lays out a text: a little more than the characters'
+// advances where Chinese meets ":", "/" or digits.
+double LaidOutWidth(const QFont& font, const QString& line)
+{
+    QTextLayout layout(line, font);
+    layout.beginLayout();
+    QTextLine l = layout.createLine();
+    l.setLineWidth(1e6);
+    layout.endLayout();
+    return std::max(double(l.naturalTextWidth()), QFontMetricsF(font).horizontalAdvance(line));
+}
+
 // Labels and texts that are cut at the font in use.
 QString CutText(const QWidget* w)
 {
@@ -200,8 +213,9 @@ QString CutText(const QWidget* w)
         opt.editable = false;
         opt.frame = c->hasFrame();
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        const int need = c->fontMetrics().horizontalAdvance(c->currentText());
-        if (need > field.width() + 1)
+        // The style draws the text a pixel inside each side of that field and clips it.
+        const int need = int(std::ceil(LaidOutWidth(c->font(), c->currentText())));
+        if (need > field.width() - 2)
             return QStringLiteral("combo \"%1\": its text (%2 px) does not fit in the box (%3 px)")
                 .arg(Short(c->currentText()))
                 .arg(need)
@@ -282,7 +296,7 @@ QString CutCells(const QAbstractItemView* v)
             // The style leaves a margin of (focus frame + 1) on each side of a cell's text and
             // cuts a text that is wider than the room left by any fraction of a pixel.
             const int margin = 2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
-            const int need = int(std::ceil(QFontMetricsF(f).horizontalAdvance(text.split(QLatin1Char('\n')).constFirst())))
+            const int need = int(std::ceil(LaidOutWidth(f, text.split(QLatin1Char('\n')).constFirst())))
                              + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0)
                              + (tree && c == 0 ? tree->indentation() : 0);
             if (need > cell.width() && need - cell.width() > worst) {

@@ -6,7 +6,6 @@
 #include <QAbstractProxyModel>
 #include <QFont>
 #include <QHash>
-#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
 #include <QSqlQueryModel>
@@ -14,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <cmath>
@@ -79,19 +79,36 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
 }
 
 namespace {
-// The widths of texts measured in a font, in whole pixels (rounded up). The same values
-// (states, shops, names, amounts) come back on every page and every time a list is read
-// again; measuring a text shapes it, which costs more than reading its row.
+// The width a text takes as the grid lays it out (a line each for texts with line breaks).
+// The characters' advances added up (QFontMetricsF::horizontalAdvance) can fall short of it
+// by a pixel where Chinese meets ":", "/" or digits, and the grid then cuts the text.
+double ShownTextWidth(const QFont& font, QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    double widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        widest = std::max(widest, double(line.naturalTextWidth()));
+    }
+    layout.endLayout();
+    return widest;
+}
+
+// The widths of texts as the grid lays them out in a font, in whole pixels (rounded up).
+// The same values (states, shops, names, amounts) come back on every page and every time a
+// list is read again; laying a text out shapes it, which costs more than reading its row.
 class TextWidths {
 public:
-    explicit TextWidths(const QFont& font) : m_metrics(font), m_widths(Cache()[font.key()]) {}
+    explicit TextWidths(const QFont& font) : m_font(font), m_widths(Cache()[font.key()]) {}
     int Of(const QString& text)
     {
         if (const auto it = m_widths.constFind(text); it != m_widths.cend())
             return *it;
         if (m_widths.size() >= kMost) // a bound for lists of ever new texts
             m_widths.clear();
-        const int width = int(std::ceil(m_metrics.horizontalAdvance(text)));
+        const int width = int(std::ceil(ShownTextWidth(m_font, text)));
         m_widths.insert(text, width);
         return width;
     }
@@ -103,7 +120,7 @@ private:
         static QHash<QString, QHash<QString, int>> cache; // by font
         return cache;
     }
-    QFontMetricsF m_metrics;
+    QFont m_font;
     QHash<QString, int>& m_widths;
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -137,6 +138,32 @@ TEST(GridUtils, FitGridColumnsMeasuresEachFontOnItsOwn)
     const int small = fitted(9), large = fitted(18);
     EXPECT_GT(large, small + 20);
     EXPECT_EQ(fitted(9), small);
+}
+
+// Texts that mix Chinese with ":", "/" and digits, as styles and reasons are written, are
+// laid out a little wider than their characters' advances add up to; the grid cuts such a
+// text short ("颜色分类:红色/白色拼接/尺码:…") unless its column is as wide as Qt's own
+// measure of the cells (what fitting a column to its contents gives).
+TEST(GridUtils, FitGridColumnsShowsMixedTextsAsTheGridLaysThemOut)
+{
+    const QStringList texts{QStringLiteral("颜色分类:红色/白色拼接/尺码:175/92A"), QStringLiteral("颜色分类:黑色/尺码:180/96A"),
+                            QStringLiteral("规格“颜色:黑色”在库中不存在"), QStringLiteral("2026夏季新款男士纯棉短袖T恤"),
+                            QStringLiteral("XS26121500000007"), QStringLiteral("3315842160561234561")};
+    QStandardItemModel model(1, int(texts.size()));
+    for (int c = 0; c < texts.size(); ++c)
+        model.setItem(0, c, new QStandardItem(texts[c]));
+    QWidget window;
+    auto* grid = new QTableView(&window);
+    grid->setModel(&model);
+    grid->setGeometry(0, 0, 1400, 200);
+    for (int c = 0; c < texts.size(); ++c)
+        grid->setColumnWidth(c, 20);
+    grid->horizontalHeader()->hide();
+
+    FitGridColumns(grid);
+    const QAbstractItemView* view = grid; // Qt's measure is public on the base
+    for (int c = 0; c < texts.size(); ++c)
+        EXPECT_GE(grid->columnWidth(c), view->sizeHintForColumn(c)) << texts[c].toStdString();
 }
 
 struct FakeUser {

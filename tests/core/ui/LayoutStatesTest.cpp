@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -285,12 +286,28 @@ void MarketOrders(LayoutStatesTest& t)
                "'商品2', '', 40, 1, -1, 1, '已导入'), "
                "('1618033988749894848', '1618033988749894848', date('now', '-1 day') || ' 11:00:00', '买家乙', '王五', '卖家已发货', 30, '快递', 8, 1, "
                "'不存在的宝贝', '颜色分类:红色', 22, 1, -1, 0, '规格“颜色分类:红色/白色拼接”在库中不存在')"));
+    // A shop whose short name is longer than the box was made for.
+    t.Exec(QStringLiteral("INSERT INTO Shop (Name, ShortName) VALUES ('春风服饰旗舰店', '春风服饰旗舰店')"));
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Shop);
     auto* w = t.Window<QWidget>("TOrderListDownloadFrm");
     if (!w)
         return;
     w->show();
     QApplication::processEvents();
     t.Check(w, QStringLiteral("TOrderListDownloadFrm with orders"));
+    // The user picks that shop to list its orders, and as the shop of the files to import:
+    // its name shows whole in both boxes.
+    auto pick = [](QComboBox* box) {
+        box->setCurrentIndex(box->findText(QStringLiteral("春风服饰旗舰店")));
+        QApplication::processEvents();
+    };
+    pick(w->findChild<QComboBox*>(QStringLiteral("ComboBox3")));
+    t.Check(w, QStringLiteral("TOrderListDownloadFrm listing a shop"));
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    tabs->setCurrentIndex(1);
+    pick(w->findChild<QComboBox*>(QStringLiteral("ComboBox2")));
+    t.Check(w, QStringLiteral("TOrderListDownloadFrm importing for a shop"));
+    tabs->setCurrentIndex(0);
     w->hide();
 }
 

@@ -29,6 +29,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QHash>
@@ -216,6 +217,10 @@ TEST(QtTranslationsTest, MessageBoxAndFileDialogSpeakChinese)
     ASSERT_NE(buttons, nullptr);
     ASSERT_NE(buttons->button(QDialogButtonBox::Open), nullptr);
     EXPECT_EQ(Shown(buttons->button(QDialogButtonBox::Open)->text()), QStringLiteral("打开"));
+
+    // The kind of a folder in the dialog's list ("类型" column), which Qt's file leaves out.
+    const QFileIconProvider kinds;
+    EXPECT_EQ(kinds.type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
 }
 
 // Dates in date boxes, their calendars and grids read Chinese whatever the machine's locale,

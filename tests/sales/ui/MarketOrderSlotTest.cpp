@@ -185,8 +185,8 @@ TEST_F(MarketOrderSlotTest, Slot14TakesDownloadedOrdersIntoSalesOrdersOnce)
 
         // The same files again add nothing, and nothing is left to import.
         ImportFiles(frm, orders, items);
-        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单0个（0行），更新订单状态0个，没有变化的订单2个。")))
-            << msgs.Last().toStdString();
+        EXPECT_EQ(msgs.Last(), QStringLiteral("订单文件导入完成：新增订单0个（0行），更新订单状态0个，没有变化的订单2个。\n"
+                                              "没有新增或更新的订单。"));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 3);
         Press(frm, frm->Button5);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 2);

@@ -8,6 +8,7 @@
 #include "support/ShownFields.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -273,6 +274,47 @@ TEST_F(SaveOptionTest, EachShowingStartsFromItsOwnTotal)
             EXPECT_TRUE(reused->Confirmed);
             EXPECT_DOUBLE_EQ(reused->Prepaid, c.prepaid);
             fresh->hide();
+        }
+    }
+}
+
+// Worked from the keyboard: each showing puts the keyboard on the state it has chosen (the
+// first), whatever had it the time before, so the arrow keys go on from there and Enter
+// saves the state the dialog shows. Before, the keyboard stayed on the state chosen last
+// time: two presses of Down then only moved it, and Enter saved the first state.
+TEST_F(SaveOptionTest, TheKeyboardStartsOnTheChosenStateEachShowing)
+{
+    LoginWith({4, 9});
+    const auto byKeys = [](int downs) {
+        return [downs](QDialog* d) {
+            d->show();
+            QApplication::setActiveWindow(d);
+            QApplication::processEvents();
+            for (int i = 0; i < downs; ++i) {
+                EXPECT_TRUE(d->isAncestorOf(QApplication::focusWidget()));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            d->hide();
+            return d->result();
+        };
+    };
+    TSellOrderSaveOptionFrm sell;
+    TBuyOrderSaveOptionFrm buy;
+    const struct {
+        TOrderSaveOptionFrm* frm;
+        int states[3]; // after 3, 2 and 0 presses of Down
+    } cases[] = {{&sell, {91, 90, 88}}, {&buy, {96, 95, 93}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frm->objectName().toStdString());
+        ModalScript script;
+        script.Then(byKeys(3));
+        script.Then(byKeys(2));
+        script.Then(byKeys(0));
+        for (int i = 0; i < 3; ++i) {
+            c.frm->ShowOption(102);
+            EXPECT_TRUE(c.frm->Confirmed);
+            EXPECT_EQ(c.frm->ChosenState, c.states[i]);
         }
     }
 }
