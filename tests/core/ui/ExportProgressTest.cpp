@@ -6,6 +6,7 @@
 #include "core/ui/kit/ProgressDlg.h"
 #include "support/LockHolder.h"
 #include "support/SeenInput.h"
+#include "support/WhileProgress.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
@@ -89,29 +90,6 @@ protected:
     }
 };
 
-// Runs `act` from the event loop each time the export lets events through while its
-// progress window is shown.
-class WhileExporting {
-public:
-    explicit WhileExporting(std::function<void(ProgressDlg*)> act) : m_act(std::move(act))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            ProgressDlg* p = ProgressDlg::Current();
-            if (p && p->isVisible()) {
-                ++ticks;
-                m_act(p);
-            }
-        });
-        m_timer.start();
-    }
-    int ticks = 0;
-
-private:
-    QTimer m_timer;
-    std::function<void(ProgressDlg*)> m_act;
-};
-
 class ExportProgressTest : public WindowTest {
 protected:
     void SetUp() override
@@ -173,7 +151,7 @@ TEST_F(ExportProgressTest, ACancelledExportLeavesNoFileAndKeepsAnEarlierOne)
         frm.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
         QString shown;
-        WhileExporting cancel([&](ProgressDlg* p) {
+        WhileProgress cancel([&](ProgressDlg* p) {
             if (!shown.isEmpty())
                 return;
             shown = p->Label2->text();
@@ -199,7 +177,7 @@ TEST_F(ExportProgressTest, ACancelledExportLeavesNoFileAndKeepsAnEarlierOne)
 // While a paged list is exported the list window is painted, from before the first row on
 // (the save dialog does not stay on the screen), and another workstation can save between
 // pages: the export holds no read lock while the user waits. The workbook holds every row.
-TEST_F(ExportProgressTest, WhileExportingTheWindowIsPaintedAndOthersCanSave)
+TEST_F(ExportProgressTest, WhileProgressTheWindowIsPaintedAndOthersCanSave)
 {
     Fill(20000);
     RowsListFrm frm(true);
@@ -213,7 +191,7 @@ TEST_F(ExportProgressTest, WhileExportingTheWindowIsPaintedAndOthersCanSave)
         return Target();
     });
     int paintedBeforeFirstRow = -1, lockTaken = 0, lockTried = 0, repaints = 0;
-    WhileExporting watch([&](ProgressDlg* p) {
+    WhileProgress watch([&](ProgressDlg* p) {
         if (paintedBeforeFirstRow < 0) {
             paintedBeforeFirstRow = paints.count;
             paints.count = 0;
