@@ -41,6 +41,25 @@ inline bool OpenShippedCopy(const QString& dir, QString* dataFile = nullptr)
     return true;
 }
 
+// A program folder in `dir` whose data file is a copy of the kept shop file `shopFile`,
+// connected as the run's connection (its path in `dataFile`); says why not on stderr.
+inline bool OpenShopFileCopy(const QString& dir, const QString& shopFile, QString* dataFile = nullptr)
+{
+    QString file;
+    if (!OpenShippedCopy(dir, &file))
+        return false;
+    FreeDBMgr();
+    QFile::remove(file);
+    QString why;
+    if (!QFile::copy(shopFile, file) || !SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
+        std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(why));
+        return false;
+    }
+    if (dataFile)
+        *dataFile = file;
+    return true;
+}
+
 // Closes the run's data file as the program does at its end (which keeps SQLite's
 // planner statistics of what the run's queries read current) and opens it again as the
 // program does at its start. The benchmarks never run ANALYZE themselves: they run a

@@ -109,15 +109,8 @@ int Measure(const QString& shopFile, int runs)
 {
     QTemporaryDir dir;
     QString file;
-    if (!OpenShippedCopy(dir.path(), &file))
+    if (!OpenShopFileCopy(dir.path(), shopFile, &file))
         return 1;
-    FreeDBMgr();
-    QFile::remove(file);
-    QString why;
-    if (!QFile::copy(shopFile, file) || !SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(why));
-        return 1;
-    }
     RecordedMessages messages;
     SetMessageService(&messages);
     LoginInfo admin;

@@ -84,16 +84,8 @@ bool Prepare(const QString& keep)
 int Measure(const QString& shopFile)
 {
     QTemporaryDir dir;
-    QString file;
-    if (!OpenShippedCopy(dir.path(), &file))
+    if (!OpenShopFileCopy(dir.path(), shopFile))
         return 1;
-    FreeDBMgr();
-    QFile::remove(file);
-    QString why;
-    if (!QFile::copy(shopFile, file) || !SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open the shop: %s\n", qPrintable(why));
-        return 1;
-    }
     PrintedMessages messages;
     SetMessageService(&messages);
     std::printf("resident memory, MB          now    peak\n");
