@@ -16,6 +16,7 @@
 #include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
 #include "support/ShownFields.h"
+#include "support/HeldTillSale.h"
 #include "support/WindowTest.h"
 #include "sales/ui/PosKeys.h"
 
@@ -82,29 +83,7 @@ protected:
     double Towels() { return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = 1")).toDouble(); }
     int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
     // A held sale stored as the till stores one.
-    QString Held(const QString& number, int lines)
-    {
-        OrderDao dao;
-        for (int i = 1; i <= lines; ++i) {
-            SellOrderItemInfo line;
-            line.OrderId = number;
-            line.Idd = i;
-            line.PdtCode = QStringLiteral("10001");
-            line.ItemCount = 1;
-            line.ItemPrice = 10;
-            dao.AddSellOrderItem(line);
-        }
-        SellOrderInfo o;
-        o.OrderId = number;
-        o.OrderDate = QDateTime::currentDateTime();
-        o.ClientFromType = 4;
-        o.WarehouseId = 1;
-        o.State = 99;
-        o.SellState = 88;
-        o.OrderPrice = o.AllIncome = 10 * lines;
-        dao.AddSellOrder(o);
-        return number;
-    }
+    QString Held(const QString& number, int lines) { return StoreHeldTillSale(number, lines); }
     // The pay window's step: hand over `paid`, tick the receipt box or not, press F5.
     static ModalScript::Step Pay(const QString& paid, bool print = false,
                                  std::function<void(const ReportProject&, QAbstractItemModel*)> out = {})

@@ -18,6 +18,7 @@
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "support/DyingChild.h"
+#include "support/HeldTillSale.h"
 #include "support/WindowTest.h"
 #include "support/Workstations.h"
 
@@ -145,29 +146,7 @@ protected:
         return Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = '10001' AND WarehouseId = 1")).toDouble();
     }
     // A held till sale of `lines` towels (one each).
-    QString Held(const QString& number, int lines)
-    {
-        OrderDao dao;
-        for (int i = 1; i <= lines; ++i) {
-            SellOrderItemInfo line;
-            line.OrderId = number;
-            line.Idd = i;
-            line.PdtCode = kTowel;
-            line.ItemCount = 1;
-            line.ItemPrice = 10;
-            dao.AddSellOrderItem(line);
-        }
-        SellOrderInfo o;
-        o.OrderId = number;
-        o.OrderDate = QDateTime::currentDateTime();
-        o.ClientFromType = 4;
-        o.WarehouseId = 1;
-        o.State = 99;
-        o.SellState = 88;
-        o.OrderPrice = o.AllIncome = 10 * lines;
-        dao.AddSellOrder(o);
-        return number;
-    }
+    QString Held(const QString& number, int lines) { return StoreHeldTillSale(number, lines); }
 };
 
 } // namespace
