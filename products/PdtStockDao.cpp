@@ -187,27 +187,16 @@ void PdtStockDao::CheckWarehouse(int warehouseId)
 
 // ---- stock rows ------------------------------------------------------------------------
 
-PdtStockDao::GoodsRows PdtStockDao::FindGoodsRows(StockKeyForm* form, const QString& pdtCode,
-                                                  const QString& styleString, int warehouseId)
+PdtStockDao::GoodsRows PdtStockDao::GroupGoodsRows(StockKeyForm* form, const QString& pdtCode, const QString& given,
+                                                   const QList<PdtCountInfo>& productRows)
 {
-    const QString given = Text(styleString);
     if (form && IsOpenKey(given))
         form->Normalize(pdtCode, given); // refused, with the reason
     const GoodsMatch match(given);
     QList<PdtCountInfo> rows;
-    {
-        CachedQuery q(Connection,
-                      QStringLiteral("SELECT ") + kRowColumns
-                          // The rows of the product by the key's index, the warehouse read
-                          // from it ("+": not by the warehouse's index, which holds thousands).
-                          + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? ORDER BY Id"),
-                      {Text(pdtCode), warehouseId});
-        while (q.next()) {
-            PdtCountInfo r = ReadRow(q.query());
-            if (match.Names(r.PdtStyleString))
-                rows << std::move(r);
-        }
-    }
+    for (const PdtCountInfo& r : productRows)
+        if (match.Names(r.PdtStyleString))
+            rows << r;
     GoodsRows g;
     if (rows.isEmpty()) {
         if (form)
@@ -242,6 +231,21 @@ PdtStockDao::GoodsRows PdtStockDao::FindGoodsRows(StockKeyForm* form, const QStr
         }
     }
     return g;
+}
+
+PdtStockDao::GoodsRows PdtStockDao::FindGoodsRows(StockKeyForm* form, const QString& pdtCode,
+                                                  const QString& styleString, int warehouseId)
+{
+    QList<PdtCountInfo> rows;
+    CachedQuery q(Connection,
+                  QStringLiteral("SELECT ") + kRowColumns
+                      // The rows of the product by the key's index, the warehouse read from it
+                      // ("+": not by the warehouse's index, which holds thousands).
+                      + QStringLiteral(" FROM PdtCount WHERE PdtCode=? AND +WarehouseId=? ORDER BY Id"),
+                  {Text(pdtCode), warehouseId});
+    while (q.next())
+        rows << ReadRow(q.query());
+    return GroupGoodsRows(form, pdtCode, Text(styleString), rows);
 }
 
 void PdtStockDao::KeepStyleName(const QString& key, const QStringList& from)
@@ -690,42 +694,12 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
     StockKeyForm form(Connection);
     for (Goods& g : goods) {
         const Product& p = products[g.product];
-        if (IsOpenKey(g.given))
-            form.Normalize(p.code, g.given); // refused, with the reason
-        const GoodsMatch match(g.given);
-        QList<PdtCountInfo> held;
-        for (const PdtCountInfo& r : p.rows)
-            if (match.Names(r.PdtStyleString))
-                held << r;
-        if (held.isEmpty()) {
-            g.rows.Key = form.Normalize(p.code, g.given);
-            continue;
+        g.rows = GroupGoodsRows(&form, p.code, g.given, p.rows);
+        if (g.rows.Row) {
+            g.count = g.rows.Row->PdtCount;
+            g.price = g.rows.Row->PdtPrice;
+            g.value = g.rows.OldValue;
         }
-        qsizetype primary = 0;
-        if (match.Goods())
-            for (qsizetype i = 0; i < held.size(); ++i)
-                if (held[i].PdtStyleString == *match.Goods()) {
-                    primary = i;
-                    break;
-                }
-        const Merged m = MergeRows(held);
-        g.rows.Row = held[primary];
-        g.rows.OldValue = m.value;
-        for (qsizetype i = 0; i < held.size(); ++i)
-            if (i != primary) {
-                g.rows.Folded << held[i].Id;
-                g.rows.FoldedKeys << held[i].PdtStyleString;
-            }
-        g.rows.Key = held[primary].PdtStyleString;
-        if (match.Goods() && g.rows.Key != *match.Goods()) {
-            try {
-                g.rows.Key = form.Normalize(p.code, *match.Goods());
-            } catch (const StyleKeyError&) {
-            }
-        }
-        g.count = m.count;
-        g.price = m.price;
-        g.value = m.value;
     }
     if (!warehouseFound)
         throw StockError(QStringLiteral("仓库不存在!"));

@@ -329,6 +329,10 @@ private:
         QString Key;                     // the key the goods are written under
         double OldValue = 0;             // the value of all these rows
     };
+    // The rows among a product's `productRows` (of one warehouse) that hold the goods the
+    // key `given` names, as one; `form` as for FindGoodsRows.
+    static GoodsRows GroupGoodsRows(StockKeyForm* form, const QString& pdtCode, const QString& given,
+                                    const QList<PdtCountInfo>& productRows);
     // With `form` (a write) the key is checked and `Key` set: the one form for a new row
     // (or refused), the one form or the stored key for rows that exist. Without it only
     // the rows are read.
