@@ -38,3 +38,16 @@ void FillIdCombo(QComboBox* combo, const QList<IdText>& items, const QString& fi
     AddIdItems(combo, items);
     combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
 }
+
+bool ComboHolds(const QComboBox* combo, const QList<IdText>& items)
+{
+    if (combo->count() != items.size())
+        return false;
+    for (int i = 0; i < items.size(); ++i) {
+        const QVariant v = combo->itemData(i);
+        const qint64 id = v.isValid() ? v.toLongLong() : -1;
+        if (id != items[i].Id || combo->itemText(i) != items[i].Text)
+            return false;
+    }
+    return true;
+}

@@ -27,6 +27,10 @@ bool SelectComboId(QComboBox* combo, qint64 id);
 void AddIdItems(QComboBox* combo, const QList<IdText>& items);
 // Clears, adds `firstItem` without id when it is not empty, then the pairs; selects item 0.
 void FillIdCombo(QComboBox* combo, const QList<IdText>& items, const QString& firstItem = QString());
+// True when the box lists exactly these items (text and id; -1 for an item without id), in
+// this order. A box shown again need not be cleared and filled when it does: that would
+// change its size twice and have the window laid out and painted a second time.
+bool ComboHolds(const QComboBox* combo, const QList<IdText>& items);
 
 namespace combo_detail {
 template <class List, class Fn>
@@ -56,6 +60,15 @@ const List& AddRecordsToComboBox(QComboBox* combo, const List& list, TextFn text
         combo->addItem(textOf(rec), QVariant::fromValue<qint64>(static_cast<qint64>(rec.Id)));
     });
     return list;
+}
+
+// The (id, text) pairs of a list of records: text = textOf(record), id = record.Id.
+template <class List, class TextFn>
+QList<IdText> RecordItems(const List& list, TextFn textOf)
+{
+    QList<IdText> items;
+    combo_detail::ForEachRecord(list, [&](const auto& rec) { items.append({static_cast<qint64>(rec.Id), textOf(rec)}); });
+    return items;
 }
 
 // Append functions of the partner lists (they do not clear).

@@ -5,6 +5,7 @@
 #include "core/ui/kit/GridExport.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/Layouts.h"
+#include "core/ui/kit/LightPaint.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/PagedSqlModel.h"
 
@@ -32,6 +33,7 @@ QTableView* MakeGrid(QWidget* parent, const QString& name)
     grid->verticalHeader()->hide();
     grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrow keys walk its rows
     InstallSumRowPainter(grid);
+    LightScrollBars(grid);
     return grid;
 }
 

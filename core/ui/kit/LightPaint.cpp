@@ -1,0 +1,132 @@
+#include "core/ui/kit/LightPaint.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTabWidget>
+
+#include <limits>
+
+namespace {
+
+// A band of the frame: its two sides give two spans a line, well below the hundred.
+constexpr int kBandLines = 30;
+
+class LightPaintStyle : public QProxyStyle {
+public:
+    // Over a style of the program's own kind (the proxy owns it).
+    LightPaintStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element == PE_FrameTabWidget && Raster(painter) && option->rect.height() > kBandLines) {
+            InBands(option->rect, painter, [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar || !Raster(painter) || option->rect.isEmpty()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QString key = PictureKey(*bar);
+        QPixmap picture;
+        if (!QPixmapCache::find(key, &picture)) {
+            picture = QPixmap(option->rect.size());
+            picture.fill(Qt::transparent);
+            {
+                QPainter p(&picture);
+                p.setRenderHints(painter->renderHints());
+                p.translate(-option->rect.topLeft());
+                QProxyStyle::drawComplexControl(control, option, &p, widget);
+            }
+            QPixmapCache::insert(key, picture);
+        }
+        painter->drawPixmap(option->rect.topLeft(), picture);
+    }
+
+private:
+    // A painter of the raster kind, moved at most: the bands and the picture are in its lines.
+    static bool Raster(QPainter* painter)
+    {
+        const QPaintEngine* engine = painter->paintEngine();
+        return engine && engine->type() == QPaintEngine::Raster
+            && painter->transform().type() <= QTransform::TxTranslate && painter->device()
+            && painter->device()->devicePixelRatio() == 1;
+    }
+
+    template <typename Draw>
+    static void InBands(const QRect& rect, QPainter* painter, const Draw& draw)
+    {
+        // Bands across the whole width; the first reaches up and the last down without end,
+        // so that whatever the style draws outside the rectangle is drawn as before.
+        constexpr int kFar = std::numeric_limits<int>::max() / 4;
+        for (int top = rect.top(); top <= rect.bottom(); top += kBandLines) {
+            const int from = top == rect.top() ? -kFar : top;
+            const int to = top + kBandLines > rect.bottom() ? kFar : top + kBandLines;
+            painter->save();
+            painter->setClipRect(QRect(QPoint(-kFar, from), QPoint(kFar, to - 1)), Qt::IntersectClip);
+            draw();
+            painter->restore();
+        }
+    }
+
+    // Everything a scroll bar's look is drawn from.
+    static QString PictureKey(const QStyleOptionSlider& o)
+    {
+        return QStringLiteral("vendrel-scrollbar-%1x%2-%3-%4:%5-%6-%7-%8-%9-%10-%11-%12-%13-%14-%15")
+            .arg(o.rect.width())
+            .arg(o.rect.height())
+            .arg(int(o.orientation))
+            .arg(o.minimum)
+            .arg(o.maximum)
+            .arg(o.sliderPosition)
+            .arg(o.sliderValue)
+            .arg(o.pageStep)
+            .arg(o.singleStep)
+            .arg(int(o.upsideDown))
+            .arg(uint(o.state))
+            .arg(uint(o.subControls))
+            .arg(uint(o.activeSubControls))
+            .arg(o.palette.cacheKey())
+            .arg(int(o.direction));
+    }
+};
+
+QStyle* Style()
+{
+    // One style for the program's lifetime (widgets do not own the style they are given).
+    static QPointer<LightPaintStyle> style;
+    if (!style) {
+        style = new LightPaintStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
+void LightPageFrame(QTabWidget* tabs) { tabs->setStyle(Style()); }
+
+void LightScrollBars(QAbstractScrollArea* area)
+{
+    area->verticalScrollBar()->setStyle(Style());
+    area->horizontalScrollBar()->setStyle(Style());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+class QAbstractScrollArea;
+class QTabWidget;
+class QWidget;
+
+// Tall frames and scroll bars painted without waiting for other threads.
+//
+// Qt's raster painter hands a fill of about a hundred spans or more (a span is a run of
+// pixels on one line; a line drawn in a see-through colour is a span per pixel) to its
+// thread pool, a piece per thread, and waits for them. On a busy machine waking those
+// threads costs far more than the fill: a tab page's frame and a list's two scroll bars
+// cost 1-3 ms each time a window is shown, most of it waiting. Given this style:
+// - the tab page frame is drawn band by band, each band clipped to a few lines, so that
+//   the painter fills it on the window's own thread;
+// - a scroll bar is drawn once into a picture kept in Qt's picture cache under everything
+//   that decides its look (size, range, position, page, state, palette), then copied:
+//   a window shown again, or a list of the same length, copies the picture.
+// What is drawn is the same, pixel for pixel. The widgets keep the style they had for
+// everything else; their children are not touched.
+void LightPageFrame(QTabWidget* tabs);
+void LightScrollBars(QAbstractScrollArea* area);

@@ -1,0 +1,102 @@
+// Frames and scroll bars painted without the painter's thread pool draw the same pixels as
+// the style draws them, in every state a list puts them in, and a kept scroll bar picture
+// never stands for another state.
+#include "core/ui/kit/LightPaint.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QImage Shot(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+// A list of `rows` rows of wide columns, so that both scroll bars show.
+std::unique_ptr<QTableView> List(QStandardItemModel* model, bool light)
+{
+    auto view = std::make_unique<QTableView>();
+    view->setModel(model);
+    if (light)
+        LightScrollBars(view.get());
+    view->resize(420, 300);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+TEST(LightPaintTest, ScrollBarsDrawAsTheStyleDrawsThemInEveryState)
+{
+    QStandardItemModel model(2000, 12);
+    for (int c = 0; c < 12; ++c)
+        model.setHeaderData(c, Qt::Horizontal, QStringLiteral("宝贝名称%1").arg(c));
+    const auto plain = List(&model, false);
+    const auto light = List(&model, true);
+    ASSERT_TRUE(light->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(light->horizontalScrollBar()->isVisible());
+
+    struct Case {
+        const char* name;
+        std::function<void(QTableView*)> put;
+    };
+    const Case cases[] = {
+        {"at the top", [](QTableView*) {}},
+        {"moved down", [](QTableView* v) { v->verticalScrollBar()->setValue(700); }},
+        {"at the end", [](QTableView* v) { v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum()); }},
+        {"moved right", [](QTableView* v) { v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum() / 2); }},
+        {"back to the top", [](QTableView* v) {
+             v->verticalScrollBar()->setValue(0);
+             v->horizontalScrollBar()->setValue(0);
+         }},
+        {"disabled", [](QTableView* v) { v->setEnabled(false); }},
+        {"enabled again and taller", [](QTableView* v) {
+             v->setEnabled(true);
+             v->resize(420, 520);
+         }},
+        {"fewer rows", [&](QTableView*) { model.removeRows(40, model.rowCount() - 40); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.put(plain.get());
+        c.put(light.get());
+        QApplication::processEvents();
+        for (auto bar : {&QAbstractScrollArea::verticalScrollBar, &QAbstractScrollArea::horizontalScrollBar}) {
+            QScrollBar* p = (plain.get()->*bar)();
+            QScrollBar* l = (light.get()->*bar)();
+            ASSERT_EQ(p->size(), l->size());
+            ASSERT_EQ(p->value(), l->value());
+            EXPECT_TRUE(Shot(p) == Shot(l)) << "the scroll bar " << (p->orientation() == Qt::Vertical ? "|" : "-")
+                                             << " drew other pixels";
+        }
+    }
+}
+
+TEST(LightPaintTest, TabPageFrameDrawsAsTheStyleDrawsIt)
+{
+    for (const QSize size : {QSize(500, 640), QSize(300, 70), QSize(980, 95)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QImage shots[2];
+        for (int light = 0; light < 2; ++light) {
+            QTabWidget tabs;
+            tabs.addTab(new QLabel(QStringLiteral("已下载订单管理")), QStringLiteral("已下载订单管理"));
+            tabs.addTab(new QLabel(QStringLiteral("订单下载")), QStringLiteral("订单下载"));
+            if (light)
+                LightPageFrame(&tabs);
+            tabs.resize(size);
+            tabs.show();
+            QApplication::processEvents();
+            shots[light] = Shot(&tabs);
+        }
+        EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
+} // namespace
