@@ -40,6 +40,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSqlQueryModel>
@@ -56,14 +57,27 @@ constexpr double kGoalRatio = 1.5;
 constexpr double kGoalMb = 300;
 constexpr int kYears = 5;
 
+// The window shown as the user waits for it: painted with its first screen and its count.
+// The window counts its orders while it is painted; when the count comes after the first
+// painting, the status bar is painted again with it.
+void ShowWhole(TOrderListDownloadFrm* frm)
+{
+    frm->show();
+    WaitForPaint(frm);
+    if (!frm->Counting())
+        return;
+    while (frm->Counting())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForPaint(frm->StatusPanel0);
+}
+
 // The window as the session and the measure open it: shown on `from` to today.
 void OpenOn(TOrderListDownloadFrm* frm, const QDate& from)
 {
     frm->hide();
     frm->DateTimePicker1->setDate(from);
     frm->DateTimePicker2->setDate(QDate::currentDate());
-    frm->show();
-    WaitForPaint(frm);
+    ShowWhole(frm);
 }
 
 bool Prepare(const QString& keep)
@@ -92,8 +106,7 @@ bool Prepare(const QString& keep)
         RecordedMessages messages;
         SetMessageService(&messages);
         TOrderListDownloadFrm frm;
-        frm.show();
-        WaitForPaint(&frm);
+        ShowWhole(&frm);
         OpenOn(&frm, QDate::currentDate().addYears(-1));
         OpenOn(&frm, market.first);
         frm.hide();
@@ -142,8 +155,7 @@ int Measure(const QString& shopFile, int runs)
         Fail("cannot open the file bare", bare);
 
     // The default period first, as the window opens after the login.
-    frm->show();
-    WaitForPaint(frm);
+    ShowWhole(frm);
     const QDate defaultFrom = frm->DateTimePicker1->date();
     struct Scope {
         const char* name;
@@ -172,10 +184,7 @@ int Measure(const QString& shopFile, int runs)
             frm->hide();
             frm->DateTimePicker1->setDate(sc.from);
             frm->DateTimePicker2->setDate(sc.to);
-            opening.push_back(ElapsedMs([&] {
-                frm->show();
-                WaitForPaint(frm);
-            }));
+            opening.push_back(ElapsedMs([&] { ShowWhole(frm); }));
             read.push_back(ElapsedMs([&] { frm->RefreshGrid(); }));
             // What the window ran, bare.
             const PagedSql list = frm->CurrentList();

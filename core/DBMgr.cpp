@@ -1,5 +1,7 @@
 #include "core/DBMgr.h"
 
+#include "core/AsideRead.h"
+
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -23,6 +25,12 @@
 #include <unistd.h>
 
 namespace {
+// SQLite's count of the memory it holds takes one lock of the whole process for every
+// allocation: two connections reading at once on two threads (AsideRead) would wait for
+// each other at every row. The program never asks for that count. Set before SQLite starts,
+// when the program is loaded.
+const bool g_noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 std::unique_ptr<DBMgr> g_mgr;
 std::atomic<int> g_lockWaitMs{15000};
 DBMgr::CommitListener& Listener()
@@ -414,7 +422,17 @@ DBMgr* SetDBConnection(const QSqlDatabase& connection)
     return g_mgr.get();
 }
 
-void FreeDBMgr() { g_mgr.reset(); }
+void FreeDBMgr()
+{
+    AsideRead::Close();
+    g_mgr.reset();
+}
+
+void DBMgr::WaitForLocksOn(const QSqlDatabase& db)
+{
+    if (sqlite3* h = HandleOf(db))
+        sqlite3_busy_handler(h, WaitForLock, nullptr);
+}
 
 QString CreateDBConnectStr(const QString& dataFile, const QString& password)
 {

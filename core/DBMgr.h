@@ -79,6 +79,9 @@ public:
 
     // The SQLite handle of a connection (null when it is not an open SQLite connection).
     static sqlite3* HandleOf(const QSqlDatabase& db);
+    // Another connection of the program (a reader of its own) waits for a workstation's
+    // lock as the program's connection does.
+    static void WaitForLocksOn(const QSqlDatabase& db);
 
 private:
     void InstallHooks();

@@ -1335,6 +1335,22 @@ PdtOrderDao::ListCount PdtOrderDao::CountPdtOrderList(const PdtOrderListFilter& 
     return c;
 }
 
+PdtOrderDao::ListCount PdtOrderDao::CountAside::Take()
+{
+    const QList<QVariantList> rows = m_read.Rows();
+    ListCount c;
+    if (!rows.isEmpty() && rows.first().size() >= 2) {
+        c.Orders = rows.first().at(0).toInt();
+        c.Pending = rows.first().at(1).toInt();
+    }
+    return c;
+}
+
+std::unique_ptr<PdtOrderDao::CountAside> PdtOrderDao::StartCountPdtOrderList(const PdtOrderListFilter& filter) const
+{
+    return std::make_unique<CountAside>(CountPdtOrderListSql(filter));
+}
+
 QList<PdtOrder> PdtOrderDao::GetPdtOrderRows(const QString& orderId)
 {
     QList<PdtOrder> rows;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/AsideRead.h"
 #include "core/BaseDao.h"
 #include "core/DbTypes.h"
 #include "core/PagedSql.h"
@@ -8,10 +9,13 @@
 
 #include <QDate>
 #include <QList>
+
+#include <memory>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct MarketFileOrder;
@@ -275,6 +279,20 @@ public:
         int Pending = 0;
     };
     ListCount CountPdtOrderList(const PdtOrderListFilter& filter);
+    // The same counts read beside the caller's own work (on a reader of their own, see
+    // AsideRead): a window reads its first page meanwhile. Take() waits for them and throws
+    // DbError as CountPdtOrderList would.
+    class CountAside {
+    public:
+        explicit CountAside(const SqlFragment& statement) : m_read(statement) {}
+        ListCount Take();
+        // `done` runs on `context`'s thread once Take() no longer waits (AsideRead::WhenRead).
+        void WhenRead(QObject* context, std::function<void()> done) { m_read.WhenRead(context, std::move(done)); }
+
+    private:
+        AsideRead m_read;
+    };
+    std::unique_ptr<CountAside> StartCountPdtOrderList(const PdtOrderListFilter& filter) const;
     // Its statement: one row of the two counts.
     SqlFragment CountPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.

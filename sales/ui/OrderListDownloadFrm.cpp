@@ -6,6 +6,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/LightPaint.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "core/ui/kit/PageViewSlot.h"
@@ -204,6 +205,7 @@ TOrderListDownloadFrm::TOrderListDownloadFrm(QWidget* parent)
 
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    LightPageFrame(PageControl1);
     PageControl1->addTab(BuildListTab(), QStringLiteral("已下载订单管理"));
     PageControl1->addTab(BuildDownloadTab(), QStringLiteral("订单下载"));
     Outer()->addWidget(PageControl1, 1);
@@ -360,36 +362,49 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
 void TOrderListDownloadFrm::FormShow()
 {
     FillLists();
-    RefreshGrid();
+    // The window is painted with its first page while its orders are counted.
+    ReadList(true);
 }
 
 void TOrderListDownloadFrm::FillLists()
 {
     CommonInfo* ci = GetCommonInfo();
-    const qint64 sale = GetComboId(ComboBox1), shop = GetComboId(ComboBox3), pageShop = GetComboId(ComboBox2);
     const qint64 loggedIn = ci->GetLoginInfo() ? ci->GetLoginInfo()->UserId : -1;
-    FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), true, loggedIn);
-    const QList<ShopInfo>& shops = ci->GetInfoList<ShopInfo>();
-    ComboBox3->clear();
-    ComboBox3->addItem(QStringLiteral("所有店铺"));
-    AddRecordsToComboBox(ComboBox3, shops, [](const ShopInfo& s) { return s.Name; });
-    ComboBox2->clear();
-    AddRecordsToComboBox(ComboBox2, shops, [](const ShopInfo& s) { return s.Name; });
-    if (m_listsFilled) { // a later showing keeps the choices
-        SelectComboId(ComboBox1, sale);
-        SelectComboId(ComboBox3, shop);
-        SelectComboId(ComboBox2, pageShop);
-    } else {
+    const QList<IdText> users =
+        QList<IdText>{{-1, QStringLiteral("不限")}}
+        + RecordItems(ci->GetInfoList<SysUserInfo>(), [](const SysUserInfo& u) { return u.UserName; });
+    const QList<IdText> shops = RecordItems(ci->GetInfoList<ShopInfo>(), [](const ShopInfo& s) { return s.Name; });
+    const QList<IdText> shopFilter = QList<IdText>{{-1, QStringLiteral("所有店铺")}} + shops;
+    // A later showing keeps the choices; a box whose list has not changed is left as it is.
+    const bool again = m_listsFilled;
+    const auto refill = [again](QComboBox* box, const QList<IdText>& items, const std::function<void()>& fill) {
+        if (again && ComboHolds(box, items))
+            return;
+        const qint64 chosen = GetComboId(box);
+        fill();
+        if (again)
+            SelectComboId(box, chosen);
+    };
+    refill(ComboBox1, users, [&] { FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), true, loggedIn); });
+    refill(ComboBox3, shopFilter, [&] {
+        ComboBox3->clear();
+        ComboBox3->addItem(QStringLiteral("所有店铺"));
+        AddIdItems(ComboBox3, shops);
         ComboBox3->setCurrentIndex(0);
+    });
+    refill(ComboBox2, shops, [&] {
+        ComboBox2->clear();
+        AddIdItems(ComboBox2, shops);
         ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
-        if (Edit1->text().trimmed().isEmpty())
-            Edit1->setText(SysDao().GetOrderDownloadUrl());
-    }
+    });
+    if (!again && Edit1->text().trimmed().isEmpty())
+        Edit1->setText(SysDao().GetOrderDownloadUrl());
     m_listsFilled = true;
     // Each box is at least as wide as the longest name it lists now (a crowded row would
     // otherwise squeeze it to the width of the empty box the window was laid out with).
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
-        box->setMinimumWidth(box->sizeHint().width());
+        if (box->minimumWidth() != box->sizeHint().width())
+            box->setMinimumWidth(box->sizeHint().width());
 }
 
 QList<ListColumn> TOrderListDownloadFrm::Columns() const
@@ -426,8 +441,11 @@ PdtOrderListFilter TOrderListDownloadFrm::FilterShown() const
 
 PagedSql TOrderListDownloadFrm::PagedListSql() const { return m_dao.GetPdtOrderListPaged(m_filter); }
 
-bool TOrderListDownloadFrm::RefreshGrid()
+bool TOrderListDownloadFrm::RefreshGrid() { return ReadList(false); }
+
+bool TOrderListDownloadFrm::ReadList(bool countLater)
 {
+    m_counting.reset(); // a count still being read is of the list before
     const PdtOrderListFilter filter = FilterShown();
     if (filter.From > filter.To) {
         Msg().Information(this, QStringLiteral("开始日期不能晚于结束日期!"));
@@ -454,6 +472,10 @@ bool TOrderListDownloadFrm::RefreshGrid()
     }
     const PdtOrderListFilter shown = m_filter;
     m_filter = filter;
+    // The counts are read beside the list's first page; the window waits for the longer.
+    std::unique_ptr<PdtOrderDao::CountAside> count;
+    if (!Guard([&] { count = m_dao.StartCountPdtOrderList(m_filter); }, RefreshFailText()))
+        return false;
     if (!RefreshList()) {
         m_filter = shown; // the grid keeps what it showed, and so do the actions on it
         return false;
@@ -462,11 +484,35 @@ bool TOrderListDownloadFrm::RefreshGrid()
     if (CurrentRow() < 0 && Model()->rowCount() > 0)
         SetCurrentRow(0);
     AfterRead();
-    return ShowListCount();
+    if (countLater) {
+        m_counting = std::move(count);
+        StatusPanel0->setText(QStringLiteral("正在统计订单数…"));
+        PdtOrderDao::CountAside* counting = m_counting.get();
+        m_counting->WhenRead(this, [this, counting] {
+            if (m_counting.get() == counting)
+                ShowCounted();
+        });
+        return true;
+    }
+    return ShowListCount([&] { return count->Take(); });
+}
+
+bool TOrderListDownloadFrm::ShowCounted()
+{
+    const std::unique_ptr<PdtOrderDao::CountAside> counted = std::move(m_counting);
+    return counted && ShowListCount([&] { return counted->Take(); });
+}
+
+PdtOrderDao::ListCount TOrderListDownloadFrm::ListedCount()
+{
+    if (m_counting)
+        ShowCounted();
+    return m_count;
 }
 
 bool TOrderListDownloadFrm::RefreshChanged()
 {
+    m_counting.reset();
     if (!m_listed)
         return RefreshGrid();
     const bool read = RefreshCurrentPage();
@@ -496,8 +542,13 @@ void TOrderListDownloadFrm::AfterRead()
 
 bool TOrderListDownloadFrm::ShowListCount()
 {
+    return ShowListCount([this] { return m_dao.CountPdtOrderList(m_filter); });
+}
+
+bool TOrderListDownloadFrm::ShowListCount(const std::function<PdtOrderDao::ListCount()>& read)
+{
     PdtOrderDao::ListCount count;
-    if (!Guard([&] { count = m_dao.CountPdtOrderList(m_filter); }, RefreshFailText()))
+    if (!Guard([&] { count = read(); }, RefreshFailText()))
         return false;
     m_count = count;
     StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(count.Orders).arg(count.Pending));
@@ -556,7 +607,7 @@ bool TOrderListDownloadFrm::ForEachTicked(const std::function<void(const PdtOrde
     // progress counts orders (the rows of an order follow each other): with every row
     // ticked, of the orders the list holds.
     if (progress)
-        progress->SetTotal(m_allTicked ? m_count.Orders : 0);
+        progress->SetTotal(m_allTicked ? ListedCount().Orders : 0);
     int orders = 0;
     QString order;
     return m_dao.ReadPdtOrderListRowsOf(

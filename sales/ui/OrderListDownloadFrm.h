@@ -146,8 +146,12 @@ public:
     // A header row of an order that was not imported and has a reason (its outcome is
     // written in red).
     bool IsRefusedRow(int row) const;
-    // What the status bar says of the list: its orders and those not imported yet.
-    PdtOrderDao::ListCount ListedCount() const { return m_count; }
+    // What the status bar says of the list: its orders and those not imported yet (waited
+    // for when the window is still counting them).
+    PdtOrderDao::ListCount ListedCount();
+    // The window was opened and is still counting the list's orders (the status bar says so
+    // until the count is shown).
+    bool Counting() const { return m_counting != nullptr; }
     int DownloadPage() const { return m_downloadPage; }
     IPageView* PageView() const { return m_view.get(); }
 
@@ -172,11 +176,18 @@ private:
     void EnsurePageView();
     void PageLoaded(bool ok);
     bool ShowListCount();
+    bool ShowListCount(const std::function<PdtOrderDao::ListCount()>& read);
+    // Reads the list; with `countLater` the count is shown when it has been read (the
+    // window is painted meanwhile), else before this returns.
+    bool ReadList(bool countLater);
+    // Shows the count the window was waiting for (waits for it when need be).
+    bool ShowCounted();
     qint64 RecordIdAt(int row) const;
 
     PdtOrderDao m_dao;
     PdtOrderListFilter m_filter;   // the filters of the list as it was last read
     PdtOrderDao::ListCount m_count;
+    std::unique_ptr<PdtOrderDao::CountAside> m_counting; // the count being read after an opening
     // Ticks by RecordId: the rows ticked; after "勾选全部" (m_allTicked) every row of the list
     // is ticked but those in m_ticked.
     QSet<qint64> m_ticked;

@@ -380,6 +380,88 @@ TEST_F(MarketWindowsTest, ListFiltersWholeOrdersHeaderRowFirst)
     EXPECT_EQ(ListedOrders(frm), (QStringList{"T1", "T2"}));
 }
 
+TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewShop)
+{
+    AddThreeOrders();
+    AddSalesperson(QStringLiteral("客服小王"));
+    TOrderListDownloadFrm frm;
+    ShowWindow(&frm);
+    ASSERT_TRUE(SelectComboId(frm.ComboBox3, 2));
+    ASSERT_TRUE(SelectComboId(frm.ComboBox2, 2));
+    frm.hide();
+    ShowWindow(&frm); // the boxes take the width of the names in the window's own font
+    const int boxWidth = frm.ComboBox3->width();
+
+    // Shown again with the same lists: no box is cleared and filled again, so none changes
+    // its size and the window is laid out and painted once.
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3})
+        box->installEventFilter(&resizes);
+    frm.hide();
+    ShowWindow(&frm);
+    QApplication::processEvents();
+    EXPECT_EQ(resizes.count, 0);
+    EXPECT_EQ(GetComboId(frm.ComboBox3), 2);
+    EXPECT_EQ(GetComboId(frm.ComboBox2), 2);
+    EXPECT_EQ(frm.ComboBox3->width(), boxWidth);
+
+    // A shop added meanwhile is listed at the next showing; the choices stay.
+    frm.hide();
+    Exec(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (3, '三店的很长很长的全称', '三店', 1)"));
+    ShowWindow(&frm);
+    EXPECT_EQ(frm.ComboBox3->count(), 4);
+    EXPECT_EQ(frm.ComboBox2->count(), 3);
+    EXPECT_TRUE(SelectComboId(frm.ComboBox2, 3));
+    EXPECT_EQ(GetComboId(frm.ComboBox3), 2);
+    EXPECT_EQ(frm.ComboBox3->itemText(0), QStringLiteral("所有店铺"));
+    EXPECT_GE(frm.ComboBox3->minimumWidth(), frm.ComboBox3->sizeHint().width());
+    frm.hide();
+}
+
+TEST_F(MarketWindowsTest, TheWindowIsPaintedWhileItCountsItsOrders)
+{
+    AddThreeOrders();
+    TOrderListDownloadFrm frm;
+    frm.DateTimePicker1->setDate(QDate(2026, 3, 1));
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    const QString all = QStringLiteral("共3个订单，其中3个未同步到销售订单");
+    const QString shop2 = QStringLiteral("共1个订单，其中1个未同步到销售订单");
+
+    // Opened: the first page is shown at once, the count when it has been read.
+    frm.show();
+    EXPECT_EQ(frm.RowCount(), 4);
+    EXPECT_TRUE(frm.Counting());
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("正在统计订单数…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.Counting(); }, 10000));
+    EXPECT_EQ(frm.StatusPanel0->text(), all);
+    EXPECT_EQ(frm.ListedCount().Orders, 3);
+
+    // Asked for while the window still counts, the count is waited for.
+    frm.hide();
+    frm.show();
+    EXPECT_EQ(frm.ListedCount().Pending, 3);
+    EXPECT_FALSE(frm.Counting());
+    EXPECT_EQ(frm.StatusPanel0->text(), all);
+
+    // "查询" while the opening's count is read: the count of the new list stays shown.
+    frm.hide();
+    frm.show();
+    ASSERT_TRUE(SelectComboId(frm.ComboBox3, 2));
+    frm.Button4Click();
+    EXPECT_EQ(frm.StatusPanel0->text(), shop2);
+    QTest::qWait(50);
+    EXPECT_EQ(frm.StatusPanel0->text(), shop2);
+    EXPECT_EQ(frm.ListedCount().Orders, 1);
+    frm.hide();
+}
+
 TEST_F(MarketWindowsTest, HeaderRowsArePaintedAndTheCurrentOrderIsMarked)
 {
     AddThreeOrders();
