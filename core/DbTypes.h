@@ -12,6 +12,28 @@ inline QString ToDbDate(const QDate& d) { return d.toString(QStringLiteral("yyyy
 inline QString ToDbDayStart(const QDate& d) { return ToDbDate(d) + QStringLiteral(" 00:00:00"); }
 inline QDateTime FromDbDateTime(const QString& s)
 {
+    // The stored form itself is read digit by digit (every order read has one; the
+    // format parser costs far more); anything else, and a time the local clock skips,
+    // takes the parser.
+    if (s.size() == 19 && s[4] == u'-' && s[7] == u'-' && s[10] == u' ' && s[13] == u':' && s[16] == u':') {
+        const auto number = [&s](int at, int digits) {
+            int n = 0;
+            for (int i = at; i < at + digits; ++i) {
+                const char16_t c = s[i].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2));
+        if (date.isValid() && time.isValid() && number(0, 4) >= 0) {
+            const QDateTime t(date, time);
+            if (t.isValid() && t.time() == time && t.date() == date)
+                return t;
+        }
+    }
     QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!t.isValid())
         t = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));

@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +20,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -43,10 +46,102 @@ QString NativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The file as last read, kept while the file on disk is still that file (device and
+// inode) with the same size, modification and change times: the windows read and write
+// their settings each time they open and close, and looking at the file costs a fraction
+// of reading and parsing it. Every write of this program, also of another running copy,
+// replaces the file, which makes it another file; an edit by hand changes its times.
+// The file system's clock moves in ticks, so two changes within one tick can leave the
+// same times: a file whose times are not yet a while in the past is read every time.
+#ifdef Q_OS_UNIX
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+            && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct KeptText {
+    QString path;
+    FileStamp stamp;
+    IniText text;
+};
+
+QMutex g_keptLock;
+KeptText g_kept; // path empty: nothing kept
+
+// Whether the file's times lie far enough in the past that a change made now would show
+// in them: 100 ms covers the clock ticks of the usual file systems; a file system that
+// keeps whole seconds (FAT keeps two) needs three seconds.
+bool Settled(const FileStamp& stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool wholeSeconds = stamp.mtime.tv_nsec == 0 && stamp.ctime.tv_nsec == 0;
+    const qint64 marginNs = wholeSeconds ? 3'000'000'000LL : 100'000'000LL;
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; };
+    return std::max(ns(stamp.mtime), ns(stamp.ctime)) + marginNs < ns(now);
+}
+
+// The file's stamp; false when it cannot be looked at (missing, say).
+bool StampOf(const QString& path, FileStamp* stamp)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    stamp->dev = st.st_dev;
+    stamp->ino = st.st_ino;
+    stamp->size = st.st_size;
+    stamp->mtime = st.st_mtim;
+    stamp->ctime = st.st_ctim;
+    return true;
+}
+#endif
+
+void ForgetKeptText()
+{
+#ifdef Q_OS_UNIX
+    QMutexLocker lock(&g_keptLock);
+    g_kept.path.clear();
+#endif
+}
+
+IniText ReadIniTextFromDisk(const QString& path, bool forWrite, bool* read = nullptr);
+
 // Reads the settings file. A missing file is empty. A file that exists but cannot be
 // read is empty for a reader; a writer gets an IniError, since writing would otherwise
 // replace settings it never saw.
 IniText ReadIniText(const QString& path, bool forWrite)
+{
+#ifdef Q_OS_UNIX
+    FileStamp before;
+    if (!StampOf(path, &before))
+        return ReadIniTextFromDisk(path, forWrite);
+    {
+        QMutexLocker lock(&g_keptLock);
+        if (g_kept.path == path && g_kept.stamp == before)
+            return g_kept.text;
+    }
+    bool read = false;
+    IniText text = ReadIniTextFromDisk(path, forWrite, &read);
+    // Kept only when the file was read and did not change meanwhile.
+    FileStamp after;
+    if (read && Settled(before) && StampOf(path, &after) && after == before) {
+        QMutexLocker lock(&g_keptLock);
+        g_kept = KeptText{path, before, text};
+    }
+    return text;
+#else
+    return ReadIniTextFromDisk(path, forWrite);
+#endif
+}
+
+IniText ReadIniTextFromDisk(const QString& path, bool forWrite, bool* read)
 {
     IniText text;
     QFile file(path);
@@ -60,6 +155,8 @@ IniText ReadIniText(const QString& path, bool forWrite)
     }
     const QByteArray bytes = file.readAll();
     file.close();
+    if (read)
+        *read = true;
 
     // UTF-8 as written by this program; a file edited by hand in the Chinese ANSI code
     // page is read as such so that rewriting it does not garble its other lines.
@@ -236,6 +333,7 @@ void WriteStrings(const KeyValues& values)
         reason = file.errorString();
     else
         failed = false;
+    ForgetKeptText();
     if (failed) {
         file.cancelWriting();
         throw IniError(QStringLiteral("无法保存设置文件 %1：%2").arg(NativePath(path), reason));

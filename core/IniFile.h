@@ -8,8 +8,9 @@
 #include <stdexcept>
 
 // Workstation settings in Kestal.ini in the program folder, section [Infos].
-// Every function opens the file, reads or writes its keys and closes it again: nothing is
-// cached, so every reader sees the last write (also one made by another running copy).
+// Every reader sees the last write (also one made by another running copy, or by hand):
+// the file's text is kept in memory only while the file on disk is the same file with
+// the same size and times, and those times lie a moment in the past.
 // The file is UTF-8 text of "key=value" lines; a write keeps every other section, key,
 // comment and blank line as it was and replaces the file atomically (a failed write
 // leaves the old file untouched); a write that would change no line leaves the file

@@ -5,6 +5,7 @@
 #include "core/Cipher.h"
 #include "core/DbError.h"
 #include "core/PasswordHash.h"
+#include "core/PreparedStatements.h"
 #include "core/Transaction.h"
 
 #include <QSqlRecord>
@@ -326,7 +327,9 @@ QList<AdminInfo> SysDao::GetAdmins()
 
 int SysDao::GetAdminShop(int adminId)
 {
-    return Scalar(QStringLiteral("SELECT Shop FROM AdminUser WHERE Id = ?"), {adminId}, -1).toInt();
+    // Read by every order save (the shop of the order's charge): the statement is kept.
+    CachedQuery q(Connection, QStringLiteral("SELECT Shop FROM AdminUser WHERE Id = ?"), {adminId});
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 void SysDao::AddAdmin(AdminInfo& info)

@@ -1,6 +1,7 @@
 #include "partners/EmployeeDao.h"
 
 #include "core/DbError.h"
+#include "core/PreparedStatements.h"
 #include "core/SqlFragments.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
@@ -165,7 +166,9 @@ std::optional<EmployeeInfo> EmployeeDao::GetEmployeeById(int id)
 
 int EmployeeDao::GetEmployeeShop(int id)
 {
-    return Scalar(QStringLiteral("SELECT Shop FROM EmployeeInfo WHERE Id = ?"), {id}, -1).toInt();
+    // Read by every order save (the shop of the order's charge): the statement is kept.
+    CachedQuery q(Connection, QStringLiteral("SELECT Shop FROM EmployeeInfo WHERE Id = ?"), {id});
+    return q.next() ? q.value(0).toInt() : -1;
 }
 
 SqlFragment EmployeeDao::GetEmployeeListSql() const

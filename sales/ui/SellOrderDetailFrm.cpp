@@ -364,9 +364,18 @@ void TSellOrderDetailFrm::UpdateIncome()
 
 QString TSellOrderDetailFrm::SaveRefusal() const
 {
-    const SellOrderInfo o = FillOrderInfo();
-    const QString missing = MissingBox(o.WarehouseId, o.ClientFromType, o.ChargeId, o.OperatorId);
+    // The boxes alone, as FillOrderInfo takes them (no lookup of the order's shop).
+    const ChosenBoxes b = Chosen();
+    const QString missing = MissingBox(b.warehouse, b.source, b.charge, b.oper);
     return missing.isEmpty() ? QString() : QStringLiteral("请选择%1!").arg(missing);
+}
+
+TSellOrderDetailFrm::ChosenBoxes TSellOrderDetailFrm::Chosen() const
+{
+    // An existing order keeps a stored id whose entry is not listed.
+    const auto chosen = [this](QComboBox* box, int stored) { return ChosenId(box, stored, m_open.has_value()); };
+    return {chosen(ComboBox3, m_open ? m_open->WarehouseId : -1), chosen(ComboBox2, m_open ? m_open->ClientFromType : -1),
+            chosen(ComboBox4, m_open ? m_open->ChargeId : -1), chosen(ComboBox5, m_open ? m_open->OperatorId : -1)};
 }
 
 bool TSellOrderDetailFrm::EditLines(int row, int warehouseId)
@@ -394,13 +403,12 @@ SellOrderInfo TSellOrderDetailFrm::FillOrderInfo() const
     SellOrderInfo o;
     o.OrderId = Edit1->text();
     o.OrderDate = DateTimePicker1->dateTime();
-    // An existing order keeps a stored id whose entry is not listed.
-    auto chosen = [this](QComboBox* box, int stored) { return ChosenId(box, stored, m_open.has_value()); };
-    o.WarehouseId = chosen(ComboBox3, m_open ? m_open->WarehouseId : -1);
+    const ChosenBoxes boxes = Chosen();
+    o.WarehouseId = boxes.warehouse;
     o.ClientId = OrderClientId;
     o.UserName = Edit8->text().trimmed();
     o.NickName = Edit9->text().trimmed();
-    o.ClientFromType = chosen(ComboBox2, m_open ? m_open->ClientFromType : -1);
+    o.ClientFromType = boxes.source;
     o.PostType = Edit11->text().trimmed();
     o.PostFee = TextToNumber(Edit10->text(), 0);
     o.InitOrderId = Edit15->text().trimmed();
@@ -412,10 +420,10 @@ SellOrderInfo TSellOrderDetailFrm::FillOrderInfo() const
     o.PreIncome = s.preIncome;
     o.ActuallyIncome = s.actuallyIncome;
     o.ShouldIncome = TextToNumber(Edit7->text(), 0);
-    o.ChargeId = chosen(ComboBox4, m_open ? m_open->ChargeId : -1);
+    o.ChargeId = boxes.charge;
     if (auto user = GetCommonInfo()->FindSysUser(o.ChargeId))
         o.ShopId = ShopDao().GetUserShopId(*user);
-    o.OperatorId = chosen(ComboBox5, m_open ? m_open->OperatorId : -1);
+    o.OperatorId = boxes.oper;
     o.Rem = Memo1->toPlainText();
     o.SellState = kNewOrderState;
     o.State = OrderKind::Normal;

@@ -97,6 +97,11 @@ private:
     QWidget* m_vipAnchor = nullptr; // the row of the VIP buttons
     QSqlQueryModel* m_vip = nullptr;
     void StatePick();
+    // The ids the warehouse, source, charge and operator boxes stand for.
+    struct ChosenBoxes {
+        int warehouse = -1, source = -1, charge = -1, oper = -1;
+    };
+    ChosenBoxes Chosen() const;
     std::optional<SellOrderInfo> m_open; // modes other than 0: the order as read when opened
     void UpdateIncome();
 

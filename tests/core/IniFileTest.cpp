@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -227,6 +229,57 @@ TEST_F(IniFileTest, AWriteThatChangesNoLineLeavesTheFileAlone)
             EXPECT_EQ(ReadRaw(), c.before);
     }
     EXPECT_EQ(GetPrintPosOrder(), 0);
+}
+
+// The file's text is kept between reads while the file stays as it was; whatever changes
+// it afterwards is seen by the next read: the program's own write, another running copy
+// replacing it, an edit by hand in place (also one that keeps the size and puts the
+// modification time back), the file removed.
+TEST_F(IniFileTest, ChangesMadeAfterTheFileWasReadAreSeen)
+{
+    const QByteArray before = "[Infos]\nSellInput=0\n";
+    const auto inPlace = [this](const QByteArray& bytes) { WriteRaw(bytes); };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int after;
+    } cases[] = {
+        {"written by the program", [] { SetInputMode(1, 1); }, 1},
+        {"replaced by another copy",
+         [this] {
+             const QString other = IniPath() + QStringLiteral(".other");
+             QFile f(other);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[Infos]\nSellInput=2\n");
+             f.close();
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(IniPath()).constData()), 0);
+         },
+         2},
+        {"edited in place, same size", [&] { inPlace("[Infos]\nSellInput=3\n"); }, 3},
+        {"edited in place, same size, modification time put back",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(IniPath()).constData(), &st), 0);
+             inPlace("[Infos]\nSellInput=4\n");
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(IniPath()).constData(), times, 0), 0);
+         },
+         4},
+        {"removed", [this] { QFile::remove(IniPath()); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(IniPath());
+        WriteRaw(before);
+        // A file changed a moment ago is read every time: let this one settle, then read it
+        // twice (the second read from what was kept).
+        QThread::msleep(150);
+        ASSERT_EQ(GetInputMode(1), 0);
+        ASSERT_EQ(GetInputMode(1), 0);
+        c.change();
+        EXPECT_EQ(GetInputMode(1), c.after);
+        EXPECT_EQ(GetInputMode(1), c.after);
+    }
 }
 
 TEST_F(IniFileTest, FileEditedInTheChineseCodePageIsReadAndKept)

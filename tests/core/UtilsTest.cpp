@@ -1,4 +1,5 @@
 #include "core/Utils.h"
+#include "core/DbTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,36 @@
 #include <optional>
 
 namespace {
+
+// Stored date texts read back as the format parser reads them: the stored form, and
+// whatever is not quite it (a date only, a missing second, a letter, a day that does not
+// exist) as before.
+TEST(DbDateTime, StoredTextsReadAsTheParserReadsThem)
+{
+    const auto parsed = [](const QString& s) {
+        QDateTime t = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!t.isValid())
+            t = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+        return t;
+    };
+    const char* cases[] = {
+        "2026-12-15 07:24:53", "2000-01-01 00:00:00", "2024-02-29 23:59:59", "1999-12-31 12:00:00",
+        "0999-06-01 08:30:00", "2023-02-29 10:00:00", "2026-13-01 10:00:00", "2026-12-15 24:00:00",
+        "2026-12-15 10:60:00", "2026-12-15 10:00:60", "2026-12-15",          "2026-12-15 10:00",
+        "2026-12-15T10:00:00", "2026-1a-15 10:00:00", "-026-12-15 10:00:00", "2026-12-15 10:00:00.5",
+        "",                    "0000-01-01 00:00:00",
+    };
+    for (const char* c : cases) {
+        const QString s = QString::fromLatin1(c);
+        const QDateTime want = parsed(s);
+        const QDateTime got = FromDbDateTime(s);
+        EXPECT_EQ(got.isValid(), want.isValid()) << c;
+        EXPECT_EQ(got, want) << c;
+        EXPECT_EQ(got.timeSpec(), want.timeSpec()) << c;
+        if (want.isValid())
+            EXPECT_EQ(ToDbDateTime(got), ToDbDateTime(want)) << c;
+    }
+}
 
 struct FakeStyle {
     int Id;

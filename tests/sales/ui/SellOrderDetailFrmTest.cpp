@@ -693,6 +693,46 @@ TEST_F(SellOrderDetailTest, AStateChangeIsOneCommitThatKeepsTheLineRows)
     }
 }
 
+// A state change that moves the goods stores the order's shop as the shop of its charge
+// stands when the state is saved: a shop given to the charge after the editor opened
+// (here, or at another workstation) is the one stored, every time.
+TEST_F(SellOrderDetailTest, AStateChangeStoresTheShopOfTheChargeAsItIsThen)
+{
+    TSellOrderDetailFrm frm;
+    Enter(frm, 1);
+    {
+        ModalScript script;
+        script.Then(Option(0)); // saved in 88
+        frm.Button4Click();
+    }
+    const QString id = frm.Edit1->text();
+    const int admin = Value(QStringLiteral("SELECT UserIdInGroup FROM SysUser WHERE Id = ? AND AuthGroupId = 1"), {m_user}).toInt();
+    ASSERT_GT(admin, 0) << "the charge is an administrator";
+    const int firstShop = Value(QStringLiteral("SELECT Shop FROM AdminUser WHERE Id = ?"), {admin}).toInt();
+    ASSERT_EQ(Order(QStringLiteral("ShopId"), id).toInt(), firstShop);
+    Exec(QStringLiteral("INSERT INTO Shop (Name, ShortName) VALUES ('二店', '二店')"));
+    const int secondShop = Value(QStringLiteral("SELECT MAX(Id) FROM Shop")).toInt();
+
+    const struct {
+        int to;
+        int shop; // the charge's shop, given after the editor opened
+    } steps[] = {{90, secondShop}, {88, firstShop}, {90, secondShop}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.to);
+        ListView list(id);
+        frm.PrepareOrder(2, &list.view);
+        frm.show();
+        Exec(QStringLiteral("UPDATE AdminUser SET Shop = ? WHERE Id = ?"), {step.shop, admin});
+        SelectComboId(frm.ComboBox1, step.to);
+        emit frm.ComboBox1->activated(frm.ComboBox1->currentIndex());
+        msgs.Clear();
+        frm.Button4Click();
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("设置状态成功!")});
+        EXPECT_EQ(Order(QStringLiteral("SellState"), id).toInt(), step.to);
+        EXPECT_EQ(Order(QStringLiteral("ShopId"), id).toInt(), step.shop);
+    }
+}
+
 TEST_F(SellOrderDetailTest, ExchangeOfADeliveredOrderChangesGoodsTogetherOrNotAtAll)
 {
     TSellOrderDetailFrm frm;
