@@ -72,15 +72,17 @@ void CheckDate(const QDate& date)
         throw StockError(QStringLiteral("日期无效!"));
 }
 
-PdtCountInfo ReadRow(QSqlQuery& q)
+// A stock row whose columns (Id, PdtCode, PdtStyleString, WarehouseId, PdtCount, PdtPrice)
+// stand in the query from column `first` on.
+PdtCountInfo ReadRow(const QSqlQuery& q, int first = 0)
 {
     PdtCountInfo r;
-    r.Id = q.value(0).toLongLong();
-    r.PdtCode = q.value(1).toString();
-    r.PdtStyleString = q.value(2).toString();
-    r.WarehouseId = q.value(3).toInt();
-    r.PdtCount = q.value(4).toDouble();
-    r.PdtPrice = q.value(5).toDouble();
+    r.Id = q.value(first).toLongLong();
+    r.PdtCode = q.value(first + 1).toString();
+    r.PdtStyleString = q.value(first + 2).toString();
+    r.WarehouseId = q.value(first + 3).toInt();
+    r.PdtCount = q.value(first + 4).toDouble();
+    r.PdtPrice = q.value(first + 5).toDouble();
     return r;
 }
 
@@ -163,18 +165,6 @@ void PdtStockDao::CheckProduct(const QString& pdtCode)
     if (q.value(0).toInt() != 0)
         throw StockError(QStringLiteral("不能对类别进行操作!"));
 }
-
-namespace {
-// Product codes compare without regard to ASCII case, as the code columns do.
-QString CodeKey(const QString& code)
-{
-    QString k = code;
-    for (QChar& c : k)
-        if (c.unicode() < 128)
-            c = c.toLower();
-    return k;
-}
-} // namespace
 
 void PdtStockDao::CheckWarehouse(int warehouseId)
 {
@@ -300,7 +290,7 @@ QList<double> PdtStockDao::GetGoodsCounts(const QList<std::pair<QString, QString
     QHash<QString, int> productOf;
     QStringList codes;
     for (const auto& g : goods) {
-        const QString k = CodeKey(Text(g.first));
+        const QString k = FoldCodeCase(Text(g.first));
         if (!productOf.contains(k)) {
             productOf.insert(k, int(codes.size()));
             codes << Text(g.first);
@@ -320,20 +310,12 @@ QList<double> PdtStockDao::GetGoodsCounts(const QList<std::pair<QString, QString
                                            "p.PdtPrice FROM Need n JOIN PdtCount p ON p.PdtCode = n.PdtCode "
                                            "AND +p.WarehouseId = ? ORDER BY p.Id"),
                       params);
-        while (q.next()) {
-            PdtCountInfo r;
-            r.Id = q.value(1).toLongLong();
-            r.PdtCode = q.value(2).toString();
-            r.PdtStyleString = q.value(3).toString();
-            r.WarehouseId = q.value(4).toInt();
-            r.PdtCount = q.value(5).toDouble();
-            r.PdtPrice = q.value(6).toDouble();
-            rowsOf[q.value(0).toInt()] << r;
-        }
+        while (q.next())
+            rowsOf[q.value(0).toInt()] << ReadRow(q.query(), 1);
     }
     for (qsizetype i = 0; i < goods.size(); ++i) {
         const GoodsMatch match(Text(goods[i].second));
-        for (const PdtCountInfo& r : rowsOf[productOf.value(CodeKey(Text(goods[i].first)))])
+        for (const PdtCountInfo& r : rowsOf[productOf.value(FoldCodeCase(Text(goods[i].first)))])
             if (match.Names(r.PdtStyleString))
                 counts[i] += r.PdtCount;
     }
@@ -626,13 +608,13 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
         double count = 0, price = 0, value = 0;
         double need = 0; // the order's whole quantity of it
     };
-    QHash<QString, int> productOf; // CodeKey -> index in products
+    QHash<QString, int> productOf; // FoldCodeCase -> index in products
     QList<Product> products;
-    QHash<QString, int> goodsOf; // CodeKey + NUL + goods identity -> index in goods
+    QHash<QString, int> goodsOf; // FoldCodeCase + NUL + goods identity -> index in goods
     QList<Goods> goods;
     QList<int> lineGoods;
     for (const OrderGoodsLine& l : lines) {
-        const QString codeKey = CodeKey(l.PdtCode);
+        const QString codeKey = FoldCodeCase(l.PdtCode);
         auto p = productOf.find(codeKey);
         if (p == productOf.end()) {
             p = productOf.insert(codeKey, int(products.size()));
@@ -671,16 +653,8 @@ double PdtStockDao::MoveOrderGoods(OrderGoodsMove kind, QList<OrderGoodsLine>& l
             if (!q.value(1).isNull())
                 p.sortFlag = q.value(1).toInt();
             warehouseFound = q.value(2).toInt() != 0;
-            if (!q.value(3).isNull()) {
-                PdtCountInfo r;
-                r.Id = q.value(3).toLongLong();
-                r.PdtCode = q.value(4).toString();
-                r.PdtStyleString = q.value(5).toString();
-                r.WarehouseId = q.value(6).toInt();
-                r.PdtCount = q.value(7).toDouble();
-                r.PdtPrice = q.value(8).toDouble();
-                p.rows << r;
-            }
+            if (!q.value(3).isNull())
+                p.rows << ReadRow(q.query(), 3);
         }
     }
     for (int i = 0; i < lines.size(); ++i) {
