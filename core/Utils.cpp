@@ -1,5 +1,7 @@
 #include "core/Utils.h"
 
+#include <algorithm>
+
 #include <QLocale>
 
 #include <charconv>
@@ -457,4 +459,16 @@ QString ReplaceChar(const QString& text, QChar from, QChar to)
     QString out = text;
     out.replace(from, to);
     return out;
+}
+
+QString FoldCodeCase(const QString& code)
+{
+    const auto upper = [](QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z'; };
+    if (std::none_of(code.begin(), code.end(), upper))
+        return code;
+    QString key = code;
+    for (QChar& c : key)
+        if (upper(c))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
 }

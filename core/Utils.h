@@ -103,6 +103,10 @@ QString BuildStyleDashString(const Styles& styles, const QStringList& names)
 // Cost: the weighted-average unit cost after adding q2 at unit price c2 and an extra
 // amount e to q1 held at unit cost c1; 0 when nothing is left. A removal passes a
 // negative q2 and e.
+// A product code as the code columns compare it: ASCII letters without regard to case
+// (the code itself, shared, when it has no capital letter).
+QString FoldCodeCase(const QString& code);
+
 double WeightedAverage(double q1, double c1, double q2, double c2, double e);
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
+#include "core/Utils.h"
 #include "products/PdtStockDao.h"
 
 #include <QDir>
@@ -51,19 +52,6 @@ const char* const kRowsSql =
 const char* const kBindingsSql = "SELECT PdtCode, StyleId FROM PdtStyle";
 const char* const kGroupsSql = "SELECT Id, StyleCode, StyleName FROM StyleDefine";
 
-// Codes compare as the database compares them (NOCASE: ASCII letters only).
-QString FoldCase(const QString& code)
-{
-    const auto upper = [](QChar c) { return c.unicode() >= 'A' && c.unicode() <= 'Z'; };
-    if (std::none_of(code.begin(), code.end(), upper))
-        return code; // shared, nothing copied
-    QString key = code;
-    for (QChar& c : key)
-        if (upper(c))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return key;
-}
-
 // A statement stepped through the SQLite interface on the run's connection: the tree
 // has tens of thousands of rows, and none of their values needs to be a QVariant on its
 // way into the records.
@@ -107,9 +95,6 @@ private:
     sqlite3_stmt* m_st = nullptr;
     const char* m_sql;
 };
-
-// ParentCode and QryCode compare without case in the database; so do they here.
-QString CodeKey(const QString& code) { return FoldCase(code); }
 
 bool IsUnsafeFolderChar(QChar c)
 {
@@ -220,7 +205,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
         });
         rowOfCode.reserve(int(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i)
-            rowOfCode.insert(FoldCase(rows[size_t(i)]->PdtCode), i);
+            rowOfCode.insert(FoldCodeCase(rows[size_t(i)]->PdtCode), i);
 
         QHash<int, StyleInfo> groups;
         {
@@ -239,7 +224,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
         {
             RawRows b(Dao->GetConnection(), kBindingsSql);
             while (b.Next()) {
-                const auto it = rowOfCode.constFind(FoldCase(b.Text(0)));
+                const auto it = rowOfCode.constFind(FoldCodeCase(b.Text(0)));
                 if (it == rowOfCode.constEnd())
                     continue;
                 const int group = b.Int(1);
@@ -277,7 +262,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
     QHash<QString, std::vector<int>> childrenOf;
     childrenOf.reserve(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i)
-        childrenOf[CodeKey(rows[size_t(i)]->ParentCode)].push_back(i);
+        childrenOf[FoldCodeCase(rows[size_t(i)]->ParentCode)].push_back(i);
 
     // Link the nodes below the root, level by level in each parent's row order. A row whose
     // parent code names no reachable node stays out of the tree.
@@ -286,7 +271,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
                                        std::make_shared<PdtDefineInfo>(PdtDefineInfo::MakeRoot()), kImgCategory);
     int maxTop = 0;
     QSet<QString> expanded;
-    std::vector<std::pair<PdtTreeNode*, QString>> pending{{root, CodeKey(QStringLiteral("P"))}};
+    std::vector<std::pair<PdtTreeNode*, QString>> pending{{root, FoldCodeCase(QStringLiteral("P"))}};
     while (!pending.empty()) {
         auto [parent, key] = pending.back();
         pending.pop_back();
@@ -301,7 +286,7 @@ void ProductTree::LoadTree(PdtTreeView& nodes)
             const std::shared_ptr<PdtDefineInfo>& rec = rows[size_t(i)];
             maxChild = std::max(maxChild, rec->PdtCodeInt);
             PdtTreeNode* n = built.AddChild(parent, rec->Pdt_Name, rec, ImageFor(*rec));
-            pending.emplace_back(n, CodeKey(rec->QryCode));
+            pending.emplace_back(n, FoldCodeCase(rec->QryCode));
         }
         if (parent == root)
             maxTop = maxChild;
@@ -493,7 +478,7 @@ void ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
         const PdtTreeNode* n = pending.back();
         pending.pop_back();
         if (n != &root && n->Data && !n->Data->SortFlg)
-            kept.insert(FoldCase(n->Data->PdtCode));
+            kept.insert(FoldCodeCase(n->Data->PdtCode));
         for (int i = 0; i < n->Count(); ++i)
             pending.push_back(n->Child(i));
     }
@@ -501,7 +486,7 @@ void ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
     {
         QSqlQuery q = Dao->SelectNew(QStringLiteral("SELECT PdtCode, Pdt_Name FROM ProductDefine WHERE SortFlg = 0"));
         while (q.next())
-            if (!kept.contains(FoldCase(q.value(0).toString())))
+            if (!kept.contains(FoldCodeCase(q.value(0).toString())))
                 gone << q.value(0).toString() << q.value(1).toString();
     }
     QStringList used;

@@ -27,16 +27,6 @@ StyleKeyError::StyleKeyError(Fault fault, const QString& message, const QString&
 
 namespace {
 
-// Product codes compare without regard to ASCII case, as the code columns do.
-QString FoldCode(const QString& code)
-{
-    QString k = code;
-    for (QChar& c : k)
-        if (c.unicode() < 128)
-            c = c.toLower();
-    return k;
-}
-
 bool AllDigits(QStringView s)
 {
     if (s.isEmpty())
@@ -163,7 +153,7 @@ StockKeyForm::StockKeyForm(const QSqlDatabase& db)
 
 const StockKeyForm::Product& StockKeyForm::ProductOf(const QString& pdtCode)
 {
-    const QString key = FoldCode(pdtCode);
+    const QString key = FoldCodeCase(pdtCode);
     auto it = m_products.constFind(key);
     if (it != m_products.constEnd())
         return *it;

@@ -229,3 +229,13 @@ TEST(TextFunctions, SplitAndReplace)
 }
 
 } // namespace
+
+TEST(FoldCodeCase, ASCIICapitalsOnlyAreFolded)
+{
+    const struct {
+        const char* code;
+        const char* folded;
+    } cases[] = {{"ABC-01", "abc-01"}, {"abc", "abc"}, {"Ä衬衫Zz", "Ä衬衫zz"}, {"", ""}, {"@[`{", "@[`{"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FoldCodeCase(QString::fromUtf8(c.code)), QString::fromUtf8(c.folded)) << c.code;
+}
