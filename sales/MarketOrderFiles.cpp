@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -720,12 +722,76 @@ Table ReadTable(const QString& path)
 
 namespace {
 
-// One row of the items file as the reading keeps it until its order is read: the texts
-// that repeat (names, styles, states) shared.
+// Hands the free memory of the C library's heaps back to the system (glibc keeps it for
+// the process otherwise); nothing elsewhere.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// One row of the items file as the reading keeps it until its order is read. Its texts
+// are kept once in the reading's table of texts (names, styles and states repeat over
+// the file) and named here by their place there; -1 is an empty text.
 struct ItemRow {
-    QString PdtName, StyleStr, State, Reason;
     double Price = 0, Amount = 0;
+    int PdtName = -1, StyleStr = -1, State = -1, Reason = -1;
     int Next = -1; // the next item of the same order
+};
+
+// What the reading keeps of one order number until its order is read.
+struct NumberSeen {
+    bool Listed = false; // in the orders file
+    int Second = 0;      // the line of its second row in the orders file (0: once; -1: handed on)
+    int First = -1, Last = -1; // its first and last item (-1: none, or taken by its order)
+};
+
+// The order numbers of a pair, kept small: the whole reading holds every number of the
+// files at once (169,000 in a 50 MB file). The marketplace's numbers are digits, kept as
+// 64-bit numbers; any other text (a number with a leading zero or a quote, one a
+// spreadsheet changed) as itself.
+class OrderNumbers {
+public:
+    NumberSeen* Find(const QString& id)
+    {
+        quint64 n = 0;
+        if (AsNumber(id, &n)) {
+            const auto it = m_numbers.find(n);
+            return it == m_numbers.end() ? nullptr : &*it;
+        }
+        const auto it = m_texts.find(id);
+        return it == m_texts.end() ? nullptr : &*it;
+    }
+    // The number's entry, made when it has none.
+    NumberSeen& Get(const QString& id)
+    {
+        quint64 n = 0;
+        if (AsNumber(id, &n))
+            return m_numbers[n];
+        return m_texts[id];
+    }
+
+private:
+    // Digits only, 1 to 19 of them, without a leading zero ("007" stays a text, so that it
+    // never meets "7"); 19 digits always fit in 64 bits.
+    static bool AsNumber(const QString& id, quint64* n)
+    {
+        const qsizetype size = id.size();
+        if (size < 1 || size > 19 || (size > 1 && id.at(0) == QLatin1Char('0')))
+            return false;
+        quint64 v = 0;
+        for (const QChar c : id) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            v = v * 10 + quint64(c.unicode() - '0');
+        }
+        *n = v;
+        return true;
+    }
+
+    QHash<quint64, NumberSeen> m_numbers;
+    QHash<QString, NumberSeen> m_texts;
 };
 
 class PairReader {
@@ -797,11 +863,11 @@ public:
                 const QString id = OrderNumber(oc.Cell(row, m_number));
                 if (id.isEmpty() || IsSpreadsheetNumber(id))
                     return true;
-                auto it = m_numbers.find(id);
-                if (it == m_numbers.end())
-                    m_numbers.insert(id, 0);
-                else if (*it == 0)
-                    *it = line;
+                NumberSeen& seen = m_numbers.Get(id);
+                if (!seen.Listed)
+                    seen.Listed = true;
+                else if (seen.Second == 0)
+                    seen.Second = line;
                 return true;
             }, false, Tell(), &m_stopped, oc.Indexes({m_number})); !why.isEmpty()) {
             *refusal = why;
@@ -821,17 +887,19 @@ public:
                     loose << MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")};
                     return true;
                 }
-                if (!m_numbers.contains(id) && !IsSpreadsheetNumber(id)) {
+                const NumberSeen* listed = m_numbers.Find(id);
+                if (!(listed && listed->Listed) && !IsSpreadsheetNumber(id)) {
                     loose << MarketFileProblem{id, where() + QStringLiteral("订单%1不在订单文件中").arg(id)};
                     return true;
                 }
                 ItemRow item;
-                item.PdtName = Shared(ic.Cell(row, m_title));
+                const QString title = ic.Cell(row, m_title);
+                item.PdtName = Shared(title);
                 item.StyleStr = Shared(StyleText(ic.Cell(row, m_attributes)));
                 if (itemStates)
                     item.State = Shared(KnownState(ic.Cell(row, m_state)));
                 QString reason;
-                if (item.PdtName.isEmpty())
+                if (title.isEmpty())
                     reason = QStringLiteral("没有宝贝标题");
                 const QString priceReason = CheckNumber(ic.Cell(row, m_price), Number::Price, &item.Price);
                 const QString amountReason = CheckNumber(ic.Cell(row, m_amount), Number::Amount, &item.Amount);
@@ -839,16 +907,15 @@ public:
                     if (reason.isEmpty())
                         reason = r;
                 if (!reason.isEmpty())
-                    item.Reason = where() + reason;
+                    item.Reason = Kept(where() + reason);
                 const int index = int(m_items.size());
-                auto chain = m_chains.find(id);
-                if (chain == m_chains.end())
-                    m_chains.insert(id, {index, index});
-                else {
-                    m_items[chain->second].Next = index;
-                    chain->second = index;
-                }
-                m_items.push_back(std::move(item));
+                NumberSeen& chain = m_numbers.Get(id);
+                if (chain.First < 0)
+                    chain.First = index;
+                else
+                    m_items[chain.Last].Next = index;
+                chain.Last = index;
+                m_items.push_back(item);
                 return true;
             }, false, Tell(), &m_stopped, ic.Indexes({m_number, m_title, m_attributes, m_state, m_price, m_amount}));
             !why.isEmpty()) {
@@ -878,11 +945,11 @@ public:
                 const bool spreadsheet = IsSpreadsheetNumber(o.OrderId);
                 int second = 0;
                 if (!spreadsheet) {
-                    auto seen = m_numbers.find(o.OrderId);
-                    if (seen == m_numbers.end() || *seen < 0)
+                    NumberSeen* seen = m_numbers.Find(o.OrderId);
+                    if (!seen || !seen->Listed || seen->Second < 0)
                         return true; // a later row of a number: its first row is refused
-                    second = *seen;
-                    *seen = -1; // handed on
+                    second = seen->Second;
+                    seen->Second = -1; // handed on
                 }
                 o.NickName = oc.Cell(row, m_nick);
                 o.UserName = oc.Cell(row, QStringLiteral("收货人姓名"));
@@ -924,12 +991,12 @@ public:
                 QString itemReason;
                 double closedValue = 0;
                 bool anyOpen = false;
-                if (const auto chain = m_chains.constFind(o.OrderId); chain != m_chains.constEnd()) {
-                    for (int i = chain->first; i >= 0; i = m_items[i].Next) {
+                if (NumberSeen* chain = m_numbers.Find(o.OrderId)) {
+                    for (int i = chain->First; i >= 0; i = m_items[i].Next) {
                         const ItemRow& item = m_items[i];
-                        MarketFileLine l{item.PdtName, item.StyleStr, item.Price, item.Amount, item.State};
+                        MarketFileLine l{Text(item.PdtName), Text(item.StyleStr), item.Price, item.Amount, Text(item.State)};
                         if (itemReason.isEmpty())
-                            itemReason = item.Reason;
+                            itemReason = Text(item.Reason);
                         if (l.Closed())
                             closedValue += l.Price * l.Amount;
                         else
@@ -937,7 +1004,7 @@ public:
                         o.Lines << l;
                     }
                     if (!spreadsheet)
-                        m_chains.erase(chain); // each order takes its items once
+                        chain->First = chain->Last = -1; // each order takes its items once
                 }
                 if (reason.isEmpty())
                     reason = itemReason;
@@ -990,26 +1057,34 @@ private:
         };
     }
 
-    // One copy of each repeated text.
-    QString Shared(const QString& text)
+    // The place of a repeated text in the table of texts, kept there once; -1: empty.
+    int Shared(const QString& text)
     {
         if (text.isEmpty())
-            return QString();
+            return -1;
         const auto it = m_shared.constFind(text);
         if (it != m_shared.constEnd())
             return *it;
-        m_shared.insert(text);
-        return text;
+        const int index = Kept(text);
+        m_shared.insert(text, index);
+        return index;
     }
+    // `text` kept in the table of texts; its place there.
+    int Kept(const QString& text)
+    {
+        m_texts.push_back(text);
+        return int(m_texts.size()) - 1;
+    }
+    QString Text(int index) const { return index < 0 ? QString() : m_texts[size_t(index)]; }
 
     CsvFile m_a, m_b;
     const Handlers& m_handlers;
     bool m_stopped = false;
     qint64 m_base = 0, m_total = 0, m_told = 0;
-    QHash<QString, int> m_numbers; // order number -> line of its second row (0: once; -1: handed on)
+    OrderNumbers m_numbers;
     std::vector<ItemRow> m_items;
-    QHash<QString, std::pair<int, int>> m_chains; // order number -> its first and last item
-    QSet<QString> m_shared;
+    std::vector<QString> m_texts;    // the items' texts, each repeated one once
+    QHash<QString, int> m_shared;    // a repeated text -> its place in m_texts (while the items are read)
     const QString m_number = QStringLiteral("订单编号"), m_nick = QStringLiteral("买家会员名"),
                   m_paid = QStringLiteral("买家实际支付金额"), m_state = QStringLiteral("订单状态"),
                   m_created = QStringLiteral("订单创建时间"), m_title = QStringLiteral("标题"),
@@ -1024,8 +1099,15 @@ ReadEnd ReadPair(const QString& pathA, const QString& pathB, const Handlers& han
                  qint64 chunkBytes)
 {
     QString why;
-    PairReader reader(pathA, pathB, handlers, chunkBytes);
-    const ReadEnd end = reader.Read(&why);
+    ReadEnd end;
+    {
+        PairReader reader(pathA, pathB, handlers, chunkBytes);
+        end = reader.Read(&why);
+    }
+    // What the reading held (every order number and item of the files) goes back to the
+    // system: the C library keeps freed memory for the process, most of it in pieces
+    // between blocks still in use, where it would stay long after a large pair.
+    ReturnFreedMemory();
     if (refusal)
         *refusal = why;
     return end;

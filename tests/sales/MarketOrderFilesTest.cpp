@@ -11,7 +11,10 @@
 #include "sales/PdtOrderDao.h"
 
 #include <QDir>
+#include <QList>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -402,6 +405,108 @@ TEST_F(MarketOrderFilesTest, ASellersPairReadsTheSameInPiecesOfAnySize)
                              "请重新从网店导出订单文件，不要用电子表格软件打开后再保存")
                   .toStdString());
     EXPECT_EQ(f.Problems[0].Order.Lines.size(), 1);
+}
+
+// Each order number takes its own items and only its own, whatever its form: numbers that
+// read as the same number ("7", "007"), numbers past 64 bits ("18446744073709551623" is
+// 2^64 + 7), the longest marketplace numbers and texts stay apart; a number twice in the
+// orders file refuses only that number.
+TEST_F(MarketOrderFilesTest, EveryOrderNumberTakesItsOwnItems)
+{
+    struct Case {
+        const char* id;
+        int items;       // how many items it has (each named after the order)
+        bool twice;      // in the orders file twice: refused
+    };
+    const QList<Case> cases{
+        {"7", 1, false},
+        {"007", 2, false},
+        {"0", 1, false},
+        {"00", 3, false},
+        {"18446744073709551623", 2, false}, // 2^64 + 7
+        {"18446744073709551616", 1, false}, // 2^64
+        {"9999999999999999999", 2, false},  // 19 digits, the most 64 bits hold here
+        {"4012345678901234567", 1, true},
+        {"T7", 1, false},
+        {"７", 1, false},                   // a full-width digit
+    };
+    QString ordersText = OrdersHeader(), itemsText = ItemsHeader();
+    for (const Case& c : cases) {
+        const QString id = QString::fromUtf8(c.id);
+        const QString row = QStringLiteral("=\"%1\",买家,,,0,10,交易成功,,收货人,地址,快递,,2026-03-05 10:00:00,,,\r\n").arg(id);
+        ordersText += c.twice ? row + row : row;
+        for (int i = 1; i <= c.items; ++i)
+            itemsText += QStringLiteral("=\"%1\",宝贝%1-%2,10,1,,,,,,\r\n").arg(id).arg(i);
+    }
+    for (qint64 chunk : {qint64(64), qint64(256 * 1024)}) {
+        SCOPED_TRACE(chunk);
+        QList<MarketFileOrder> orders;
+        QList<MarketFileProblem> problems;
+        MarketOrderFiles::Handlers h;
+        h.Order = [&](const MarketFileOrder& o) { orders << o; };
+        h.Problem = [&](const MarketFileProblem& p) { problems << p; };
+        QString refusal;
+        ASSERT_EQ(MarketOrderFiles::ReadPair(Write(Path(QStringLiteral("o.csv")), ordersText),
+                                             Write(Path(QStringLiteral("i.csv")), itemsText), h, &refusal, chunk),
+                  MarketOrderFiles::ReadEnd::Done)
+            << refusal.toStdString();
+        for (const Case& c : cases) {
+            const QString id = QString::fromUtf8(c.id);
+            SCOPED_TRACE(c.id);
+            const auto order = std::find_if(orders.cbegin(), orders.cend(), [&](const MarketFileOrder& o) { return o.OrderId == id; });
+            const auto problem = std::find_if(problems.cbegin(), problems.cend(),
+                                              [&](const MarketFileProblem& p) { return p.OrderId == id; });
+            if (c.twice) {
+                EXPECT_EQ(order, orders.cend());
+                ASSERT_NE(problem, problems.cend());
+                EXPECT_TRUE(problem->Reason.contains(QStringLiteral("出现了不止一次"))) << problem->Reason.toStdString();
+                continue;
+            }
+            EXPECT_EQ(problem, problems.cend()) << problem->Reason.toStdString();
+            ASSERT_NE(order, orders.cend());
+            QStringList names;
+            for (const MarketFileLine& l : order->Lines)
+                names << l.PdtName;
+            QStringList expected;
+            for (int i = 1; i <= c.items; ++i)
+                expected << QStringLiteral("宝贝%1-%2").arg(id).arg(i);
+            EXPECT_EQ(names, expected);
+        }
+        EXPECT_EQ(orders.size() + problems.size(), cases.size());
+    }
+}
+
+// The orders are handed on while the orders file is read, one by one, not gathered and
+// handed on at its end: a file of any size is never held whole as orders.
+TEST_F(MarketOrderFilesTest, OrdersAreHandedOnWhileTheOrdersFileIsRead)
+{
+    QString ordersText = OrdersHeader(), itemsText = ItemsHeader();
+    constexpr int kOrders = 200;
+    for (int n = 1; n <= kOrders; ++n) {
+        ordersText += QStringLiteral("=\"%1\",买家%1,,,0,10,交易成功,,收货人,地址,快递,,2026-03-05 10:00:00,,,\r\n").arg(n);
+        itemsText += QStringLiteral("=\"%1\",衬衫,10,1,,,,,,\r\n").arg(n);
+    }
+    const QString orders = Write(Path(QStringLiteral("o.csv")), ordersText);
+    const QString items = Write(Path(QStringLiteral("i.csv")), itemsText);
+    int handed = 0;
+    QList<int> handedWhenTold; // the orders handed on at each progress report
+    MarketOrderFiles::Handlers h;
+    h.Order = [&](const MarketFileOrder&) { ++handed; };
+    h.Progress = [&](qint64, qint64) {
+        handedWhenTold << handed;
+        return true;
+    };
+    QString refusal;
+    ASSERT_EQ(MarketOrderFiles::ReadPair(orders, items, h, &refusal, 1024), MarketOrderFiles::ReadEnd::Done)
+        << refusal.toStdString();
+    ASSERT_EQ(handed, kOrders);
+    // Between the reports of the last pass the orders came a few at a time.
+    QList<int> between;
+    for (int i = 1; i < handedWhenTold.size(); ++i)
+        if (handedWhenTold[i] > handedWhenTold[i - 1])
+            between << handedWhenTold[i] - handedWhenTold[i - 1];
+    ASSERT_GT(between.size(), 5);
+    EXPECT_LT(*std::max_element(between.cbegin(), between.cend()), kOrders / 4);
 }
 
 // What an order received: the refunds (退款金额, else the lines the marketplace closed)
