@@ -4,6 +4,7 @@
 // opens its file (so SQLite's planner statistics are what the program's close leaves,
 // never an ANALYZE of the benchmark's own), with the administrator logged in and the
 // common lists loaded.
+#include "BenchScreen.h"
 #include "BenchSupport.h"
 #include "BusyShop.h"
 #include "core/BaseDao.h"
@@ -23,10 +24,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-// What the user sees after a change: the pending paints done (the widgets that changed,
-// as Qt repaints them), without waiting for a timer.
-inline void PaintPending() { QCoreApplication::processEvents(); }
 
 // Shows a window and returns once it is on the screen and painted.
 inline void ShowAndPaint(QWidget* w)

@@ -16,14 +16,22 @@
 // The order goes 88 -> 90 (its goods leave) and back, the program and the floor taking
 // turns in every round so both meet the same disk and page cache. Rows written are
 // counted on each connection (sqlite3_total_changes). Medians of `runs` rounds; the commit
-// time measured (the floor) is printed with its range, since the ratio depends on the disk.
+// time measured (the floor) is printed with its range, since the ratio depends on the disk;
+// so is the time both spent waiting for the disk (BenchDisk.h) and the time besides it,
+// each side's own work, which a disk shared with other work leaves comparable.
+// The editor runs modally (its own event loop), as in the program. Under an X server
+// (`xvfb-run -a bench_orders ...`) the windows are the program's own X windows and
+// "painted" means on the server's screen (BenchScreen.h); without a display the offscreen
+// platform.
 // Usage: bench_orders [runs=15] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
+#include "BenchDisk.h"
 #include "BenchShop.h"
 #include "BenchTiming.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/HandlerGuard.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/MyButton1.h"
 #include "sales/OrderDao.h"
@@ -42,6 +50,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -243,6 +252,7 @@ EditorRun ChangeState(TSellOrderDetailFrm& frm, QTableView& list, int to, Record
 // clicked, the list painted again with the order in its new state.
 struct ListRun {
     double open = 0, closed = 0, shown = 0;
+    double disk = 0; // of `shown`, waiting for the disk (syncs, the journal removed)
     qint64 rows = 0;
 };
 
@@ -252,24 +262,31 @@ ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, Record
     QElapsedTimer clock;
     qint64 before = 0;
     clock.start();
+    // The editor runs modally as in the program; once it is shown and painted, inside its
+    // own event loop, the state is picked and "保存状态" clicked.
     SetModalRunner([&](QDialog* d) {
         auto* frm = qobject_cast<TSellOrderDetailFrm*>(d);
         if (!frm)
             Fail("another dialog than the editor opened");
-        ShowAndPaint(frm);
-        r.open = clock.nsecsElapsed() / 1e6;
-        PickState(*frm, to);
-        msgs.texts.clear();
-        QWidget* save = frm->PictureOf(frm->Button4)->ClickArea();
-        before = sqlite3_total_changes64(ProgramDb());
-        clock.restart();
-        QTest::mouseClick(save, Qt::LeftButton);
-        r.closed = clock.nsecsElapsed() / 1e6;
-        return frm->result();
+        QTimer::singleShot(0, frm, [&, frm] {
+            ShowAndPaint(frm);
+            r.open = clock.nsecsElapsed() / 1e6;
+            PickState(*frm, to);
+            PaintPending();
+            msgs.texts.clear();
+            QWidget* save = frm->PictureOf(frm->Button4)->ClickArea();
+            before = sqlite3_total_changes64(ProgramDb());
+            r.disk = -DiskWaitMs();
+            clock.restart();
+            QTest::mouseClick(save, Qt::LeftButton);
+            r.closed = clock.nsecsElapsed() / 1e6;
+        });
+        return frm->exec();
     });
     list.StateClick();
     PaintPending();
     r.shown = clock.nsecsElapsed() / 1e6;
+    r.disk += DiskWaitMs();
     r.rows = sqlite3_total_changes64(ProgramDb()) - before;
     SetModalRunner({});
     if (msgs.texts != QStringList{QStringLiteral("设置状态成功!")})
@@ -284,8 +301,10 @@ ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, Record
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ChooseBenchScreen();
+    InstallDiskClock();
+    VendrelApplication app(argc, argv);
+    PrintBenchScreen();
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     RecordedMessages msgs;
@@ -350,7 +369,7 @@ int main(int argc, char** argv)
     floor.Write(out, in, order.Id);
 
     std::vector<double> open[2], closed[2], save[2], bare[2];
-    std::vector<double> rows[2], bareRows[2];
+    std::vector<double> rows[2], bareRows[2], disk[2], bareDisk[2], own[2], bareOwn[2];
     for (int r = 0; r < runs; ++r) {
         for (int d = 0; d < 2; ++d) {
             const int to = d == 0 ? 90 : 88;
@@ -359,10 +378,15 @@ int main(int argc, char** argv)
             closed[d].push_back(e.closed);
             save[d].push_back(e.shown);
             rows[d].push_back(double(e.rows));
+            disk[d].push_back(e.disk);
+            own[d].push_back(e.shown - e.disk);
         }
         for (int d = 0; d < 2; ++d) {
             const qint64 before = sqlite3_total_changes64(floor.Db());
+            const double diskBefore = DiskWaitMs();
             bare[d].push_back(ElapsedMs([&] { d == 0 ? floor.Write(in, out, order.Id) : floor.Write(out, in, order.Id); }));
+            bareDisk[d].push_back(DiskWaitMs() - diskBefore);
+            bareOwn[d].push_back(bare[d].back() - bareDisk[d].back());
             bareRows[d].push_back(double(sqlite3_total_changes64(floor.Db()) - before));
         }
     }
@@ -385,6 +409,11 @@ int main(int argc, char** argv)
     }
     const double ratio = MedianMs(allSave) / std::max(1e-9, MedianMs(allBare));
     std::printf("  %-26s %9s %9s %9.2f %9.2f %6.2fx\n", "both", "", "", MedianMs(allSave), MedianMs(allBare), ratio);
+    std::printf("  of which waiting for the disk (syncs, journal removed), and besides:\n");
+    std::printf("  %-26s %13s %9s %13s %9s\n", "", "program disk", "besides", "floor disk", "besides");
+    for (int d = 0; d < 2; ++d)
+        std::printf("  %-26s %13.2f %9.2f %13.2f %9.2f\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
+                    MedianMs(disk[d]), MedianMs(own[d]), MedianMs(bareDisk[d]), MedianMs(bareOwn[d]));
     std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
                 "%.2f-%.2f ms\n",
                 MedianMs(allBare), *std::min_element(allBare.begin(), allBare.end()),

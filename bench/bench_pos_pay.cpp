@@ -10,11 +10,20 @@
 // profit, the month's stock value and the sales counter - then committing (fsync'd).
 // Commits and rows written are counted on each connection. Medians of `runs` rounds; the
 // commit time measured (the floor) is printed with its range, since the ratio depends on
-// the disk (a slow commit hides the program's own work).
+// the disk (a slow commit hides the program's own work). The time both spent waiting for
+// the disk (BenchDisk.h) is printed too, and the time besides it: on a disk shared with
+// other work the commits vary from round to round, the rest is each side's own work.
+// The payment window runs modally (its own event loop), as in the program. Under an X
+// server (`xvfb-run -a bench_pos_pay ...`) the windows are the program's own X windows
+// and "painted" means on the server's screen (BenchScreen.h): the window closed, the
+// till's uncovered part and its changes sent to the server and taken by it; without a
+// display the offscreen platform.
 // Usage: bench_pos_pay [runs=15] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
+#include "BenchDisk.h"
 #include "BenchShop.h"
 #include "BenchTiming.h"
+#include "core/ui/kit/HandlerGuard.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "sales/OrderDao.h"
@@ -27,6 +36,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -171,7 +181,7 @@ private:
     std::vector<Line> m_lines;
 };
 
-// The sale's lines as the till stores them when they are entered (untimed).
+// The sale's lines as the till stores them when they are entered, and shown (untimed).
 void EnterSale(TPosSaleFrm& till, int round)
 {
     OrderDao dao;
@@ -191,18 +201,23 @@ void EnterSale(TPosSaleFrm& till, int round)
     till.RefreshLines();
     if (till.LineCount != kLines)
         Fail("the till does not show the sale's lines");
+    PaintPending(); // on the screen before F5
 }
 
 struct Payment {
     double ms = 0;     // F5 to the till painted
     double stored = 0; // F5 to the payment window closed
     double shown = 0;  // F5 to the till showing the next sale, before its painting
+    double disk = 0;   // of ms, waiting for the disk (syncs, the journal removed)
     int commits = 0;
     qint64 rows = 0;
 };
 
-// F5 on the till, then F5 in the payment window; the clock runs from the second F5 to
-// the till painted with the next sale.
+// F5 on the till, then F5 in the payment window, which runs modally as in the program;
+// the clock runs from the second F5 to the till painted with the next sale. The keys are
+// let go as a cashier lets go of them: the till's F5 once the payment window is up, the
+// payment's F5 after the till shows the next sale (a key is held longer than a payment
+// takes).
 Payment Pay(TPosSaleFrm& till)
 {
     Payment p;
@@ -212,26 +227,32 @@ Payment Pay(TPosSaleFrm& till)
         auto* pay = qobject_cast<TPosSalePayFrm*>(d);
         if (!pay)
             return int(QDialog::Rejected);
-        ShowAndPaint(pay);
-        pay->activateWindow();
-        if (!QTest::qWaitForWindowActive(pay))
-            Fail("the payment window did not come to the front");
-        PaintPending();
-        sqlite3_commit_hook(ProgramDb(), &CountCommit, &p.commits);
-        rowsBefore = sqlite3_total_changes64(ProgramDb());
-        clock.start();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-        p.stored = clock.nsecsElapsed() / 1e6;
-        return pay->result();
+        // Once the window is in front and painted, inside its own event loop.
+        QTimer::singleShot(0, pay, [&, pay] {
+            if (!QTest::qWaitForWindowActive(pay))
+                Fail("the payment window did not come to the front");
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F5);
+            PaintPending();
+            sqlite3_commit_hook(ProgramDb(), &CountCommit, &p.commits);
+            rowsBefore = sqlite3_total_changes64(ProgramDb());
+            p.disk = -DiskWaitMs();
+            clock.start();
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_F5);
+            p.stored = clock.nsecsElapsed() / 1e6;
+        });
+        return pay->exec();
     });
     const QString paid = till.OrderNo;
-    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    QTest::keyPress(till.Edit1, Qt::Key_F5);
     p.shown = clock.nsecsElapsed() / 1e6;
     PaintPending();
     p.ms = clock.nsecsElapsed() / 1e6;
+    p.disk += DiskWaitMs();
     p.rows = sqlite3_total_changes64(ProgramDb()) - rowsBefore;
     sqlite3_commit_hook(ProgramDb(), nullptr, nullptr);
     SetModalRunner({});
+    QTest::keyRelease(QApplication::focusWidget() ? QApplication::focusWidget() : &till, Qt::Key_F5);
+    PaintPending();
     if (till.OrderNo == paid || till.LineCount != 0)
         Fail("the payment did not go through");
     return p;
@@ -241,8 +262,10 @@ Payment Pay(TPosSaleFrm& till)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ChooseBenchScreen();
+    InstallDiskClock();
+    VendrelApplication app(argc, argv);
+    PrintBenchScreen();
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     RecordedMessages msgs;
@@ -278,14 +301,16 @@ int main(int argc, char** argv)
     std::printf("till on warehouse %d; file %s\n", till.WarehouseId, qPrintable(file));
 
     Floor floor(file);
-    std::vector<double> program, stored, shown, bare, rows, bareRows, commits;
+    std::vector<double> program, stored, shown, bare, rows, bareRows, commits, ownWork, bareOwnWork, disk, bareDisk;
     for (int r = 0; r <= runs; ++r) {
         EnterSale(till, r);
         const QString paid = till.OrderNo;
         const Payment p = Pay(till);
         floor.Take(paid, till.WarehouseId, QStringLiteral("XSF%1").arg(r, 6, 10, QLatin1Char('0')) + paid);
         const qint64 before = sqlite3_total_changes64(floor.Db());
+        const double diskBefore = DiskWaitMs();
         const double b = ElapsedMs([&] { floor.Write(); });
+        const double bd = DiskWaitMs() - diskBefore;
         if (r == 0)
             continue; // the first round warms both
         program.push_back(p.ms);
@@ -294,6 +319,10 @@ int main(int argc, char** argv)
         rows.push_back(double(p.rows));
         commits.push_back(p.commits);
         bare.push_back(b);
+        disk.push_back(p.disk);
+        bareDisk.push_back(bd);
+        ownWork.push_back(p.ms - p.disk);
+        bareOwnWork.push_back(b - bd);
         bareRows.push_back(double(sqlite3_total_changes64(floor.Db()) - before));
     }
     const double ratio = MedianMs(program) / std::max(1e-9, MedianMs(bare));
@@ -304,6 +333,9 @@ int main(int argc, char** argv)
     std::printf("  %-28s %9.2f\n", "  next sale on the till", MedianMs(shown));
     std::printf("  %-28s %9.2f   (1 commit, %.0f rows)\n", "floor (one bare commit)", MedianMs(bare), MedianMs(bareRows));
     std::printf("  %-28s %8.2fx\n", "ratio", ratio);
+    std::printf("  waiting for the disk (syncs, journal removed): payment %.2f, floor %.2f; besides: payment %.2f, "
+                "floor %.2f\n",
+                MedianMs(disk), MedianMs(bareDisk), MedianMs(ownWork), MedianMs(bareOwnWork));
     std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
                 "%.2f-%.2f ms\n",
                 MedianMs(bare), *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
