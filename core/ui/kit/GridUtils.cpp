@@ -124,52 +124,88 @@ private:
     QHash<QString, int>& m_widths;
 };
 
-// Widens the shown columns from `firstColumn` to `lastColumn` to their captions (when
-// asked) and to the values of rows `firstRow` .. `lastRow` as the grid draws them.
-void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn, bool captions)
-{
-    constexpr int kWidest = 480;
-    const QAbstractItemModel* model = grid->model();
-    QHeaderView* header = grid->horizontalHeader();
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, model->rowCount() - 1);
-    firstColumn = std::max(firstColumn, 0);
-    lastColumn = std::min(lastColumn, model->columnCount() - 1);
-    // A cell's text is drawn inside a margin on each side, and the grid line takes a pixel.
-    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
-    // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text short
-    // ("买家…") that is wider than its room by the least fraction.
-    TextWidths plain(grid->font());
-    const QLocale locale = grid->locale();
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-        if (grid->isColumnHidden(c))
-            continue;
-        int need = captions ? header->sectionSizeHint(c) : 0;
+// What the columns of a grid need to show their texts whole, measured as the grid draws them.
+class ColumnNeeds {
+public:
+    explicit ColumnNeeds(QTableView* grid)
+        : m_grid(grid),
+          // A cell's text is drawn inside a margin on each side, and the grid line takes a pixel.
+          m_margin(2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1),
+          m_plain(grid->font()), m_locale(grid->locale())
+    {
+    }
+
+    // The width column `c` needs for its caption (when asked) and the values of rows
+    // `firstRow` .. `lastRow` (inside the model); 0 when nothing is to be shown.
+    int Of(int c, int firstRow, int lastRow, bool caption)
+    {
+        const QAbstractItemModel* model = m_grid->model();
+        int need = caption ? m_grid->horizontalHeader()->sectionSizeHint(c) : 0;
         // Measured as the column's delegate shows the text (number formats); a delegate that
         // is not a styled one is asked for its size.
-        QAbstractItemDelegate* d = grid->itemDelegateForColumn(c) ? grid->itemDelegateForColumn(c) : grid->itemDelegate();
+        QAbstractItemDelegate* d =
+            m_grid->itemDelegateForColumn(c) ? m_grid->itemDelegateForColumn(c) : m_grid->itemDelegate();
         const auto* styled = qobject_cast<const QStyledItemDelegate*>(d);
         for (int r = firstRow; r <= lastRow; ++r) {
             const QModelIndex i = model->index(r, c);
             if (!styled) {
                 QStyleOptionViewItem option;
-                option.initFrom(grid);
+                option.initFrom(m_grid);
                 need = std::max(need, d->sizeHint(option, i).width() + 1);
                 continue;
             }
             const QVariant value = i.data(Qt::DisplayRole);
             if (!value.isValid())
                 continue;
-            const QString text = styled->displayText(value, locale);
+            const QString text = styled->displayText(value, m_locale);
             if (text.isEmpty())
                 continue;
+            // Texts are measured in fractions of a pixel and rounded up: the grid cuts a text
+            // short ("买家…") that is wider than its room by the least fraction.
             const QVariant font = i.data(Qt::FontRole);
-            const int width = font.isValid() ? TextWidths(font.value<QFont>()).Of(text) : plain.Of(text);
-            need = std::max(need, width + margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
+            const int width = font.isValid() ? TextWidths(font.value<QFont>()).Of(text) : m_plain.Of(text);
+            need = std::max(need, width + m_margin + (i.data(Qt::CheckStateRole).isValid() ? 20 : 0));
         }
+        return need;
+    }
+
+    // `width` widened to `need`, up to a bound that keeps one long remark from pushing every
+    // other column out of sight; never narrowed.
+    static int Widened(int width, int need) { return need > width ? std::max(width, std::min(need, kWidest)) : width; }
+
+private:
+    static constexpr int kWidest = 480;
+    QTableView* m_grid;
+    int m_margin;
+    TextWidths m_plain;
+    QLocale m_locale;
+};
+
+// The rows FitGridColumns measures: the first screen, and at least the first 40.
+int LastFittedRow(const QTableView* grid)
+{
+    constexpr int kLeastRows = 40;
+    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+    return std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1) - 1;
+}
+
+// Widens the shown columns from `firstColumn` to `lastColumn` to their captions (when
+// asked) and to the values of rows `firstRow` .. `lastRow` as the grid draws them.
+void FitColumnsTo(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn, bool captions)
+{
+    const QAbstractItemModel* model = grid->model();
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, model->rowCount() - 1);
+    firstColumn = std::max(firstColumn, 0);
+    lastColumn = std::min(lastColumn, model->columnCount() - 1);
+    ColumnNeeds needs(grid);
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
         const int now = grid->columnWidth(c);
-        if (need > now)
-            grid->setColumnWidth(c, std::max(now, std::min(need, kWidest)));
+        const int width = ColumnNeeds::Widened(now, needs.Of(c, firstRow, lastRow, captions));
+        if (width != now)
+            grid->setColumnWidth(c, width);
     }
 }
 } // namespace
@@ -178,16 +214,49 @@ void FitGridColumns(QTableView* grid)
 {
     if (!grid || !grid->model())
         return;
-    constexpr int kLeastRows = 40;
-    const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
-    const int rows = std::max(kLeastRows, grid->viewport()->height() / rowHeight + 1);
-    FitColumnsTo(grid, 0, rows - 1, 0, grid->model()->columnCount() - 1, true);
+    FitColumnsTo(grid, 0, LastFittedRow(grid), 0, grid->model()->columnCount() - 1, true);
+}
+
+void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths)
+{
+    if (!grid || !grid->model())
+        return;
+    QAbstractItemModel* model = grid->model();
+    const int n = std::min<int>({static_cast<int>(captions.size()), static_cast<int>(widths.size()), model->columnCount()});
+    const int lastRow = std::min(LastFittedRow(grid), model->rowCount() - 1);
+    ColumnNeeds needs(grid);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (c < n) {
+            if (!model->headerData(c, Qt::Horizontal, FieldNameRole).isValid())
+                model->setHeaderData(c, Qt::Horizontal, ColumnFieldName(model, c), FieldNameRole);
+            if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole) != captions.at(c))
+                model->setHeaderData(c, Qt::Horizontal, captions.at(c), Qt::DisplayRole);
+        }
+        if (grid->isColumnHidden(c)) {
+            if (c < n)
+                grid->setColumnWidth(c, widths.at(c)); // kept for when it is shown
+            continue;
+        }
+        const int from = c < n ? widths.at(c) : grid->columnWidth(c);
+        const int width = ColumnNeeds::Widened(from, needs.Of(c, 0, lastRow, true));
+        if (width != grid->columnWidth(c))
+            grid->setColumnWidth(c, width);
+    }
 }
 
 void FitGridCells(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
     if (grid && grid->model())
         FitColumnsTo(grid, firstRow, lastRow, firstColumn, lastColumn, false);
+}
+
+void LayOutGridNow(QTableView* grid)
+{
+    if (!grid)
+        return;
+    grid->horizontalHeader()->doItemsLayout();
+    grid->verticalHeader()->doItemsLayout();
+    grid->doItemsLayout();
 }
 
 void HideGridColumns(QTableView* grid, const QStringList& fieldNames)

@@ -41,10 +41,21 @@ void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<i
 // kit's list windows call it after every fill; a window that fills a grid of its own calls
 // it after filling.
 void FitGridColumns(QTableView* grid);
+// SetGridColumns followed by FitGridColumns, each column's caption and width set only
+// where they change: a grid filled again with the same captions and texts that fit is not
+// laid out or painted again for its columns (each width set takes the grid's layout and a
+// repaint of the list from that column on).
+void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths);
 // The same for the cells of rows `firstRow` .. `lastRow` and columns `firstColumn` ..
 // `lastColumn` alone, captions not measured: after some rows of a fitted grid were read
 // again, only they can need wider columns.
 void FitGridCells(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn);
+
+// Lays out a grid whose model was just read again at once, its headers first, instead of
+// on the next passes of the event loop: there each layout repaints the whole list, after
+// it was painted with the new rows (a header's layout tells the grid its new row or column
+// count, which asks for the grid's layout once more).
+void LayOutGridNow(QTableView* grid);
 
 // Makes the grid at least high enough to show its column headers and `rows` rows without
 // scrolling (a horizontal scroll bar included), at the grid's font.

@@ -1,7 +1,9 @@
 #include "core/ui/kit/LightPaint.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +14,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 
 #include <limits>
 
@@ -110,6 +114,29 @@ private:
     }
 };
 
+// On a view's viewports: the activation events a viewport would repaint itself for,
+// left out while its palette looks the same either way; its child widgets still get them.
+class ActivationFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            return false;
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        if (!viewport || !viewport->palette().isEqual(QPalette::Active, QPalette::Inactive))
+            return false;
+        for (QObject* child : viewport->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && w->isVisible() && !w->isWindow())
+                QCoreApplication::sendEvent(w, event);
+        }
+        return true;
+    }
+};
+
 QStyle* Style()
 {
     // One style for the program's lifetime (widgets do not own the style they are given).
@@ -129,4 +156,16 @@ void LightScrollBars(QAbstractScrollArea* area)
 {
     area->verticalScrollBar()->setStyle(Style());
     area->horizontalScrollBar()->setStyle(Style());
+}
+
+void SameLookWhenInactive(QAbstractItemView* view)
+{
+    auto* filter = new ActivationFilter(view);
+    view->viewport()->installEventFilter(filter);
+    if (auto* table = qobject_cast<QTableView*>(view)) {
+        table->horizontalHeader()->viewport()->installEventFilter(filter);
+        table->verticalHeader()->viewport()->installEventFilter(filter);
+    } else if (auto* tree = qobject_cast<QTreeView*>(view)) {
+        tree->header()->viewport()->installEventFilter(filter);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractItemView;
 class QAbstractScrollArea;
 class QTabWidget;
 class QWidget;
@@ -20,3 +21,12 @@ class QWidget;
 // everything else; their children are not touched.
 void LightPageFrame(QTabWidget* tabs);
 void LightScrollBars(QAbstractScrollArea* area);
+
+// An item view repaints the whole of its list, and each of its headers the whole header,
+// every time its window becomes active or inactive (when a dialog opened over it comes
+// or goes), so that a selection can take the inactive colours. Where the view's palette
+// has the same colours in both, the pixels are the same and the repaint is only work:
+// a full screen's list painted and sent to the screen again. This leaves it out while
+// the palette has the same colours in both; with a palette that differs the view
+// repaints as before.
+void SameLookWhenInactive(QAbstractItemView* view);

@@ -34,6 +34,7 @@ QTableView* MakeGrid(QWidget* parent, const QString& name)
     grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrow keys walk its rows
     InstallSumRowPainter(grid);
     LightScrollBars(grid);
+    SameLookWhenInactive(grid);
     return grid;
 }
 

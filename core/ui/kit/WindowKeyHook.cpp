@@ -68,7 +68,8 @@ void TakeKeyboardBack(QWidget* window, QWidget* control)
     if (QApplication::activeWindow() != window)
         window->activateWindow();
     control->setFocus(Qt::OtherFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    // Chosen when not all chosen yet (choosing again repaints the box).
+    if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->selectedText() != edit->text())
         edit->selectAll();
 }
 

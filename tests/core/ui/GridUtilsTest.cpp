@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -164,6 +165,76 @@ TEST(GridUtils, FitGridColumnsShowsMixedTextsAsTheGridLaysThemOut)
     const QAbstractItemView* view = grid; // Qt's measure is public on the base
     for (int c = 0; c < texts.size(); ++c)
         EXPECT_GE(grid->columnWidth(c), view->sizeHintForColumn(c)) << texts[c].toStdString();
+}
+
+// SetFittedGridColumns gives the captions and widths that SetGridColumns followed by
+// FitGridColumns give, fill after fill (a column goes back to its width from the list when
+// its long text is gone; a hidden column keeps the list's width for later; a column the
+// list gives no width keeps the width it has), and a fill that changes none of them
+// leaves the header alone: no width set, no caption set, nothing to lay out or paint.
+TEST(GridUtils, FittedColumnsAreSetOnlyWhereTheyChange)
+{
+    const QStringList captions{QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("小计")};
+    const QList<int> widths{20, 90, 60};
+    struct Fill {
+        const char* name;
+        QStringList names; // column 1, one row each
+        bool hideTotal;    // column 2 hidden
+        bool unchanged;    // the same as the fill before
+    };
+    const Fill fills[] = {
+        {"first fill", {QStringLiteral("毛巾"), QStringLiteral("香皂")}, false, false},
+        {"the same again", {QStringLiteral("毛巾"), QStringLiteral("香皂")}, false, true},
+        {"no lines", {}, false, false},
+        {"no lines again", {}, false, true},
+        {"a long name", {QStringLiteral("一条名字非常非常非常非常长的纯棉毛巾")}, false, false},
+        {"short names again", {QStringLiteral("毛巾")}, false, false},
+        {"a column hidden", {QStringLiteral("毛巾")}, true, false},
+    };
+    QStandardItemModel plainModel(0, 4), fittedModel(0, 4);
+    QTableView plain, fitted;
+    for (QTableView* grid : {&plain, &fitted}) {
+        QFont font = grid->font();
+        font.setPointSize(16); // the till's: captions wider than the list's widths
+        grid->setFont(font);
+        grid->resize(800, 300);
+    }
+    plain.setModel(&plainModel);
+    fitted.setModel(&fittedModel);
+    fitted.setColumnWidth(3, 33);
+    plain.setColumnWidth(3, 33);
+    for (const Fill& f : fills) {
+        SCOPED_TRACE(f.name);
+        for (QStandardItemModel* m : {&plainModel, &fittedModel}) {
+            m->setRowCount(0);
+            for (const QString& name : f.names)
+                m->appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(name),
+                              new QStandardItem(QStringLiteral("12.5")), new QStandardItem(QStringLiteral("x"))});
+        }
+        plain.setColumnHidden(2, f.hideTotal);
+        fitted.setColumnHidden(2, f.hideTotal);
+        SetGridColumns(&plain, captions, widths);
+        FitGridColumns(&plain);
+        QSignalSpy resized(fitted.horizontalHeader(), &QHeaderView::sectionResized);
+        QSignalSpy captioned(&fittedModel, &QAbstractItemModel::headerDataChanged);
+        SetFittedGridColumns(&fitted, captions, widths);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(fitted.columnWidth(c), plain.columnWidth(c)) << c;
+            EXPECT_EQ(fittedModel.headerData(c, Qt::Horizontal), plainModel.headerData(c, Qt::Horizontal)) << c;
+        }
+        if (f.hideTotal) {
+            plain.setColumnHidden(2, false);
+            fitted.setColumnHidden(2, false);
+            EXPECT_EQ(fitted.columnWidth(2), plain.columnWidth(2)) << "shown again";
+            plain.setColumnHidden(2, true);
+            fitted.setColumnHidden(2, true);
+        }
+        if (f.unchanged) {
+            EXPECT_EQ(resized.count(), 0);
+            EXPECT_EQ(captioned.count(), 0);
+        }
+    }
+    EXPECT_GT(plain.columnWidth(0), 20) << "the caption at this font needs more than the list gives";
 }
 
 struct FakeUser {

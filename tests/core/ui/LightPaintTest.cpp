@@ -4,12 +4,15 @@
 #include "core/ui/kit/LightPaint.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,87 @@ TEST(LightPaintTest, TabPageFrameDrawsAsTheStyleDrawsIt)
             shots[light] = Shot(&tabs);
         }
         EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
+// Paint events of the widgets watched while `on`.
+class Paints : public QObject {
+public:
+    explicit Paints(std::initializer_list<QWidget*> widgets)
+    {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+    int count = 0;
+    bool on = true;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (on && e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// A list whose palette has the same colours in front and behind looks the same when
+// another window comes over its window, so it is not painted again when that window comes
+// and goes; a list whose palette differs there is (its chosen row takes the inactive
+// colour). The keyboard is in a box beside the list, as in the till. (A picture of the
+// list is painted apart, not counted.)
+TEST(LightPaintTest, AListIsPaintedAgainForADialogOverItOnlyWhenItLooksOtherwise)
+{
+    QStandardItemModel model(40, 4);
+    for (int r = 0; r < 40; ++r)
+        for (int c = 0; c < 4; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("毛巾%1-%2").arg(r).arg(c)));
+    for (const bool differs : {false, true}) {
+        SCOPED_TRACE(differs ? "inactive colours of its own" : "the same colours");
+        QWidget window;
+        auto* box = new QLineEdit(&window);
+        auto* list = new QTableView(&window);
+        box->setGeometry(0, 0, 200, 30);
+        list->setGeometry(0, 40, 500, 400);
+        list->setModel(&model);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (differs) {
+            QPalette p = list->palette();
+            p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(120, 120, 120));
+            list->setPalette(p);
+        }
+        SameLookWhenInactive(list);
+        window.resize(500, 440);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        list->selectRow(3);
+        QApplication::processEvents();
+        const QImage front = Shot(list);
+
+        Paints paints{list->viewport(), list->horizontalHeader()->viewport()};
+        QWidget dialog;
+        dialog.resize(200, 100);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QApplication::processEvents();
+        paints.on = false;
+        const QImage behind = Shot(list);
+        paints.on = true;
+        dialog.hide();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QApplication::processEvents();
+
+        if (differs) {
+            EXPECT_GE(paints.count, 2) << "painted when it went behind and again in front";
+        } else {
+            EXPECT_EQ(paints.count, 0);
+            EXPECT_TRUE(front == behind) << "it looks the same behind the dialog";
+        }
+        EXPECT_TRUE(Shot(list) == front) << "in front again it looks as before";
+        EXPECT_EQ(QApplication::focusWidget(), box);
     }
 }
 
