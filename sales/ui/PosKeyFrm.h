@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/kit/FrmBase.h"
+#include "core/ui/kit/LightPaint.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -16,7 +17,8 @@ public:
 
 protected:
     // The grid of the till and of its held-sales list, "DBGrid1": read-only, one whole row
-    // selected, no row numbers, left by Tab.
+    // selected, no row numbers, left by Tab, not painted again when a dialog over it comes
+    // or goes.
     QTableView* MakeRowGrid(QAbstractItemModel* model)
     {
         auto* grid = new QTableView(this);
@@ -27,6 +29,7 @@ protected:
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setTabKeyNavigation(false); // Tab leaves the lines; the arrow keys walk them
         grid->verticalHeader()->hide();
+        SameLookWhenInactive(grid);
         return grid;
     }
 

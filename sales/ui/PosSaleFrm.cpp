@@ -316,7 +316,8 @@ void TPosSaleFrm::NewSale(const DrawnOrderNumber& drawn)
     Kind = OrderKind::Normal;
     Label7->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     HeldId = -1;
-    Edit1->clear();
+    if (!Edit1->text().isEmpty()) // an empty box is left alone: cleared, it is painted again
+        Edit1->clear();
     Edit1->setFocus();
 }
 
@@ -329,14 +330,18 @@ void TPosSaleFrm::RefreshLines(bool keepRow)
     BaseDao::Run(q, sql.sql, sql.params);
     m_model->setQuery(std::move(q));
     FetchAllRows(m_model);
-    SetGridColumns(DBGrid1,
-                   {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("规格"),
-                    QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("小计")},
-                   {50, 60, 200, 250, 80, 80, 80, 80});
     for (int c = 0; c < m_model->columnCount(); ++c)
         DBGrid1->setColumnHidden(c, c >= 8);
-    // The till's large font: captions and lines are never cut below their own width.
-    FitGridColumns(DBGrid1);
+    // The till's large font: captions and lines are never cut below their own width. Set
+    // where they change only: a width set again paints the list again.
+    SetFittedGridColumns(DBGrid1,
+                         {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                          QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                          QStringLiteral("小计")},
+                         {50, 60, 200, 250, 80, 80, 80, 80});
+    // Laid out at once: left to the event loop, the layout would paint the whole list again
+    // after the lines were painted.
+    LayOutGridNow(DBGrid1);
     LineCount = m_model->rowCount();
     Total = OrderDao().GetOrderItemsTotal(OrderNo, true);
     Label12->setText(FormatNumber(Total));

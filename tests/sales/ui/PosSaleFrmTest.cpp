@@ -103,6 +103,25 @@ protected:
     }
 };
 
+// Paint events of the widgets watched, counted from Start() on.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    void Start() { m_on = true; }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (m_on && e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+
+private:
+    bool m_on = false;
+};
+
 // Sends Enter to a control while a guarded message is up, as a user closing the box would.
 class EnterInBox : public MessageRecorder {
 public:
@@ -403,6 +422,41 @@ TEST_F(PosSaleTest, APaymentIsOneCommitThatAlsoNumbersTheNextSale)
         till.reject(); // the unused number goes back
         EXPECT_EQ(Counter(), counter);
     }
+}
+
+// The till shows the next sale after a payment with its list painted once: laid out at
+// once with its new lines, not again by a layout left to the event loop, nor when the till
+// is in front again after the payment window (its look is the same either way), nor for
+// column widths set again to what they were.
+TEST_F(PosSaleTest, APaymentPaintsTheTillsListOnce)
+{
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
+    Enter(till, QStringLiteral("10002"));
+    ASSERT_EQ(till.LineCount, 2);
+    QTest::qWait(20);
+    PaintCount list(till.DBGrid1->viewport());
+    PaintCount header(till.DBGrid1->horizontalHeader()->viewport());
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* pay = static_cast<TPosSalePayFrm*>(d);
+        pay->show();
+        Activate(pay, pay->Edit2);
+        QTest::qWait(20);
+        list.Start();
+        header.Start();
+        QTest::keyClick(pay->Edit2, Qt::Key_F5);
+        return pay->result();
+    });
+    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &till; }));
+    QTest::qWait(50);
+    EXPECT_EQ(till.LineCount, 0);
+    EXPECT_EQ(QApplication::focusWidget(), till.Edit1);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_LE(header.count, 1);
+    till.reject();
 }
 
 TEST_F(PosSaleTest, AFailedPaymentStoresNothingAndKeepsTheSale)
