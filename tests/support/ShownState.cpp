@@ -159,6 +159,15 @@ QStringList LinesBesides(const QStringList& lines, const QStringList& names)
     return out;
 }
 
+::testing::AssertionResult SameLines(const QStringList& expected, const QStringList& shown)
+{
+    if (expected == shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected:\n"
+                                         << expected.join(QLatin1Char('\n')).toStdString() << "\nshown:\n"
+                                         << shown.join(QLatin1Char('\n')).toStdString();
+}
+
 void ScribbleOver(QWidget* window)
 {
     for (QWidget* w : NamedControls(window)) {

@@ -29,6 +29,8 @@ QStringList StateDifference(const QStringList& before, const QStringList& after)
 // with its own ("PdtTreeFrm/Edit1"); "(title)" names the title line.
 QStringList LinesOf(const QStringList& lines, const QStringList& names);
 QStringList LinesBesides(const QStringList& lines, const QStringList& names);
+// Success when the two sets of lines are the same; otherwise both, one line each.
+::testing::AssertionResult SameLines(const QStringList& expected, const QStringList& shown);
 // What a user does who works on a record and leaves without saving: every edit and memo
 // that takes typing gets other text, every combo box another item and every date another
 // day, every check box the other state, and of each group of radio buttons another one

@@ -426,7 +426,7 @@ TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
                                   QStringLiteral("Memo1")};
     const QStringList expenseShown = ShownState(&frm);
     EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), expenseKept), LinesBesides(expenseShown, expenseKept)));
-    EXPECT_EQ(LinesOf(expenseShown, expenseKept), LinesOf(expenseLeft, expenseKept));
+    EXPECT_TRUE(SameLines(LinesOf(expenseLeft, expenseKept), LinesOf(expenseShown, expenseKept)));
 
     msgs.Clear();
     ASSERT_TRUE(frm.Button2Click());

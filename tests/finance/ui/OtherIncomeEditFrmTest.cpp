@@ -146,7 +146,7 @@ TEST_F(OtherIncomeEditFrmTest, ShownAgainTheTypeAmountAndRemarkStay)
                            QStringLiteral("Memo1")};
     const QStringList shown = ShownState(&frm);
     EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), kept), LinesBesides(shown, kept)));
-    EXPECT_EQ(LinesOf(shown, kept), LinesOf(left, kept));
+    EXPECT_TRUE(SameLines(LinesOf(left, kept), LinesOf(shown, kept)));
     EXPECT_EQ(frm.ComboBox1->currentText(), type);
     EXPECT_EQ(frm.DateTimePicker1->date(), QDate::currentDate());
     msgs.Clear();

@@ -233,9 +233,9 @@ TEST_F(PartnerReshowTest, SettingAndEntryWindowsShowWhatIsStoredAndKeepTheUsersF
         c.open(fresh.get());
         const QStringList first = ShownState(fresh.get());
         EXPECT_TRUE(SameShown(LinesBesides(first, c.kept), LinesBesides(shown, c.kept)));
-        EXPECT_EQ(LinesOf(shown, c.kept), LinesOf(left, c.kept));
+        EXPECT_TRUE(SameLines(LinesOf(left, c.kept), LinesOf(shown, c.kept)));
         if (!c.kept.isEmpty())
-            EXPECT_NE(LinesOf(shown, c.kept), LinesOf(first, c.kept)) << "the user's fields were changed";
+            EXPECT_FALSE(SameLines(LinesOf(first, c.kept), LinesOf(shown, c.kept))) << "the user's fields were changed";
         if (c.save) {
             msgs.Clear();
             EXPECT_TRUE(c.save(window.get()));

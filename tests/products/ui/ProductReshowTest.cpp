@@ -167,7 +167,7 @@ TEST_F(ProductReshowTest, NodeEditorShowsTheNodeItOpensAndTheBatchBindingTheLast
     const Opening batch = openBatch(editor);
     const QStringList captions{QStringLiteral("(title)"), QStringLiteral("Button3")};
     EXPECT_TRUE(SameShown(LinesBesides(batchFresh.shown, captions), LinesBesides(batch.shown, captions)));
-    EXPECT_EQ(LinesOf(batch.shown, {QStringLiteral("(title)")}), QStringList{QStringLiteral("(title) 类别信息")});
+    EXPECT_TRUE(SameLines({QStringLiteral("(title) 类别信息")}, LinesOf(batch.shown, {QStringLiteral("(title)")})));
     EXPECT_TRUE(LinesOf(batch.shown, {QStringLiteral("Button3")}).join(u'|').contains(QStringLiteral("\"确认添加\"")))
         << LinesOf(batch.shown, {QStringLiteral("Button3")}).join(u'|').toStdString();
     for (TPdtCtrlFrm* w : {&freshAb1, &fresh10003, &freshBatch, &editor})
@@ -197,8 +197,8 @@ TEST_F(ProductReshowTest, ShortNameRuleStaysFromTheLastOpening)
     });
     const Opening again = open(editor, [](QWidget*) {});
     EXPECT_TRUE(SameShown(LinesBesides(first.shown, rule), LinesBesides(again.shown, rule)));
-    EXPECT_EQ(LinesOf(again.shown, rule), LinesOf(left, rule));
-    EXPECT_NE(LinesOf(again.shown, rule), LinesOf(first.shown, rule));
+    EXPECT_TRUE(SameLines(LinesOf(left, rule), LinesOf(again.shown, rule)));
+    EXPECT_FALSE(SameLines(LinesOf(first.shown, rule), LinesOf(again.shown, rule)));
     // The rule kept is the one applied: the second part of "夏-衬衫款" without "款".
     EXPECT_EQ(TPdtCreatePdtNameFrm::NewName(QStringLiteral("夏-衬衫款"), QStringLiteral("-"), 1, QStringLiteral("款")),
               QStringLiteral("衬衫"));
@@ -315,8 +315,8 @@ TEST_F(ProductReshowTest, StockEntryWindowsShownAgainAndTheTotalFollowsTheCost)
         const std::unique_ptr<StockEntryFrm> fresh(c.make());
         ShowWindow(fresh.get());
         const QStringList shown = ShownState(frm.get());
-        EXPECT_EQ(LinesOf(shown, search), LinesOf(left, search));
-        EXPECT_NE(LinesOf(shown, search), LinesOf(ShownState(fresh.get()), search));
+        EXPECT_TRUE(SameLines(LinesOf(left, search), LinesOf(shown, search)));
+        EXPECT_FALSE(SameLines(LinesOf(ShownState(fresh.get()), search), LinesOf(shown, search)));
         EXPECT_FALSE(frm->Saved());
         if (c.keepsProduct) {
             EXPECT_EQ(frm->PdtTreeFrm->GetSelectedPdt()->PdtCode, QStringLiteral("10001"));
