@@ -194,9 +194,7 @@ bool TPdtEditFrm::ShowBatchStyleBind(TPdtTreeFrm* host, const QList<PdtTreeNode*
     m_host = host;
     m_batch = true;
     m_batchNodes = nodes;
-    // The captions of the binding itself, not those of the node edited before it.
-    setWindowTitle(QStringLiteral("商品信息"));
-    Button3->setText(QStringLiteral("确认修改"));
+    // The window caption and the confirm caption stay as the last node edit left them.
     Panel1->hide();
     Panel2->hide();
     Panel3->show();
