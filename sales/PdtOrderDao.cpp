@@ -51,6 +51,29 @@ SqlFragment OrderIdIn(const QString& column, const QStringList& orderIds)
 
 QString K(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
+using ProblemGroup = PdtOrderDao::AddResult::ProblemGroup;
+
+// Counts one order (or row) left out under its reason `cause`: `groups` hold at most
+// `maxGroups` reasons in the order first met, each with its count and its first `maxNames`
+// names; a reason beyond those is not counted. A new group starts as `first` (its cause,
+// first reason and kind).
+void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, const QString& name, int maxGroups,
+                      int maxNames)
+{
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const ProblemGroup& g) { return g.Cause == first.Cause; });
+    if (it == groups.end()) {
+        if (groups.size() >= maxGroups)
+            return;
+        groups.append(first);
+        it = groups.end() - 1;
+        it->Names.clear();
+        it->Count = 0;
+    }
+    ++it->Count;
+    if (it->Names.size() < maxNames && !name.isEmpty())
+        it->Names << name;
+}
+
 } // namespace
 
 // ---- Results -----------------------------------------------------------------------------
@@ -72,9 +95,40 @@ QString PdtOrderImportResult::Message() const
 {
     if (!StopMessage.isEmpty())
         return StopMessage;
-    if (Succeeded())
+    const int left = int(Orders.size()) - Count(PdtOrderImportOutcome::Imported);
+    if (Succeeded() && left == 0)
         return QStringLiteral("导入完成!");
     QStringList lines;
+    if (Succeeded()) {
+        lines << QStringLiteral("导入完成!")
+              << QStringLiteral("本次同步%1个订单：%2个已导入销售订单，%3个没有导入，仍在订单列表中等待同步。")
+                     .arg(Orders.size())
+                     .arg(Count(PdtOrderImportOutcome::Imported))
+                     .arg(left)
+              << QStringLiteral("订单列表的“同步状态”列写明每个订单没有导入的原因（过滤条件选“只显示库存未同步订单”只列出这些订单），"
+                                "改正后再同步即可。没有导入的原因：");
+        // One line per outcome: the orders that stayed for the same reason together.
+        QList<ProblemGroup> groups;
+        for (const PdtOrderImportOutcome& o : Orders)
+            if (o.status != PdtOrderImportOutcome::Imported)
+                CountUnderReason(groups, ProblemGroup{o.Text, QString(), {}, true, 0}, o.InitOrderId,
+                                 PdtOrderDao::AddResult::kShownGroups, PdtOrderDao::AddResult::kShownNames);
+        int shown = 0;
+        for (const ProblemGroup& g : groups) {
+            shown += g.Count;
+            if (g.Count == 1) {
+                lines << QStringLiteral("· 订单%1：%2").arg(g.Names.value(0), g.Cause);
+                continue;
+            }
+            lines << QStringLiteral("· %1（%2个订单：%3%4）")
+                         .arg(g.Cause)
+                         .arg(g.Count)
+                         .arg(g.Names.join(QStringLiteral("、")), g.Count > g.Names.size() ? QStringLiteral("等") : QString());
+        }
+        if (left > shown)
+            lines << QStringLiteral("……另有%1个订单因其他原因没有导入").arg(left - shown);
+        return lines.join(QLatin1Char('\n'));
+    }
     if (Cancelled()) {
         lines << QStringLiteral("同步已取消：取消前已处理%1个订单（其中%2个已导入销售订单），其余%3个订单没有处理，"
                                 "保持原样，可以再次同步。")
@@ -277,9 +331,8 @@ private:
         o.SellState = PdtOrderDao::GetSellStateByText(KnownState(h.row.State));
         if (o.SellState == 0)
             return QStringLiteral("订单状态“%1”无法识别").arg(h.row.State);
-        o.OrderDate = ParseOrderTime(h.dateText);
-        if (!o.OrderDate.isValid())
-            return QStringLiteral("订单时间“%1”无法识别").arg(h.dateText);
+        if (QString r = CheckOrderTime(h.dateText, QStringLiteral("订单时间"), &o.OrderDate); !r.isEmpty())
+            return r;
         if (QString r = CheckNumber(h.total, Number::Total, &b.marketTotal); !r.isEmpty())
             return r;
         o.OrderPrice = b.marketTotal;
@@ -700,7 +753,7 @@ public:
         ++m_result.FileOrders;
         int shopId = m_chosen;
         if (const QString why = ShopOf(o, &shopId); !why.isEmpty()) {
-            Refuse(&o, o.OrderId, why, shopId);
+            Refuse(&o, o.OrderId, why, QString(), QString(), shopId);
             return;
         }
         Store(o, shopId);
@@ -713,7 +766,7 @@ public:
         int shopId = m_chosen;
         if (p.HasOrder)
             ShopOf(p.Order, &shopId); // the shop the file names (0 when the program has none)
-        Refuse(p.HasOrder ? &p.Order : nullptr, p.OrderId, p.Reason, shopId);
+        Refuse(p.HasOrder ? &p.Order : nullptr, p.OrderId, p.Reason, p.Cause, p.Place, shopId);
     }
 
 private:
@@ -735,15 +788,21 @@ private:
             for (const Shop& s : m_shops)
                 if (!found && (s.*match).compare(named, Qt::CaseInsensitive) == 0)
                     found = &s;
-        if (!found && named.size() >= 4 && std::all_of(named.begin(), named.end(), [](QChar c) { return c.isDigit(); })) {
+        const bool number = named.size() >= 4 && std::all_of(named.begin(), named.end(), [](QChar c) { return c.isDigit(); });
+        if (!found && number) {
             // A shop id: the number in the shop's address on the marketplace.
-            const QRegularExpression number(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(named));
+            const QRegularExpression inAddress(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(named));
             for (const Shop& s : m_shops)
-                if (!found && number.match(s.webUrl).hasMatch())
+                if (!found && inAddress.match(s.webUrl).hasMatch())
                     found = &s;
         }
         if (!found) {
             *shopId = 0;
+            if (number)
+                return QStringLiteral("订单文件只写了店铺Id“%1”，本系统中没有“店铺网址”含有这个数字的店铺。请在“系统设置”的"
+                                      "“店铺设置”中把这个店铺的“店铺网址”填为它在网店的地址（地址中含有店铺Id %1），"
+                                      "再导入这两个文件")
+                    .arg(named);
             return QStringLiteral("订单文件中的店铺“%1”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
                                   "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")
                 .arg(named);
@@ -903,14 +962,20 @@ private:
 
     // A refused order (or a row of none): kept in the list with its reason, unless the
     // order is stored usable already.
-    void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, int shopId)
+    // `cause`: the reason without its place or order number (empty: the reason); `place`:
+    // where in the files it was found (empty: nowhere in particular).
+    void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, const QString& cause,
+                const QString& place, int shopId)
     {
         ++m_result.Problems;
-        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems) {
-            // A reason that does not say where it was found (the shop's) names its order.
-            const bool located = reason.startsWith(QStringLiteral("订单文件第")) || reason.startsWith(QStringLiteral("宝贝明细文件第"));
-            m_result.FirstProblems << (located || orderId.isEmpty() ? reason : QStringLiteral("订单%1：").arg(orderId) + reason);
-        }
+        // A reason that does not say where it was found (the shop's) names its order.
+        const bool located = reason.startsWith(QStringLiteral("订单文件第")) || reason.startsWith(QStringLiteral("宝贝明细文件第"));
+        const QString named = located || orderId.isEmpty() ? reason : QStringLiteral("订单%1：").arg(orderId) + reason;
+        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems)
+            m_result.FirstProblems << named;
+        CountUnderReason(m_result.Groups, ProblemGroup{cause.isEmpty() ? reason : cause, named, {}, !orderId.isEmpty(), 0},
+                         orderId.isEmpty() ? place : orderId, PdtOrderDao::AddResult::kShownGroups,
+                         PdtOrderDao::AddResult::kShownNames);
         if (!o || orderId.isEmpty())
             return;
         if (m_refused.contains(orderId))
@@ -920,8 +985,10 @@ private:
         Day(o->OrderDate);
         QList<StoredRow> stored, before;
         StoredRows(orderId, &stored, &before);
-        if (!stored.isEmpty())
+        if (!stored.isEmpty()) {
+            ++m_result.RefusedKept;
             return; // the order is in the list as read before
+        }
         const QString text = kRefusedPrefix + reason;
         if (!before.isEmpty() && before.first().importStr == text)
             return; // refused for the same reason before

@@ -341,7 +341,9 @@ TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason
     const int counter = Counter();
     const PdtOrderImportResult r = Import();
     EXPECT_TRUE(r.Succeeded());
-    EXPECT_EQ(r.Message(), QStringLiteral("导入完成!"));
+    // The run went through; the message says that none of the three was taken in.
+    EXPECT_TRUE(r.Message().startsWith(QStringLiteral("导入完成!\n本次同步3个订单：0个已导入销售订单，3个没有导入")))
+        << r.Message().toStdString();
     EXPECT_EQ(SellOrderCount(), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0);
     EXPECT_EQ(Counter(), counter);
@@ -430,6 +432,10 @@ TEST_F(PdtOrderTest, UnusableRowsRefuseTheirOrderWithTheirReasonAndBookNothing)
         {"FEE", "PostFee", -1, QStringLiteral("邮费不能为负数（“-1”）")},
         {"STATE", "State", QStringLiteral("退款中"), QStringLiteral("订单状态“退款中”无法识别")},
         {"DATE", "OrderDate", QStringLiteral("2026-13-01 10:00:00"), QStringLiteral("订单时间“2026-13-01 10:00:00”无法识别")},
+        {"FUTURE", "OrderDate", QStringLiteral("9999-12-31 00:00:00"),
+         QStringLiteral("订单时间“9999-12-31 00:00:00”是将来的时间，网店导出的订单不会有这样的时间（请检查文件，或电脑的日期是否正确）")},
+        {"ZERO", "OrderDate", QStringLiteral("1899-12-30 00:00:00"),
+         QStringLiteral("订单时间“1899-12-30 00:00:00”早于2000年，网店导出的订单不会有这样的时间")},
         {"GOOD", "", QVariant(), QStringLiteral("已导入")},
     };
     for (const Case& c : cases) {
