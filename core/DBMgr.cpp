@@ -168,6 +168,10 @@ const AddedObject kAddedObjects[] = {
     {"BuyOrders_RowVersion",
      {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
+    {"OrderNumberHolder",
+     {"CREATE TABLE OrderNumberHolder (Id INTEGER PRIMARY KEY AUTOINCREMENT, Sales INTEGER NOT NULL, "
+      "OrderId TEXT NOT NULL COLLATE NOCASE, Counter INTEGER NOT NULL, Holder INTEGER NOT NULL)",
+      "CREATE UNIQUE INDEX UX_OrderNumberHolder_OrderId ON OrderNumberHolder (OrderId, Sales)"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,
