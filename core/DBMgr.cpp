@@ -169,9 +169,8 @@ const AddedObject kAddedObjects[] = {
      {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
     {"OrderNumberHolder",
-     {"CREATE TABLE OrderNumberHolder (Id INTEGER PRIMARY KEY AUTOINCREMENT, Sales INTEGER NOT NULL, "
-      "OrderId TEXT NOT NULL COLLATE NOCASE, Counter INTEGER NOT NULL, Holder INTEGER NOT NULL)",
-      "CREATE UNIQUE INDEX UX_OrderNumberHolder_OrderId ON OrderNumberHolder (OrderId, Sales)"}},
+     {"CREATE TABLE OrderNumberHolder (OrderId TEXT NOT NULL COLLATE NOCASE, Sales INTEGER NOT NULL, "
+      "Counter INTEGER NOT NULL, Holder INTEGER NOT NULL, PRIMARY KEY (OrderId, Sales)) WITHOUT ROWID"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,
