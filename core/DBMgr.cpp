@@ -168,6 +168,9 @@ const AddedObject kAddedObjects[] = {
     {"BuyOrders_RowVersion",
      {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
+    {"OrderNumberHolder",
+     {"CREATE TABLE OrderNumberHolder (OrderId TEXT NOT NULL COLLATE NOCASE, Sales INTEGER NOT NULL, "
+      "Counter INTEGER NOT NULL, Holder INTEGER NOT NULL, PRIMARY KEY (OrderId, Sales)) WITHOUT ROWID"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,

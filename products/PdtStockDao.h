@@ -181,8 +181,12 @@ public:
     // True when the product code has a stock row (any warehouse, -1 included, any count),
     // a line in a sales or purchase order (any state) or a single-entry record: the
     // product may then not be removed nor its code change, or the rows would lose their
-    // product.
+    // product. A line no order carries counts while a running program holds its number (a
+    // sale open on a till); one left by a program that no longer runs does not.
     bool PdtCodeHasRecords(const QString& pdtCode);
+    // The product's order lines that no order carries, in one transaction; for a product
+    // that PdtCodeHasRecords found unused, these are lines left over. Returns how many.
+    int DeleteLeftOrderLines(const QString& pdtCode);
 
     // ---- Monthly stock value (PdtCost) -----------------------------------------------
     // Adds the amount to the month's value; a month without a row, or the amount
