@@ -259,9 +259,19 @@ int main(int argc, char** argv)
             if (sc.name == "everything" && std::string(listName) == "sales")
                 endMet = e < kGoalMs && e <= 1.5 * ef;
             const std::string name = std::string(listName) + ", " + sc.name;
-            std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %8.1f %8.1f %6.2fx %8.1f %8.1f %6.2fx  %s%s\n", name.c_str(),
-                        rows, q, fl, q / std::max(1e-9, fl), e, ef, e / std::max(1e-9, ef), mi, mf,
-                        mi / std::max(1e-9, mf), Met(met), atEnd ? "" : "  (the last order was NOT shown)");
+            // A move that read nothing (the rows there were read with the first page) has no
+            // floor: it is the grid's painting alone.
+            const auto ratio = [](double ms, double floorMs) {
+                char text[32];
+                if (floorMs < 0.01)
+                    std::snprintf(text, sizeof text, "%8s %7s", "-", "-");
+                else
+                    std::snprintf(text, sizeof text, "%8.1f %6.2fx", floorMs, ms / floorMs);
+                return std::string(text);
+            };
+            std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %8.1f %s %8.1f %s  %s%s\n", name.c_str(), rows, q, fl,
+                        q / std::max(1e-9, fl), e, ratio(e, ef).c_str(), mi, ratio(mi, mf).c_str(), Met(met),
+                        atEnd ? "" : "  (the last order was NOT shown)");
             std::fflush(stdout);
         }
         frm.hide();

@@ -150,7 +150,9 @@ bool ListFrm::RefreshList()
                 // The cursor keeps its place among the rows read; beyond them (a new list
                 // after a jump far down) it starts at the first row.
                 const int row = qBound(0, keepRow, m_model->rowCount() - 1);
-                SetCurrentRow(m_model == m_paged && !m_paged->IsRead(row) ? 0 : row);
+                const bool beyond = m_model == m_paged && (!m_paged->IsRead(row) ||
+                                                          (keepRow > row && m_paged->canFetchMore()));
+                SetCurrentRow(beyond ? 0 : row);
             }
         },
         RefreshFailText());

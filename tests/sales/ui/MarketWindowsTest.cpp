@@ -713,14 +713,16 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
     ASSERT_TRUE(ClickSeen(frm.Button4));
     // The list's rows in its own statement's order.
-    QList<QVariant> listed;
-    {
+    const auto listedInOrder = [&] {
+        QList<QVariant> ids;
         const PagedSql list = frm.CurrentList();
         BaseDao dao;
         QSqlQuery q = dao.SelectNew(list.rows.sql, list.rows.params);
         while (q.next())
-            listed << q.value(QStringLiteral("RecordId")).toLongLong();
-    }
+            ids << q.value(QStringLiteral("RecordId")).toLongLong();
+        return ids;
+    };
+    QList<QVariant> listed = listedInOrder();
     ASSERT_EQ(listed.size(), 3000);
     EXPECT_EQ(frm.ListedCount().Orders, 1500);
     EXPECT_EQ(frm.RowCount(), 3000);
@@ -767,8 +769,23 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     EXPECT_EQ(frm.RowAt(2999).RecordId, tickedRecord);
     EXPECT_EQ(frm.TickCount(), 1);
 
-    // Shown again: the same list, counted beside its first page, then spanning every row.
+    // A new query after the jump: its own rows and length, from its first row.
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 14));
+    ASSERT_TRUE(ClickSeen(frm.Button4));
+    const QList<QVariant> half = listedInOrder();
+    ASSERT_GT(half.size(), 1000);
+    ASSERT_LT(half.size(), 2000);
+    EXPECT_EQ(frm.RowCount(), half.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_TRUE(ShownAsListed(grid, record, half));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, half.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, record, half));
+    eachUnderItsHeader();
+
+    // Shown again on the whole month: counted beside its first page, then spanning every row.
     frm.hide();
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
     ShowWindow(&frm);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.Counting(); }));
     EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共1500个订单，其中1200个未同步到销售订单"));
