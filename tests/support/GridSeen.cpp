@@ -1,9 +1,12 @@
 #include "support/GridSeen.h"
 
+#include "core/BaseDao.h"
 #include "core/ui/kit/GridUtils.h"
+#include "core/ui/kit/ListFrm.h"
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTableView>
@@ -106,4 +109,15 @@ QList<QVariant> FieldShown(const QTableView* grid, const QString& field)
                 << " shown)";
     }
     return ::testing::AssertionSuccess() << "rows " << shown.first << ".." << shown.last;
+}
+
+QList<QVariant> ListedInOrder(const ListFrm& frm, const QString& field)
+{
+    QList<QVariant> values;
+    const PagedSql list = frm.CurrentList();
+    BaseDao dao;
+    QSqlQuery q = dao.SelectNew(list.rows.sql, list.rows.params);
+    while (q.next())
+        values << q.value(field);
+    return values;
 }

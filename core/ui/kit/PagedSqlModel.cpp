@@ -244,44 +244,13 @@ QVariantList PagedSqlModel::KeyOf(const QByteArray& row) const
 
 QVariantList PagedSqlModel::ReadKey(const SqlFragment& sql) const
 {
-    if (m_log)
-        m_log->push_back(sql);
-    BaseDao dao;
-    const QSqlDatabase connection = dao.GetConnection();
-    sqlite3* db = DBMgr::HandleOf(connection);
-    if (!db)
-        throw DbError(QStringLiteral("数据库没有连接"), sql.sql);
-    const Reset s{Statement(connection, db, sql.sql)};
-    for (int i = 0; i < sql.params.size(); ++i)
-        Bind(s.st, i + 1, sql.params.at(i));
-    const int rc = sqlite3_step(s.st);
-    if (rc == SQLITE_DONE)
-        return {};
-    if (rc != SQLITE_ROW)
-        ThrowDbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql.sql);
     // The values as a page's row gives them (the key is compared with the rows' own).
+    int columns = 0;
+    const std::vector<QByteArray> rows = Read(sql, &columns);
     QVariantList key;
-    for (int c = 0; c < sqlite3_column_count(s.st); ++c) {
-        switch (sqlite3_column_type(s.st, c)) {
-        case SQLITE_INTEGER:
-            key << QVariant(qint64(sqlite3_column_int64(s.st, c)));
-            break;
-        case SQLITE_FLOAT:
-            key << QVariant(sqlite3_column_double(s.st, c));
-            break;
-        case SQLITE_TEXT:
-            key << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.st, c)),
-                                              sqlite3_column_bytes(s.st, c)));
-            break;
-        case SQLITE_BLOB:
-            key << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s.st, c)),
-                                       sqlite3_column_bytes(s.st, c)));
-            break;
-        default:
-            key << QVariant();
-            break;
-        }
-    }
+    if (!rows.empty())
+        for (int c = 0; c < columns; ++c)
+            key << ValueAt(rows.front(), c, columns);
     return key;
 }
 

@@ -7,7 +7,6 @@
 #include "products/ui/PdtLossQryFrm.h"
 #include "products/ui/PdtTransferQryFrm.h"
 #include "products/ui/SeenWindow.h"
-#include "core/BaseDao.h"
 #include "core/ui/kit/PagedSqlModel.h"
 #include "support/GridSeen.h"
 #include "support/ShownWindow.h"
@@ -19,7 +18,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -205,20 +203,6 @@ TEST_F(StockMoveQryTest, CostColumnsOnlyWithTheCostRight)
     EXPECT_EQ(ReadBack(file).at(0).toArray().size(), 10);
 }
 
-namespace {
-// The Ids of a list's every record, in the order of the list's own statement.
-QList<QVariant> ListedInOrder(const ListFrm& frm)
-{
-    QList<QVariant> ids;
-    const PagedSql list = frm.CurrentList();
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(list.rows.sql, list.rows.params);
-    while (q.next())
-        ids << q.value(QStringLiteral("Id")).toLongLong();
-    return ids;
-}
-} // namespace
-
 // A movement list over years is as long as its records from the start: Ctrl+End, End,
 // Page Down held and the scroll bar dragged show the records of that place, newest first,
 // and the totals cover them all; a new query after a jump, and the window shown again,
@@ -235,7 +219,7 @@ TEST_F(StockMoveQryTest, ALongListShowsTheRecordsOfEveryPlaceTheUserGoesTo)
     const QDate today = QDate::currentDate();
     frm.DateTimePicker1->setDate(today.addYears(-3));
     ASSERT_TRUE(ClickSeen(frm.Button1));
-    const QList<QVariant> listed = ListedInOrder(frm);
+    const QList<QVariant> listed = ListedInOrder(frm, QStringLiteral("Id"));
     ASSERT_EQ(listed.size(), 4002); // and the fixture's two transfers in
     QTableView* grid = frm.DBGrid1;
     EXPECT_EQ(frm.Model()->rowCount(), 4002);
@@ -273,7 +257,7 @@ TEST_F(StockMoveQryTest, ALongListShowsTheRecordsOfEveryPlaceTheUserGoesTo)
     PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
     frm.DateTimePicker1->setDate(today.addDays(-200));
     ASSERT_TRUE(ClickSeen(frm.Button1));
-    const QList<QVariant> recent = ListedInOrder(frm);
+    const QList<QVariant> recent = ListedInOrder(frm, QStringLiteral("Id"));
     ASSERT_GT(recent.size(), 1000);
     ASSERT_LT(recent.size(), 2000);
     EXPECT_EQ(frm.Model()->rowCount(), recent.size());
@@ -287,7 +271,7 @@ TEST_F(StockMoveQryTest, ALongListShowsTheRecordsOfEveryPlaceTheUserGoesTo)
     // Shown again: the last month.
     frm.hide();
     ShowWindow(&frm);
-    const QList<QVariant> month = ListedInOrder(frm);
+    const QList<QVariant> month = ListedInOrder(frm, QStringLiteral("Id"));
     EXPECT_EQ(frm.Model()->rowCount(), month.size());
     EXPECT_TRUE(ShownAsListed(grid, id, month));
     PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);

@@ -42,7 +42,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -712,22 +711,12 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     frm.DateTimePicker1->setDate(QDate(2026, 3, 1));
     frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
     ASSERT_TRUE(ClickSeen(frm.Button4));
-    // The list's rows in its own statement's order.
-    const auto listedInOrder = [&] {
-        QList<QVariant> ids;
-        const PagedSql list = frm.CurrentList();
-        BaseDao dao;
-        QSqlQuery q = dao.SelectNew(list.rows.sql, list.rows.params);
-        while (q.next())
-            ids << q.value(QStringLiteral("RecordId")).toLongLong();
-        return ids;
-    };
-    QList<QVariant> listed = listedInOrder();
+    const QString record = QStringLiteral("RecordId");
+    const QList<QVariant> listed = ListedInOrder(frm, record);
     ASSERT_EQ(listed.size(), 3000);
     EXPECT_EQ(frm.ListedCount().Orders, 1500);
     EXPECT_EQ(frm.RowCount(), 3000);
     QTableView* grid = frm.StringGrid1;
-    const QString record = QStringLiteral("RecordId");
     const auto eachUnderItsHeader = [&] {
         const ShownRows shown = RowsShown(grid);
         for (int r = shown.first; r <= shown.last; ++r) {
@@ -772,7 +761,7 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     // A new query after the jump: its own rows and length, from its first row.
     frm.DateTimePicker2->setDate(QDate(2026, 3, 14));
     ASSERT_TRUE(ClickSeen(frm.Button4));
-    const QList<QVariant> half = listedInOrder();
+    const QList<QVariant> half = ListedInOrder(frm, record);
     ASSERT_GT(half.size(), 1000);
     ASSERT_LT(half.size(), 2000);
     EXPECT_EQ(frm.RowCount(), half.size());

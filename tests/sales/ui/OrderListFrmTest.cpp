@@ -14,7 +14,6 @@
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
 #include "support/LayoutCheck.h"
-#include "core/BaseDao.h"
 #include "core/ui/kit/PagedSqlModel.h"
 #include "support/GridSeen.h"
 #include "support/SeenInput.h"
@@ -688,18 +687,6 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
     sell.hide();
 }
 
-// The order numbers of a list's every order, in the order of the list's own statement.
-QList<QVariant> ListedInOrder(const OrderListFrm& frm)
-{
-    QList<QVariant> ids;
-    const PagedSql list = frm.CurrentList();
-    BaseDao dao;
-    QSqlQuery q = dao.SelectNew(list.rows.sql, list.rows.params);
-    while (q.next())
-        ids << q.value(QStringLiteral("OrderId")).toString();
-    return ids;
-}
-
 // A long list is as long as its orders from the start: Ctrl+End, End, Page Down held and
 // the scroll bar dragged show the orders of that place in the list's order, reading only
 // the pages there; the totals stay whole, and a new query after a jump, or the list shown
@@ -717,7 +704,7 @@ TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
     ShowWindow(&sell);
     sell.DateTimePicker1->setDate(QDate::currentDate().addYears(-2));
     ASSERT_TRUE(ClickSeen(sell.Button1));
-    const QList<QVariant> listed = ListedInOrder(sell);
+    const QList<QVariant> listed = ListedInOrder(sell, QStringLiteral("OrderId"));
     ASSERT_EQ(listed.size(), 3000);
     QTableView* grid = sell.DBGrid1;
     auto* paged = qobject_cast<PagedSqlModel*>(sell.Model());
@@ -760,7 +747,7 @@ TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
     // A new query after the jump: its own orders, from its first.
     sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-100));
     ASSERT_TRUE(ClickSeen(sell.Button1));
-    const QList<QVariant> recent = ListedInOrder(sell);
+    const QList<QVariant> recent = ListedInOrder(sell, QStringLiteral("OrderId"));
     ASSERT_EQ(recent.size(), 707);
     EXPECT_EQ(sell.Model()->rowCount(), recent.size());
     EXPECT_EQ(RowsShown(grid).first, 0);
@@ -773,7 +760,7 @@ TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
     // Shown again: today's orders.
     sell.hide();
     ShowWindow(&sell);
-    const QList<QVariant> today = ListedInOrder(sell);
+    const QList<QVariant> today = ListedInOrder(sell, QStringLiteral("OrderId"));
     EXPECT_EQ(today.size(), 7);
     EXPECT_EQ(sell.Model()->rowCount(), today.size());
     EXPECT_EQ(RowsShown(grid).first, 0);
