@@ -950,8 +950,11 @@ MoveStatements MovementStatements(const QString& table, const QString& dateColum
         totals += QStringLiteral("'' AS FromWarehouseName, '' AS ToWarehouseName, ");
     totals += BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount")) + QStringLiteral(" AS PdtCount, 0 AS PdtPrice, ")
         + BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount*PdtPrice"))
-        + QStringLiteral(" AS PdtAmount, '' AS UserName, '' AS Rem, '1' AS IsSum, 0 AS Id FROM ") + table
-        + QStringLiteral(" WHERE ") + range;
+        + QStringLiteral(" AS PdtAmount, '' AS UserName, '' AS Rem, '1' AS IsSum, 0 AS Id");
+    // Read on its own (the paged list), it counts the records too.
+    if (keyOrder)
+        totals += QStringLiteral(", ") + PagedSql::CountColumn();
+    totals += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + range;
     if (!filter.isEmpty())
         totals += QStringLiteral(" AND ") + filter;
     return {{sql, {lo, hi}}, {totals, {lo, hi}}};
@@ -971,7 +974,7 @@ PagedSql MovementPages(const QString& table, const QString& dateColumn, const QS
                        bool warehouses, const QDate& from, const QDate& to)
 {
     const MoveStatements m = MovementStatements(table, dateColumn, sign, filter, warehouses, from, to, true);
-    return PagedSql::Ordered(m.rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals);
+    return PagedSql::Ordered(m.rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals, true);
 }
 
 } // namespace

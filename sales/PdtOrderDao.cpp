@@ -1251,12 +1251,17 @@ QString ListTo(const PdtOrderListFilter& filter)
 
 // One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
 // time and header row, from the key `after` on (exclusive) up to the key `through`
-// (inclusive); either key empty: from the start, to the end. The part's header rows are
-// read from their index (IX_PdtOrder_Head) from the key's time on.
-SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
-                     const QVariantList& through, int limit, const SqlFragment& rowCondition, bool ticks)
+// (inclusive); either key empty: from the start, to the end; backwards from `through`
+// (PagedSql::Reach). The part's header rows are read from their index (IX_PdtOrder_Head)
+// from the key's time on.
+SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql::Reach& read,
+                     const SqlFragment& rowCondition, bool ticks)
 {
-    SqlFragment f = ticks ? TickColumns() : ListColumns();
+    const QVariantList& after = read.after;
+    const QVariantList& through = read.through;
+    SqlFragment f = read.keysOnly ? SqlFragment{QStringLiteral("SELECT ") + ListKey().join(QStringLiteral(", ")), {}}
+                    : ticks      ? TickColumns()
+                                 : ListColumns();
     f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
                             "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
@@ -1282,31 +1287,48 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantL
     if (filter.PendingOnly)
         f.sql += QStringLiteral(" AND a.ImportFlg <> 1");
     f += rowCondition;
-    f.sql += QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
-    f += KeyLimit(limit);
+    f.sql += read.backwards ? QStringLiteral(" ORDER BY h.OrderDate DESC, h.RecordId DESC, Sub DESC")
+                            : QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
+    f += KeyLimit(read.limit, read.offset);
     return f;
 }
 
-// The list from `after` through `through` (PagedSql::page), with `rowCondition` on its rows.
-SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after, const QVariantList& through,
-                     int limit, const SqlFragment& rowCondition, bool ticks = false)
+// The list from `after` through `through` (PagedSql::Reach), with `rowCondition` on its rows.
+SqlFragment ListPage(const PdtOrderListFilter& filter, const PagedSql::Reach& read, const SqlFragment& rowCondition,
+                     bool ticks = false)
 {
     // The key's first value says in which part it lies.
-    const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
-    const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
-    const QVariantList none;
+    const bool notImported = read.after.isEmpty() || read.after.at(0).toInt() == 0;
+    const bool imported = read.through.isEmpty() || read.through.at(0).toInt() != 0;
     if (!notImported)
-        return ListPart(filter, 1, after, through, limit, rowCondition, ticks);
+        return ListPart(filter, 1, read, rowCondition, ticks);
     if (!imported)
-        return ListPart(filter, 0, after, through, limit, rowCondition, ticks);
-    // Both parts, each read no further than the page needs, the one not imported first.
+        return ListPart(filter, 0, read, rowCondition, ticks);
+    // Both parts, each read no further than the page needs (the rows skipped included), the
+    // one not imported first (backwards: last).
+    PagedSql::Reach part = read;
+    part.offset = 0;
+    part.limit = read.limit < 0 ? -1 : read.limit + read.offset;
+    PagedSql::Reach notDone = part, done = part;
+    notDone.through.clear();
+    done.after.clear();
     SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
-    f += ListPart(filter, 0, after, none, limit, rowCondition, ticks);
+    f += ListPart(filter, read.backwards ? 1 : 0, read.backwards ? done : notDone, rowCondition, ticks);
     f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
-    f += ListPart(filter, 1, none, through, limit, rowCondition, ticks);
-    f.sql += QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
-    f += KeyLimit(limit);
+    f += ListPart(filter, read.backwards ? 0 : 1, read.backwards ? notDone : done, rowCondition, ticks);
+    f.sql += read.backwards ? QStringLiteral(") ORDER BY Done DESC, HeadDate DESC, HeadId DESC, Sub DESC")
+                            : QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
+    f += KeyLimit(read.limit, read.offset);
     return f;
+}
+
+// A forward read of the list (PagedSql::page).
+PagedSql::Reach Forward(const QVariantList& after, int limit)
+{
+    PagedSql::Reach r;
+    r.after = after;
+    r.limit = limit;
+    return r;
 }
 
 // The condition on the list's rows `a` that keeps those whose RecordId is one of
@@ -1327,9 +1349,7 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 {
     PagedSql p;
     p.keyFields = {QStringLiteral("Done"), QStringLiteral("HeadDate"), QStringLiteral("HeadId"), QStringLiteral("Sub")};
-    p.page = [filter](const QVariantList& after, const QVariantList& through, int limit) {
-        return ListPage(filter, after, through, limit, {});
-    };
+    p.SetReach([filter](const PagedSql::Reach& read) { return ListPage(filter, read, {}); });
     p.rows = p.page({}, {}, -1);
     return p;
 }
@@ -1337,7 +1357,7 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                                bool allBut) const
 {
-    return ListPage(filter, {}, {}, -1, TickedRows(recordIds, allBut));
+    return ListPage(filter, Forward({}, -1), TickedRows(recordIds, allBut));
 }
 
 bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
@@ -1353,7 +1373,7 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
         if (done > 0 && between && !between(done))
             return false;
         // The page is read whole and its statement ended before its rows are handed on.
-        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows, true);
+        const SqlFragment page = ListPage(filter, Forward(after, kRowsPart), rows, true);
         QList<ListedRow> read;
         {
             QSqlQuery q = SelectNew(page.sql, page.params);
@@ -1376,9 +1396,12 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
 
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
 {
-    // The header rows' index serves the count alone (both parts of the list, by time).
-    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0) FROM PdtOrder h "
-                                 "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)"),
+    // The header rows' index serves the counts of orders (both parts of the list, by time);
+    // the rows of each order are counted on the order number's index.
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0), "
+                                 "COALESCE(SUM((SELECT COUNT(*) FROM PdtOrder a WHERE a.OrderId = h.OrderId%1)), 0) "
+                                 "FROM PdtOrder h WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)")
+                      .arg(filter.PendingOnly ? QStringLiteral(" AND a.ImportFlg <> 1") : QString()),
                   {}};
     if (const QString from = ListFrom(filter); !from.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
@@ -1398,6 +1421,7 @@ PdtOrderDao::ListCount PdtOrderDao::CountPdtOrderList(const PdtOrderListFilter& 
     if (q.next()) {
         c.Orders = q.value(0).toInt();
         c.Pending = q.value(1).toInt();
+        c.Rows = q.value(2).toLongLong();
     }
     return c;
 }
@@ -1406,9 +1430,10 @@ PdtOrderDao::ListCount PdtOrderDao::CountAside::Take()
 {
     const QList<QVariantList> rows = m_read.Rows();
     ListCount c;
-    if (!rows.isEmpty() && rows.first().size() >= 2) {
+    if (!rows.isEmpty() && rows.first().size() >= 3) {
         c.Orders = rows.first().at(0).toInt();
         c.Pending = rows.first().at(1).toInt();
+        c.Rows = rows.first().at(2).toLongLong();
     }
     return c;
 }

@@ -292,10 +292,12 @@ public:
     bool ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
                                 const std::function<void(const ListedRow&)>& fn,
                                 const std::function<bool(int done)>& between = {});
-    // How many orders the list holds, and how many of them are not imported.
+    // How many orders the list holds, how many of them are not imported, and how many rows
+    // the list has (the rows of its orders).
     struct ListCount {
         int Orders = 0;
         int Pending = 0;
+        qint64 Rows = 0;
     };
     ListCount CountPdtOrderList(const PdtOrderListFilter& filter);
     // The same counts read beside the caller's own work (on a reader of their own, see
@@ -312,7 +314,7 @@ public:
         AsideRead m_read;
     };
     std::unique_ptr<CountAside> StartCountPdtOrderList(const PdtOrderListFilter& filter) const;
-    // Its statement: one row of the two counts.
+    // Its statement: one row of the three counts.
     SqlFragment CountPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.
     QList<PdtOrder> GetPdtOrderRows(const QString& orderId);

@@ -570,6 +570,8 @@ bool TOrderListDownloadFrm::ShowListCount(const std::function<PdtOrderDao::ListC
         return false;
     m_count = count;
     StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(count.Orders).arg(count.Pending));
+    // The grid has every row of the list from now on.
+    ShowListLength(count.Rows);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
+#include "support/ReachCheck.h"
 
 #include <cmath>
 #include <functional>
@@ -466,7 +467,8 @@ TEST_F(StockTest, MovementListsNewestFirstWithTotalsLast)
     }
 
     // The same lists read a page at a time (one record a page, each page after the last
-    // key read) with the totals row from its own statement: the same rows, the same names.
+    // key read) with the totals row from its own statement: the same rows, the same names;
+    // and read from anywhere (backwards, between keys, by place) the same rows.
     const struct {
         const char* name;
         SqlFragment whole;
@@ -489,13 +491,19 @@ TEST_F(StockTest, MovementListsNewestFirstWithTotalsLast)
             pages << page;
             after = {page.last().last()};
         }
-        pages << RunList(c.paged.totals);
+        // The totals row read on its own ends with the count of the records.
+        QList<QList<QVariant>> totalsRow = RunList(c.paged.totals);
+        ASSERT_EQ(totalsRow.size(), 1);
+        EXPECT_EQ(totalsRow[0].takeLast().toInt(), pages.size());
+        pages << totalsRow;
         EXPECT_EQ(pages, RunList(c.whole));
         QSqlQuery whole = BaseDao().SelectNew(c.whole.sql, c.whole.params);
         QSqlQuery totals = BaseDao().SelectNew(c.paged.totals.sql, c.paged.totals.params);
-        ASSERT_EQ(totals.record().count(), whole.record().count());
+        ASSERT_EQ(totals.record().count(), whole.record().count() + 1);
         for (int i = 0; i < whole.record().count(); ++i)
             EXPECT_EQ(totals.record().fieldName(i), whole.record().fieldName(i));
+        EXPECT_EQ(totals.record().fieldName(whole.record().count()), c.paged.countField);
+        EXPECT_TRUE(ReachesAsListed(c.paged)) << "read from anywhere";
     }
 }
 

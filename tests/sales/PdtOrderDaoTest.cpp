@@ -15,6 +15,7 @@
 #include "core/DBMgr.h"
 #include "sales/MarketOrderFiles.h"
 #include "support/DyingChild.h"
+#include "support/ReachCheck.h"
 #include "support/Workstations.h"
 
 #include <QDate>
@@ -1031,6 +1032,8 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
         const PagedSql list = dao.GetPdtOrderListPaged(c.filter);
         const QList<QVariantMap> whole = NamedRows(list.rows);
         ASSERT_EQ(RecordIds(whole), c.expected);
+        EXPECT_TRUE(ReachesAsListed(list)) << "read from anywhere";
+        EXPECT_EQ(dao.CountPdtOrderList(c.filter).Rows, c.expected.size()) << "the count of the list's rows";
         for (int limit : {1, 2, 3, 4, 100}) {
             SCOPED_TRACE(limit);
             QList<QVariantMap> read;
@@ -1050,10 +1053,11 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
             EXPECT_EQ(RecordIds(read), c.expected);
         }
     }
-    // The count: P1, P3, P5 waiting and P6 refused are not imported.
+    // The count: P1, P3, P5 waiting and P6 refused are not imported; ten rows.
     const PdtOrderDao::ListCount count = dao.CountPdtOrderList({});
     EXPECT_EQ(count.Orders, 6);
     EXPECT_EQ(count.Pending, 4);
+    EXPECT_EQ(count.Rows, 10);
 
     // The ticked rows of a list: those still listed, in list order.
     const QList<qint64> ticked{id("P2", "衬衫", "交易成功"), id("P1", "长裤"), id("P4", "围巾"), 99999};

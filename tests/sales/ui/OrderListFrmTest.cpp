@@ -14,6 +14,8 @@
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
 #include "support/LayoutCheck.h"
+#include "core/ui/kit/PagedSqlModel.h"
+#include "support/GridSeen.h"
 #include "support/SeenInput.h"
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
@@ -433,7 +435,8 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
                 i % 2 ? QStringLiteral("王五") : QStringLiteral("张三"));
     AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-1));
     ASSERT_TRUE(ClickSeen(sell.Button1)); // from the first order, no rows read beyond the first screen
-    EXPECT_LT(sell.Model()->rowCount(), 304) << "the grid loads in pages";
+    EXPECT_EQ(sell.Model()->rowCount(), 304) << "the grid spans every order";
+    EXPECT_LT(qobject_cast<PagedSqlModel*>(sell.Model())->KeptRows(), 304) << "it reads them a page at a time";
     Batch()->Done = true;
     Press(sell, "批量操作");
     ASSERT_EQ(Batch()->Calls, 1);
@@ -649,11 +652,8 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
     sell.show();
     sell.DateTimePicker1->setDate(QDate(2000, 1, 1));
     ASSERT_TRUE(sell.QueryOrders(false));
-    for (int i = 0; i < 2; ++i)
-        sell.Model()->fetchMore();
-    ASSERT_GT(sell.Model()->rowCount(), 600);
-    ASSERT_TRUE(sell.Model()->canFetchMore());
-    sell.SetCurrentRow(600);
+    ASSERT_EQ(sell.Model()->rowCount(), 900);
+    sell.SetCurrentRow(600); // the rows there read, those between not
     sell.DBGrid1->scrollTo(sell.DBGrid1->currentIndex());
     QApplication::processEvents();
     const int id = sell.CurrentValue(QStringLiteral("Id")).toInt();
@@ -684,6 +684,87 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
     EXPECT_EQ(sell.CurrentValue(QStringLiteral("Id")).toInt(), id);
     EXPECT_EQ(sell.CurrentValue(QStringLiteral("Rem")).toString(), QStringLiteral("另一台电脑保存"));
     EXPECT_EQ(Listed(sell).size(), 900);
+    sell.hide();
+}
+
+// A long list is as long as its orders from the start: Ctrl+End, End, Page Down held and
+// the scroll bar dragged show the orders of that place in the list's order, reading only
+// the pages there; the totals stay whole, and a new query after a jump, or the list shown
+// again, shows its own orders and length.
+TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
+{
+    // 3,000 orders over 430 days, several a day.
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                        "AllIncome) SELECT printf('XS-%04d', (i * 7919) % 3000), "
+                        "date('now', 'localtime', '-' || (i % 430) || ' days') || ' 10:00:00', 1, 88, 98, '张三', 10, 10 "
+                        "FROM n"));
+    TSellOrdersFrm sell;
+    sell.resize(1000, 640);
+    ShowWindow(&sell);
+    sell.DateTimePicker1->setDate(QDate::currentDate().addYears(-2));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
+    const QList<QVariant> listed = ListedInOrder(sell, QStringLiteral("OrderId"));
+    ASSERT_EQ(listed.size(), 3000);
+    QTableView* grid = sell.DBGrid1;
+    auto* paged = qobject_cast<PagedSqlModel*>(sell.Model());
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(sell.Model()->rowCount(), 3000) << "the scroll bar spans every order";
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 2950);
+    EXPECT_TRUE(ShownAsListed(grid, QStringLiteral("OrderId"), listed));
+    const QString orderId = QStringLiteral("OrderId");
+
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(sell.CurrentRow(), 2999);
+    EXPECT_EQ(sell.CurrentValue(orderId), listed.last());
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    PressInGrid(grid, Qt::Key_Home);
+    EXPECT_EQ(sell.CurrentRow(), 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    PressInGrid(grid, Qt::Key_End);
+    EXPECT_EQ(sell.CurrentRow(), 2999);
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+
+    PressInGrid(grid, Qt::Key_Home, Qt::ControlModifier);
+    PressInGrid(grid, Qt::Key_PageDown, Qt::NoModifier, 40);
+    EXPECT_GT(sell.CurrentRow(), 400); // past the first pages read
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_EQ(sell.CurrentValue(orderId), listed.value(sell.CurrentRow()));
+
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int middle = DragSlider(bar, bar->maximum() / 2);
+    EXPECT_NEAR(middle, bar->maximum() / 2, 30);
+    EXPECT_EQ(RowsShown(grid).first, middle);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_EQ(DragSlider(bar, bar->maximum()), bar->maximum());
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_LE(paged->KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("OrderPrice")), 30000) << "the totals over every order";
+
+    // A new query after the jump: its own orders, from its first.
+    sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-100));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
+    const QList<QVariant> recent = ListedInOrder(sell, QStringLiteral("OrderId"));
+    ASSERT_EQ(recent.size(), 707);
+    EXPECT_EQ(sell.Model()->rowCount(), recent.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_EQ(sell.CurrentRow(), 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, recent.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
+
+    // Shown again: today's orders.
+    sell.hide();
+    ShowWindow(&sell);
+    const QList<QVariant> today = ListedInOrder(sell, QStringLiteral("OrderId"));
+    EXPECT_EQ(today.size(), 7);
+    EXPECT_EQ(sell.Model()->rowCount(), today.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, today));
     sell.hide();
 }
 
@@ -812,6 +893,46 @@ TEST_F(OrderListFrmTest, AStateChangePaintsAgainOnlyTheCellsThatChanged)
     EXPECT_EQ(formatOf(sell.SumGrid), totalFormat);
     EXPECT_EQ(sell.SumGrid->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))),
               sell.DBGrid1->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))));
+    sell.hide();
+}
+
+// The same far down a long list, reached with the scroll bar: after the state change only
+// the cells that changed are painted again, and the orders shown stay where they were.
+TEST_F(OrderListFrmTest, FarDownALongListAStateChangePaintsAgainOnlyTheCellsThatChanged)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                        "AllIncome) SELECT printf('XS-%04d', i), date('now', 'localtime') || ' 10:00:00', 1, 88, 98, "
+                        "'张三', 10, 10 FROM n"));
+    TSellOrdersFrm sell;
+    sell.resize(1600, 640);
+    ShowWindow(&sell);
+    ASSERT_TRUE(sell.QueryOrders(false));
+    QTableView* grid = sell.DBGrid1;
+    const int at = DragSlider(grid->verticalScrollBar(), 1200);
+    ASSERT_GT(at, 1000);
+    const int row = at + 3;
+    ClickItem(grid, sell.Model()->index(row, FindColumn(sell.Model(), QStringLiteral("OrderId"))));
+    ASSERT_EQ(sell.CurrentRow(), row);
+    const int id = sell.CurrentKey().toInt();
+    const QList<QVariant> before = FieldShown(grid, QStringLiteral("OrderId"));
+    Press(sell, "状态修改"); // nothing saved: the list as the user left it
+    QApplication::processEvents();
+
+    EditorWrites = [&] { Exec(QStringLiteral("UPDATE SellOrders SET SellState = 110 WHERE Id = ?"), {id}); };
+    EditorSaves = true;
+    PaintedArea list(grid);
+    Press(sell, "状态修改");
+    QApplication::processEvents();
+    ASSERT_EQ(sell.CurrentRow(), row);
+    EXPECT_EQ(sell.CurrentKey().toInt(), id);
+    EXPECT_EQ(sell.CurrentValue(QStringLiteral("SellState")).toInt(), 110);
+    EXPECT_EQ(FieldShown(grid, QStringLiteral("OrderId")), before);
+    EXPECT_TRUE(list.Region().contains(CellCentre(grid, row, QStringLiteral("StateName"))));
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row, QStringLiteral("OrderPrice"))));
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row + 1, QStringLiteral("StateName")))) << "the next order";
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row - 1, QStringLiteral("StateName")))) << "the order before";
+    EXPECT_EQ(sell.Model()->rowCount(), 2000);
     sell.hide();
 }
 
