@@ -51,6 +51,13 @@ SqlFragment OrderIdIn(const QString& column, const QStringList& orderIds)
 
 QString K(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
+// The statements of one order name its rows by number (OrderId, RecordId) and test the
+// import flag as well; the flag is written "+ImportFlg" there. Without planner statistics
+// (a data file that has never been closed normally) an equality on the flag looks as
+// narrow as one on the order number, and SQLite would read the order's rows through the
+// flag's index (IX_PdtOrder_Pending): every pending or refused row, for each order. The
+// "+" keeps that index out, so the order's own rows are read, with statistics or without.
+
 } // namespace
 
 // ---- Results -----------------------------------------------------------------------------
@@ -148,7 +155,7 @@ int PdtOrderDao::SetImportResult(const QList<int>& recordIds, bool imported, con
         ids.append(id);
     CachedQuery q(Connection,
                   QStringLiteral("UPDATE PdtOrder SET ImportFlg = ?, ImportStr = ? "
-                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND ImportFlg = 0"),
+                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND +ImportFlg = 0"),
                   {imported ? 1 : 0, K(text), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
     return q.rowsAffected();
 }
@@ -468,7 +475,7 @@ QList<PendingRow> ReadPendingRows(PdtOrderDao& dao, const QString& orderId)
     QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, "
                                                "State, TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, "
                                                "StyleStr, Price, Amount, DetailUrl, LineState FROM PdtOrder "
-                                               "WHERE OrderId = ? AND ImportFlg = 0 ORDER BY RecordId DESC"),
+                                               "WHERE OrderId = ? AND +ImportFlg = 0 ORDER BY RecordId DESC"),
                                 {orderId});
     while (q.next()) {
         PendingRow r;
@@ -526,13 +533,16 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     };
     QList<Key> keys;
     {
-        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder "
-                                          "WHERE ImportFlg = 0 AND OrderShowId <> ''"),
-                           {}};
-        if (!orderIds.isEmpty())
-            select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
+        // All of them: the pending rows from the flag's index. The listed ones: their rows
+        // by number (the flag's index kept out). Sorted afterwards ("+OrderId"): the
+        // order-number index, which would give the order, holds every row ever stored.
+        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder WHERE OrderShowId <> ''"), {}};
+        if (orderIds.isEmpty())
+            select.sql += QStringLiteral(" AND ImportFlg = 0");
+        else
+            select += SqlFragment{QStringLiteral(" AND +ImportFlg = 0 AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
         // Order numbers compare as the column does, without regard to case.
-        select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
+        select.sql += QStringLiteral(" ORDER BY +OrderId, RecordId DESC");
         QSqlQuery rows = SelectNew(select.sql, select.params);
         while (rows.next()) {
             const QString id = rows.value(0).toString();
@@ -862,7 +872,7 @@ private:
         StoredRows(o.OrderId, &stored, &refusedBefore);
         // A refusal kept from an earlier reading gives way to the order itself.
         if (!refusedBefore.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(o.OrderId)});
         if (!stored.isEmpty() && !stored.first().header) {
             ++m_result.UnchangedOrders; // lines without their header row: nothing to compare, nothing added
             return;
@@ -896,7 +906,7 @@ private:
         for (const auto& [recordId, state] : lineStates)
             CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET LineState = ? WHERE RecordId = ?"), {state, recordId});
         if (head.importFlg != 0)
-            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND ImportFlg = 1"),
+            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND +ImportFlg = 1"),
                         {K(o.OrderId)});
         ++m_result.UpdatedOrders;
     }
@@ -926,7 +936,7 @@ private:
         if (!before.isEmpty() && before.first().importStr == text)
             return; // refused for the same reason before
         if (!before.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(orderId)});
         Insert(*o, shopId, 2, text);
     }
 
