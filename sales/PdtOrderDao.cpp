@@ -16,6 +16,7 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -533,26 +534,34 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     };
     QList<Key> keys;
     {
-        // All of them: the pending rows from the flag's index. The listed ones: their rows
-        // by number (the flag's index kept out). Sorted afterwards ("+OrderId"): the
-        // order-number index, which would give the order, holds every row ever stored.
-        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder WHERE OrderShowId <> ''"), {}};
+        // All of them: the pending header rows from the list's index of the header rows,
+        // which holds them by time (a few tenths of a second for 160,000 of them, so that
+        // "取消" is answered soon). The listed ones: their rows by number. The flag's own
+        // index is kept out of both (+ImportFlg).
+        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder WHERE OrderShowId <> '' "
+                                          "AND +ImportFlg = 0"),
+                           {}};
         if (orderIds.isEmpty())
-            select.sql += QStringLiteral(" AND ImportFlg = 0");
+            select.sql += QStringLiteral(" AND (ImportFlg = 1) = 0");
         else
-            select += SqlFragment{QStringLiteral(" AND +ImportFlg = 0 AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
-        // Order numbers compare as the column does, without regard to case.
-        select.sql += QStringLiteral(" ORDER BY +OrderId, RecordId DESC");
+            select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
+        // The latest header row of each order number (numbers compare as the column does,
+        // without regard to case).
+        QHash<QString, qsizetype> latest;
         QSqlQuery rows = SelectNew(select.sql, select.params);
         while (rows.next()) {
-            const QString id = rows.value(0).toString();
-            if (!keys.isEmpty() && keys.last().orderId.compare(id, Qt::CaseInsensitive) == 0)
-                continue;
-            keys << Key{id, rows.value(1).toString(), rows.value(2).toInt()};
+            const Key key{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt()};
+            const QString folded = FoldCodeCase(key.orderId);
+            if (const auto it = latest.constFind(folded); it == latest.constEnd()) {
+                latest.insert(folded, keys.size());
+                keys << key;
+            } else if (key.recordId > keys[*it].recordId) {
+                keys[*it] = key;
+            }
         }
         rows.finish();
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.date != b.date ? a.date < b.date : a.recordId > b.recordId;
     });
 
