@@ -24,7 +24,8 @@
 // (MarketFilePair.h, orders not stored before) read with the wrong shop chosen (every
 // order refused and kept with its reason) and then with the right one (the refusals
 // cleared, the orders stored), per order; with each, the longest stretch without a
-// progress report (how long "取消" would wait for an answer).
+// progress report (how long "取消" would wait for an answer; for the sync also the part
+// before its first report), beside the floor's longest transaction (the disk's own wait).
 //   bench_market_import [years=5] [orders=1000] [runs=5] [shop file|-] [pending=20000] [pair MB=5]
 #include "BenchShop.h"
 #include "BenchTiming.h"
@@ -120,8 +121,9 @@ void AddMarketOrders(int orders, int first = 0, QDate day = QDate())
     tx.Commit();
 }
 
-// The floor: the same rows, one bare transaction per order.
-double Floor(int orders)
+// The floor: the same rows, one bare transaction per order; the longest of them in
+// `longestMs` (a commit the disk kept waiting).
+double Floor(int orders, double* longestMs)
 {
     // The run's own connection (synchronous=FULL, journal_mode=DELETE), warm.
     const QVariant handle = GetDBMgr()->GetConnection().driver()->handle();
@@ -165,8 +167,11 @@ double Floor(int orders)
     // The numbers go on from the sales counter, as the import's do.
     const int counted = BaseDao().Scalar(QStringLiteral("SELECT CAST(SettingValue AS INTEGER) FROM SysSetting "
                                                         "WHERE SettingType = 'SellOrderInt'")).toInt();
+    QElapsedTimer each;
+    *longestMs = 0;
     return ElapsedMs([&] {
         for (int i = 0; i < orders; ++i) {
+            each.start();
             static const int codes[] = {91, 90, 89, 88, 92}; // the sales states of kStates
             const int state = codes[StateOf(i)];
             const bool out = state == 90 || state == 91;
@@ -216,6 +221,7 @@ double Floor(int orders)
             text(done, 1, QStringLiteral("TB%1").arg(900000000 + i));
             step(done);
             step(commit);
+            *longestMs = std::max(*longestMs, each.nsecsElapsed() / 1e6);
         }
         for (sqlite3_stmt* st : {begin, commit, counter, order, line, stock, month, done})
             sqlite3_finalize(st);
@@ -248,23 +254,33 @@ bool Fresh(const QString& from, const QString& file)
 class Gaps {
 public:
     Gaps() { m_clock.start(); }
-    void Tick() { m_longest = std::max(m_longest, m_clock.restart()); }
+    void Tick()
+    {
+        const qint64 gap = m_clock.restart();
+        if (m_first < 0)
+            m_first = gap;
+        m_longest = std::max(m_longest, gap);
+    }
     double LongestMs()
     {
         Tick();
         return double(m_longest);
     }
+    // Before the first report (what the work reads before its first step).
+    double FirstMs() const { return double(std::max<qint64>(m_first, 0)); }
 
 private:
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
+    qint64 m_first = -1;
 };
 
 // One variant of the file: the one the program leaves, or the same without statistics.
 struct Variant {
-    const char* name;
+    const char* name = "";
     QString file;
-    std::vector<double> click, dao, pendingPerOrder, pendingGap, wrongPerOrder, wrongGap, rightPerOrder, rightGap;
+    std::vector<double> click, dao, pendingPerOrder, pendingGap, pendingFirst, wrongPerOrder, wrongGap, rightPerOrder,
+        rightGap;
 };
 
 } // namespace
@@ -385,9 +401,12 @@ int main(int argc, char** argv)
 
     SilentMessages messages;
     SetMessageService(&messages);
-    Variant variants[] = {{"with statistics", prepared, {}, {}, {}, {}, {}, {}, {}, {}},
-                          {"first session", bare, {}, {}, {}, {}, {}, {}, {}, {}}};
-    std::vector<double> floor, refresh, query, opening;
+    Variant variants[2];
+    variants[0].name = "with statistics";
+    variants[0].file = prepared;
+    variants[1].name = "first session";
+    variants[1].file = bare;
+    std::vector<double> floor, floorLongest, refresh, query, opening;
     int listed = 0;
     for (int run = 0; run < runs; ++run) {
         // The floor, on the file as the program leaves it.
@@ -395,7 +414,9 @@ int main(int argc, char** argv)
             return 1;
         AddMarketOrders(orders);
         LogInAdministrator();
-        floor.push_back(Floor(orders));
+        double longest = 0;
+        floor.push_back(Floor(orders, &longest));
+        floorLongest.push_back(longest);
         for (Variant& v : variants) {
             // The window: "同步所有订单" on the list shown on its default period.
             if (!Fresh(v.file, file))
@@ -466,6 +487,7 @@ int main(int argc, char** argv)
                 }
                 v.pendingPerOrder.push_back(ms / first);
                 v.pendingGap.push_back(gaps.LongestMs());
+                v.pendingFirst.push_back(gaps.FirstMs());
             }
             // The order files with the wrong shop chosen, then with the right one.
             if (pairOrders > 0) {
@@ -512,6 +534,7 @@ int main(int argc, char** argv)
     std::printf("  \"查询\" (the list from its first page) and painted:  %8.1f ms\n", q);
     std::printf("  floor: %d bare fsync'd transactions, same rows:    %8.0f ms  (%s ms per order)\n", orders, f,
                 qPrintable(Spread(floor, 1.0 / orders, 2)));
+    std::printf("  the floor's longest transaction (the disk's own wait): %s ms\n", qPrintable(Spread(floorLongest)));
     std::printf("  click / floor %.2fx, import / floor %.2fx; goal: click <= 2x floor: %s\n", c / f, d / f,
                 c <= 2 * f ? "met" : "NOT met");
 
@@ -546,6 +569,7 @@ int main(int argc, char** argv)
     line("  the import alone, ms per order", &Variant::dao, 1.0 / orders, true);
     line(pendingLine.constData(), &Variant::pendingPerOrder, 1, true);
     line("  longest without a progress report, ms", &Variant::pendingGap, 1, false);
+    line("  before the first report (the waiting orders read), ms", &Variant::pendingFirst, 1, false);
     line(wrongLine.constData(), &Variant::wrongPerOrder, 1, true);
     line("  longest without a progress report, ms", &Variant::wrongGap, 1, false);
     line(rightLine.constData(), &Variant::rightPerOrder, 1, true);
