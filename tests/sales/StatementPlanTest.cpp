@@ -426,6 +426,11 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
                  dao.ReadPdtOrderListRowsOf(filter, {rows.first().RecordId}, false,
                                             [&](const PdtOrderDao::ListedRow&) { ++ticked; });
                  EXPECT_EQ(ticked, 1);
+                 // Every row ticked but one.
+                 ticked = 0;
+                 dao.ReadPdtOrderListRowsOf(filter, {rows.first().RecordId}, true,
+                                            [&](const PdtOrderDao::ListedRow&) { ++ticked; });
+                 EXPECT_GT(ticked, 0);
              }
          }},
     };
