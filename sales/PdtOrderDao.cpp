@@ -16,6 +16,7 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -73,6 +74,13 @@ void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, co
     if (it->Names.size() < maxNames && !name.isEmpty())
         it->Names << name;
 }
+
+// The statements of one order name its rows by number (OrderId, RecordId) and test the
+// import flag as well; the flag is written "+ImportFlg" there. Without planner statistics
+// (a data file that has never been closed normally) an equality on the flag looks as
+// narrow as one on the order number, and SQLite would read the order's rows through the
+// flag's index (IX_PdtOrder_Pending): every pending or refused row, for each order. The
+// "+" keeps that index out, so the order's own rows are read, with statistics or without.
 
 } // namespace
 
@@ -202,7 +210,7 @@ int PdtOrderDao::SetImportResult(const QList<int>& recordIds, bool imported, con
         ids.append(id);
     CachedQuery q(Connection,
                   QStringLiteral("UPDATE PdtOrder SET ImportFlg = ?, ImportStr = ? "
-                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND ImportFlg = 0"),
+                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND +ImportFlg = 0"),
                   {imported ? 1 : 0, K(text), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
     return q.rowsAffected();
 }
@@ -521,7 +529,7 @@ QList<PendingRow> ReadPendingRows(PdtOrderDao& dao, const QString& orderId)
     QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, "
                                                "State, TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, "
                                                "StyleStr, Price, Amount, DetailUrl, LineState FROM PdtOrder "
-                                               "WHERE OrderId = ? AND ImportFlg = 0 ORDER BY RecordId DESC"),
+                                               "WHERE OrderId = ? AND +ImportFlg = 0 ORDER BY RecordId DESC"),
                                 {orderId});
     while (q.next()) {
         PendingRow r;
@@ -579,23 +587,34 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     };
     QList<Key> keys;
     {
-        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder "
-                                          "WHERE ImportFlg = 0 AND OrderShowId <> ''"),
+        // All of them: the pending header rows from the list's index of the header rows,
+        // which holds them by time (a few tenths of a second for 160,000 of them, so that
+        // "取消" is answered soon). The listed ones: their rows by number. The flag's own
+        // index is kept out of both (+ImportFlg).
+        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder WHERE OrderShowId <> '' "
+                                          "AND +ImportFlg = 0"),
                            {}};
-        if (!orderIds.isEmpty())
+        if (orderIds.isEmpty())
+            select.sql += QStringLiteral(" AND (ImportFlg = 1) = 0");
+        else
             select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
-        // Order numbers compare as the column does, without regard to case.
-        select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
+        // The latest header row of each order number (numbers compare as the column does,
+        // without regard to case).
+        QHash<QString, qsizetype> latest;
         QSqlQuery rows = SelectNew(select.sql, select.params);
         while (rows.next()) {
-            const QString id = rows.value(0).toString();
-            if (!keys.isEmpty() && keys.last().orderId.compare(id, Qt::CaseInsensitive) == 0)
-                continue;
-            keys << Key{id, rows.value(1).toString(), rows.value(2).toInt()};
+            const Key key{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt()};
+            const QString folded = FoldCodeCase(key.orderId);
+            if (const auto it = latest.constFind(folded); it == latest.constEnd()) {
+                latest.insert(folded, keys.size());
+                keys << key;
+            } else if (key.recordId > keys[*it].recordId) {
+                keys[*it] = key;
+            }
         }
         rows.finish();
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.date != b.date ? a.date < b.date : a.recordId > b.recordId;
     });
 
@@ -921,7 +940,7 @@ private:
         StoredRows(o.OrderId, &stored, &refusedBefore);
         // A refusal kept from an earlier reading gives way to the order itself.
         if (!refusedBefore.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(o.OrderId)});
         if (!stored.isEmpty() && !stored.first().header) {
             ++m_result.UnchangedOrders; // lines without their header row: nothing to compare, nothing added
             return;
@@ -955,7 +974,7 @@ private:
         for (const auto& [recordId, state] : lineStates)
             CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET LineState = ? WHERE RecordId = ?"), {state, recordId});
         if (head.importFlg != 0)
-            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND ImportFlg = 1"),
+            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND +ImportFlg = 1"),
                         {K(o.OrderId)});
         ++m_result.UpdatedOrders;
     }
@@ -993,7 +1012,7 @@ private:
         if (!before.isEmpty() && before.first().importStr == text)
             return; // refused for the same reason before
         if (!before.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(orderId)});
         Insert(*o, shopId, 2, text);
     }
 
