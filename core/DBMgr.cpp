@@ -318,9 +318,11 @@ DBMgr::ScopedLockWaitObserver::~ScopedLockWaitObserver() { t_observer = m_previo
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
-QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
+QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
 {
     IgnoreFileSizeSignal();
+    if (locked)
+        *locked = false;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -366,8 +368,11 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         qWarning().noquote() << "vendrel: opening" << file << "failed:" << e.text();
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+            if (locked)
+                *locked = true;
             return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
+        }
         if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))

@@ -355,7 +355,14 @@ void PdtStockDao::SetWarehousePdtCount(const QString& pdtCode, const QString& st
     if (warehouseId != -1)
         CheckWarehouse(warehouseId);
     StockKeyForm form(Connection);
-    WriteGoodsRows(FindGoodsRows(&form, pdtCode, styleString, warehouseId), pdtCode, warehouseId, Snap(count), cost);
+    const GoodsRows goods = FindGoodsRows(&form, pdtCode, styleString, warehouseId);
+    const double newCount = Snap(count);
+    WriteGoodsRows(goods, pdtCode, warehouseId, newCount, cost);
+    // The month's value follows what the rows hold now, rows of other spellings folded
+    // in (and so gone) included.
+    const double change = newCount * cost - goods.OldValue;
+    if (change != 0)
+        AddMonthCostByDate(change, Today());
     tx.Commit();
 }
 

@@ -161,7 +161,9 @@ public:
     // GetPdtCountRow reads it, in one statement per few hundred keys; 0 without a row.
     QList<double> GetGoodsCounts(const QList<std::pair<QString, QString>>& goods, int warehouseId);
     std::optional<PdtCountInfo> GetPdtCountById(qint64 id);
-    // Inserts or updates the row of the key with that count and unit cost.
+    // Inserts or updates the row of the key with that count and unit cost (rows of other
+    // spellings of the key are folded into it) and moves the current month's stock value
+    // by the change in value, so the month keeps the sum of count x unit cost.
     void SetWarehousePdtCount(const QString& pdtCode, const QString& styleString, double count,
                               double cost, int warehouseId);
     // The same for the product's row without a warehouse (-1).

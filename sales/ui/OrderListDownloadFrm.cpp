@@ -279,10 +279,6 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     ComboBox5 = new QComboBox;
     ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
     ComboBox5->addItems({QStringLiteral("所有同步状态订单"), QStringLiteral("只显示库存未同步订单")});
-    // The salespeople and shops are read each time the window is shown: their boxes take
-    // the width of the names they list then.
-    for (QComboBox* box : {ComboBox1, ComboBox3})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f->addWidget(new QLabel(QStringLiteral("销售员")));
     f->addWidget(ComboBox1);
     f->addWidget(new QLabel(QStringLiteral("从")));
@@ -352,7 +348,6 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row2->addWidget(new QLabel(QStringLiteral("此订单页隶属店铺")));
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the shops read when shown
     row2->addWidget(ComboBox2);
     row2->addWidget(new QLabel(QStringLiteral("下载时间段 从")));
     DateTimePicker4 = new QDateEdit(QDate::currentDate().addMonths(-1));
@@ -418,11 +413,11 @@ void TOrderListDownloadFrm::FillLists()
     if (!again && Edit1->text().trimmed().isEmpty())
         Edit1->setText(SysDao().GetOrderDownloadUrl());
     m_listsFilled = true;
-    // Each box is at least as wide as the longest name it lists now (a crowded row would
-    // otherwise squeeze it to the width of the empty box the window was laid out with).
+    // The salespeople and shops are read each time the window is shown: each box is at
+    // least as wide as the longest name it lists now (a crowded row would otherwise squeeze
+    // it to the width of the empty box the window was laid out with).
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
-        if (box->minimumWidth() != box->sizeHint().width())
-            box->setMinimumWidth(box->sizeHint().width());
+        FitComboToItems(box);
 }
 
 QList<ListColumn> TOrderListDownloadFrm::Columns() const

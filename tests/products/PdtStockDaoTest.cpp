@@ -242,6 +242,12 @@ TEST_F(StockTest, MonthValueStartsFromTheStockAddsAndRecomputes)
     PdtStockDao dao;
     dao.SetWarehousePdtCount(A, S, 10, 2.5, 1);
     dao.SetWarehousePdtCount(A, S, 4, 1.0, -1);
+    // Rows set move this month's value with them: it starts from the stock, then follows.
+    EXPECT_DOUBLE_EQ(MonthCost(), 29.0);
+    dao.SetWarehousePdtCount(A, S, 2, 3.0, 1);
+    EXPECT_DOUBLE_EQ(MonthCost(), 10.0);
+    dao.SetWarehousePdtCount(A, S, 10, 2.5, 1);
+    EXPECT_DOUBLE_EQ(MonthCost(), 29.0);
     // A month without a row takes the value of every stock row; the amount is not added.
     dao.AddMonthCost(100, 2031, 5);
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 29.0);
@@ -251,7 +257,7 @@ TEST_F(StockTest, MonthValueStartsFromTheStockAddsAndRecomputes)
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 29.0);
     dao.AddMonthCostByDate(1.0, QDateTime(QDate(2031, 5, 31), QTime(23, 59)));
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 30.0);
-    EXPECT_EQ(Rows(QStringLiteral("PdtCost")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PdtCost WHERE CostYear = 2031")).toInt(), 1);
     EXPECT_FALSE(dao.GetMonthCost(2031, 6).has_value());
 
     // An empty stock gives 0.

@@ -199,6 +199,60 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     EXPECT_EQ(Counter(true), 7);
 }
 
+// The node editor opens with the keyboard where the user starts: a new node in its first
+// field, the code (what is typed replaces the drawn code), or the first field after it
+// that takes typing while the code is generated; a product opened for a change in its
+// barcode.
+TEST_F(PdtCtrlFrmTest, TheNodeEditorOpensWithTheKeyboardWhereTheUserStarts)
+{
+    struct Case {
+        const char* what;
+        const char* node; // selected first
+        int button;       // of the tree editor
+        bool autoCode;    // "自动生成" as its last use left it
+        QLineEdit* TPdtEditFrm::*field;
+    };
+    const Case cases[] = {
+        {"new product below a category", "20003", 5, false, &TPdtEditFrm::Edit2},
+        {"new product beside a product", "10003", 1, false, &TPdtEditFrm::Edit2},
+        {"new category beside a category", "20003", 2, false, &TPdtEditFrm::Edit2},
+        {"new product, code generated", "20003", 5, true, &TPdtEditFrm::Edit4},
+        {"new category, code generated", "20003", 6, true, &TPdtEditFrm::Edit1},
+        {"product changed", "10003", 8, false, &TPdtEditFrm::Edit5},
+        {"product changed, code generated", "10003", 8, true, &TPdtEditFrm::Edit5},
+    };
+    ModalScript s;
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    NextEdit(s, nullptr, false);
+    Press(8); // the dialog made
+    TPdtEditFrm* e = Dialog();
+    ASSERT_NE(e, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
+        e->CheckBox1->setChecked(c.autoCode);
+        QWidget* focused = nullptr;
+        QString selected;
+        NextEdit(s, [&](TPdtEditFrm*) {
+            focused = e->focusWidget(); // what takes the keys typed into the dialog
+            selected = e->Edit2->selectedText();
+        }, false);
+        Press(c.button);
+        ASSERT_EQ(s.Shown().size(), &c - cases + 2);
+        EXPECT_EQ(focused, e->*c.field) << (focused ? LayoutName(focused).toStdString() : "nothing");
+        if (c.field == &TPdtEditFrm::Edit2)
+            EXPECT_EQ(selected, e->Edit2->text()) << "the drawn code is selected, so typing replaces it";
+    }
+
+    // Typed as it opens, the code is the new product's.
+    e->CheckBox1->setChecked(false);
+    tree->SelectByPdtCode(QStringLiteral("20003"));
+    NextEdit(s, [e](TPdtEditFrm*) { QTest::keyClicks(e->focusWidget(), QStringLiteral("P77")); });
+    Press(5);
+    ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("P77"));
+}
+
 TEST_F(PdtCtrlFrmTest, AddsBesideNeedANodeOtherThanTheRoot)
 {
     Exec(QStringLiteral("DELETE FROM ProductDefine"));

@@ -388,7 +388,28 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
     AddThreeOrders();
     AddSalesperson(QStringLiteral("客服小王"));
     TOrderListDownloadFrm frm;
+    // Shown and painted, the boxes keep the size the window laid them out with while the user
+    // looks (a box that adjusted itself to its items resized itself a moment after they were
+    // filled, outside the layout, and stayed a pixel off its place until the window was laid
+    // out again).
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    };
+    const auto keepStill = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Resizes resizes;
+        for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3})
+            box->installEventFilter(&resizes);
+        QTest::qWait(100);
+        EXPECT_EQ(resizes.count, 0);
+    };
     ShowWindow(&frm);
+    keepStill("opened");
     ASSERT_TRUE(SelectComboId(frm.ComboBox3, 2));
     ASSERT_TRUE(SelectComboId(frm.ComboBox2, 2));
     frm.hide();
@@ -397,14 +418,7 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
 
     // Shown again with the same lists: no box is cleared and filled again, so none changes
     // its size and the window is laid out and painted once.
-    struct Resizes : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Resize;
-            return false;
-        }
-    } resizes;
+    Resizes resizes;
     for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3})
         box->installEventFilter(&resizes);
     frm.hide();
@@ -419,12 +433,21 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
     frm.hide();
     Exec(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (3, '三店的很长很长的全称', '三店', 1)"));
     ShowWindow(&frm);
+    keepStill("a shop added");
     EXPECT_EQ(frm.ComboBox3->count(), 4);
     EXPECT_EQ(frm.ComboBox2->count(), 3);
     EXPECT_TRUE(SelectComboId(frm.ComboBox2, 3));
     EXPECT_EQ(GetComboId(frm.ComboBox3), 2);
     EXPECT_EQ(frm.ComboBox3->itemText(0), QStringLiteral("所有店铺"));
-    EXPECT_GE(frm.ComboBox3->minimumWidth(), frm.ComboBox3->sizeHint().width());
+    // Each box shows its longest name whole: as wide as a box that fits itself to them.
+    for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3}) {
+        QComboBox fitted;
+        fitted.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        fitted.setFont(box->font());
+        for (int i = 0; i < box->count(); ++i)
+            fitted.addItem(box->itemText(i));
+        EXPECT_GE(box->minimumWidth(), fitted.sizeHint().width()) << box->objectName().toStdString();
+    }
     frm.hide();
 }
 

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -36,11 +37,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQueryModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 // Stand-in for the batch and settlement windows: records the call, answers `Done`.
@@ -804,6 +807,45 @@ TEST_F(OrderListFrmTest, AfterAStateChangeTheTotalsStayUnderTheirColumnsAndTheNe
         const QStringList problems = LayoutProblems(&list);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         list.hide();
+    }
+}
+
+// Every state reads whole in the state column with room after it, as the program spaces
+// its controls: fitted to "买家已收货款未清" alone, the text ran up to the next column.
+TEST_F(OrderListFrmTest, TheStateColumnLeavesRoomAfterEveryState)
+{
+    for (int state : {88, 89, 90, 91, 92, 110})
+        AddSell(QStringLiteral("XS-R%1").arg(state), state);
+    for (int state : {93, 94, 95, 96, 97, 100})
+        AddBuy(QStringLiteral("CG-R%1").arg(state), state);
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    for (OrderListFrm* list : std::initializer_list<OrderListFrm*>{&sell, &buy}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ShowWindow(list);
+        QTableView* grid = list->DBGrid1;
+        const int column = FindColumn(grid->model(), QStringLiteral("StateName"));
+        ASSERT_GE(column, 0);
+        const int room = grid->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, grid);
+        const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        const QFontMetricsF metrics(grid->font());
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (IsSumRow(grid->model(), row))
+                continue;
+            const QModelIndex cell = grid->model()->index(row, column);
+            const QString text = cell.data().toString();
+            const QRect at = grid->visualRect(cell);
+            const int end = at.left() + textMargin + int(std::ceil(metrics.horizontalAdvance(text)));
+            const int free = at.x() + at.width() - end; // pixels between the text and the next column
+            EXPECT_GE(free, room) << text.toStdString() << " ends " << free << " px before the next column";
+            shown << text;
+        }
+        EXPECT_TRUE(shown.contains(list == &sell ? QStringLiteral("买家已收货款未清") : QStringLiteral("我方已收货款未清")))
+            << shown.join(u'|').toStdString();
+        EXPECT_EQ(LayoutProblems(list), QStringList());
+        SaveShot(list, list->objectName() + QStringLiteral("-every-state"));
+        list->hide();
     }
 }
 
