@@ -168,6 +168,9 @@ const AddedObject kAddedObjects[] = {
     {"BuyOrders_RowVersion",
      {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
+    {"OrderNumberHolder",
+     {"CREATE TABLE OrderNumberHolder (OrderId TEXT NOT NULL COLLATE NOCASE, Sales INTEGER NOT NULL, "
+      "Counter INTEGER NOT NULL, Holder INTEGER NOT NULL, PRIMARY KEY (OrderId, Sales)) WITHOUT ROWID"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,
@@ -315,9 +318,11 @@ DBMgr::ScopedLockWaitObserver::~ScopedLockWaitObserver() { t_observer = m_previo
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
-QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
+QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
 {
     IgnoreFileSizeSignal();
+    if (locked)
+        *locked = false;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -363,8 +368,11 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         qWarning().noquote() << "vendrel: opening" << file << "failed:" << e.text();
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+            if (locked)
+                *locked = true;
             return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
+        }
         if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))
