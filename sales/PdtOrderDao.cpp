@@ -1168,10 +1168,15 @@ namespace {
 // Where a row stands in its order on the list: the latest header row first, then the
 // others by RecordId downwards.
 const QString kListSub = QStringLiteral("CASE WHEN a.RecordId = h.RecordId THEN -9223372036854775807 ELSE -a.RecordId END");
+// A header row of the same order came after the header row `head` (an alias).
+QString LaterHeader(const QString& head)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM PdtOrder l WHERE l.OrderId = %1.OrderId AND l.OrderShowId <> '' "
+                          "AND l.RecordId > %1.RecordId)")
+        .arg(head);
+}
 // The latest header row of its order: no header row of the same order came after it.
-const QString kLatestHeader = QStringLiteral(
-    " AND NOT EXISTS (SELECT 1 FROM PdtOrder l WHERE l.OrderId = h.OrderId AND l.OrderShowId <> '' "
-    "AND l.RecordId > h.RecordId)");
+const QString kLatestHeader = QStringLiteral(" AND NOT ") + LaterHeader(QStringLiteral("h"));
 
 // The row's key in the list (GetPdtOrderListPaged).
 QStringList ListKey()
@@ -1231,8 +1236,9 @@ SqlFragment ListColumns()
                        {QStringLiteral("未同步")}};
 }
 
-// The filter's conditions on the latest header rows `h`, after the day range.
-SqlFragment HeaderConditions(const PdtOrderListFilter& filter)
+// The filter's conditions on the header rows `h`, after the day range (whether a row is
+// its order's latest header row left aside).
+SqlFragment HeaderFilters(const PdtOrderListFilter& filter)
 {
     SqlFragment f;
     if (filter.SaleId != -1)
@@ -1257,6 +1263,13 @@ SqlFragment HeaderConditions(const PdtOrderListFilter& filter)
     default:
         break;
     }
+    return f;
+}
+
+// The filter's conditions on the latest header rows `h`, after the day range.
+SqlFragment HeaderConditions(const PdtOrderListFilter& filter)
+{
+    SqlFragment f = HeaderFilters(filter);
     f.sql += kLatestHeader;
     return f;
 }
@@ -1415,20 +1428,28 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
 
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
 {
-    // The header rows' index serves the counts of orders (both parts of the list, by time);
-    // the rows of each order are counted on the order number's index.
-    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0), "
-                                 "COALESCE(SUM((SELECT COUNT(*) FROM PdtOrder a WHERE a.OrderId = h.OrderId%1)), 0) "
+    // The header rows' index serves the counts of orders (both parts of the list, by time).
+    // Each order's rows are counted in one visit to the order number's index, which also
+    // tells whether a row came after the header row (usually none: the header row is
+    // stored last); only then is the order looked up again for a later header row.
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(ImportFlg <> 1), 0), COALESCE(SUM(Visit >> 1), 0) FROM ("
+                                 "SELECT h.ImportFlg, h.OrderId, h.RecordId, "
+                                 "(SELECT %1 * 2 + (MAX(a.RecordId) > h.RecordId) FROM PdtOrder a "
+                                 "WHERE a.OrderId = h.OrderId) AS Visit "
                                  "FROM PdtOrder h WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)")
-                      .arg(filter.PendingOnly ? QStringLiteral(" AND a.ImportFlg <> 1") : QString()),
+                      .arg(filter.PendingOnly ? QStringLiteral("SUM(a.ImportFlg <> 1)") : QStringLiteral("COUNT(*)")),
                   {}};
     if (const QString from = ListFrom(filter); !from.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
     if (const QString to = ListTo(filter); !to.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
-    f += HeaderConditions(filter);
+    f += HeaderFilters(filter);
     if (filter.PendingOnly)
         f.sql += QStringLiteral(" AND h.ImportFlg <> 1");
+    // LIMIT -1 keeps the inner select whole (not merged into the sums): each order's visit
+    // is made once.
+    f.sql += QStringLiteral(" LIMIT -1) AS Heads WHERE (Visit & 1 = 0 OR NOT ") + LaterHeader(QStringLiteral("Heads")) +
+             QStringLiteral(")");
     return f;
 }
 
