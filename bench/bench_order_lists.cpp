@@ -11,6 +11,9 @@
 //   end     Ctrl+End sent to the grid, to the grid painted with the last order (the list
 //           spans every order from the query on: the rows of the end are read there),
 //           beside its floor, the statements the grid ran for it stepped bare;
+//           and beside a second floor: those statements bare and the painting of the same
+//           rows by a plain table (Qt's own delegate and grid, the rows' texts as the grid
+//           shows them, its size and column widths);
 //   middle  the scroll bar's slider moved to the middle, to the grid painted with the
 //           orders there, beside the statements it ran, bare;
 // and the goals (the first screen with its totals painted within 300 ms; the last order
@@ -34,8 +37,11 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -57,6 +63,46 @@ bool OpenShippedCopyAt(const QString& file)
         return false;
     }
     return true;
+}
+
+// A plain table (Qt's own delegate and grid) showing the texts of the rows `grid` shows,
+// as it shows them, at its size and column widths: what painting those rows costs Qt
+// itself. Returns the median time of three paintings of the plain table (its first
+// painting, with its layout, is not timed).
+double PlainTablePaintMs(QTableView* grid)
+{
+    const QAbstractItemModel* m = grid->model();
+    const int first = std::max(0, grid->rowAt(0));
+    int last = grid->rowAt(grid->viewport()->height() - 1);
+    if (last < 0)
+        last = m->rowCount() - 1;
+    QStandardItemModel texts(last - first + 1, m->columnCount());
+    for (int r = first; r <= last; ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            QAbstractItemDelegate* d = grid->itemDelegateForColumn(c) ? grid->itemDelegateForColumn(c) : grid->itemDelegate();
+            const auto* styled = qobject_cast<const QStyledItemDelegate*>(d);
+            const QVariant value = m->data(m->index(r, c));
+            texts.setItem(r - first, c, new QStandardItem(styled && value.isValid() ? styled->displayText(value, grid->locale())
+                                                                                    : value.toString()));
+        }
+    QTableView plain;
+    plain.setModel(&texts);
+    plain.verticalHeader()->hide();
+    plain.setFont(grid->font());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        plain.setColumnWidth(c, grid->columnWidth(c));
+        plain.setColumnHidden(c, grid->isColumnHidden(c));
+    }
+    plain.setHorizontalScrollMode(grid->horizontalScrollMode());
+    plain.resize(grid->size());
+    plain.show();
+    WaitForPaint(&plain);
+    plain.horizontalScrollBar()->setValue(grid->horizontalScrollBar()->value());
+    WaitForPaint(plain.viewport());
+    std::vector<double> ms;
+    for (int i = 0; i < 3; ++i)
+        ms.push_back(ElapsedMs([&] { WaitForPaint(plain.viewport()); }));
+    return MedianMs(ms);
 }
 
 struct Scope {
@@ -197,7 +243,7 @@ int main(int argc, char** argv)
         frm.show();
         WaitForPaint(&frm);
         for (const Scope& sc : scopes) {
-            std::vector<double> query, floor, end, endFloor, middle, middleFloor;
+            std::vector<double> query, floor, end, endFloor, middle, middleFloor, plainPaint;
             int rows = 0;
             bool atEnd = true;
             for (int r = 0; r < runs; ++r) {
@@ -238,6 +284,7 @@ int main(int argc, char** argv)
                     for (const SqlFragment& f : ran)
                         sink += RunBareStatement(bare, f);
                 }));
+                plainPaint.push_back(PlainTablePaintMs(grid));
                 // The slider in the middle.
                 ran.clear();
                 m->LogReads(&ran);
@@ -253,7 +300,7 @@ int main(int argc, char** argv)
                 }));
             }
             const double q = MedianMs(query), fl = MedianMs(floor), e = MedianMs(end), ef = MedianMs(endFloor),
-                         mi = MedianMs(middle), mf = MedianMs(middleFloor);
+                         mi = MedianMs(middle), mf = MedianMs(middleFloor), pp = MedianMs(plainPaint);
             const bool met = q < kGoalMs;
             allMet = allMet && met;
             if (sc.name == "everything" && std::string(listName) == "sales")
@@ -272,6 +319,9 @@ int main(int argc, char** argv)
             std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %8.1f %s %8.1f %s  %s%s\n", name.c_str(), rows, q, fl,
                         q / std::max(1e-9, fl), e, ratio(e, ef).c_str(), mi, ratio(mi, mf).c_str(), Met(met),
                         atEnd ? "" : "  (the last order was NOT shown)");
+            std::printf("  %-34s %8s %8s %8s %7s %8s %8.1f %6.2fx  (end beside its statements bare and a plain table's "
+                        "painting of the same rows, %.1f ms)\n",
+                        "", "", "", "", "", "", ef + pp, e / std::max(1e-9, ef + pp), pp);
             std::fflush(stdout);
         }
         frm.hide();

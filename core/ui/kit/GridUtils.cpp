@@ -4,9 +4,11 @@
 #include "core/ui/kit/Theme.h"
 
 #include <QAbstractProxyModel>
+#include <QApplication>
 #include <QFont>
 #include <QHash>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPalette>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -16,7 +18,11 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 QColor SumRowColor() { return Theme::SkyBlue(); }
 QColor HeaderColor() { return Theme::HeaderColor(); }
@@ -278,14 +284,22 @@ void FetchAllRows(QAbstractItemModel* model)
         model->fetchMore(QModelIndex());
 }
 
+namespace {
+// The IsSum cell of `row` in `column` reads as the integer 1.
+bool IsSumValue(const QAbstractItemModel* model, int row, int column)
+{
+    bool ok = false;
+    const int v = model->data(model->index(row, column)).toString().trimmed().toInt(&ok);
+    return ok && v == 1;
+}
+} // namespace
+
 bool IsSumRow(const QAbstractItemModel* model, int row)
 {
     const int c = FindColumn(model, QStringLiteral("IsSum"));
     if (c < 0 || row < 0 || row >= model->rowCount())
         return false;
-    bool ok = false;
-    const int v = model->data(model->index(row, c)).toString().trimmed().toInt(&ok);
-    return ok && v == 1;
+    return IsSumValue(model, row, c);
 }
 
 int FindSumRow(const QAbstractItemModel* model)
@@ -298,13 +312,171 @@ int FindSumRow(const QAbstractItemModel* model)
     return -1;
 }
 
+int SumRowDelegate::SumColumn(const QAbstractItemModel* model) const
+{
+    if (!model)
+        return -1;
+    // A proxy's columns are found through its source each time.
+    if (qobject_cast<const QAbstractProxyModel*>(model))
+        return FindColumn(model, QStringLiteral("IsSum"));
+    if (model != m_model) {
+        for (const QMetaObject::Connection& c : std::as_const(m_watch))
+            disconnect(c);
+        m_watch.clear();
+        m_model = model;
+        m_sumColumn = -2;
+        const auto forget = [this] { m_sumColumn = -2; };
+        m_watch << connect(model, &QAbstractItemModel::modelReset, this, forget)
+                << connect(model, &QAbstractItemModel::layoutChanged, this, forget)
+                << connect(model, &QAbstractItemModel::columnsInserted, this, forget)
+                << connect(model, &QAbstractItemModel::columnsRemoved, this, forget)
+                << connect(model, &QAbstractItemModel::columnsMoved, this, forget)
+                << connect(model, &QAbstractItemModel::headerDataChanged, this, forget)
+                << connect(model, &QObject::destroyed, this, [this] {
+                       m_model = nullptr;
+                       m_sumColumn = -2;
+                   });
+    }
+    if (m_sumColumn == -2)
+        m_sumColumn = FindColumn(model, QStringLiteral("IsSum"));
+    return m_sumColumn;
+}
+
 void SumRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (IsSumRow(index.model(), index.row())) {
+    const int column = SumColumn(index.model());
+    if (column >= 0 && IsSumValue(index.model(), index.row(), column)) {
         option->backgroundBrush = SumRowColor();
         option->palette.setColor(QPalette::Text, Qt::black);
     }
+}
+
+namespace {
+// One line of text laid out in a font as an item view lays it out to draw it, kept to be
+// drawn again.
+struct LaidLine {
+    QTextLayout layout;
+    qreal width = 0;  // its natural width
+    qreal height = 0; // the line's height
+};
+
+// The lines laid out lately, by font and text.
+const LaidLine* LaidLineOf(const QFont& font, const QString& text)
+{
+    constexpr int kFonts = 4;
+    constexpr qsizetype kTexts = 4000; // per font: a bound for lists of ever new texts
+    struct Kept {
+        QFont font;
+        QHash<QString, std::shared_ptr<const LaidLine>> lines;
+    };
+    static std::vector<Kept> kept;
+    auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) { return k.font == font; });
+    if (it == kept.end()) {
+        if (int(kept.size()) >= kFonts)
+            kept.erase(kept.begin());
+        kept.push_back({font, {}});
+        it = kept.end() - 1;
+    }
+    if (const auto found = it->lines.constFind(text); found != it->lines.cend())
+        return found->get();
+    if (it->lines.size() >= kTexts)
+        it->lines.clear();
+    auto line = std::make_shared<LaidLine>();
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    line->layout.setText(text);
+    line->layout.setFont(font);
+    line->layout.setTextOption(option);
+    line->layout.setCacheEnabled(true); // the glyphs stay
+    line->layout.beginLayout();
+    QTextLine first = line->layout.createLine();
+    if (first.isValid()) {
+        first.setLineWidth(1e6);
+        first.setPosition(QPointF(0, 0));
+        line->width = first.naturalTextWidth();
+        line->height = first.height();
+    }
+    const bool one = first.isValid() && !line->layout.createLine().isValid();
+    line->layout.endLayout();
+    if (!one)
+        return nullptr;
+    return it->lines.insert(text, std::move(line))->get();
+}
+
+// The style draws the cell as QCommonStyle draws an item (the styles the program runs
+// with), and the cell holds one line of text and nothing else (a text that may wrap is
+// drawn as one line while it fits its room).
+bool PlainTextCell(const QStyleOptionViewItem& o, const QStyle* style)
+{
+    static const QStyle* known = nullptr;
+    static bool plain = false;
+    if (style != QApplication::style())
+        return false;
+    if (style != known) {
+        known = style;
+        plain = style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
+                qApp->styleSheet().isEmpty();
+    }
+    if (!plain || !o.widget || o.direction != Qt::LeftToRight || o.text.isEmpty() ||
+        (o.features & ~(QStyleOptionViewItem::Alternate | QStyleOptionViewItem::WrapText)) != QStyleOptionViewItem::HasDisplay ||
+        (o.state & (QStyle::State_HasFocus | QStyle::State_Editing)))
+        return false;
+    if (o.text.back().isSpace())
+        return false;
+    for (const QChar c : o.text)
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+} // namespace
+
+void SumRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const LaidLine* line = nullptr;
+    QRect textRect;
+    if (PlainTextCell(opt, style)) {
+        // The text's room: the cell without the focus frame's margin on either side.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        line = LaidLineOf(opt.font, opt.text);
+        if (line && line->width > textRect.width())
+            line = nullptr; // cut short with "…" by the style
+    }
+    if (!line) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        return;
+    }
+    // The cell without its text as the style draws it (background, selection), then the text
+    // where and in the colour the style puts it.
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QColor pen = opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+    const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // Along the line in 64ths of a pixel, as the text engine places it.
+    const int room = textRect.width() * 64;
+    const int used = qRound(line->width * 64);
+    int offset = 0;
+    if (align & Qt::AlignRight)
+        offset = room - used;
+    else if (align & Qt::AlignHCenter)
+        offset = (room - used) / 2;
+    const QRect laid = QStyle::alignedRect(opt.direction, align & Qt::AlignVertical_Mask,
+                                           QSize(int(line->width), int(line->height)), textRect);
+    painter->save();
+    painter->setClipRect(opt.rect, painter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    painter->setPen(pen);
+    line->layout.draw(painter, QPointF(textRect.x() + offset / 64.0, laid.top()));
+    painter->restore();
 }
 
 QString NumberColumnDelegate::displayText(const QVariant& value, const QLocale& locale) const

@@ -75,13 +75,24 @@ bool IsSumRow(const QAbstractItemModel* model, int row);
 int FindSumRow(const QAbstractItemModel* model);
 
 // Paints the cells of the totals row sky blue with black text; every other cell is
-// drawn as usual.
+// drawn as usual. A cell of one line of text that fits its room, in the grid's style, has
+// its text drawn from a layout kept for it (the same text in the same font is shaped once,
+// not three times at every painting, as the style does); it looks the same.
 class SumRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    // The IsSum column of the model (-1: none), looked up again once the model changes its
+    // columns.
+    int SumColumn(const QAbstractItemModel* model) const;
+    mutable const QAbstractItemModel* m_model = nullptr;
+    mutable int m_sumColumn = -2; // -2: not looked up
+    mutable QList<QMetaObject::Connection> m_watch;
 };
 
 // A numeric column shown with at most `decimals` decimals, trailing zeros dropped

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -17,7 +18,9 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -167,5 +170,62 @@ void SameLookWhenInactive(QAbstractItemView* view)
         table->verticalHeader()->viewport()->installEventFilter(filter);
     } else if (auto* tree = qobject_cast<QTreeView*>(view)) {
         tree->header()->viewport()->installEventFilter(filter);
+    }
+}
+
+void LightGridLines(QTableView* table) { table->setGridStyle(Qt::NoPen); }
+
+void PaintGridLines(QTableView* table, const QPaintEvent* event)
+{
+    if (!table->showGrid() || table->gridStyle() != Qt::NoPen)
+        return;
+    const QHeaderView* rows = table->verticalHeader();
+    const QHeaderView* columns = table->horizontalHeader();
+    QStyleOptionViewItem option;
+    option.initFrom(table);
+    const QColor color = QColor::fromRgba(static_cast<QRgb>(table->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, table)));
+    const bool rightToLeft = table->isRightToLeft();
+    // The lines end where the last row and column end.
+    const int lastY = rows->length() - rows->offset() - 1;
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    QPainter painter(table->viewport());
+    for (QRect dirty : event->region()) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(std::max(dirty.left(), table->viewport()->width() - lastX));
+        else
+            dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || bottom == -1)
+            continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = rows->logicalIndex(v);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = table->rowViewportPosition(row) + table->rowHeight(row) - 1;
+            painter.fillRect(QRect(QPoint(dirty.left(), y), QPoint(dirty.right(), y)), color);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int column = columns->logicalIndex(h);
+            if (columns->isSectionHidden(column))
+                continue;
+            const int x = table->columnViewportPosition(column) + (rightToLeft ? 0 : table->columnWidth(column) - 1);
+            painter.fillRect(QRect(QPoint(x, dirty.top()), QPoint(x, dirty.bottom())), color);
+        }
     }
 }

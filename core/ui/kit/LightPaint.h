@@ -2,6 +2,8 @@
 
 class QAbstractItemView;
 class QAbstractScrollArea;
+class QPaintEvent;
+class QTableView;
 class QTabWidget;
 class QWidget;
 
@@ -30,3 +32,11 @@ void LightScrollBars(QAbstractScrollArea* area);
 // the palette has the same colours in both; with a palette that differs the view
 // repaints as before.
 void SameLookWhenInactive(QAbstractItemView* view);
+
+// A table's grid lines drawn as the rectangles of one pixel they are. The table draws each
+// of them with its pen, a pixel at a time (a tenth of a full list's painting); a table
+// given LightGridLines draws none itself (its grid style is Qt::NoPen, its cells keep their
+// room for the lines) and calls PaintGridLines at the end of its paintEvent, which draws
+// the same lines, in the same colour, where the table would.
+void LightGridLines(QTableView* table);
+void PaintGridLines(QTableView* table, const QPaintEvent* event);

@@ -36,6 +36,11 @@ protected:
             modifiers |= Qt::ControlModifier;
         return QTableView::moveCursor(action, modifiers);
     }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        PaintGridLines(this, event);
+    }
 };
 
 QTableView* MakeGrid(QWidget* parent, const QString& name)
@@ -49,6 +54,7 @@ QTableView* MakeGrid(QWidget* parent, const QString& name)
     grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrow keys walk its rows
     InstallSumRowPainter(grid);
     LightScrollBars(grid);
+    LightGridLines(grid);
     SameLookWhenInactive(grid);
     return grid;
 }

@@ -3,6 +3,8 @@
 // never stands for another state.
 #include "core/ui/kit/LightPaint.h"
 
+#include "core/ui/kit/GridUtils.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -49,6 +51,7 @@ TEST(LightPaintTest, ScrollBarsDrawAsTheStyleDrawsThemInEveryState)
     struct Case {
         const char* name;
         std::function<void(QTableView*)> put;
+        bool focused = false; // the list shot has the keyboard (else neither has)
     };
     const Case cases[] = {
         {"at the top", [](QTableView*) {}},
@@ -99,6 +102,141 @@ TEST(LightPaintTest, TabPageFrameDrawsAsTheStyleDrawsIt)
             shots[light] = Shot(&tabs);
         }
         EXPECT_TRUE(shots[0] == shots[1]);
+    }
+}
+
+// The style's own drawing of every cell, for comparison.
+class StyleDrawnCells : public SumRowDelegate {
+public:
+    using SumRowDelegate::SumRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+// A table that draws its grid lines itself, as a list's grid does.
+class LightLinesTable : public QTableView {
+public:
+    LightLinesTable() { LightGridLines(this); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QTableView::paintEvent(event);
+        PaintGridLines(this, event);
+    }
+};
+
+// A list's grid, its texts drawn from the lines kept for them and its grid lines as
+// rectangles, paints the same pixels as the style paints the cells and the table its lines:
+// Chinese and Latin texts, numbers, texts aligned right and in the middle, texts cut short
+// with "…", the totals row, the chosen row, in front and behind, scrolled, with hidden
+// columns and rows, and painted again.
+TEST(LightPaintTest, AGridDrawsItsTextsAndLinesAsTheStyleDoes)
+{
+    constexpr int kRows = 300, kColumns = 7;
+    QStandardItemModel model(kRows, kColumns);
+    const QStringList captions{QStringLiteral("订单编号"), QStringLiteral("日期"), QStringLiteral("客户名称"),
+                               QStringLiteral("订单总价"), QStringLiteral("订单状态"), QStringLiteral("备注"),
+                               QStringLiteral("IsSum")};
+    for (int c = 0; c < kColumns; ++c)
+        model.setHeaderData(c, Qt::Horizontal, captions[c]);
+    const QStringList states{QStringLiteral("买家已收货款未清"), QStringLiteral("交易成功"), QStringLiteral("Closed"),
+                             QStringLiteral("等待买家付款 (2)")};
+    for (int r = 0; r < kRows; ++r) {
+        model.setItem(r, 0, new QStandardItem(QStringLiteral("XS%1").arg(20261214000 + r * 37)));
+        model.setItem(r, 1, new QStandardItem(QStringLiteral("2026-12-%1 21:50:%2").arg(1 + r % 28, 2, 10, QLatin1Char('0')).arg(r % 60, 2, 10, QLatin1Char('0'))));
+        model.setItem(r, 2, new QStandardItem(QStringLiteral("买家%1 王").arg(r * 13 % 2000)));
+        auto* amount = new QStandardItem(QString::number(r * 17.25 - 40, 'f', r % 3));
+        amount->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        model.setItem(r, 3, amount);
+        auto* state = new QStandardItem(states[r % states.size()]);
+        state->setData(int(Qt::AlignHCenter | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        model.setItem(r, 4, state);
+        // Long remarks cut short, a text ending in a blank, none.
+        const QString remark = r % 5 == 0   ? QStringLiteral("一段很长很长的备注，写满了这一格还有许多字 with Latin words")
+                               : r % 5 == 1 ? QStringLiteral("末尾有空格 ")
+                               : r % 5 == 2 ? QString()
+                                            : QStringLiteral("备注%1").arg(r);
+        model.setItem(r, 5, new QStandardItem(remark));
+        model.setItem(r, 6, new QStandardItem(r == 3 ? QStringLiteral("1") : QStringLiteral("0")));
+    }
+    // Both in one window: both in front, or both behind.
+    QWidget window;
+    auto* plain = new QTableView(&window);
+    auto* light = new LightLinesTable;
+    light->setParent(&window);
+    for (QTableView* v : {plain, static_cast<QTableView*>(light)}) {
+        v->setModel(&model);
+        v->setItemDelegate(v == plain ? new StyleDrawnCells(v) : new SumRowDelegate(v));
+        v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setColumnWidth(5, 120);
+        v->setGeometry(v == plain ? 0 : 770, 0, 760, 420);
+    }
+    window.resize(1540, 420);
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion")) << "the style the texts are kept for";
+
+    struct Case {
+        const char* name;
+        std::function<void(QTableView*)> put;
+        bool focused = false; // the list shot has the keyboard (else neither has)
+    };
+    const Case cases[] = {
+        {"at the top", [](QTableView*) {}},
+        {"a row chosen", [](QTableView* v) { v->selectRow(5); }},
+        {"with the keyboard", [](QTableView*) {}, true},
+        {"scrolled down", [](QTableView* v) { v->verticalScrollBar()->setValue(120); }},
+        {"at the end, scrolled right", [](QTableView* v) {
+             v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+             v->horizontalScrollBar()->setValue(40);
+         }},
+        {"a column and rows hidden", [](QTableView* v) {
+             v->verticalScrollBar()->setValue(0);
+             v->horizontalScrollBar()->setValue(0);
+             v->setColumnHidden(1, true);
+             v->setRowHidden(2, true);
+             v->setRowHidden(4, true);
+         }},
+        {"narrow columns", [](QTableView* v) {
+             v->setColumnWidth(2, 40);
+             v->setColumnWidth(4, 50);
+         }},
+        {"disabled", [](QTableView* v) { v->setEnabled(false); }},
+        {"behind another window", [&](QTableView* v) {
+             v->setEnabled(true);
+             if (v == light)
+                 return;
+             auto* other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->show();
+             other->activateWindow();
+             QApplication::processEvents();
+         }},
+        {"painted again", [](QTableView* v) { v->viewport()->update(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shot = [&](QTableView* v) {
+            c.put(v);
+            if (c.focused)
+                v->setFocus(Qt::TabFocusReason);
+            else if (QApplication::focusWidget())
+                QApplication::focusWidget()->clearFocus();
+            QApplication::processEvents();
+            return Shot(v->viewport());
+        };
+        const QImage a = shot(plain), b = shot(light);
+        ASSERT_EQ(a.size(), b.size());
+        int differ = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differ += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels drawn otherwise";
+
     }
 }
 
