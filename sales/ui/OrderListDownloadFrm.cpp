@@ -59,10 +59,10 @@ const QColor kRefused(192, 0, 0);              // the outcome of an order that w
 // blue. Amounts are shown as "0.##". A click on the tick (or Space on the row) ticks or
 // unticks the row; a cell's tip shows its text whole. The outcome of an order that was
 // not imported and has a reason is written in red.
-class OrderRowDelegate : public QStyledItemDelegate {
+class OrderRowDelegate : public SumRowDelegate {
 public:
     explicit OrderRowDelegate(TOrderListDownloadFrm* frm)
-        : QStyledItemDelegate(frm)
+        : SumRowDelegate(frm)
         , m_frm(frm)
     {
     }
@@ -79,7 +79,7 @@ public:
         if (index.column() == TOrderListDownloadFrm::ColCheck && current >= 0 && m_frm->IsHeaderRow(row)
             && m_frm->HeaderRowOf(current) == row)
             painter->fillRect(option.rect, kCurrentOrderMark);
-        QStyledItemDelegate::paint(painter, option, index);
+        SumRowDelegate::paint(painter, option, index);
     }
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
