@@ -459,9 +459,13 @@ void SumRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         group = QPalette::Inactive;
     const QColor pen = opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
     const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // A cell neither chosen nor coloured nor under the mouse has nothing of the style's
+    // to draw under its text (the list's own background is there already).
+    if ((opt.state & (QStyle::State_Selected | QStyle::State_MouseOver)) || opt.backgroundBrush.style() != Qt::NoBrush) {
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
     // Along the line in 64ths of a pixel, as the text engine places it.
     const int room = textRect.width() * 64;
     const int used = qRound(line->width * 64);

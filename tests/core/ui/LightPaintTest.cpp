@@ -62,6 +62,7 @@ TEST(LightPaintTest, ScrollBarsDrawAsTheStyleDrawsThemInEveryState)
              v->verticalScrollBar()->setValue(0);
              v->horizontalScrollBar()->setValue(0);
          }},
+        {"rows in alternating colours", [](QTableView* v) { v->setAlternatingRowColors(true); }},
         {"disabled", [](QTableView* v) { v->setEnabled(false); }},
         {"enabled again and taller", [](QTableView* v) {
              v->setEnabled(true);
@@ -132,7 +133,7 @@ protected:
 // rectangles, paints the same pixels as the style paints the cells and the table its lines:
 // Chinese and Latin texts, numbers, texts aligned right and in the middle, texts cut short
 // with "…", the totals row, the chosen row, in front and behind, scrolled, with hidden
-// columns and rows, and painted again.
+// columns and rows, in alternating colours, and painted again.
 TEST(LightPaintTest, AGridDrawsItsTextsAndLinesAsTheStyleDoes)
 {
     constexpr int kRows = 300, kColumns = 7;
@@ -205,6 +206,7 @@ TEST(LightPaintTest, AGridDrawsItsTextsAndLinesAsTheStyleDoes)
              v->setColumnWidth(2, 40);
              v->setColumnWidth(4, 50);
          }},
+        {"rows in alternating colours", [](QTableView* v) { v->setAlternatingRowColors(true); }},
         {"disabled", [](QTableView* v) { v->setEnabled(false); }},
         {"behind another window", [&](QTableView* v) {
              v->setEnabled(true);
