@@ -18,7 +18,9 @@
 // counted on each connection (sqlite3_total_changes). Medians of `runs` rounds; the commit
 // time measured (the floor) is printed with its range, since the ratio depends on the disk;
 // so is the time both spent waiting for the disk (BenchDisk.h) and the time besides it,
-// each side's own work, which a disk shared with other work leaves comparable.
+// each side's own work, which a disk shared with other work leaves comparable. The
+// program's own work is set beside the floor too: the median of (shown - its disk wait)
+// over the median floor, each way and both.
 // The editor runs modally (its own event loop), as in the program. Under an X server
 // (`xvfb-run -a bench_orders ...`) the windows are the program's own X windows and
 // "painted" means on the server's screen (BenchScreen.h); without a display the offscreen
@@ -410,16 +412,27 @@ int main(int argc, char** argv)
     const double ratio = MedianMs(allSave) / std::max(1e-9, MedianMs(allBare));
     std::printf("  %-26s %9s %9s %9.2f %9.2f %6.2fx\n", "both", "", "", MedianMs(allSave), MedianMs(allBare), ratio);
     std::printf("  of which waiting for the disk (syncs, journal removed), and besides:\n");
-    std::printf("  %-26s %13s %9s %13s %9s\n", "", "program disk", "besides", "floor disk", "besides");
-    for (int d = 0; d < 2; ++d)
-        std::printf("  %-26s %13.2f %9.2f %13.2f %9.2f\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
-                    MedianMs(disk[d]), MedianMs(own[d]), MedianMs(bareDisk[d]), MedianMs(bareOwn[d]));
+    std::printf("  %-26s %13s %9s %13s %9s %10s\n", "", "program disk", "besides", "floor disk", "besides",
+                "own ratio");
+    bool ownMet = true;
+    std::vector<double> allOwn;
+    for (int d = 0; d < 2; ++d) {
+        const double ownRatio = MedianMs(own[d]) / std::max(1e-9, MedianMs(bare[d]));
+        ownMet = ownMet && ownRatio <= kGoal;
+        allOwn.insert(allOwn.end(), own[d].begin(), own[d].end());
+        std::printf("  %-26s %13.2f %9.2f %13.2f %9.2f %9.2fx\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
+                    MedianMs(disk[d]), MedianMs(own[d]), MedianMs(bareDisk[d]), MedianMs(bareOwn[d]), ownRatio);
+    }
+    std::printf("  %-26s %13s %9.2f %13s %9s %9.2fx\n", "both", "", MedianMs(allOwn), "", "",
+                MedianMs(allOwn) / std::max(1e-9, MedianMs(allBare)));
+    std::printf("  (own ratio: the median of shown - the program's disk wait, over the median floor)\n");
     std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
                 "%.2f-%.2f ms\n",
                 MedianMs(allBare), *std::min_element(allBare.begin(), allBare.end()),
                 *std::max_element(allBare.begin(), allBare.end()));
-    std::printf("goal: the list showing the new state <= %.1fx that commit, each way: %s\n", kGoal,
-                met ? "met" : "NOT met");
+    std::printf("goal: the list showing the new state <= %.1fx that commit, each way: %s; the program's own work "
+                "<= %.1fx, each way: %s\n",
+                kGoal, met ? "met" : "NOT met", kGoal, ownMet ? "met" : "NOT met");
 
     orders->hide();
     FormRegistry::DestroyAllForms();

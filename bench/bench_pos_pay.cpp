@@ -7,12 +7,15 @@
 // connection to the same file (journal_mode=DELETE, synchronous=FULL, as the program
 // opens it) writing the rows a payment must write - the order row (a copy of the one
 // just paid, under another number), the five stock rows, the five lines' unit cost and
-// profit, the month's stock value and the sales counter - then committing (fsync'd).
+// profit, the month's stock value, the sales counter, the paid number's hold let go and
+// the next number's held - then committing (fsync'd).
 // Commits and rows written are counted on each connection. Medians of `runs` rounds; the
 // commit time measured (the floor) is printed with its range, since the ratio depends on
 // the disk (a slow commit hides the program's own work). The time both spent waiting for
 // the disk (BenchDisk.h) is printed too, and the time besides it: on a disk shared with
-// other work the commits vary from round to round, the rest is each side's own work.
+// other work the commits vary from round to round, the rest is each side's own work. The
+// program's own work is set beside the floor too: the median of (payment - its disk wait)
+// over the median floor.
 // The payment window runs modally (its own event loop), as in the program. Under an X
 // server (`xvfb-run -a bench_pos_pay ...`) the windows are the program's own X windows
 // and "painted" means on the server's screen (BenchScreen.h): the window closed, the
@@ -83,10 +86,12 @@ public:
         m_month = Prepare("UPDATE PdtCost SET Cost=Cost+? WHERE CostYear=? AND CostMonth=?");
         m_counter = Prepare("UPDATE SysSetting SET SettingValue = CAST(COALESCE(CAST(SettingValue AS INTEGER), 0) + 1 "
                             "AS TEXT) WHERE SettingType = 'SellOrderInt'");
+        m_endHold = Prepare("DELETE FROM OrderNumberHolder WHERE OrderId=? AND Sales=1");
+        m_hold = Prepare("INSERT OR REPLACE INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (1, ?, 0, 0)");
     }
     ~Floor()
     {
-        for (sqlite3_stmt* s : {m_readOrder, m_insert, m_readLines, m_stock, m_line, m_month, m_counter})
+        for (sqlite3_stmt* s : {m_readOrder, m_insert, m_readLines, m_stock, m_line, m_month, m_counter, m_endHold, m_hold})
             sqlite3_finalize(s);
         sqlite3_close(m_db);
     }
@@ -116,6 +121,13 @@ public:
         sqlite3_reset(m_readLines);
         if (m_lines.size() != kLines)
             Fail("the paid sale's lines are not stored");
+        // The floor's sale holds its number as the till's does; the hold the last round
+        // moved on is let go.
+        Exec("BEGIN");
+        Hold(m_endHold, m_nextNo);
+        Hold(m_hold, m_floorNo);
+        Exec("COMMIT");
+        m_nextNo = m_floorNo + "N";
     }
 
     // The payment's rows in one transaction.
@@ -145,6 +157,8 @@ public:
         sqlite3_bind_int(m_month, 3, today.month());
         Step(m_month);
         Step(m_counter);
+        Hold(m_endHold, m_floorNo); // the paid sale's number no longer held
+        Hold(m_hold, m_nextNo);     // the next sale's held
         Exec("COMMIT");
     }
 
@@ -167,6 +181,11 @@ private:
             Fail(sql.constData(), m_db);
         return s;
     }
+    void Hold(sqlite3_stmt* s, const QByteArray& orderId)
+    {
+        sqlite3_bind_text(s, 1, orderId.constData(), -1, SQLITE_TRANSIENT);
+        Step(s);
+    }
     void Step(sqlite3_stmt* s)
     {
         if (sqlite3_step(s) != SQLITE_DONE)
@@ -175,9 +194,9 @@ private:
     }
     sqlite3* m_db = nullptr;
     sqlite3_stmt *m_readOrder = nullptr, *m_insert = nullptr, *m_readLines = nullptr, *m_stock = nullptr,
-                 *m_line = nullptr, *m_month = nullptr, *m_counter = nullptr;
+                 *m_line = nullptr, *m_month = nullptr, *m_counter = nullptr, *m_endHold = nullptr, *m_hold = nullptr;
     std::vector<sqlite3_value*> m_order;
-    QByteArray m_floorNo;
+    QByteArray m_floorNo, m_nextNo;
     std::vector<Line> m_lines;
 };
 
@@ -332,14 +351,17 @@ int main(int argc, char** argv)
     std::printf("  %-28s %9.2f\n", "  of which stored, closed", MedianMs(stored));
     std::printf("  %-28s %9.2f\n", "  next sale on the till", MedianMs(shown));
     std::printf("  %-28s %9.2f   (1 commit, %.0f rows)\n", "floor (one bare commit)", MedianMs(bare), MedianMs(bareRows));
+    const double ownRatio = MedianMs(ownWork) / std::max(1e-9, MedianMs(bare));
     std::printf("  %-28s %8.2fx\n", "ratio", ratio);
+    std::printf("  %-28s %8.2fx   (median of payment - its disk wait, over the floor)\n", "own work ratio", ownRatio);
     std::printf("  waiting for the disk (syncs, journal removed): payment %.2f, floor %.2f; besides: payment %.2f, "
                 "floor %.2f\n",
                 MedianMs(disk), MedianMs(bareDisk), MedianMs(ownWork), MedianMs(bareOwnWork));
     std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
                 "%.2f-%.2f ms\n",
                 MedianMs(bare), *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
-    std::printf("goal: payment <= %.1fx that commit: %s\n", kGoal, ratio <= kGoal ? "met" : "NOT met");
+    std::printf("goal: payment <= %.1fx that commit: %s; the program's own work <= %.1fx: %s\n", kGoal,
+                ratio <= kGoal ? "met" : "NOT met", kGoal, ownRatio <= kGoal ? "met" : "NOT met");
 
     till.reject();
     holder.reset();

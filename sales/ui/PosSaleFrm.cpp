@@ -29,6 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -330,27 +333,78 @@ void TPosSaleFrm::ShowOwnSale()
     Edit1->setFocus();
 }
 
+namespace {
+
+// What decides where a list's rows are drawn: its size, where it is scrolled to, its
+// columns.
+struct RowsPlace {
+    QSize size;
+    int top = 0, left = 0;
+    QList<int> widths;
+    bool operator==(const RowsPlace&) const = default;
+};
+
+RowsPlace PlaceOfRows(QTableView* grid)
+{
+    RowsPlace p{grid->viewport()->size(), grid->verticalScrollBar()->value(), grid->horizontalScrollBar()->value(), {}};
+    for (int c = 0; c < grid->horizontalHeader()->count(); ++c)
+        p.widths << (grid->isColumnHidden(c) ? -1 : grid->columnWidth(c));
+    return p;
+}
+
+// The bottom of the list's last row in its viewport (0 without rows).
+int RowsBottom(QTableView* grid)
+{
+    const int rows = grid->model() ? grid->model()->rowCount() : 0;
+    if (rows == 0)
+        return 0;
+    return grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1) + 1;
+}
+
+} // namespace
+
 void TPosSaleFrm::RefreshLines(bool keepRow)
 {
     const int keep = keepRow ? CurrentRow() : 0;
-    const SqlFragment sql = OrderDao().GetOrderItemListSql(true, OrderNo);
-    BaseDao dao;
-    QSqlQuery q(dao.GetConnection());
-    BaseDao::Run(q, sql.sql, sql.params);
-    m_model->setQuery(std::move(q));
-    FetchAllRows(m_model);
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        DBGrid1->setColumnHidden(c, c >= 8);
-    // The till's large font: captions and lines are never cut below their own width. Set
-    // where they change only: a width set again paints the list again.
-    SetFittedGridColumns(DBGrid1,
-                         {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
-                          QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
-                          QStringLiteral("小计")},
-                         {50, 60, 200, 250, 80, 80, 80, 80});
-    // Laid out at once: left to the event loop, the layout would paint the whole list again
-    // after the lines were painted.
-    LayOutGridNow(DBGrid1);
+    // The lines read again reset the list, which paints the whole of it (the till's list
+    // fills most of the screen) and sends it to the screen again. When the rows stay where
+    // they are, only the rows it had and has are painted again.
+    QWidget* viewport = DBGrid1->viewport();
+    const RowsPlace before = PlaceOfRows(DBGrid1);
+    const int bottomBefore = RowsBottom(DBGrid1);
+    const bool held = !viewport->testAttribute(Qt::WA_UpdatesDisabled) && viewport->isVisible();
+    if (held)
+        viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
+    {
+        // Painted again once the list is read and laid out, also when the reading failed.
+        const auto release = qScopeGuard([&] {
+            if (!held)
+                return;
+            viewport->setAttribute(Qt::WA_UpdatesDisabled, false);
+            if (PlaceOfRows(DBGrid1) == before)
+                viewport->update(0, 0, viewport->width(), std::max(bottomBefore, RowsBottom(DBGrid1)));
+            else
+                viewport->update();
+        });
+        const SqlFragment sql = OrderDao().GetOrderItemListSql(true, OrderNo);
+        BaseDao dao;
+        QSqlQuery q(dao.GetConnection());
+        BaseDao::Run(q, sql.sql, sql.params);
+        m_model->setQuery(std::move(q));
+        FetchAllRows(m_model);
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            DBGrid1->setColumnHidden(c, c >= 8);
+        // The till's large font: captions and lines are never cut below their own width. Set
+        // where they change only: a width set again paints the list again.
+        SetFittedGridColumns(DBGrid1,
+                             {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
+                              QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+                              QStringLiteral("小计")},
+                             {50, 60, 200, 250, 80, 80, 80, 80});
+        // Laid out at once: left to the event loop, the layout would paint the whole list again
+        // after the lines were painted.
+        LayOutGridNow(DBGrid1);
+    }
     LineCount = m_model->rowCount();
     Total = OrderDao().GetOrderItemsTotal(OrderNo, true);
     Label12->setText(FormatNumber(Total));

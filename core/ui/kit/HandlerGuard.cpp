@@ -10,6 +10,10 @@
 
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 QString InternalErrorText() { return QStringLiteral("程序内部错误,操作没有完成!"); }
 QString DuplicateRecordText() { return QStringLiteral("该记录已经存在!"); }
 
@@ -65,8 +69,28 @@ bool RunGuarded(QWidget* owner, const std::function<void()>& fn, const QString& 
     }
 }
 
+namespace {
+
+// The C library's heap keeps up to 16 MB free at its top instead of handing every freed
+// top back to the system at once. SQLite frees and takes again the pages of its caches
+// and of each statement's temporary tables within every save; with the default of the C
+// library (128 KB) each such round shrank and grew the heap, and every shrink stopped all
+// the processor cores the program ran on (about 0.5-1 ms of a state change on a busy machine).
+// Blocks of 4 MB and more still come from the system and go back to it when freed, and
+// the large readings hand their memory back themselves (malloc_trim).
+void KeepHeapTop()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
+}
+
+} // namespace
+
 VendrelApplication::VendrelApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    KeepHeapTop();
     new WholeAppMinimise(this);
     // Date boxes, calendars, file dialogs and grids speak Chinese whatever the machine is set
     // to; numbers keep "." and get no group separator, as the program writes them itself.

@@ -25,12 +25,16 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -137,12 +141,15 @@ public:
     explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
     void Start() { m_on = true; }
     int count = 0;
+    QRegion painted; // what those paint events painted
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        if (m_on && e->type() == QEvent::Paint)
+        if (m_on && e->type() == QEvent::Paint) {
             ++count;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
         return false;
     }
 
@@ -486,6 +493,43 @@ TEST_F(PosSaleTest, APaymentPaintsTheTillsListOnce)
     EXPECT_EQ(QApplication::focusWidget(), till.Edit1);
     EXPECT_EQ(list.count, 1);
     EXPECT_LE(header.count, 1);
+    till.reject();
+}
+
+// After a payment the till's list paints again only where the paid sale's lines were,
+// not the whole list: what is on the screen is then what a whole repaint shows.
+TEST_F(PosSaleTest, APaymentPaintsOnlyWhereThePaidLinesWere)
+{
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
+    Enter(till, QStringLiteral("10002"));
+    ASSERT_EQ(till.LineCount, 2);
+    QTest::qWait(20);
+    QTableView* grid = till.DBGrid1;
+    const int linesBottom = grid->rowViewportPosition(1) + grid->rowHeight(1) + 1;
+    ASSERT_LT(linesBottom, grid->viewport()->height() / 2);
+    PaintCount list(grid->viewport());
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* pay = static_cast<TPosSalePayFrm*>(d);
+        pay->show();
+        Activate(pay, pay->Edit2);
+        QTest::qWait(20);
+        list.Start();
+        QTest::keyClick(pay->Edit2, Qt::Key_F5);
+        return pay->result();
+    });
+    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &till; }));
+    QTest::qWait(50);
+    ASSERT_EQ(till.LineCount, 0);
+    EXPECT_EQ(list.count, 1);
+    EXPECT_EQ(list.painted.boundingRect(), QRect(0, 0, grid->viewport()->width(), linesBottom));
+    const auto screen = [&] { return till.screen()->grabWindow(till.winId()).toImage(); };
+    const QImage shown = screen();
+    grid->viewport()->repaint();
+    EXPECT_EQ(shown, screen()) << "no paid line is left on the screen";
     till.reject();
 }
 
