@@ -85,6 +85,7 @@ void FreeGlobals()
     FormRegistry::DestroyAllForms();
     FreeCommonInfo();
     FreeDBMgr();
+    StartBackupsLeftForAfterExit(); // with the data file closed
 }
 
 int Run()
