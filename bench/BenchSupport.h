@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <sqlite3.h>
+
 #include <vector>
 
 #include <cstdio>
@@ -60,15 +62,38 @@ inline bool OpenShopFileCopy(const QString& dir, const QString& shopFile, QStrin
     return true;
 }
 
+// Takes SQLite's planner statistics out of the closed data file `file`, as a file is on a
+// seller's first day and after every session the program did not close (it writes them
+// only at its close): the planner then works from its own guesses. (An empty
+// sqlite_stat1 and none at all plan alike.)
+inline bool DropPlannerStatistics(const QString& file)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, "DROP TABLE IF EXISTS sqlite_stat1; DROP TABLE IF EXISTS sqlite_stat4", nullptr, nullptr,
+                        nullptr)
+            == SQLITE_OK;
+    if (!ok)
+        std::fprintf(stderr, "cannot take the statistics out of %s: %s\n", qPrintable(file), sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return ok;
+}
+
+// BENCH_FIRST_SESSION=1 in the environment: the benchmarks meet their file as a first
+// session does, without planner statistics (ReopenAsTheProgramDoes takes them out).
+inline bool BenchFirstSession() { return qEnvironmentVariableIntValue("BENCH_FIRST_SESSION") != 0; }
+
 // Closes the run's data file as the program does at its end (which keeps SQLite's
 // planner statistics of what the run's queries read current) and opens it again as the
 // program does at its start. The benchmarks never run ANALYZE themselves: they run a
 // session of the program's own work first and then this, so the planner sees the file
-// as the program leaves it.
+// as the program leaves it (or, with BENCH_FIRST_SESSION=1, as a first session meets it).
 inline bool ReopenAsTheProgramDoes(const QString& file)
 {
     FreeCommonInfo();
     FreeDBMgr();
+    if (BenchFirstSession() && !DropPlannerStatistics(file))
+        return false;
     QString why;
     if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
         std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));

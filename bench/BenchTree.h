@@ -14,7 +14,10 @@ inline QList<StyleInfo> MakeBenchGroups()
     for (const char* name : {"颜色", "尺码"}) {
         StyleInfo s;
         s.StyleName = QString::fromUtf8(name);
-        s.Id = int(dao.AddStyle(s));
+        // A group of that name already there (the busy shop's colours) is taken as it is.
+        s.Id = dao.FindStyleIdByName(s.StyleName);
+        if (s.Id < 0)
+            s.Id = int(dao.AddStyle(s));
         s.Index = int(groups.size());
         groups << s;
     }

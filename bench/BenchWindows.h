@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QWidget>
 
@@ -48,6 +49,15 @@ inline bool WaitForPaint(QWidget* w, int timeoutMs = 10000)
     while (paints.Count() == 0 && t.elapsed() < timeoutMs)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     return paints.Count() > 0;
+}
+
+// A key pressed and let go on a widget, as the keyboard sends it.
+inline void PressKey(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(w, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(w, &up);
 }
 
 // A memory figure of this process from /proc/self/status ("VmHWM", "VmRSS"), in MB; -1

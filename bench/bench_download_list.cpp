@@ -12,8 +12,8 @@
 //            that reads every row of the period (as this one did before it paged) must read;
 // and, for scale, the window opened on a period without orders (its own show and paint);
 // then the memory of the program (logged in with every window made: the floor) with the
-// window over every month of the five years, scrolled to its last row and every row
-// ticked, and the time to read every ticked row as the actions over them do (a page at a
+// window over every month of the five years, Ctrl+End pressed (the last row painted,
+// beside the statements it ran, bare) and every row ticked, and the time to read every ticked row as the actions over them do (a page at a
 // time) beside the whole statement bare. Goals: each opening within 300 ms and within 1.5x its floor; the peak under
 // 300 MB. The measure runs in a process of its own (this program started again), so that
 // the peak is the program's alone, not the making of the shop; medians of `runs` openings.
@@ -226,19 +226,26 @@ int Measure(const QString& shopFile, int runs)
     }));
     std::printf("  every month shown           %7.1f %7.1f  (%d orders; opened in %.1f ms, floor %.1f ms)\n", RssMb(),
                 PeakRssMb(), frm->ListedCount().Orders, whole, wholeBare.back());
-    QSqlQueryModel* m = frm->Model();
+    // Ctrl+End on the grid (every row of the list is in the grid from its count on: the
+    // last rows are read there), beside the statements it ran, bare.
+    auto* m = qobject_cast<PagedSqlModel*>(frm->Model());
+    std::vector<SqlFragment> ran;
+    m->LogReads(&ran);
+    frm->StringGrid1->setFocus();
     const double scroll = ElapsedMs([&] {
-        while (m->canFetchMore()) {
-            m->fetchMore();
-            frm->StringGrid1->scrollToBottom();
-            QApplication::processEvents();
-        }
-        WaitForPaint(frm);
+        PressKey(frm->StringGrid1, Qt::Key_End, Qt::ControlModifier);
+        WaitForPaint(frm->StringGrid1->viewport());
+    });
+    m->LogReads(nullptr);
+    const double scrollFloor = ElapsedMs([&] {
+        for (const SqlFragment& f : ran)
+            sink += RunBareStatement(bare, f);
     });
     int rows = 0;
-    const double scrollBare = ElapsedMs([&] { sink += RunBareStatement(bare, list.rows, &rows); });
-    std::printf("  scrolled to the last row    %7.1f %7.1f  (%d rows in %.0f ms; the whole statement bare %.0f ms)\n",
-                RssMb(), PeakRssMb(), m->rowCount(), scroll, scrollBare);
+    sink += RunBareStatement(bare, list.rows, &rows);
+    std::printf("  Ctrl+End to the last row    %7.1f %7.1f  (row %d of %d painted in %.1f ms; its statements bare "
+                "%.1f ms)\n",
+                RssMb(), PeakRssMb(), frm->CurrentRow() + 1, m->rowCount(), scroll, scrollFloor);
     const double tick = ElapsedMs([&] {
         frm->RadioButton6->setChecked(true);
         frm->RadioButton6Click();

@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -117,14 +118,19 @@ int Measure(const QString& shopFile)
     WaitForPaint(list);
     std::printf("  list over every day     %7.1f %7.1f\n", RssMb(), PeakRssMb());
 
+    // Ctrl+End, then the slider dragged to a hundred places down the list, then the end.
     QSqlQueryModel* m = list->Model();
-    while (m->canFetchMore()) {
-        m->fetchMore();
-        list->DBGrid1->scrollToBottom();
-        QApplication::processEvents();
+    list->DBGrid1->setFocus();
+    PressKey(list->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    WaitForPaint(list->DBGrid1->viewport());
+    QScrollBar* bar = list->DBGrid1->verticalScrollBar();
+    for (int i = 0; i <= 100; ++i) {
+        bar->setSliderPosition(int(qint64(bar->maximum()) * i / 100));
+        WaitForPaint(list->DBGrid1->viewport());
     }
     WaitForPaint(list);
-    std::printf("  scrolled to the end     %7.1f %7.1f  (%d orders)\n", RssMb(), PeakRssMb(), m->rowCount());
+    std::printf("  scrolled to the end     %7.1f %7.1f  (%d orders; Ctrl+End, then the slider at 101 places)\n",
+                RssMb(), PeakRssMb(), m->rowCount());
 
     const QString out = dir.filePath(QStringLiteral("sales.xlsx"));
     SetExportFileDialog([&](QWidget*) { return out; });

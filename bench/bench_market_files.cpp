@@ -1,100 +1,73 @@
-// The reading of a large pair of the marketplace's order files into the order list
-// ("导入订单文件"): an orders file of about `MB` megabytes in GBK as the seller pages export
-// it (about 300 bytes an order: 169,000 orders in 50 MB) and its items file (one or two
-// items an order, a third of them with style values holding "/", some refunded lines),
-// read and stored by PdtOrderDao::StoreMarketFiles as the window runs it, each run in a
-// process of its own on a fresh copy of the shipped data file. Printed per run: the time,
-// the resident memory before and at its peak, the longest stretch without a progress
-// report (how long the window would show no sign of life), the rows stored, and the
-// reading alone (every order read and handed to nothing, before the store). Beside
-// it the floor, in the same process: both files' bytes read once, and one bare fsync'd
-// transaction inserting the same number of PdtOrder rows through the SQLite C interface
-// (statement prepared once). Goal: peak memory under 300 MB.
-//   bench_market_files [MB=50] [runs=3]      (BENCH_KEEP=1 keeps the files it made)
+// "导入订单文件" on a large pair of the marketplace's order files, as the user has it in the
+// program: an orders file of about `MB` megabytes in GBK as the seller pages export it
+// (about 300 bytes an order: 169,000 orders in 50 MB) and its items file (one or two items
+// an order, a third of them with style values holding "/", some refunded lines). Each run
+// is a process of its own on a fresh copy of the shipped data file, the program's own
+// way: started and logged in through the login window (every window made as the login
+// makes them, the login's backup), the main window shown, the marketplace order window
+// opened on it and its download tab chosen (which makes the page view; the browser engine
+// when the program has one), the shop chosen, then the window's "导入订单文件" pressed and
+// the two files chosen in its file dialogs. Printed per run: the time from the press to
+// the list shown with its message; the resident memory logged in, with the window open,
+// with its download tab chosen, at its peak, after the import and a second later (with
+// BENCH_TRACE set, also as the reading goes, on stderr); the longest stretch without a change
+// of the wait window (how long the window would show no sign of life); the rows stored.
+// Beside it the floor, in the same process: both files' bytes read once and one bare
+// fsync'd transaction inserting the same number of PdtOrder rows through the SQLite C
+// interface (statement prepared once); and the reading alone (every order read and handed
+// to nothing). Goal: peak memory under 300 MB.
+//   bench_market_files [MB=50] [runs=3] [folder]
+// The files are made in `folder` (kept there and used again), else in a temporary folder.
+// Under xvfb-run the program's window system and page view are used, else the offscreen
+// window system, where the window has no page view.
+#include "BenchShop.h"
+#include "BenchSupport.h"
 #include "BenchTiming.h"
 #include "BenchWindows.h"
+#include "MarketFilePair.h"
 
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/DbBackup.h"
+#include "core/ui/FindDatabaseFrm.h"
+#include "core/ui/GlobalObjFrm.h"
+#include "core/ui/LoginFrm.h"
+#include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/HandlerGuard.h"
+#include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/WaitDlg.h"
+#include "platform/web/ui/WebPageView.h"
+#include "platform/web/ui/WebPageViews.h"
 #include "sales/MarketOrderFiles.h"
 #include "sales/PdtOrderDao.h"
+#include "sales/ui/OrderListDownloadFrm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QStringEncoder>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-// Writes the pair; returns the number of orders.
-int WriteFiles(const QString& orders, const QString& items, qint64 bytes)
-{
-    QFile o(orders), i(items);
-    if (!o.open(QIODevice::WriteOnly | QIODevice::Truncate) || !i.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    QStringEncoder gbk("GBK");
-    o.write(gbk.encode(QStringLiteral(
-        "订单编号,买家会员名,买家支付宝账号,买家应付货款,买家应付邮费,买家支付积分,总金额,返点积分,买家实际支付金额,"
-        "买家实际支付积分,订单状态,买家留言,收货人姓名,收货地址 ,运送方式,联系电话 ,联系手机,订单创建时间,订单付款时间 ,"
-        "宝贝标题 ,宝贝种类 ,物流单号 ,物流公司,订单备注,宝贝总数量,店铺Id,店铺名称,退款金额\r\n")));
-    i.write(gbk.encode(QStringLiteral("订单编号,标题,价格,购买数量,外部系统编号,商品属性,套餐信息,备注,订单状态,商家编码\r\n")));
-    const char* const states[] = {"交易成功", "卖家已发货，等待买家确认", "买家已付款，等待卖家发货", "等待买家付款",
-                                  "交易关闭"};
-    int n = 0;
-    const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
-    while (o.size() < bytes) {
-        const QString id = QStringLiteral("%1").arg(3100000000000000000LL + n * 7919LL);
-        const QString state = QString::fromUtf8(states[n % 5]);
-        const int lines = 1 + (n % 2);
-        QString itemRows;
-        double paid = 0, refund = 0;
-        for (int l = 0; l < lines; ++l) {
-            const int product = (n * 7 + l * 3) % 400;
-            const double price = 20 + product % 80;
-            const bool refunded = l == 1 && n % 10 == 0 && state == QStringLiteral("交易成功");
-            const QString style = product % 3 == 0 ? QStringLiteral("颜色分类：红色/白色拼接；尺码：175/92A")
-                                                    : QStringLiteral("颜色分类：黑色；尺码：XL");
-            itemRows += QStringLiteral("=\"%1\",春季新款纯棉休闲衬衫 男士长袖 款式%2,%3,1,,%4,,,%5,SKU%2\r\n")
-                            .arg(id)
-                            .arg(product)
-                            .arg(price, 0, 'f', 2)
-                            .arg(style, refunded ? QStringLiteral("交易关闭") : state);
-            paid += price;
-            refund += refunded ? price : 0;
-        }
-        const QString time = start.addSecs(qint64(n) * 90).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        o.write(gbk.encode(QStringLiteral("=\"%1\",买家昵称%2,buyer%2@example.com,%3,0.00,0,%3,0,%3,0,%4,"
-                                          "\"请尽快发货，谢谢\",收货人%2,\"浙江省 杭州市 西湖区 文三路%2号 某某小区3幢2单元501室，310000\","
-                                          "快递,,13800138000,%5,%5,春季新款纯棉休闲衬衫,%6,,,,%6,123456789,默认店铺,%7\r\n")
-                               .arg(id)
-                               .arg(n % 5000)
-                               .arg(paid, 0, 'f', 2)
-                               .arg(state, time)
-                               .arg(lines)
-                               .arg(refund, 0, 'f', 2)));
-        i.write(gbk.encode(itemRows));
-        ++n;
-    }
-    return n;
-}
-
-bool Open(const QString& file)
-{
-    FreeDBMgr();
-    QString why;
-    if (!SetDBConnection(DBMgr::OpenDataFile(file, &why))) {
-        std::fprintf(stderr, "cannot open the database: %s\n", qPrintable(why));
-        return false;
-    }
-    return true;
-}
 
 // The floor: the files' bytes read once, and the rows inserted in one bare transaction.
 double FloorMs(const QString& orders, const QString& items, const QString& file, int rows)
@@ -151,19 +124,138 @@ double FloorMs(const QString& orders, const QString& items, const QString& file,
     });
 }
 
-// One run, in a process of its own: prints "ms rssBeforeMb peakMb longestGapMs rows floorMs".
+// With BENCH_TRACE set: the memory of this process at `stage` on stderr, anonymous
+// (the program's heap and the browser engine's) and file-backed (its libraries).
+void Trace(const char* stage)
+{
+    if (qEnvironmentVariableIsSet("BENCH_TRACE"))
+        std::fprintf(stderr, "  %-28s RSS %6.1f MB (anonymous %6.1f, files %6.1f), peak %6.1f MB\n", stage, RssMb(),
+                     StatusMb("RssAnon"), StatusMb("RssFile"), PeakRssMb());
+}
+
+// Handles events for `ms` milliseconds, as the program does while the user looks.
+void Settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// One run, in a process of its own, the program's own way: the data file opened as at
+// start-up, the login through the login window (every window made, the login's backup),
+// the main window shown, the order window opened on it and its download tab chosen (which
+// makes the page view), then "导入订单文件" pressed with the files chosen in the file
+// dialogs. Prints "ms loginMb listMb openMb peakMb afterMb settledMb longestGapMs rows
+// newOrders refused readMs floorMs".
 int Measure(const QString& orders, const QString& items, const QString& dir)
 {
-    const QString file = dir + QStringLiteral("/run.mdb"), bare = dir + QStringLiteral("/bare.mdb");
-    for (const QString& f : {file, bare}) {
-        QFile::remove(f);
-        if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), f))
-            return 1;
-        QFile(f).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    if (!Open(file))
+    const QString program = dir + QStringLiteral("/run"), bare = dir + QStringLiteral("/bare.mdb");
+    QDir(program).removeRecursively();
+    QString file;
+    if (!OpenShippedCopy(program, &file))
         return 1;
-    const double before = RssMb();
+    FreeDBMgr();
+    QFile::remove(bare);
+    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), bare))
+        return 1;
+    QFile(bare).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    RecordedMessages messages;
+    SetMessageService(&messages);
+    GlobalObjFrm::RegisterAllForms();
+    GlobalObjFrm::StoreButtonImages();
+    TFindDatabaseFrm find;
+    if (!GlobalObjFrm::StartUp(find))
+        return 1;
+    TLoginFrm login;
+    login.FormShow();
+    login.Edit1->setText(QStringLiteral("admin"));
+    login.Edit2->setText(QStringLiteral("admin"));
+    if (!login.Button1Click(false)) {
+        std::fprintf(stderr, "login failed: %s\n", qPrintable(messages.texts.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    WaitForBackgroundBackups();
+    auto* main = FormRegistry::Get<QWidget>(QStringLiteral("TMainFrm"));
+    auto* frm = FormRegistry::Get<TOrderListDownloadFrm>(QStringLiteral("TOrderListDownloadFrm"));
+    if (!main || !frm) {
+        std::fprintf(stderr, "the windows were not made\n");
+        return 1;
+    }
+    main->show();
+    WaitForPaint(main);
+    Settle(300);
+    const double loginMb = RssMb();
+    Trace("logged in");
+
+    frm->open();
+    WaitForPaint(frm);
+    Settle(300);
+    const double listMb = RssMb();
+    Trace("order window open");
+    QTabBar* tabs = frm->PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    if (!SelectComboId(frm->ComboBox2, 1)) {
+        std::fprintf(stderr, "the shop of the files is not in the list\n");
+        return 1;
+    }
+    WaitForPaint(frm);
+    Settle(300);
+    const double openMb = RssMb();
+    Trace("its download tab chosen");
+
+    auto files = std::make_shared<QStringList>(QStringList{orders, items});
+    FileDialogs::SetChooser([files](FileDialogs::Kind, const QString&, const QString&) {
+        return files->isEmpty() ? QString() : files->takeFirst();
+    });
+    // How long the window went without a sign of life: the wait window's text changes.
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QString shown;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const WaitDlg* wait = WaitDlg::Current();
+        const QString text = wait ? wait->Text() : QString();
+        if (text != shown) {
+            shown = text;
+            longest = std::max(longest, gap.restart());
+            static const QRegularExpression percent(QStringLiteral("\\d+%"));
+            Trace(qPrintable(QStringLiteral("reading ") + percent.match(text).captured()));
+        }
+    });
+    messages.texts.clear();
+    QPushButton* button = frm->Button8;
+    TMyButton1* picture = frm->PictureOf(button);
+    QWidget* target = picture && picture->ClickArea() && picture->ClickArea()->isVisible() ? picture->ClickArea()
+                                                                                             : static_cast<QWidget*>(button);
+    gap.start();
+    watch.start();
+    const double ms = ElapsedMs([&] { QTest::mouseClick(target, Qt::LeftButton); });
+    watch.stop();
+    const double afterMb = RssMb(), peakMb = PeakRssMb();
+    Trace("imported");
+    Settle(1000);
+    const double settledMb = RssMb();
+    Trace("a second later");
+    FileDialogs::SetChooser({});
+    if (messages.texts.isEmpty() || !messages.texts.last().startsWith(QStringLiteral("订单文件导入完成"))) {
+        std::fprintf(stderr, "the import did not end as expected: %s\n", qPrintable(messages.texts.join(QLatin1Char('\n'))));
+        return 1;
+    }
+    const int rows = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")).toInt();
+    const auto orderCount = [](int importFlg) {
+        return BaseDao()
+            .Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND ImportFlg = ?"), {importFlg})
+            .toInt();
+    };
+    const int newOrders = orderCount(0), refused = orderCount(2);
+    frm->reject();
+    main->hide();
+    GlobalObjFrm::FreeGlobals();
+    SetMessageService(nullptr);
+
     // The reading alone, every order handed to nothing.
     int handed = 0;
     const double readMs = ElapsedMs([&] {
@@ -172,27 +264,9 @@ int Measure(const QString& orders, const QString& items, const QString& dir)
         QString why;
         MarketOrderFiles::ReadPair(orders, items, h, &why);
     });
-    QElapsedTimer gap;
-    gap.start();
-    qint64 longest = 0;
-    PdtOrderDao::FilesResult r;
-    const double ms = ElapsedMs([&] {
-        r = PdtOrderDao().StoreMarketFiles(orders, items, 1, [&](qint64, qint64) {
-            longest = std::max(longest, gap.restart());
-            return true;
-        });
-    });
-    longest = std::max(longest, gap.elapsed());
-    const double peak = PeakRssMb();
-    if (!r.Refusal.isEmpty() || r.Cancelled) {
-        std::fprintf(stderr, "refused: %s\n", qPrintable(r.Refusal));
-        return 1;
-    }
-    const int rows = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")).toInt();
-    FreeDBMgr();
     const double floor = FloorMs(orders, items, bare, rows);
-    std::printf("%.1f %.1f %.1f %lld %d %.1f %d %d %.1f\n", ms, before, peak, static_cast<long long>(longest), rows, floor,
-                r.NewOrders, r.RefusedOrders, readMs);
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %lld %d %d %d %.1f %.1f\n", ms, loginMb, listMb, openMb, peakMb, afterMb,
+                settledMb, static_cast<long long>(longest), rows, newOrders, refused, readMs, floor);
     return 0;
 }
 
@@ -200,49 +274,91 @@ int Measure(const QString& orders, const QString& items, const QString& dir)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The program's window system when there is a display (run under xvfb-run), with the
+    // page view's browser engine as the program starts it (no sandbox as root, no GPU on a
+    // virtual display). Without a display the offscreen one, where the engine cannot draw:
+    // the window then has no page view.
+    const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!display)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (display) {
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--disable-gpu"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --disable-gpu").trimmed());
+        PrepareWebEngineBeforeApplication();
+    }
+    VendrelApplication app(argc, argv);
+    if (display)
+        InstallWebPageViews();
     if (argc > 4 && std::strcmp(argv[1], "--measure") == 0)
         return Measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     const int mb = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
 
-    QTemporaryDir dir;
-    if (qEnvironmentVariableIsSet("BENCH_KEEP"))
-        dir.setAutoRemove(false); // the files stay for a run of --measure alone
-    const QString orders = dir.filePath(QStringLiteral("ExportOrderList.csv"));
-    const QString items = dir.filePath(QStringLiteral("ExportOrderDetailList.csv"));
-    const int n = WriteFiles(orders, items, qint64(mb) * 1024 * 1024);
-    std::printf("bench_market_files: orders file %.1f MB (%d orders), items file %.1f MB, %d runs%s%s\n",
-                QFile(orders).size() / 1048576.0, n, QFile(items).size() / 1048576.0, runs,
-                dir.autoRemove() ? "" : ", files kept in ", dir.autoRemove() ? "" : qPrintable(dir.path()));
-    std::vector<double> times, peaks, floors, gaps, reads;
+    // The files and the runs' data files: in the folder given (the files are made once and
+    // kept there), else in a temporary one.
+    QTemporaryDir scratch;
+    const QString dir = argc > 3 ? QString::fromLocal8Bit(argv[3]) : scratch.path();
+    QDir().mkpath(dir);
+    const QString orders = dir + QStringLiteral("/ExportOrderList-%1MB.csv").arg(mb);
+    const QString items = dir + QStringLiteral("/ExportOrderDetailList-%1MB.csv").arg(mb);
+    if (!QFile::exists(orders) || !QFile::exists(items)) {
+        if (WriteMarketFilePair(orders, items, qint64(mb) * 1024 * 1024) == 0)
+            return 1;
+    }
+    std::printf("bench_market_files: orders file %.1f MB, items file %.1f MB, %d runs (%s)\n",
+                QFile(orders).size() / 1048576.0, QFile(items).size() / 1048576.0, runs,
+                display ? "the program's window system and page view" : "offscreen, without the page view");
+    std::printf("  resident memory, MB: logged in / order window open / its download tab chosen (the page view "
+                "made) / peak / after the import / a second later\n");
+    std::vector<double> times, logins, lists, opens, peaks, afters, settleds, floors, gaps, reads;
     for (int run = 0; run < runs; ++run) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), orders, items, dir.path()});
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), orders, items, dir});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             std::fprintf(stderr, "run failed: %s\n", p.readAllStandardError().constData());
             return 1;
         }
-        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() < 9)
+        const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (f.size() < 13)
             return 1;
-        std::printf("  run %d: %8.0f ms (the reading alone %.0f ms), memory %.0f MB before, peak %.0f MB, longest "
-                    "without progress %lld ms, %d rows (%d orders, %d refused); floor %.0f ms\n",
-                    run + 1, f[0].toDouble(), f[8].toDouble(), f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(),
-                    f[4].toInt(), f[6].toInt(), f[7].toInt(), f[5].toDouble());
-        reads.push_back(f[8].toDouble());
+        std::printf("  run %d: %8.0f ms (the reading alone %.0f ms, floor %.0f ms); memory %.0f / %.0f / %.0f / %.0f / "
+                    "%.0f / %.0f MB; longest without progress %lld ms; %d rows (%d orders, %d refused)\n",
+                    run + 1, f[0].toDouble(), f[11].toDouble(), f[12].toDouble(), f[1].toDouble(), f[2].toDouble(),
+                    f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(), f[7].toLongLong(), f[8].toInt(),
+                    f[9].toInt(), f[10].toInt());
+        std::fflush(stdout);
         times.push_back(f[0].toDouble());
-        peaks.push_back(f[2].toDouble());
-        gaps.push_back(f[3].toDouble());
-        floors.push_back(f[5].toDouble());
+        logins.push_back(f[1].toDouble());
+        lists.push_back(f[2].toDouble());
+        opens.push_back(f[3].toDouble());
+        peaks.push_back(f[4].toDouble());
+        afters.push_back(f[5].toDouble());
+        settleds.push_back(f[6].toDouble());
+        gaps.push_back(f[7].toDouble());
+        reads.push_back(f[11].toDouble());
+        floors.push_back(f[12].toDouble());
     }
     const double peak = MedianMs(peaks);
-    std::printf("median: read and stored in %.0f ms (floor %.0f ms, %.2fx; the reading alone %.0f ms); peak memory "
-                "%.0f MB; longest without progress %.0f ms\n",
-                MedianMs(times), MedianMs(floors), MedianMs(times) / std::max(1.0, MedianMs(floors)), MedianMs(reads), peak,
-                MedianMs(gaps));
+    const auto range = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return QStringLiteral("%1-%2").arg(v.front(), 0, 'f', 0).arg(v.back(), 0, 'f', 0);
+    };
+    std::printf("median: read and stored in %.0f ms (%s; floor %.0f ms, %.2fx; the reading alone %.0f ms); longest "
+                "without progress %.0f ms\n",
+                MedianMs(times), qPrintable(range(times)), MedianMs(floors), MedianMs(times) / std::max(1.0, MedianMs(floors)),
+                MedianMs(reads), MedianMs(gaps));
+    std::printf("memory, MB (median, range): logged in %.0f (%s), window open %.0f (%s), download tab %.0f (%s), peak "
+                "%.0f (%s), after %.0f (%s), a second later %.0f (%s)\n",
+                MedianMs(logins), qPrintable(range(logins)), MedianMs(lists), qPrintable(range(lists)), MedianMs(opens),
+                qPrintable(range(opens)), peak,
+                qPrintable(range(peaks)), MedianMs(afters), qPrintable(range(afters)), MedianMs(settleds),
+                qPrintable(range(settleds)));
     std::printf("goal (peak memory under 300 MB): %s\n", Met(peak > 0 && peak < 300));
     return 0;
 }

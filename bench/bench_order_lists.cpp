@@ -8,10 +8,14 @@
 //           values stepped bare through the SQLite C interface on a warm connection of
 //           its own, reading every column of every row;
 //   ratio   query / floor;
-//   end     scrolling to the last order: every further page read as the grid asks,
-//           beside its floor, the whole list statement stepped bare;
-// and the goal (the first screen with its totals painted within 300 ms) with whether it
-// is met. Medians of `runs` runs; in each run the window and the bare runs take turns.
+//   end     Ctrl+End sent to the grid, to the grid painted with the last order (the list
+//           spans every order from the query on: the rows of the end are read there),
+//           beside its floor, the statements the grid ran for it stepped bare;
+//   middle  the scroll bar's slider moved to the middle, to the grid painted with the
+//           orders there, beside the statements it ran, bare;
+// and the goals (the first screen with its totals painted within 300 ms; the last order
+// after Ctrl+End over everything within 300 ms and 1.5x its floor) with whether they are
+// met. Medians of `runs` runs; in each run the window and the bare runs take turns.
 // Usage: bench_order_lists [sellOrdersPerDay=148] [runs=5] [shop file]
 // With a shop file the shop is kept there, or read from there when the file exists.
 #include "BenchSupport.h"
@@ -30,6 +34,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -162,10 +167,13 @@ int main(int argc, char** argv)
     auto sellHolder = std::make_unique<TSellOrdersFrm>();
     auto buyHolder = std::make_unique<TBuyOrdersFrm>();
     std::printf("\nMedians of %d runs, ms; query = from \"查询\" to the window painted with the first screen and "
-                "totals\n  %-34s %8s %8s %8s %7s %9s %9s %7s  %s\n",
-                runs, "list, scope", "rows", "query", "floor", "ratio", "end", "floor", "ratio", "goal < 300 ms");
+                "totals; end = Ctrl+End to the last order painted; middle = the slider moved to the middle, painted\n"
+                "  %-34s %8s %8s %8s %7s %8s %8s %7s %8s %8s %7s  %s\n",
+                runs, "list, scope", "rows", "query", "floor", "ratio", "end", "floor", "ratio", "middle", "floor",
+                "ratio", "goal < 300 ms");
     double sink = 0;
     bool allMet = true;
+    bool endMet = true;
     // A session of the program first (each scope queried once), after which the file is
     // closed and opened again as the program does (its planner statistics kept current).
     for (auto [frm, scopes] : {std::pair{static_cast<OrderListFrm*>(sellHolder.get()), &sellScopes},
@@ -189,8 +197,9 @@ int main(int argc, char** argv)
         frm.show();
         WaitForPaint(&frm);
         for (const Scope& sc : scopes) {
-            std::vector<double> query, floor, end, endFloor;
+            std::vector<double> query, floor, end, endFloor, middle, middleFloor;
             int rows = 0;
+            bool atEnd = true;
             for (int r = 0; r < runs; ++r) {
                 // A fresh filter bar, then the scope's filters and "查询".
                 frm.Edit1->clear();
@@ -211,30 +220,68 @@ int main(int argc, char** argv)
                     sink += RunBareStatement(bare, list.Page({}, PagedSqlModel::kPage));
                     sink += RunBareStatement(bare, list.totals);
                 }));
-                QSqlQueryModel* m = frm.Model();
-                end.push_back(ElapsedMs([&] {
-                    while (m->canFetchMore())
-                        m->fetchMore();
-                    frm.DBGrid1->scrollToBottom();
-                    WaitForPaint(&frm);
-                }));
+                auto* m = qobject_cast<PagedSqlModel*>(frm.Model());
+                QTableView* grid = frm.DBGrid1;
+                grid->setFocus();
                 rows = m->rowCount();
-                endFloor.push_back(ElapsedMs([&] { sink += RunBareStatement(bare, list.rows); }));
+                // Ctrl+End: the last order painted; then the statements it ran, bare.
+                std::vector<SqlFragment> ran;
+                m->LogReads(&ran);
+                end.push_back(ElapsedMs([&] {
+                    PressKey(grid, Qt::Key_End, Qt::ControlModifier);
+                    WaitForPaint(grid->viewport());
+                }));
+                m->LogReads(nullptr);
+                atEnd = atEnd && (rows == 0 || (frm.CurrentRow() == rows - 1 &&
+                                                m->data(m->index(rows - 1, 0)).isValid() && m->rowCount() == rows));
+                endFloor.push_back(ElapsedMs([&] {
+                    for (const SqlFragment& f : ran)
+                        sink += RunBareStatement(bare, f);
+                }));
+                // The slider in the middle.
+                ran.clear();
+                m->LogReads(&ran);
+                QScrollBar* bar = grid->verticalScrollBar();
+                middle.push_back(ElapsedMs([&] {
+                    bar->setSliderPosition(bar->maximum() / 2);
+                    WaitForPaint(grid->viewport());
+                }));
+                m->LogReads(nullptr);
+                middleFloor.push_back(ElapsedMs([&] {
+                    for (const SqlFragment& f : ran)
+                        sink += RunBareStatement(bare, f);
+                }));
             }
-            const double q = MedianMs(query), fl = MedianMs(floor), e = MedianMs(end), ef = MedianMs(endFloor);
+            const double q = MedianMs(query), fl = MedianMs(floor), e = MedianMs(end), ef = MedianMs(endFloor),
+                         mi = MedianMs(middle), mf = MedianMs(middleFloor);
             const bool met = q < kGoalMs;
             allMet = allMet && met;
+            if (sc.name == "everything" && std::string(listName) == "sales")
+                endMet = e < kGoalMs && e <= 1.5 * ef;
             const std::string name = std::string(listName) + ", " + sc.name;
-            std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %9.1f %9.1f %6.2fx  %s\n", name.c_str(), rows, q, fl,
-                        q / std::max(1e-9, fl), e, ef, e / std::max(1e-9, ef), Met(met));
+            // A move that read nothing (the rows there were read with the first page) has no
+            // floor: it is the grid's painting alone.
+            const auto ratio = [](double ms, double floorMs) {
+                char text[32];
+                if (floorMs < 0.01)
+                    std::snprintf(text, sizeof text, "%8s %7s", "-", "-");
+                else
+                    std::snprintf(text, sizeof text, "%8.1f %6.2fx", floorMs, ms / floorMs);
+                return std::string(text);
+            };
+            std::printf("  %-34s %8d %8.1f %8.1f %6.2fx %8.1f %s %8.1f %s  %s%s\n", name.c_str(), rows, q, fl,
+                        q / std::max(1e-9, fl), e, ratio(e, ef).c_str(), mi, ratio(mi, mf).c_str(), Met(met),
+                        atEnd ? "" : "  (the last order was NOT shown)");
             std::fflush(stdout);
         }
         frm.hide();
     };
     benchList("sales", *sellHolder, sellScopes);
     benchList("purchases", *buyHolder, buyScopes);
-    std::printf("\ngoal (every first screen with its totals painted within %.0f ms): %s\n(sink %.0f)\n", kGoalMs,
-                Met(allMet), sink > 0 ? 0.0 : 1.0);
+    std::printf("\ngoal (every first screen with its totals painted within %.0f ms): %s\n", kGoalMs, Met(allMet));
+    std::printf("goal (the sales list over everything: Ctrl+End paints the last order within %.0f ms and 1.5x its "
+                "floor): %s\n(sink %.0f)\n",
+                kGoalMs, Met(endMet), sink > 0 ? 0.0 : 1.0);
     sqlite3_close(bare);
     // Windows, lists and the connection go while Qt is still there: a connection left to the
     // exit handlers outlives the Sql module and crashes the exit.

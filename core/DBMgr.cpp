@@ -178,6 +178,9 @@ const AddedObject kAddedObjects[] = {
     {"BuyOrders_RowVersion",
      {"CREATE TRIGGER BuyOrders_RowVersion AFTER UPDATE ON BuyOrders WHEN new.RowVersion IS old.RowVersion "
       "BEGIN UPDATE BuyOrders SET RowVersion = old.RowVersion + 1 WHERE Id = new.Id; END"}},
+    {"OrderNumberHolder",
+     {"CREATE TABLE OrderNumberHolder (OrderId TEXT NOT NULL COLLATE NOCASE, Sales INTEGER NOT NULL, "
+      "Counter INTEGER NOT NULL, Holder INTEGER NOT NULL, PRIMARY KEY (OrderId, Sales)) WITHOUT ROWID"}},
 };
 
 // Adds the missing columns and objects in one transaction; returns the driver's error,
@@ -330,9 +333,11 @@ std::chrono::steady_clock::time_point DBMgr::LastLockWait()
         std::chrono::steady_clock::duration(g_lastLockWait.load(std::memory_order_relaxed)));
 }
 
-QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
+QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
 {
     IgnoreFileSizeSignal();
+    if (locked)
+        *locked = false;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -378,8 +383,11 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why)
         qWarning().noquote() << "vendrel: opening" << file << "failed:" << e.text();
         bool ok = false;
         const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED))
+        if (ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED)) {
+            if (locked)
+                *locked = true;
             return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
+        }
         if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))

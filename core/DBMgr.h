@@ -30,9 +30,11 @@ public:
     // database, a data file or folder that is read-only (naming which) and a file another
     // program holds locked past the lock wait; sets the connection's pragmas and its lock
     // wait. On failure returns an invalid connection and says why in *why (in Chinese,
-    // for the find-database window). Also makes sure a file-size limit signal (SIGXFSZ)
-    // no longer ends the program: the write fails and is reported instead.
-    static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr);
+    // for the find-database window); *locked tells whether the only fault was the lock
+    // (the file itself is the data file: choosing another one is no remedy). Also makes
+    // sure a file-size limit signal (SIGXFSZ) no longer ends the program: the write fails
+    // and is reported instead.
+    static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr, bool* locked = nullptr);
 
     // ---- Locks of other workstations ------------------------------------------------
     // How long a statement waits, looking again every few milliseconds, for a lock

@@ -522,6 +522,7 @@ struct MoveColumn {
 struct MoveStatements {
     SqlFragment rows;   // "SELECT ... WHERE (<condition>)"
     SqlFragment totals; // one row, the same column names
+    SqlFragment pageTotals; // the same with the number of records last (PagedSql::CountColumn)
     // The rows read in Id order: a page is the next rows of the table walked newest first,
     // never the whole range sorted (by the date index, a range of every year sorted all of
     // its records to give the first screen).
@@ -554,6 +555,11 @@ MoveStatements MovementStatements(const QString& table, const QString& dateColum
         + where + close;
     m.totals = SqlFragment{QStringLiteral("SELECT %1 FROM %2 a WHERE (").arg(totalCols.join(QStringLiteral(", ")), table), {}}
         + where + close;
+    // Read on its own (the paged list), the totals row counts the records too.
+    totalCols << PagedSql::CountColumn();
+    m.pageTotals = SqlFragment{QStringLiteral("SELECT %1 FROM %2 a WHERE (").arg(totalCols.join(QStringLiteral(", ")), table),
+                               {}}
+        + where + close;
     return m;
 }
 
@@ -567,7 +573,7 @@ SqlFragment MovementList(const MoveStatements& m)
 // The list a page at a time (ListFrm::Paged): by Id, newest first.
 PagedSql MovementPages(const MoveStatements& m)
 {
-    return PagedSql::Ordered(m.pageRows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals);
+    return PagedSql::Ordered(m.pageRows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.pageTotals, true);
 }
 
 QString Sum(const QString& expression) { return BaseDao::GetNullSafeSum(expression); }

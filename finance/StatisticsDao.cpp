@@ -150,8 +150,11 @@ SqlFragment StatisticsDao::GetPdtCountChartQry(bool byCount, const PdtFilterNode
                       .arg(name, value, perStyle ? QStringLiteral("PdtStyleString") : QStringLiteral("PdtCode")),
                   {}};
     f += BuildPdtFilterSql(node, styleValues);
+    // The chosen products' stock rows by their key, the warehouse tested on them (as the
+    // stock list does).
     if (warehouseId != -1)
-        f += SqlFragment{QStringLiteral(" and a.WarehouseId = ?"), {warehouseId}};
+        f += SqlFragment{QStringLiteral(" and %1a.WarehouseId = ?").arg(node.Any ? QString() : QStringLiteral("+")),
+                         {warehouseId}};
     f.sql += QStringLiteral(" GROUP BY G) aa LEFT JOIN ") + join + QStringLiteral(" ORDER BY aa.G");
     return f;
 }

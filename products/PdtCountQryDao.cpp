@@ -36,8 +36,13 @@ SqlFragment PdtCountQryDao::GetPdtCountQry(const PdtFilterNode& node, const QStr
 {
     const bool perWarehouse = warehouseId != kAllWarehouses;
     SqlFragment where = BuildPdtFilterSql(node, styleIds);
+    // With a product or a category chosen, its stock rows are read by their key and the
+    // warehouse tested on them: the unary plus keeps the warehouse's index out, which
+    // without planner statistics looks as narrow as the product's and would read every
+    // row of the warehouse.
     if (perWarehouse)
-        where += SqlFragment{QStringLiteral(" AND a.WarehouseId=?"), {warehouseId}};
+        where += SqlFragment{QStringLiteral(" AND %1a.WarehouseId=?").arg(node.Any ? QString() : QStringLiteral("+")),
+                             {warehouseId}};
 
     const QString value = QStringLiteral("a.PdtCount*a.PdtPrice");
     SqlFragment out;

@@ -4,6 +4,7 @@
 
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/HolderLock.h"
 #include "core/PreparedStatements.h"
 #include "core/SqlFragments.h"
 #include "core/Transaction.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -353,7 +355,14 @@ void PdtStockDao::SetWarehousePdtCount(const QString& pdtCode, const QString& st
     if (warehouseId != -1)
         CheckWarehouse(warehouseId);
     StockKeyForm form(Connection);
-    WriteGoodsRows(FindGoodsRows(&form, pdtCode, styleString, warehouseId), pdtCode, warehouseId, Snap(count), cost);
+    const GoodsRows goods = FindGoodsRows(&form, pdtCode, styleString, warehouseId);
+    const double newCount = Snap(count);
+    WriteGoodsRows(goods, pdtCode, warehouseId, newCount, cost);
+    // The month's value follows what the rows hold now, rows of other spellings folded
+    // in (and so gone) included.
+    const double change = newCount * cost - goods.OldValue;
+    if (change != 0)
+        AddMonthCostByDate(change, Today());
     tx.Commit();
 }
 
@@ -948,8 +957,11 @@ MoveStatements MovementStatements(const QString& table, const QString& dateColum
         totals += QStringLiteral("'' AS FromWarehouseName, '' AS ToWarehouseName, ");
     totals += BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount")) + QStringLiteral(" AS PdtCount, 0 AS PdtPrice, ")
         + BaseDao::GetNullSafeSum(sign + QStringLiteral("PdtCount*PdtPrice"))
-        + QStringLiteral(" AS PdtAmount, '' AS UserName, '' AS Rem, '1' AS IsSum, 0 AS Id FROM ") + table
-        + QStringLiteral(" WHERE ") + range;
+        + QStringLiteral(" AS PdtAmount, '' AS UserName, '' AS Rem, '1' AS IsSum, 0 AS Id");
+    // Read on its own (the paged list), it counts the records too.
+    if (keyOrder)
+        totals += QStringLiteral(", ") + PagedSql::CountColumn();
+    totals += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + range;
     if (!filter.isEmpty())
         totals += QStringLiteral(" AND ") + filter;
     return {{sql, {lo, hi}}, {totals, {lo, hi}}};
@@ -969,7 +981,7 @@ PagedSql MovementPages(const QString& table, const QString& dateColumn, const QS
                        bool warehouses, const QDate& from, const QDate& to)
 {
     const MoveStatements m = MovementStatements(table, dateColumn, sign, filter, warehouses, from, to, true);
-    return PagedSql::Ordered(m.rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals);
+    return PagedSql::Ordered(m.rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, m.totals, true);
 }
 
 } // namespace
@@ -1262,14 +1274,47 @@ qint64 PdtStockDao::AddOtherIncome(const QDateTime& date, int incomeType, double
 
 bool PdtStockDao::PdtCodeHasRecords(const QString& pdtCode)
 {
-    CachedQuery q(Connection,
-                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM PdtCount WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM SellOrderItem WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM BuyOrderItem WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM PdtIncRecord WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM SupplierPdtReturn WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM PdtDecRecord WHERE PdtCode = ?) "
-                                 "OR EXISTS (SELECT 1 FROM ClientPdtReturn WHERE PdtCode = ?)"),
-                  {pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode});
-    return q.next() && q.value(0).toInt() != 0;
+    {
+        CachedQuery q(Connection,
+                      QStringLiteral("SELECT EXISTS (SELECT 1 FROM PdtCount WHERE PdtCode = ?) "
+                                     "OR EXISTS (SELECT 1 FROM SellOrderItem i WHERE i.PdtCode = ? "
+                                     "AND EXISTS (SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)) "
+                                     "OR EXISTS (SELECT 1 FROM BuyOrderItem i WHERE i.PdtCode = ? "
+                                     "AND EXISTS (SELECT 1 FROM BuyOrders o WHERE o.OrderId = i.OrderId)) "
+                                     "OR EXISTS (SELECT 1 FROM PdtIncRecord WHERE PdtCode = ?) "
+                                     "OR EXISTS (SELECT 1 FROM SupplierPdtReturn WHERE PdtCode = ?) "
+                                     "OR EXISTS (SELECT 1 FROM PdtDecRecord WHERE PdtCode = ?) "
+                                     "OR EXISTS (SELECT 1 FROM ClientPdtReturn WHERE PdtCode = ?)"),
+                      {pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode, pdtCode});
+        if (q.next() && q.value(0).toInt() != 0)
+            return true;
+    }
+    // Lines no order carries: those of a sale still open on a till, whose program holds
+    // their number, count; those left by a program that no longer runs do not.
+    QList<qint64> holders;
+    {
+        CachedQuery q(Connection,
+                      QStringLiteral("SELECT h.Holder FROM SellOrderItem i JOIN OrderNumberHolder h "
+                                     "ON h.OrderId = i.OrderId AND h.Sales = 1 WHERE i.PdtCode = ? "
+                                     "UNION SELECT h.Holder FROM BuyOrderItem i JOIN OrderNumberHolder h "
+                                     "ON h.OrderId = i.OrderId AND h.Sales = 0 WHERE i.PdtCode = ?"),
+                      {pdtCode, pdtCode});
+        while (q.next())
+            holders << q.value(0).toLongLong();
+    }
+    return std::any_of(holders.cbegin(), holders.cend(), [](qint64 h) { return HolderLock::Running(h); });
+}
+
+int PdtStockDao::DeleteLeftOrderLines(const QString& pdtCode)
+{
+    Transaction tx;
+    int n = 0;
+    for (const char* sql :
+         {"DELETE FROM SellOrderItem WHERE PdtCode = ? AND NOT EXISTS (SELECT 1 FROM SellOrders o WHERE o.OrderId = "
+          "SellOrderItem.OrderId)",
+          "DELETE FROM BuyOrderItem WHERE PdtCode = ? AND NOT EXISTS (SELECT 1 FROM BuyOrders o WHERE o.OrderId = "
+          "BuyOrderItem.OrderId)"})
+        n += ExecSql(QString::fromLatin1(sql), {pdtCode});
+    tx.Commit();
+    return n;
 }

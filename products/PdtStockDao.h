@@ -161,7 +161,9 @@ public:
     // GetPdtCountRow reads it, in one statement per few hundred keys; 0 without a row.
     QList<double> GetGoodsCounts(const QList<std::pair<QString, QString>>& goods, int warehouseId);
     std::optional<PdtCountInfo> GetPdtCountById(qint64 id);
-    // Inserts or updates the row of the key with that count and unit cost.
+    // Inserts or updates the row of the key with that count and unit cost (rows of other
+    // spellings of the key are folded into it) and moves the current month's stock value
+    // by the change in value, so the month keeps the sum of count x unit cost.
     void SetWarehousePdtCount(const QString& pdtCode, const QString& styleString, double count,
                               double cost, int warehouseId);
     // The same for the product's row without a warehouse (-1).
@@ -181,8 +183,12 @@ public:
     // True when the product code has a stock row (any warehouse, -1 included, any count),
     // a line in a sales or purchase order (any state) or a single-entry record: the
     // product may then not be removed nor its code change, or the rows would lose their
-    // product.
+    // product. A line no order carries counts while a running program holds its number (a
+    // sale open on a till); one left by a program that no longer runs does not.
     bool PdtCodeHasRecords(const QString& pdtCode);
+    // The product's order lines that no order carries, in one transaction; for a product
+    // that PdtCodeHasRecords found unused, these are lines left over. Returns how many.
+    int DeleteLeftOrderLines(const QString& pdtCode);
 
     // ---- Monthly stock value (PdtCost) -----------------------------------------------
     // Adds the amount to the month's value; a month without a row, or the amount

@@ -413,7 +413,11 @@ void ProductTree::SaveTree()
         if (StoredVersion != stored)
             throw StaleTreeError();
         savedVersion = stored + 1;
-        RefuseRemovingUsedProducts(*root);
+        // Products removed from the tree take with them the order lines left over under
+        // numbers nobody holds any more (a till's sale dropped or killed).
+        PdtStockDao stock;
+        for (const QString& code : RefuseRemovingUsedProducts(*root))
+            stock.DeleteLeftOrderLines(code);
         Dao->ExecSql(QStringLiteral("DELETE FROM PdtStyle"));
         Dao->ExecSql(QStringLiteral("DELETE FROM ProductDefine"));
 
@@ -470,7 +474,7 @@ void ProductTree::SaveTree()
         rec->Id = int(id);
 }
 
-void ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
+QStringList ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
 {
     QSet<QString> kept;
     std::vector<const PdtTreeNode*> pending{&root};
@@ -490,12 +494,16 @@ void ProductTree::RefuseRemovingUsedProducts(const PdtTreeNode& root)
                 gone << q.value(0).toString() << q.value(1).toString();
     }
     QStringList used;
+    QStringList codes;
     PdtStockDao stock;
-    for (int i = 0; i + 1 < gone.size(); i += 2)
+    for (int i = 0; i + 1 < gone.size(); i += 2) {
+        codes << gone.at(i);
         if (stock.PdtCodeHasRecords(gone.at(i)))
             used << QStringLiteral("[%1]%2").arg(gone.at(i), gone.at(i + 1));
+    }
     if (!used.isEmpty())
         throw ProductInUseError(used);
+    return codes;
 }
 
 QString ProductTree::NewQryCode(const PdtTreeNode* node) const

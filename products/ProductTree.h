@@ -113,7 +113,7 @@ public:
     // checked inside the same transaction, against what every workstation has written up
     // to then: while anything still names it (PdtStockDao::PdtCodeHasRecords) the save is
     // refused with ProductInUseError, so no stock row, order line or record loses its
-    // product.
+    // product; the lines left over under numbers nobody holds go with it.
     void SaveTree();
 
     // The QryCode for a new child of `node` (null: the root).
@@ -178,8 +178,8 @@ public:
 
 private:
     // Throws ProductInUseError when a stored product whose code the tree below `root` no
-    // longer has is still named by stock, order or record rows.
-    void RefuseRemovingUsedProducts(const PdtTreeNode& root);
+    // longer has is still named by stock, order or record rows; else returns their codes.
+    QStringList RefuseRemovingUsedProducts(const PdtTreeNode& root);
     PdtTreeNode* AddTopNode(const QString& fullName, const QString& shortName, const QString& code, double price,
                             const QString& barCode, const QString& unit, const QString& rem, bool isCategory,
                             const QString& webId, const QString& webUrl, const QList<StyleInfo>* styles);

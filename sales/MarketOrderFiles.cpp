@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,21 @@ QDateTime ParseOrderTime(const QString& text)
     if (oneOffset)
         return QDateTime(date, time, Qt::OffsetFromUTC, offset);
     return QDateTime(date, time);
+}
+
+QString CheckOrderTime(const QString& text, const QString& caption, QDateTime* out, const QDate& today)
+{
+    const QDateTime t = ParseOrderTime(text);
+    if (!t.isValid())
+        return QStringLiteral("%1“%2”无法识别").arg(caption, text);
+    if (t.date() > today.addDays(1))
+        return QStringLiteral("%1“%2”是将来的时间，网店导出的订单不会有这样的时间（请检查文件，或电脑的日期是否正确）")
+            .arg(caption, text);
+    if (t.date().year() < 2000)
+        return QStringLiteral("%1“%2”早于2000年，网店导出的订单不会有这样的时间").arg(caption, text);
+    if (out)
+        *out = t;
+    return QString();
 }
 
 bool IsSpreadsheetNumber(const QString& text)
@@ -720,12 +737,76 @@ Table ReadTable(const QString& path)
 
 namespace {
 
-// One row of the items file as the reading keeps it until its order is read: the texts
-// that repeat (names, styles, states) shared.
+// Hands the free memory of the C library's heaps back to the system (glibc keeps it for
+// the process otherwise); nothing elsewhere.
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// One row of the items file as the reading keeps it until its order is read. Its texts
+// are kept once in the reading's table of texts (names, styles and states repeat over
+// the file) and named here by their place there; -1 is an empty text.
 struct ItemRow {
-    QString PdtName, StyleStr, State, Reason;
     double Price = 0, Amount = 0;
+    int PdtName = -1, StyleStr = -1, State = -1, Reason = -1;
     int Next = -1; // the next item of the same order
+};
+
+// What the reading keeps of one order number until its order is read.
+struct NumberSeen {
+    bool Listed = false; // in the orders file
+    int Second = 0;      // the line of its second row in the orders file (0: once; -1: handed on)
+    int First = -1, Last = -1; // its first and last item (-1: none, or taken by its order)
+};
+
+// The order numbers of a pair, kept small: the whole reading holds every number of the
+// files at once (169,000 in a 50 MB file). The marketplace's numbers are digits, kept as
+// 64-bit numbers; any other text (a number with a leading zero or a quote, one a
+// spreadsheet changed) as itself.
+class OrderNumbers {
+public:
+    NumberSeen* Find(const QString& id)
+    {
+        quint64 n = 0;
+        if (AsNumber(id, &n)) {
+            const auto it = m_numbers.find(n);
+            return it == m_numbers.end() ? nullptr : &*it;
+        }
+        const auto it = m_texts.find(id);
+        return it == m_texts.end() ? nullptr : &*it;
+    }
+    // The number's entry, made when it has none.
+    NumberSeen& Get(const QString& id)
+    {
+        quint64 n = 0;
+        if (AsNumber(id, &n))
+            return m_numbers[n];
+        return m_texts[id];
+    }
+
+private:
+    // Digits only, 1 to 19 of them, without a leading zero ("007" stays a text, so that it
+    // never meets "7"); 19 digits always fit in 64 bits.
+    static bool AsNumber(const QString& id, quint64* n)
+    {
+        const qsizetype size = id.size();
+        if (size < 1 || size > 19 || (size > 1 && id.at(0) == QLatin1Char('0')))
+            return false;
+        quint64 v = 0;
+        for (const QChar c : id) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            v = v * 10 + quint64(c.unicode() - '0');
+        }
+        *n = v;
+        return true;
+    }
+
+    QHash<quint64, NumberSeen> m_numbers;
+    QHash<QString, NumberSeen> m_texts;
 };
 
 class PairReader {
@@ -749,16 +830,17 @@ public:
                 return ReadEnd::Refused;
             }
         }
-        m_total = 2 * (sizes[0] + sizes[1]) + std::max(sizes[0], sizes[1]);
+        // Until the files are known, the larger is taken for the orders file.
+        m_total = Work(sizes[0] + sizes[1], std::max(sizes[0], sizes[1]), std::min(sizes[0], sizes[1]));
         for (CsvFile* f : {&m_a, &m_b}) {
-            const QString why = f->Open(Tell(), &m_stopped);
+            const QString why = f->Open(Tell(kCheckCost), &m_stopped);
             if (m_stopped)
                 return ReadEnd::Stopped;
             if (!why.isEmpty()) {
                 *refusal = why;
                 return ReadEnd::Refused;
             }
-            m_base += f->Size();
+            m_base += kCheckCost * f->Size();
         }
         const Kind ka = KindOf(m_a.Header()), kb = KindOf(m_b.Header());
         for (const auto& [f, k] : {std::pair{&m_a, ka}, std::pair{&m_b, kb}}) {
@@ -780,7 +862,7 @@ public:
         }
         const CsvFile& orders = ka == Kind::Orders ? m_a : m_b;
         const CsvFile& items = ka == Kind::Orders ? m_b : m_a;
-        m_total = m_base + 2 * orders.Size() + items.Size();
+        m_total = Work(m_a.Size() + m_b.Size(), orders.Size(), items.Size());
         m_base = std::min(m_base, m_total);
         const Columns oc(orders.Header()), ic(items.Header());
         if (const QString m = oc.Missing({m_number, m_nick, m_paid, m_state, m_created}); !m.isEmpty()) {
@@ -797,19 +879,19 @@ public:
                 const QString id = OrderNumber(oc.Cell(row, m_number));
                 if (id.isEmpty() || IsSpreadsheetNumber(id))
                     return true;
-                auto it = m_numbers.find(id);
-                if (it == m_numbers.end())
-                    m_numbers.insert(id, 0);
-                else if (*it == 0)
-                    *it = line;
+                NumberSeen& seen = m_numbers.Get(id);
+                if (!seen.Listed)
+                    seen.Listed = true;
+                else if (seen.Second == 0)
+                    seen.Second = line;
                 return true;
-            }, false, Tell(), &m_stopped, oc.Indexes({m_number})); !why.isEmpty()) {
+            }, false, Tell(kNumbersCost), &m_stopped, oc.Indexes({m_number})); !why.isEmpty()) {
             *refusal = why;
             return ReadEnd::Refused;
         }
         if (m_stopped)
             return ReadEnd::Stopped;
-        m_base += orders.Size();
+        m_base += kNumbersCost * orders.Size();
 
         // The items, kept by order number; rows that belong to no order are refused.
         QList<MarketFileProblem> loose;
@@ -821,17 +903,19 @@ public:
                     loose << MarketFileProblem{QString(), where() + QStringLiteral("没有订单编号")};
                     return true;
                 }
-                if (!m_numbers.contains(id) && !IsSpreadsheetNumber(id)) {
+                const NumberSeen* listed = m_numbers.Find(id);
+                if (!(listed && listed->Listed) && !IsSpreadsheetNumber(id)) {
                     loose << MarketFileProblem{id, where() + QStringLiteral("订单%1不在订单文件中").arg(id)};
                     return true;
                 }
                 ItemRow item;
-                item.PdtName = Shared(ic.Cell(row, m_title));
+                const QString title = ic.Cell(row, m_title);
+                item.PdtName = Shared(title);
                 item.StyleStr = Shared(StyleText(ic.Cell(row, m_attributes)));
                 if (itemStates)
                     item.State = Shared(KnownState(ic.Cell(row, m_state)));
                 QString reason;
-                if (item.PdtName.isEmpty())
+                if (title.isEmpty())
                     reason = QStringLiteral("没有宝贝标题");
                 const QString priceReason = CheckNumber(ic.Cell(row, m_price), Number::Price, &item.Price);
                 const QString amountReason = CheckNumber(ic.Cell(row, m_amount), Number::Amount, &item.Amount);
@@ -839,25 +923,24 @@ public:
                     if (reason.isEmpty())
                         reason = r;
                 if (!reason.isEmpty())
-                    item.Reason = where() + reason;
+                    item.Reason = Kept(where() + reason);
                 const int index = int(m_items.size());
-                auto chain = m_chains.find(id);
-                if (chain == m_chains.end())
-                    m_chains.insert(id, {index, index});
-                else {
-                    m_items[chain->second].Next = index;
-                    chain->second = index;
-                }
-                m_items.push_back(std::move(item));
+                NumberSeen& chain = m_numbers.Get(id);
+                if (chain.First < 0)
+                    chain.First = index;
+                else
+                    m_items[chain.Last].Next = index;
+                chain.Last = index;
+                m_items.push_back(item);
                 return true;
-            }, false, Tell(), &m_stopped, ic.Indexes({m_number, m_title, m_attributes, m_state, m_price, m_amount}));
+            }, false, Tell(kItemsCost), &m_stopped, ic.Indexes({m_number, m_title, m_attributes, m_state, m_price, m_amount}));
             !why.isEmpty()) {
             *refusal = why;
             return ReadEnd::Refused;
         }
         if (m_stopped)
             return ReadEnd::Stopped;
-        m_base += items.Size();
+        m_base += kItemsCost * items.Size();
         m_shared.clear();
 
         // Nothing refuses the pair from here on: both files were read through.
@@ -878,11 +961,11 @@ public:
                 const bool spreadsheet = IsSpreadsheetNumber(o.OrderId);
                 int second = 0;
                 if (!spreadsheet) {
-                    auto seen = m_numbers.find(o.OrderId);
-                    if (seen == m_numbers.end() || *seen < 0)
+                    NumberSeen* seen = m_numbers.Find(o.OrderId);
+                    if (!seen || !seen->Listed || seen->Second < 0)
                         return true; // a later row of a number: its first row is refused
-                    second = *seen;
-                    *seen = -1; // handed on
+                    second = seen->Second;
+                    seen->Second = -1; // handed on
                 }
                 o.NickName = oc.Cell(row, m_nick);
                 o.UserName = oc.Cell(row, QStringLiteral("收货人姓名"));
@@ -902,10 +985,8 @@ public:
                     if (reason.isEmpty())
                         reason = QStringLiteral("订单状态“%1”无法识别").arg(stateText);
                 }
-                const QString timeText = oc.Cell(row, m_created);
-                o.OrderDate = ParseOrderTime(timeText);
-                if (reason.isEmpty() && !o.OrderDate.isValid())
-                    reason = QStringLiteral("订单创建时间“%1”无法识别").arg(timeText);
+                if (const QString r = CheckOrderTime(oc.Cell(row, m_created), m_created, &o.OrderDate); reason.isEmpty())
+                    reason = r;
                 double paid = 0, refund = 0;
                 if (const QString r = CheckNumber(oc.Cell(row, m_paid), Number::Total, &paid); reason.isEmpty())
                     reason = r;
@@ -924,12 +1005,12 @@ public:
                 QString itemReason;
                 double closedValue = 0;
                 bool anyOpen = false;
-                if (const auto chain = m_chains.constFind(o.OrderId); chain != m_chains.constEnd()) {
-                    for (int i = chain->first; i >= 0; i = m_items[i].Next) {
+                if (NumberSeen* chain = m_numbers.Find(o.OrderId)) {
+                    for (int i = chain->First; i >= 0; i = m_items[i].Next) {
                         const ItemRow& item = m_items[i];
-                        MarketFileLine l{item.PdtName, item.StyleStr, item.Price, item.Amount, item.State};
+                        MarketFileLine l{Text(item.PdtName), Text(item.StyleStr), item.Price, item.Amount, Text(item.State)};
                         if (itemReason.isEmpty())
-                            itemReason = item.Reason;
+                            itemReason = Text(item.Reason);
                         if (l.Closed())
                             closedValue += l.Price * l.Amount;
                         else
@@ -937,7 +1018,7 @@ public:
                         o.Lines << l;
                     }
                     if (!spreadsheet)
-                        m_chains.erase(chain); // each order takes its items once
+                        chain->First = chain->Last = -1; // each order takes its items once
                 }
                 if (reason.isEmpty())
                     reason = itemReason;
@@ -947,9 +1028,11 @@ public:
                 if (reason.isEmpty() && !closedOrder && !anyOpen)
                     reason = where() + QStringLiteral("订单%1的宝贝都已在网店交易关闭（退款），订单状态却是“%2”")
                                          .arg(o.OrderId, o.State);
-                // What the seller received: the refunds are no sale.
+                // What the seller received: the refunds are no sale. Without a refund column
+                // the amount paid leaves out the lines the marketplace closed already; with
+                // one it holds them, and the refund (or, none given, those lines) comes off.
                 o.TotalPrice = paid;
-                if (!closedOrder) {
+                if (!closedOrder && refunds) {
                     const double less = refund > 0 ? refund : closedValue;
                     o.TotalPrice = std::max(0.0, paid - less);
                 }
@@ -960,7 +1043,7 @@ public:
                     Problem(MarketFileProblem{o.OrderId, reason, true, o});
                 }
                 return true;
-            }, false, Tell(), &m_stopped,
+            }, false, Tell(kOrdersCost), &m_stopped,
             oc.Indexes({m_number, m_nick, m_paid, m_state, m_created, m_refund, m_shopName, m_shopId,
                         QStringLiteral("收货人姓名"), QStringLiteral("运送方式"), QStringLiteral("评价状态"),
                         QStringLiteral("买家应付邮费")}));
@@ -972,44 +1055,80 @@ public:
     }
 
 private:
-    void Problem(const MarketFileProblem& p)
+    void Problem(MarketFileProblem p)
     {
-        if (m_handlers.Problem)
-            m_handlers.Problem(p);
+        if (!m_handlers.Problem)
+            return;
+        // Where the reason was found, and the reason without its place and without the
+        // order's number ("订单123…", "订单编号“8.8E+18”…"), which orders refused for the
+        // same thing share.
+        p.Cause = p.Reason;
+        for (const QString& file : {QStringLiteral("订单文件第"), QStringLiteral("宝贝明细文件第")}) {
+            const qsizetype colon = p.Reason.indexOf(QChar(0xFF1A)); // "："
+            if (p.Reason.startsWith(file) && colon > 0) {
+                p.Place = p.Reason.left(colon);
+                p.Cause = p.Reason.mid(colon + 1);
+            }
+        }
+        if (!p.OrderId.isEmpty())
+            p.Cause.remove(QStringLiteral("“%1”").arg(p.OrderId))
+                .replace(QStringLiteral("订单") + p.OrderId, QStringLiteral("订单"));
+        m_handlers.Problem(p);
     }
 
-    // The progress of the pass under way, as bytes of the whole reading.
-    std::function<bool(qint64)> Tell()
+    // The work of a whole reading: the encoding check of `both` bytes, the orders file's
+    // numbers, the items, and the orders handed on.
+    static qint64 Work(qint64 both, qint64 orders, qint64 items)
+    {
+        return kCheckCost * both + kNumbersCost * orders + kItemsCost * items + kOrdersCost * orders;
+    }
+
+    // The progress of a pass that takes `cost` a byte, as work of the whole reading.
+    std::function<bool(qint64)> Tell(qint64 cost)
     {
         if (!m_handlers.Progress)
             return {};
-        return [this](qint64 done) {
+        return [this, cost](qint64 done) {
             // Never backwards: a file read again in another encoding counts once.
-            m_told = std::max(m_told, std::min(m_base + done, m_total));
+            m_told = std::max(m_told, std::min(m_base + cost * done, m_total));
             return m_handlers.Progress(m_told, m_total);
         };
     }
 
-    // One copy of each repeated text.
-    QString Shared(const QString& text)
+    // The place of a repeated text in the table of texts, kept there once; -1: empty.
+    int Shared(const QString& text)
     {
         if (text.isEmpty())
-            return QString();
+            return -1;
         const auto it = m_shared.constFind(text);
         if (it != m_shared.constEnd())
             return *it;
-        m_shared.insert(text);
-        return text;
+        const int index = Kept(text);
+        m_shared.insert(text, index);
+        return index;
     }
+    // `text` kept in the table of texts; its place there.
+    int Kept(const QString& text)
+    {
+        m_texts.push_back(text);
+        return int(m_texts.size()) - 1;
+    }
+    QString Text(int index) const { return index < 0 ? QString() : m_texts[size_t(index)]; }
+
+    // What a byte of each pass takes, about, so that the progress follows the time: measured
+    // on a seller's pair of 50 and 30 MB in GBK stored by PdtOrderDao::StoreMarketFiles
+    // (numbers 22 ns a byte, items 110, orders with their storing 240; the encoding check
+    // decodes a UTF-8 file at a fifth of the numbers' pace and stops at once in a GBK one).
+    static constexpr qint64 kCheckCost = 1, kNumbersCost = 4, kItemsCost = 20, kOrdersCost = 45;
 
     CsvFile m_a, m_b;
     const Handlers& m_handlers;
     bool m_stopped = false;
     qint64 m_base = 0, m_total = 0, m_told = 0;
-    QHash<QString, int> m_numbers; // order number -> line of its second row (0: once; -1: handed on)
+    OrderNumbers m_numbers;
     std::vector<ItemRow> m_items;
-    QHash<QString, std::pair<int, int>> m_chains; // order number -> its first and last item
-    QSet<QString> m_shared;
+    std::vector<QString> m_texts;    // the items' texts, each repeated one once
+    QHash<QString, int> m_shared;    // a repeated text -> its place in m_texts (while the items are read)
     const QString m_number = QStringLiteral("订单编号"), m_nick = QStringLiteral("买家会员名"),
                   m_paid = QStringLiteral("买家实际支付金额"), m_state = QStringLiteral("订单状态"),
                   m_created = QStringLiteral("订单创建时间"), m_title = QStringLiteral("标题"),
@@ -1024,8 +1143,15 @@ ReadEnd ReadPair(const QString& pathA, const QString& pathB, const Handlers& han
                  qint64 chunkBytes)
 {
     QString why;
-    PairReader reader(pathA, pathB, handlers, chunkBytes);
-    const ReadEnd end = reader.Read(&why);
+    ReadEnd end;
+    {
+        PairReader reader(pathA, pathB, handlers, chunkBytes);
+        end = reader.Read(&why);
+    }
+    // What the reading held (every order number and item of the files) goes back to the
+    // system: the C library keeps freed memory for the process, most of it in pieces
+    // between blocks still in use, where it would stay long after a large pair.
+    ReturnFreedMemory();
     if (refusal)
         *refusal = why;
     return end;

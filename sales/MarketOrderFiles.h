@@ -44,6 +44,13 @@ QString CheckNumber(const QVariant& value, Number kind, double* out);
 // The order time of a downloaded row: "2026-03-05 10:00:00", "2026/3/5 10:00:00" or the
 // same without seconds. Invalid when the text is none of these.
 QDateTime ParseOrderTime(const QString& text);
+// The same into `out`, checked against what an export of the marketplace can hold: no
+// order time before 2000 and none after tomorrow (`today` being this computer's date; the
+// day allows for clocks and time zones). Returns the reason the text cannot be used,
+// naming it as `caption` ("订单创建时间“9999-12-31 00:00:00”是将来的时间…"), or an empty
+// text when it can.
+QString CheckOrderTime(const QString& text, const QString& caption, QDateTime* out,
+                       const QDate& today = QDate::currentDate());
 
 // True for an order number a spreadsheet program turned into a number in exponent form
 // ("8.8E+18", "8,80E+18"): its digits are lost.
@@ -108,9 +115,17 @@ struct MarketFileProblem {
                        // is not in the orders file)
     QString Reason;
     // The order as far as it could be read (numbers that could not be read are 0, an
-    // order time that could not be read is invalid), when the problem is an order's.
+    // order time that could not be read or was refused is invalid), when the problem is
+    // an order's.
     bool HasOrder = false;
     MarketFileOrder Order;
+    // Where the reason was found ("订单文件第3行", "宝贝明细文件第8行"); empty when it names
+    // no line.
+    QString Place;
+    // What is wrong, without its place and without the order's number: the same text for
+    // every order left out for the same thing (messages group the orders by it). Empty:
+    // the reason says it.
+    QString Cause;
 };
 
 struct MarketFiles {
@@ -142,8 +157,10 @@ bool ParseCsv(const QString& text, Table* table);
 
 // What reading a pair hands on, in the orders file's order: each usable order, and each
 // refused order or row with its reason (rows of the items file that belong to no order
-// first). `Progress` is told the bytes read so far of all the reading (each file is read
-// more than once) and their total; returning false stops the reading.
+// first). `Progress` is told how far the reading got of its whole, never backwards: the
+// bytes of each pass over the files (each file is read more than once) weighted by what a
+// byte of that pass takes, so that it follows the time; the last pass, which hands the
+// orders on to be stored, takes the most. Returning false stops the reading.
 struct Handlers {
     std::function<void(const MarketFileOrder&)> Order;
     std::function<void(const MarketFileProblem&)> Problem;

@@ -3,6 +3,7 @@
 #include "products/StockKey.h"
 
 #include "core/DbError.h"
+#include "core/HolderLock.h"
 #include "core/PreparedStatements.h"
 #include "core/SysDao.h"
 #include "core/Transaction.h"
@@ -459,7 +460,35 @@ void DeleteLinesOfUnstoredOrder(const QSqlDatabase& db, bool sales, const QStrin
         "DELETE FROM BuyOrderItem WHERE OrderId=? AND NOT EXISTS (SELECT 1 FROM BuyOrders WHERE OrderId=?)");
     CachedQuery(db, sales ? sellSql : buySql, {K(orderId), K(orderId)});
 }
+
+// This program's hold on a number it drew (a row left for the same number by a program
+// gone is taken over).
+void HoldNumber(const QSqlDatabase& db, bool sales, const DrawnOrderNumber& drawn)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT OR REPLACE INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (?, ?, ?, ?)");
+    CachedQuery(db, sql, {sales ? 1 : 0, K(drawn.OrderId), drawn.Counter, HolderLock::Mine()});
+}
+
+// The holders of held numbers that no longer run.
+QList<qint64> GoneHolders(const QSqlDatabase& db)
+{
+    QList<qint64> gone;
+    CachedQuery q(db, QStringLiteral("SELECT DISTINCT Holder FROM OrderNumberHolder"));
+    while (q.next()) {
+        const qint64 holder = q.value(0).toLongLong();
+        if (!HolderLock::Running(holder))
+            gone << holder;
+    }
+    return gone;
+}
 } // namespace
+
+void OrderDao::EndHold(bool sales, const QString& orderId)
+{
+    static const QString sql = QStringLiteral("DELETE FROM OrderNumberHolder WHERE OrderId=? AND Sales=?");
+    CachedQuery(Connection, sql, {K(orderId), sales ? 1 : 0});
+}
 
 DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
 {
@@ -468,6 +497,7 @@ DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
     drawn.Counter = SysDao().DrawOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind);
     drawn.OrderId = CreateOrderNo(drawn.Counter, sales ? 1 : 0);
     DeleteLinesOfUnstoredOrder(Connection, sales, drawn.OrderId);
+    HoldNumber(Connection, sales, drawn);
     tx.Commit();
     return drawn;
 }
@@ -477,6 +507,7 @@ bool OrderDao::GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn)
     if (drawn.Counter <= 0 || K(drawn.OrderId).trimmed().isEmpty())
         return false;
     Transaction tx;
+    EndHold(sales, drawn.OrderId);
     static const QString sellSql = QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?");
     static const QString buySql = QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?");
     if (CachedQuery(Connection, sales ? sellSql : buySql, {K(drawn.OrderId)}).next()) {
@@ -487,6 +518,36 @@ bool OrderDao::GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn)
     const bool back = SysDao().GiveBackOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind, drawn.Counter);
     tx.Commit();
     return back;
+}
+
+int OrderDao::ReleaseLeftNumbers()
+{
+    // Read first without the write lock: usually every holder runs and nothing is written.
+    if (GoneHolders(Connection).isEmpty())
+        return 0;
+    Transaction tx;
+    // Tested again under the write lock: a program that took a holder's byte since cannot
+    // have stored a hold yet, and one that holds it now is seen running.
+    const QList<qint64> gone = GoneHolders(Connection);
+    struct Left {
+        bool sales;
+        DrawnOrderNumber number;
+    };
+    QList<Left> left;
+    for (const qint64 holder : gone) {
+        CachedQuery q(Connection, QStringLiteral("SELECT Sales, OrderId, Counter FROM OrderNumberHolder WHERE Holder=?"),
+                      {holder});
+        while (q.next())
+            left.append({q.value(0).toInt() != 0, {q.value(2).toInt(), q.value(1).toString()}});
+    }
+    // The highest first, so that numbers drawn one after another all go back.
+    std::sort(left.begin(), left.end(), [](const Left& a, const Left& b) { return a.number.Counter > b.number.Counter; });
+    for (const Left& l : left)
+        GiveBackOrderNumber(l.sales, l.number);
+    for (const qint64 holder : gone)
+        CachedQuery(Connection, QStringLiteral("DELETE FROM OrderNumberHolder WHERE Holder=?"), {holder});
+    tx.Commit();
+    return int(left.size());
 }
 
 // ---- Whole rows ----------------------------------------------------------------------
@@ -569,6 +630,24 @@ int OrderDao::AddSellOrderItem(SellOrderItemInfo& item)
     tx.Commit();
     item.Id = one[0].Id;
     item.PdtStyleString = one[0].PdtStyleString;
+    return item.Id;
+}
+
+int OrderDao::AppendSellOrderItem(SellOrderItemInfo& item)
+{
+    Transaction tx;
+    int last = 0;
+    {
+        CachedQuery q(Connection, QStringLiteral("SELECT COALESCE(MAX(Idd), 0) FROM SellOrderItem WHERE OrderId=?"),
+                      {K(item.OrderId)});
+        if (q.next())
+            last = q.value(0).toInt();
+    }
+    SellOrderItemInfo line = item;
+    line.Idd = last + 1;
+    AddSellOrderItem(line);
+    tx.Commit();
+    item = line;
     return item.Id;
 }
 
@@ -942,6 +1021,20 @@ void OrderDao::DeleteSuspendedSellOrders()
             {OrderKind::Held});
     ExecSql(QStringLiteral("DELETE FROM SellOrders WHERE State=?"), {OrderKind::Held});
     tx.Commit();
+}
+
+bool OrderDao::LeaveHeldSale(int id, const QString& orderId)
+{
+    Transaction tx;
+    const bool gone = ExecSql(QStringLiteral("DELETE FROM SellOrders WHERE Id=? AND OrderId=? AND State=? "
+                                             "AND NOT EXISTS (SELECT 1 FROM SellOrderItem WHERE OrderId=?)"),
+                              {id, K(orderId), OrderKind::Held, K(orderId)})
+        > 0;
+    ExecSql(QStringLiteral("DELETE FROM SellOrderItem WHERE OrderId=? AND NOT EXISTS (SELECT 1 FROM SellOrders WHERE "
+                           "OrderId=?) AND NOT EXISTS (SELECT 1 FROM OrderNumberHolder WHERE OrderId=? AND Sales=1)"),
+            {K(orderId), K(orderId), K(orderId)});
+    tx.Commit();
+    return gone;
 }
 
 int OrderDao::DeleteUnsavedOrderItems(bool sales)

@@ -63,17 +63,27 @@ public:
     // lines the moment they are entered), so a number is drawn and given back together
     // with the lines under it: no order ever takes over lines that another window, on this
     // or another workstation, left under its number.
+    // A drawn number is held by this program (OrderNumberHolder, with this program's
+    // HolderLock number) until it is given back or an order carries it (the till's sale
+    // paid or held); a program that ends without giving its number back leaves it held
+    // by a program that no longer runs, and ReleaseLeftNumbers gives it back.
     // Draws a new order's number: the order counter (sales or purchases) raised by one and
-    // the number made of its value with today's date (CreateOrderNo). In the same
-    // transaction the lines stored under that number are deleted, unless an order with
-    // that number is stored (its lines stay).
+    // the number made of its value with today's date (CreateOrderNo), held by this program.
+    // In the same transaction the lines stored under that number are deleted, unless an
+    // order with that number is stored (its lines stay).
     DrawnOrderNumber DrawOrderNumber(bool sales);
     // Gives back the number of a new order that is not stored, in one transaction: the
     // lines stored under it are deleted, and the counter is lowered by one while it still
     // holds the drawn value (nobody drew after it), so that the next new order gets the
-    // same number. When an order with that number is stored (held or saved), nothing
-    // changes: the number is taken. Returns whether the counter went back.
+    // same number. When an order with that number is stored (held or saved), only the
+    // hold ends: the number is taken. Returns whether the counter went back.
     bool GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn);
+    // Gives back, as GiveBackOrderNumber does, every number held by a program that no
+    // longer runs (killed, its workstation lost), highest counter value first, in one
+    // transaction; numbers that running programs hold, here or on other workstations,
+    // are not touched. Returns how many numbers went back. Nothing is written when every
+    // holder runs.
+    int ReleaseLeftNumbers();
 
     // ---- Whole rows ----------------------------------------------------------------
     // Inserts the order row; sets and returns its Id. A sales order cannot be inserted in
@@ -93,6 +103,11 @@ public:
     // its key as it is; a line whose code names no product is not checked here.
     int AddSellOrderItem(SellOrderItemInfo& item);
     int AddBuyOrderItem(BuyOrderItemInfo& item);
+    // AddSellOrderItem for a line added after the lines stored under its number (the
+    // till's): numbered one above the highest stored line number (Idd is set), in the same
+    // transaction, so lines that two tills add to one restored held sale never share a
+    // number.
+    int AppendSellOrderItem(SellOrderItemInfo& item);
     // Rewrite the order row with the record's Id. The marketplace columns RemarkState and
     // DetailUrl keep their stored values. The record's RowVersion must be the stored one.
     // Returns the number of rows changed (0: no row).
@@ -112,7 +127,7 @@ public:
     // under the number, each stored as a new row.
     // - A new order (Id 0) is inserted in its SellState (BuyState), which must not be a
     //   goods state, and moved to `targetState` in the same transaction. Refused when an
-    //   order with its number exists.
+    //   order with its number exists. This program's hold on the number ends with it.
     // - A stored order (Id > 0): the record's RowVersion must be the stored one ("订单已被
     //   修改…" otherwise) and its number cannot change. The row's columns that differ from
     //   the stored ones are written (RemarkState and DetailUrl never) and the order moved
@@ -181,6 +196,12 @@ public:
     int DeleteOrderItem(bool sales, const QString& orderId, int itemId);
     // Every held till sale (State 99) with its lines.
     void DeleteSuspendedSellOrders();
+    // A held till sale that a till restored leaves its screen, in one transaction: when no
+    // line is stored under its number (a till cleared it) its row goes, when it is still
+    // held; when no order carries its number any more (deleted in the held-sales list
+    // meanwhile) the lines stored under it since go, unless a program holds the number.
+    // True when the held row went.
+    bool LeaveHeldSale(int id, const QString& orderId);
     // Lines stored under the empty order number.
     int DeleteUnsavedOrderItems(bool sales);
 
@@ -266,8 +287,14 @@ public:
     // with nothing written. With `next` the number of the till's next sale is drawn
     // (DrawOrderNumber) in the same transaction and stored there after the commit, so a
     // payment is one commit.
+    // A paid new sale's number is carried by its order from then on: this program's hold
+    // on it ends in the same transaction.
     bool SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
     bool UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
+    // Till: a new sale held (F8): the row is inserted as given (a held sale, State 99, no
+    // goods moved) and this program's hold on its number ends; with `next` the number of
+    // the till's next sale is drawn in the same transaction. Returns the row's Id.
+    int HoldPosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
 
     // ---- Purchase state machine ----------------------------------------------------
     static void ApplyBuyStatePay(BuyOrderInfo& order, int state);
@@ -281,6 +308,8 @@ public:
     void SetBuyStateOther(BuyOrderInfo& order, int state);
 
 private:
+    // Ends this program's hold on a number (OrderNumberHolder).
+    void EndHold(bool sales, const QString& orderId);
     // How a write of a stored order treats the caller's copy and the money.
     enum class WriteKind {
         Move, // a state operation: the stored order moves, the caller's copy is not used

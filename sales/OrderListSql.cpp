@@ -62,7 +62,8 @@ QString BuyRowsSelect()
 }
 
 // The totals row of the purchase order list up to its WHERE; `named` gives every column
-// the name of the order rows' column (a totals row read on its own).
+// the name of the order rows' column (a totals row read on its own, which counts the
+// rows too).
 QString BuyTotalsSelect(bool named)
 {
     const QStringList sums = {QStringLiteral("OrderPrice"), QStringLiteral("Discount"),   QStringLiteral("OtherPay"),
@@ -82,6 +83,8 @@ QString BuyTotalsSelect(bool named)
          << as(QStringLiteral("''"), "OperatorName") << as(QStringLiteral("''"), "InitOrderId")
          << as(QStringLiteral("''"), "ShopName") << as(QStringLiteral("''"), "Rem") << as(QStringLiteral("'1'"), "IsSum")
          << as(QStringLiteral("0"), "Id") << as(QStringLiteral("0"), "BuyState") << as(QStringLiteral("0"), "WarehouseId");
+    if (named)
+        cols << PagedSql::CountColumn();
     return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
            QStringLiteral(" FROM BuyOrders a LEFT JOIN SupplierInfo b ON a.SupplierId = b.Id WHERE");
 }
@@ -132,6 +135,9 @@ QString SellTotalsSelect(bool named)
          << as(QStringLiteral("''"), "ShopName") << as(QStringLiteral("''"), "Rem") << as(QStringLiteral("'1'"), "IsSum")
          << as(QStringLiteral("0"), "Id") << as(QStringLiteral("0"), "SellState") << as(QStringLiteral("0"), "OrderCost")
          << as(QStringLiteral("0"), "ClientId") << as(QStringLiteral("0"), "WarehouseId");
+    // Read on its own, it counts the rows too.
+    if (named)
+        cols << PagedSql::CountColumn();
     return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM SellOrders a WHERE");
 }
 
@@ -308,7 +314,7 @@ OrderDao::PagedList OrderDao::GetBuyOrderListPaged(const QString& orderId, const
     rows += cond;
     SqlFragment totals{BuyTotalsSelect(true), {}};
     totals += cond;
-    return PagedSql::Ordered(rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, totals);
+    return PagedSql::Ordered(rows, {QStringLiteral("a.Id")}, {QStringLiteral("Id")}, true, totals, true);
 }
 
 OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, const QString& initOrderId,
@@ -355,15 +361,20 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
     };
 
     PagedSql r;
-    r.keyFields = {QStringLiteral("OrderDate"), QStringLiteral("Id")};
+    const QStringList keyFields{QStringLiteral("OrderDate"), QStringLiteral("Id")};
+    r.keyFields = keyFields;
     r.totals.sql = SellTotalsSelect(true);
     r.totals += state + days(first, last) + cond;
+    r.countField = PagedSql::CountName();
     // Orders of one day newest-entered first; the list index holds this order. A page
     // after the key (d, id) reads the days up to d (the key's day is the only upper bound
     // of the day, so the index is walked from there, not from the list's last day) and on
     // day d the orders before id; read again up to (d2, id2), the days from d2 and on day
-    // d2 the orders from id2.
-    r.page = [=](const QVariantList& after, const QVariantList& through, int limit) {
+    // d2 the orders from id2. Backwards the same days are walked the other way. The keys
+    // alone come from the list index (the lookups of the shown columns are dropped).
+    r.SetReach([=](const PagedSql::Reach& read) {
+        const QVariantList& after = read.after;
+        const QVariantList& through = read.through;
         SqlFragment f{SellRowsSelect(), {}};
         f += state;
         f += days(through.isEmpty() ? QVariant(first) : through.at(0), after.isEmpty() ? QVariant(last) : after.at(0));
@@ -372,10 +383,13 @@ OrderDao::PagedList OrderDao::GetSellOrderListPaged(const QString& orderId, cons
         if (!through.isEmpty())
             f += SqlFragment{QStringLiteral(" AND (%1 > ? OR a.Id >= ?)").arg(day), {through.at(0), through.at(1)}};
         f += cond;
-        f.sql += QStringLiteral(" ORDER BY %1 DESC, a.Id DESC").arg(day);
-        f += KeyLimit(limit);
+        const QString order = read.backwards ? QString() : QStringLiteral(" DESC");
+        f.sql += QStringLiteral(" ORDER BY %1%2, a.Id%2").arg(day, order);
+        if (read.keysOnly)
+            return KeysOver(keyFields, f, read.limit, read.offset);
+        f += KeyLimit(read.limit, read.offset);
         return f;
-    };
+    });
     r.rows = r.page({}, {}, -1);
     return r;
 }

@@ -426,6 +426,7 @@ bool OrderDao::SaveSellOrder(SellOrderInfo& order, int targetState)
         fresh.OrderProfit = 0;
         if (!StoreSellOrder(nullptr, fresh, targetState, WriteKind::Save))
             return false;
+        EndHold(true, fresh.OrderId);
     } else {
         const SellOrderInfo stored = LoadSellOrderForMove(order);
         if (stored.RowVersion != order.RowVersion)
@@ -530,12 +531,29 @@ bool OrderDao::SavePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
         return false; // nothing written yet
     TakeSellOrderFromStock(sale);
     InsertSellOrderRow(sale);
+    EndHold(true, sale.OrderId);
     const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
     tx.Commit();
     order = std::move(sale);
     if (next)
         *next = drawn;
     return true;
+}
+
+int OrderDao::HoldPosSale(SellOrderInfo& order, DrawnOrderNumber* next)
+{
+    if (order.State != OrderKind::Held)
+        throw DbError(QStringLiteral("挂单须以挂单状态保存。"));
+    SellOrderInfo sale = order;
+    Transaction tx;
+    AddSellOrder(sale);
+    EndHold(true, sale.OrderId);
+    const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};
+    tx.Commit();
+    order = std::move(sale);
+    if (next)
+        *next = drawn;
+    return order.Id;
 }
 
 bool OrderDao::UpdatePosSale(SellOrderInfo& order, DrawnOrderNumber* next)
@@ -690,6 +708,7 @@ void OrderDao::SaveBuyOrder(BuyOrderInfo& order, int targetState)
         RefuseGoneProducts(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
         NormalizeLineKeys(Connection, fresh.Items, static_cast<const QList<BuyOrderItemInfo>*>(nullptr));
         StoreBuyOrder(nullptr, fresh, targetState, WriteKind::Save);
+        EndHold(false, fresh.OrderId);
     } else {
         const BuyOrderInfo stored = LoadBuyOrderForMove(order);
         if (stored.RowVersion != order.RowVersion)

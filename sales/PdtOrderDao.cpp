@@ -16,6 +16,7 @@
 #include "sales/OrderDao.h"
 #include "sales/OrderStates.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -51,6 +52,36 @@ SqlFragment OrderIdIn(const QString& column, const QStringList& orderIds)
 
 QString K(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
+using ProblemGroup = PdtOrderDao::AddResult::ProblemGroup;
+
+// Counts one order (or row) left out under its reason `cause`: `groups` hold at most
+// `maxGroups` reasons in the order first met, each with its count and its first `maxNames`
+// names; a reason beyond those is not counted. A new group starts as `first` (its cause,
+// first reason and kind).
+void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, const QString& name, int maxGroups,
+                      int maxNames)
+{
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const ProblemGroup& g) { return g.Cause == first.Cause; });
+    if (it == groups.end()) {
+        if (groups.size() >= maxGroups)
+            return;
+        groups.append(first);
+        it = groups.end() - 1;
+        it->Names.clear();
+        it->Count = 0;
+    }
+    ++it->Count;
+    if (it->Names.size() < maxNames && !name.isEmpty())
+        it->Names << name;
+}
+
+// The statements of one order name its rows by number (OrderId, RecordId) and test the
+// import flag as well; the flag is written "+ImportFlg" there. Without planner statistics
+// (a data file that has never been closed normally) an equality on the flag looks as
+// narrow as one on the order number, and SQLite would read the order's rows through the
+// flag's index (IX_PdtOrder_Pending): every pending or refused row, for each order. The
+// "+" keeps that index out, so the order's own rows are read, with statistics or without.
+
 } // namespace
 
 // ---- Results -----------------------------------------------------------------------------
@@ -72,9 +103,40 @@ QString PdtOrderImportResult::Message() const
 {
     if (!StopMessage.isEmpty())
         return StopMessage;
-    if (Succeeded())
+    const int left = int(Orders.size()) - Count(PdtOrderImportOutcome::Imported);
+    if (Succeeded() && left == 0)
         return QStringLiteral("导入完成!");
     QStringList lines;
+    if (Succeeded()) {
+        lines << QStringLiteral("导入完成!")
+              << QStringLiteral("本次同步%1个订单：%2个已导入销售订单，%3个没有导入，仍在订单列表中等待同步。")
+                     .arg(Orders.size())
+                     .arg(Count(PdtOrderImportOutcome::Imported))
+                     .arg(left)
+              << QStringLiteral("订单列表的“同步状态”列写明每个订单没有导入的原因（过滤条件选“只显示库存未同步订单”只列出这些订单），"
+                                "改正后再同步即可。没有导入的原因：");
+        // One line per outcome: the orders that stayed for the same reason together.
+        QList<ProblemGroup> groups;
+        for (const PdtOrderImportOutcome& o : Orders)
+            if (o.status != PdtOrderImportOutcome::Imported)
+                CountUnderReason(groups, ProblemGroup{o.Text, QString(), {}, true, 0}, o.InitOrderId,
+                                 PdtOrderDao::AddResult::kShownGroups, PdtOrderDao::AddResult::kShownNames);
+        int shown = 0;
+        for (const ProblemGroup& g : groups) {
+            shown += g.Count;
+            if (g.Count == 1) {
+                lines << QStringLiteral("· 订单%1：%2").arg(g.Names.value(0), g.Cause);
+                continue;
+            }
+            lines << QStringLiteral("· %1（%2个订单：%3%4）")
+                         .arg(g.Cause)
+                         .arg(g.Count)
+                         .arg(g.Names.join(QStringLiteral("、")), g.Count > g.Names.size() ? QStringLiteral("等") : QString());
+        }
+        if (left > shown)
+            lines << QStringLiteral("……另有%1个订单因其他原因没有导入").arg(left - shown);
+        return lines.join(QLatin1Char('\n'));
+    }
     if (Cancelled()) {
         lines << QStringLiteral("同步已取消：取消前已处理%1个订单（其中%2个已导入销售订单），其余%3个订单没有处理，"
                                 "保持原样，可以再次同步。")
@@ -148,7 +210,7 @@ int PdtOrderDao::SetImportResult(const QList<int>& recordIds, bool imported, con
         ids.append(id);
     CachedQuery q(Connection,
                   QStringLiteral("UPDATE PdtOrder SET ImportFlg = ?, ImportStr = ? "
-                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND ImportFlg = 0"),
+                                 "WHERE RecordId IN (SELECT value FROM json_each(?)) AND +ImportFlg = 0"),
                   {imported ? 1 : 0, K(text), QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
     return q.rowsAffected();
 }
@@ -277,9 +339,8 @@ private:
         o.SellState = PdtOrderDao::GetSellStateByText(KnownState(h.row.State));
         if (o.SellState == 0)
             return QStringLiteral("订单状态“%1”无法识别").arg(h.row.State);
-        o.OrderDate = ParseOrderTime(h.dateText);
-        if (!o.OrderDate.isValid())
-            return QStringLiteral("订单时间“%1”无法识别").arg(h.dateText);
+        if (QString r = CheckOrderTime(h.dateText, QStringLiteral("订单时间"), &o.OrderDate); !r.isEmpty())
+            return r;
         if (QString r = CheckNumber(h.total, Number::Total, &b.marketTotal); !r.isEmpty())
             return r;
         o.OrderPrice = b.marketTotal;
@@ -468,7 +529,7 @@ QList<PendingRow> ReadPendingRows(PdtOrderDao& dao, const QString& orderId)
     QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT RecordId, OrderShowId, OrderId, OrderDate, NickName, UserName, "
                                                "State, TotalPrice, PostType, PostFee, RemarkState, ShopId, PdtName, "
                                                "StyleStr, Price, Amount, DetailUrl, LineState FROM PdtOrder "
-                                               "WHERE OrderId = ? AND ImportFlg = 0 ORDER BY RecordId DESC"),
+                                               "WHERE OrderId = ? AND +ImportFlg = 0 ORDER BY RecordId DESC"),
                                 {orderId});
     while (q.next()) {
         PendingRow r;
@@ -526,23 +587,34 @@ PdtOrderImportResult PdtOrderDao::ImportPdtOrders(const QStringList& orderIds, c
     };
     QList<Key> keys;
     {
-        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder "
-                                          "WHERE ImportFlg = 0 AND OrderShowId <> ''"),
+        // All of them: the pending header rows from the list's index of the header rows,
+        // which holds them by time (a few tenths of a second for 160,000 of them, so that
+        // "取消" is answered soon). The listed ones: their rows by number. The flag's own
+        // index is kept out of both (+ImportFlg).
+        SqlFragment select{QStringLiteral("SELECT OrderId, OrderDate, RecordId FROM PdtOrder WHERE OrderShowId <> '' "
+                                          "AND +ImportFlg = 0"),
                            {}};
-        if (!orderIds.isEmpty())
+        if (orderIds.isEmpty())
+            select.sql += QStringLiteral(" AND (ImportFlg = 1) = 0");
+        else
             select += SqlFragment{QStringLiteral(" AND "), {}} + OrderIdIn(QStringLiteral("OrderId"), orderIds);
-        // Order numbers compare as the column does, without regard to case.
-        select.sql += QStringLiteral(" ORDER BY OrderId, RecordId DESC");
+        // The latest header row of each order number (numbers compare as the column does,
+        // without regard to case).
+        QHash<QString, qsizetype> latest;
         QSqlQuery rows = SelectNew(select.sql, select.params);
         while (rows.next()) {
-            const QString id = rows.value(0).toString();
-            if (!keys.isEmpty() && keys.last().orderId.compare(id, Qt::CaseInsensitive) == 0)
-                continue;
-            keys << Key{id, rows.value(1).toString(), rows.value(2).toInt()};
+            const Key key{rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toInt()};
+            const QString folded = FoldCodeCase(key.orderId);
+            if (const auto it = latest.constFind(folded); it == latest.constEnd()) {
+                latest.insert(folded, keys.size());
+                keys << key;
+            } else if (key.recordId > keys[*it].recordId) {
+                keys[*it] = key;
+            }
         }
         rows.finish();
     }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         return a.date != b.date ? a.date < b.date : a.recordId > b.recordId;
     });
 
@@ -700,7 +772,7 @@ public:
         ++m_result.FileOrders;
         int shopId = m_chosen;
         if (const QString why = ShopOf(o, &shopId); !why.isEmpty()) {
-            Refuse(&o, o.OrderId, why, shopId);
+            Refuse(&o, o.OrderId, why, QString(), QString(), shopId);
             return;
         }
         Store(o, shopId);
@@ -713,7 +785,7 @@ public:
         int shopId = m_chosen;
         if (p.HasOrder)
             ShopOf(p.Order, &shopId); // the shop the file names (0 when the program has none)
-        Refuse(p.HasOrder ? &p.Order : nullptr, p.OrderId, p.Reason, shopId);
+        Refuse(p.HasOrder ? &p.Order : nullptr, p.OrderId, p.Reason, p.Cause, p.Place, shopId);
     }
 
 private:
@@ -735,15 +807,21 @@ private:
             for (const Shop& s : m_shops)
                 if (!found && (s.*match).compare(named, Qt::CaseInsensitive) == 0)
                     found = &s;
-        if (!found && named.size() >= 4 && std::all_of(named.begin(), named.end(), [](QChar c) { return c.isDigit(); })) {
+        const bool number = named.size() >= 4 && std::all_of(named.begin(), named.end(), [](QChar c) { return c.isDigit(); });
+        if (!found && number) {
             // A shop id: the number in the shop's address on the marketplace.
-            const QRegularExpression number(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(named));
+            const QRegularExpression inAddress(QStringLiteral("(?<!\\d)%1(?!\\d)").arg(named));
             for (const Shop& s : m_shops)
-                if (!found && number.match(s.webUrl).hasMatch())
+                if (!found && inAddress.match(s.webUrl).hasMatch())
                     found = &s;
         }
         if (!found) {
             *shopId = 0;
+            if (number)
+                return QStringLiteral("订单文件只写了店铺Id“%1”，本系统中没有“店铺网址”含有这个数字的店铺。请在“系统设置”的"
+                                      "“店铺设置”中把这个店铺的“店铺网址”填为它在网店的地址（地址中含有店铺Id %1），"
+                                      "再导入这两个文件")
+                    .arg(named);
             return QStringLiteral("订单文件中的店铺“%1”在本系统中不存在。请先在“系统设置”的“店铺设置”中添加这个店铺"
                                   "（店铺名称或简称与网店的店铺名称相同），再导入这两个文件")
                 .arg(named);
@@ -862,7 +940,7 @@ private:
         StoredRows(o.OrderId, &stored, &refusedBefore);
         // A refusal kept from an earlier reading gives way to the order itself.
         if (!refusedBefore.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(o.OrderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(o.OrderId)});
         if (!stored.isEmpty() && !stored.first().header) {
             ++m_result.UnchangedOrders; // lines without their header row: nothing to compare, nothing added
             return;
@@ -896,21 +974,27 @@ private:
         for (const auto& [recordId, state] : lineStates)
             CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET LineState = ? WHERE RecordId = ?"), {state, recordId});
         if (head.importFlg != 0)
-            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND ImportFlg = 1"),
+            CachedQuery(m_db, QStringLiteral("UPDATE PdtOrder SET ImportFlg = 0, ImportStr = '' WHERE OrderId = ? AND +ImportFlg = 1"),
                         {K(o.OrderId)});
         ++m_result.UpdatedOrders;
     }
 
     // A refused order (or a row of none): kept in the list with its reason, unless the
     // order is stored usable already.
-    void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, int shopId)
+    // `cause`: the reason without its place or order number (empty: the reason); `place`:
+    // where in the files it was found (empty: nowhere in particular).
+    void Refuse(const MarketFileOrder* o, const QString& orderId, const QString& reason, const QString& cause,
+                const QString& place, int shopId)
     {
         ++m_result.Problems;
-        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems) {
-            // A reason that does not say where it was found (the shop's) names its order.
-            const bool located = reason.startsWith(QStringLiteral("订单文件第")) || reason.startsWith(QStringLiteral("宝贝明细文件第"));
-            m_result.FirstProblems << (located || orderId.isEmpty() ? reason : QStringLiteral("订单%1：").arg(orderId) + reason);
-        }
+        // A reason that does not say where it was found (the shop's) names its order.
+        const bool located = reason.startsWith(QStringLiteral("订单文件第")) || reason.startsWith(QStringLiteral("宝贝明细文件第"));
+        const QString named = located || orderId.isEmpty() ? reason : QStringLiteral("订单%1：").arg(orderId) + reason;
+        if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems)
+            m_result.FirstProblems << named;
+        CountUnderReason(m_result.Groups, ProblemGroup{cause.isEmpty() ? reason : cause, named, {}, !orderId.isEmpty(), 0},
+                         orderId.isEmpty() ? place : orderId, PdtOrderDao::AddResult::kShownGroups,
+                         PdtOrderDao::AddResult::kShownNames);
         if (!o || orderId.isEmpty())
             return;
         if (m_refused.contains(orderId))
@@ -920,13 +1004,15 @@ private:
         Day(o->OrderDate);
         QList<StoredRow> stored, before;
         StoredRows(orderId, &stored, &before);
-        if (!stored.isEmpty())
+        if (!stored.isEmpty()) {
+            ++m_result.RefusedKept;
             return; // the order is in the list as read before
+        }
         const QString text = kRefusedPrefix + reason;
         if (!before.isEmpty() && before.first().importStr == text)
             return; // refused for the same reason before
         if (!before.isEmpty())
-            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND ImportFlg = 2"), {K(orderId)});
+            CachedQuery(m_db, QStringLiteral("DELETE FROM PdtOrder WHERE OrderId = ? AND +ImportFlg = 2"), {K(orderId)});
         Insert(*o, shopId, 2, text);
     }
 
@@ -1184,12 +1270,17 @@ QString ListTo(const PdtOrderListFilter& filter)
 
 // One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
 // time and header row, from the key `after` on (exclusive) up to the key `through`
-// (inclusive); either key empty: from the start, to the end. The part's header rows are
-// read from their index (IX_PdtOrder_Head) from the key's time on.
-SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantList& after,
-                     const QVariantList& through, int limit, const SqlFragment& rowCondition, bool ticks)
+// (inclusive); either key empty: from the start, to the end; backwards from `through`
+// (PagedSql::Reach). The part's header rows are read from their index (IX_PdtOrder_Head)
+// from the key's time on.
+SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql::Reach& read,
+                     const SqlFragment& rowCondition, bool ticks)
 {
-    SqlFragment f = ticks ? TickColumns() : ListColumns();
+    const QVariantList& after = read.after;
+    const QVariantList& through = read.through;
+    SqlFragment f = read.keysOnly ? SqlFragment{QStringLiteral("SELECT ") + ListKey().join(QStringLiteral(", ")), {}}
+                    : ticks      ? TickColumns()
+                                 : ListColumns();
     f.sql += QStringLiteral(" FROM PdtOrder h JOIN PdtOrder a ON a.OrderId = h.OrderId "
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
                             "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
@@ -1215,31 +1306,48 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const QVariantL
     if (filter.PendingOnly)
         f.sql += QStringLiteral(" AND a.ImportFlg <> 1");
     f += rowCondition;
-    f.sql += QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
-    f += KeyLimit(limit);
+    f.sql += read.backwards ? QStringLiteral(" ORDER BY h.OrderDate DESC, h.RecordId DESC, Sub DESC")
+                            : QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
+    f += KeyLimit(read.limit, read.offset);
     return f;
 }
 
-// The list from `after` through `through` (PagedSql::page), with `rowCondition` on its rows.
-SqlFragment ListPage(const PdtOrderListFilter& filter, const QVariantList& after, const QVariantList& through,
-                     int limit, const SqlFragment& rowCondition, bool ticks = false)
+// The list from `after` through `through` (PagedSql::Reach), with `rowCondition` on its rows.
+SqlFragment ListPage(const PdtOrderListFilter& filter, const PagedSql::Reach& read, const SqlFragment& rowCondition,
+                     bool ticks = false)
 {
     // The key's first value says in which part it lies.
-    const bool notImported = after.isEmpty() || after.at(0).toInt() == 0;
-    const bool imported = through.isEmpty() || through.at(0).toInt() != 0;
-    const QVariantList none;
+    const bool notImported = read.after.isEmpty() || read.after.at(0).toInt() == 0;
+    const bool imported = read.through.isEmpty() || read.through.at(0).toInt() != 0;
     if (!notImported)
-        return ListPart(filter, 1, after, through, limit, rowCondition, ticks);
+        return ListPart(filter, 1, read, rowCondition, ticks);
     if (!imported)
-        return ListPart(filter, 0, after, through, limit, rowCondition, ticks);
-    // Both parts, each read no further than the page needs, the one not imported first.
+        return ListPart(filter, 0, read, rowCondition, ticks);
+    // Both parts, each read no further than the page needs (the rows skipped included), the
+    // one not imported first (backwards: last).
+    PagedSql::Reach part = read;
+    part.offset = 0;
+    part.limit = read.limit < 0 ? -1 : read.limit + read.offset;
+    PagedSql::Reach notDone = part, done = part;
+    notDone.through.clear();
+    done.after.clear();
     SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
-    f += ListPart(filter, 0, after, none, limit, rowCondition, ticks);
+    f += ListPart(filter, read.backwards ? 1 : 0, read.backwards ? done : notDone, rowCondition, ticks);
     f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
-    f += ListPart(filter, 1, none, through, limit, rowCondition, ticks);
-    f.sql += QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
-    f += KeyLimit(limit);
+    f += ListPart(filter, read.backwards ? 0 : 1, read.backwards ? notDone : done, rowCondition, ticks);
+    f.sql += read.backwards ? QStringLiteral(") ORDER BY Done DESC, HeadDate DESC, HeadId DESC, Sub DESC")
+                            : QStringLiteral(") ORDER BY Done, HeadDate, HeadId, Sub");
+    f += KeyLimit(read.limit, read.offset);
     return f;
+}
+
+// A forward read of the list (PagedSql::page).
+PagedSql::Reach Forward(const QVariantList& after, int limit)
+{
+    PagedSql::Reach r;
+    r.after = after;
+    r.limit = limit;
+    return r;
 }
 
 // The condition on the list's rows `a` that keeps those whose RecordId is one of
@@ -1260,9 +1368,7 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 {
     PagedSql p;
     p.keyFields = {QStringLiteral("Done"), QStringLiteral("HeadDate"), QStringLiteral("HeadId"), QStringLiteral("Sub")};
-    p.page = [filter](const QVariantList& after, const QVariantList& through, int limit) {
-        return ListPage(filter, after, through, limit, {});
-    };
+    p.SetReach([filter](const PagedSql::Reach& read) { return ListPage(filter, read, {}); });
     p.rows = p.page({}, {}, -1);
     return p;
 }
@@ -1270,7 +1376,7 @@ PagedSql PdtOrderDao::GetPdtOrderListPaged(const PdtOrderListFilter& filter) con
 SqlFragment PdtOrderDao::GetPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds,
                                                bool allBut) const
 {
-    return ListPage(filter, {}, {}, -1, TickedRows(recordIds, allBut));
+    return ListPage(filter, Forward({}, -1), TickedRows(recordIds, allBut));
 }
 
 bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
@@ -1286,7 +1392,7 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
         if (done > 0 && between && !between(done))
             return false;
         // The page is read whole and its statement ended before its rows are handed on.
-        const SqlFragment page = ListPage(filter, after, {}, kRowsPart, rows, true);
+        const SqlFragment page = ListPage(filter, Forward(after, kRowsPart), rows, true);
         QList<ListedRow> read;
         {
             QSqlQuery q = SelectNew(page.sql, page.params);
@@ -1309,9 +1415,12 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
 
 SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) const
 {
-    // The header rows' index serves the count alone (both parts of the list, by time).
-    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0) FROM PdtOrder h "
-                                 "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)"),
+    // The header rows' index serves the counts of orders (both parts of the list, by time);
+    // the rows of each order are counted on the order number's index.
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.ImportFlg <> 1), 0), "
+                                 "COALESCE(SUM((SELECT COUNT(*) FROM PdtOrder a WHERE a.OrderId = h.OrderId%1)), 0) "
+                                 "FROM PdtOrder h WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)")
+                      .arg(filter.PendingOnly ? QStringLiteral(" AND a.ImportFlg <> 1") : QString()),
                   {}};
     if (const QString from = ListFrom(filter); !from.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
@@ -1331,6 +1440,7 @@ PdtOrderDao::ListCount PdtOrderDao::CountPdtOrderList(const PdtOrderListFilter& 
     if (q.next()) {
         c.Orders = q.value(0).toInt();
         c.Pending = q.value(1).toInt();
+        c.Rows = q.value(2).toLongLong();
     }
     return c;
 }
@@ -1339,9 +1449,10 @@ PdtOrderDao::ListCount PdtOrderDao::CountAside::Take()
 {
     const QList<QVariantList> rows = m_read.Rows();
     ListCount c;
-    if (!rows.isEmpty() && rows.first().size() >= 2) {
+    if (!rows.isEmpty() && rows.first().size() >= 3) {
         c.Orders = rows.first().at(0).toInt();
         c.Pending = rows.first().at(1).toInt();
+        c.Rows = rows.first().at(2).toLongLong();
     }
     return c;
 }

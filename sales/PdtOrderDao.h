@@ -87,10 +87,13 @@ struct PdtOrderImportResult {
     bool Cancelled() const { return Left > 0; }
     // False when the run stopped or an order failed with a database error.
     bool Succeeded() const;
-    // What the window shows: "导入完成!" when the run went through (orders left pending
-    // keep their reason in ImportStr), else the stop message or the failed orders; after
-    // a cancel, how many orders were taken in before it and how many were left as they
-    // were.
+    // What the window shows: "导入完成!" when the run went through and took in every
+    // order; when it went through leaving orders pending (each keeps its reason in
+    // ImportStr), also how many were taken in and how many not, where the reasons are
+    // shown, and the reasons with the orders of each (as many reasons and orders as the
+    // message of the files shows, PdtOrderDao::AddResult::Groups); else the stop message or
+    // the failed orders; after a cancel, how many orders were taken in before it and how
+    // many were left as they were.
     QString Message() const;
 };
 
@@ -185,13 +188,29 @@ public:
         int UpdatedOrders = 0;
         int UnchangedOrders = 0;
         int RefusedOrders = 0;     // refused (each order once), stored or not
+        // Of those, the orders the list holds usable as read before: their rows were left
+        // as they were (they are not listed as refused).
+        int RefusedKept = 0;
         int Problems = 0;          // problems of the files, rows of no order included
         // The reasons of the first of them (at most kShownProblems), each naming its order
         // ("订单…：") unless it names its line of the files.
         QStringList FirstProblems;
+        // The problems grouped by what is wrong (the same cause for each order refused for
+        // the same thing, MarketFileProblem::Cause), in the order first met; at most
+        // kShownGroups groups, the problems of other causes only counted in Problems.
+        struct ProblemGroup {
+            QString Cause;
+            QString First;     // the first problem's reason as FirstProblems gives it
+            QStringList Names; // the first kShownNames: order numbers, or the lines of rows of no order
+            bool Orders = true; // the problems are orders' (else rows of no order)
+            int Count = 0;
+        };
+        QList<ProblemGroup> Groups;
         QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none)
         int FileOrders = 0;        // rows of orders the orders file held
         static constexpr int kShownProblems = 20;
+        static constexpr int kShownGroups = 12;
+        static constexpr int kShownNames = 5;
     };
     AddResult AddDownloadedOrders(const QList<MarketFileOrder>& orders, int shopId);
     // The same for problems of the files (what MarketOrderFiles hands on).
@@ -199,8 +218,8 @@ public:
 
     // Reads the pair of files (MarketOrderFiles::ReadPair) and stores it as
     // AddDownloadedOrders and AddRefusedOrders do, in one transaction as the files are
-    // read. `progress` (may be empty) gets the bytes read of the bytes to read; returning
-    // false stops: nothing is stored. `Refusal` set: the pair was refused whole and
+    // read. `progress` (may be empty) gets how far the work got of its whole (as
+    // MarketOrderFiles::ReadPair tells it); returning false stops: nothing is stored. `Refusal` set: the pair was refused whole and
     // nothing is stored.
     struct FilesResult : AddResult {
         QString Refusal;
@@ -273,10 +292,12 @@ public:
     bool ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
                                 const std::function<void(const ListedRow&)>& fn,
                                 const std::function<bool(int done)>& between = {});
-    // How many orders the list holds, and how many of them are not imported.
+    // How many orders the list holds, how many of them are not imported, and how many rows
+    // the list has (the rows of its orders).
     struct ListCount {
         int Orders = 0;
         int Pending = 0;
+        qint64 Rows = 0;
     };
     ListCount CountPdtOrderList(const PdtOrderListFilter& filter);
     // The same counts read beside the caller's own work (on a reader of their own, see
@@ -293,7 +314,7 @@ public:
         AsideRead m_read;
     };
     std::unique_ptr<CountAside> StartCountPdtOrderList(const PdtOrderListFilter& filter) const;
-    // Its statement: one row of the two counts.
+    // Its statement: one row of the three counts.
     SqlFragment CountPdtOrderListSql(const PdtOrderListFilter& filter) const;
     // Every row of one marketplace order, header row first.
     QList<PdtOrder> GetPdtOrderRows(const QString& orderId);

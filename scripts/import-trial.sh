@@ -12,6 +12,8 @@
 # reason and still listed, and the second import added nothing.
 # Needs: a build (scripts/build.sh), xvfb, openbox, xdotool, sqlite3, python3 and
 # imagemagick (screenshots); on Debian: apt-get install -y openbox xdotool imagemagick
+# At the end, an export of forty orders of the second shop is imported with the default
+# shop still chosen: the warning must fit the screen (1280x900) with its frame.
 # Usage: scripts/import-trial.sh [bin folder (build/bin)] [output folder]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -94,6 +96,23 @@ for num, buyer, paid, state, time, (shopid, shopname), refund, items in orders:
         il.append(row([number, title, price, amount, "", style, "", "", line, ""]))
 open(os.path.join(out, "ExportOrderList.csv"), "wb").write("".join(ol).encode("gbk"))
 open(os.path.join(out, "ExportOrderDetailList.csv"), "wb").write("".join(il).encode("gbk"))
+
+# The export of forty orders of the second shop (to be imported with the default shop
+# chosen), beside two numbers a spreadsheet changed and an order dated 9999-12-31.
+ol, il = [row(oh)], [row(ih)]
+forty = [('="33158421605624%05d"' % n, day(2 + n % 5, "10:%02d:00" % n), shop) for n in range(40)]
+forty += [("1.2E+18", day(1, "09:00:00"), shop), ("3.3E+18", day(1, "09:30:00"), shop),
+          ('="3315842160562499999"', "9999-12-31 23:59:59", shop)]
+for number, time, (shopid, shopname) in forty:
+    values = {"订单编号": number, "买家会员名": "tb_buyer", "买家支付宝账号": "buyer@example.com", "买家应付货款": "45.00",
+              "买家应付邮费": "0.00", "总金额": "45.00", "买家实际支付金额": "45.00", "订单状态": "交易成功",
+              "买家留言": "", "收货人姓名": "王小明", "收货地址 ": "浙江省 杭州市 西湖区 文三路 100号", "运送方式": "快递",
+              "联系手机": "'13800000000", "订单创建时间": time, "订单付款时间 ": time, "宝贝标题 ": C, "宝贝种类 ": "1",
+              "宝贝总数量": "1", "店铺Id": shopid, "店铺名称": shopname, "订单关闭原因": "订单未关闭", "退款金额": "0.00"}
+    ol.append(row([values[c] for c in oh]))
+    il.append(row([number, C, "45.00", "1", "", "", "", "", "交易成功", ""]))
+open(os.path.join(out, "ExportOrderList40.csv"), "wb").write("".join(ol).encode("gbk"))
+open(os.path.join(out, "ExportOrderDetailList40.csv"), "wb").write("".join(il).encode("gbk"))
 PY
 
 pids=()
@@ -151,14 +170,15 @@ keys Down Return Down Down Down; shot sales-module; keys Return
 front "订单管理"
 shot order-window
 
-# Imports the pair with the shop box at $1 presses of Down from its first shop; leaves the
-# message box of the outcome in front.
+# Imports the pair (ExportOrderList$2.csv and ExportOrderDetailList$2.csv) with the shop
+# box at $1 presses of Down from its first shop; leaves the message box of the outcome in
+# front.
 importFiles() {
   click "${downloadTab[@]}"
   click "${shopBox[@]}"; keys Home; for _ in $(seq "$1"); do keys Down; done; keys Return
   click "${importButton[@]}"
-  front "选择订单文件"; typed "$out/files/ExportOrderList.csv"; keys Return
-  front "选择宝贝明细文件"; typed "$out/files/ExportOrderDetailList.csv"; keys Return
+  front "选择订单文件"; typed "$out/files/ExportOrderList${2:-}.csv"; keys Return
+  front "选择宝贝明细文件"; typed "$out/files/ExportOrderDetailList${2:-}.csv"; keys Return
 }
 
 # The default shop chosen by mistake: every order is refused with its reason and listed.
@@ -207,6 +227,23 @@ expect "month's stock value against the stock rows" \
   "$(query "SELECT (SELECT Cost FROM PdtCost ORDER BY CostYear DESC, CostMonth DESC LIMIT 1) = (SELECT SUM(PdtCount * PdtPrice) FROM PdtCount)")" 1
 expect "waiting with its reason" "$(query "SELECT ImportStr FROM PdtOrder WHERE OrderShowId <> '' AND OrderId = '3315842160561234567'")" \
   "商品规格和库中不匹配：规格“颜色:黑色”在库中不存在（商品“2026夏季新款男士纯棉短袖T恤”的规格组是：颜色分类、尺码）"
+
+# The second shop's forty orders with the default shop chosen: one warning, inside the
+# screen with its frame (the frame's extents as the window manager gives them).
+refused=$(query "SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND ImportFlg = 2")
+importFiles 0 40
+front "警告"; shot forty-refused
+box=$(xdotool getactivewindow)
+eval "$(xdotool getwindowgeometry --shell "$box")"
+extents=$(xprop -id "$box" _NET_FRAME_EXTENTS | grep -o '[0-9][0-9, ]*$' | tr -d ' ' || true)
+IFS=, read -r fl fr ft fb <<<"${extents:-0,0,0,0}"
+echo "import-trial: the warning is ${WIDTH}x${HEIGHT} at ${X},${Y}, frame ${fl},${fr},${ft},${fb}"
+expect "the warning inside the 1280x900 screen" \
+  "$(( X - fl >= 0 && Y - ft >= 0 && X + WIDTH + fr <= 1280 && Y + HEIGHT + fb <= 900 ))" 1
+keys Return
+front "订单管理"; shot listed-forty
+expect "orders refused from the forty" \
+  "$(( $(query "SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND ImportFlg = 2") - refused ))" 43
 
 keys Escape
 front "Brisa电商进销存系统V30"

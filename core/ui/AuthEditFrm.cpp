@@ -21,6 +21,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const std::array<int, TAuthEditFrm::RightCount> TAuthEditFrm::DisplayOrder = {
     0, 1, 2, 3, 29, 34, 4, 5, 6, 30, 35, 7, 8, 28, 9, 10, 36, 25, 23,
     11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 26, 21, 22, 24, 27, 31, 32, 33};
@@ -147,10 +149,26 @@ TAuthNewFrm* TAuthEditFrm::NewFrm()
 
 void TAuthEditFrm::LoadGroups()
 {
+    // A group whose save failed stays as the user left it, to be tried again at the next
+    // save: a new one after the stored groups, a changed one in place of its row. A
+    // changed group whose row another workstation deleted meanwhile is gone with it.
+    QList<AuthGroupInfo> unsaved;
+    for (const AuthGroupInfo& g : std::as_const(m_groups))
+        if (!g.Saved)
+            unsaved << g;
     m_loading = true;
     ListBox1->clear();
     m_groups.clear();
-    Guard([this] { m_groups = SysDao().GetAllAuthGroups(); }, QStringLiteral("读取权限组失败: "));
+    const bool read =
+        Guard([this] { m_groups = SysDao().GetAllAuthGroups(); }, QStringLiteral("读取权限组失败: "));
+    for (const AuthGroupInfo& g : std::as_const(unsaved)) {
+        const auto stored = std::find_if(m_groups.begin(), m_groups.end(),
+                                         [&](const AuthGroupInfo& s) { return s.Id == g.Id; });
+        if (g.Id != -1 && stored != m_groups.end())
+            *stored = g;
+        else if (g.Id == -1 || !read)
+            m_groups << g;
+    }
     for (const AuthGroupInfo& g : m_groups)
         ListBox1->addItem(g.AuthGroupName);
     m_loading = false;

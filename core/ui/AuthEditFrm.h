@@ -21,9 +21,9 @@ class TMyButton1;
 // The rights groups: the list of groups, the rights catalogue as one check box per right,
 // adding, renaming, re-granting and deleting custom groups. Changes stay in the window
 // until they are saved (save picture, save-and-close picture, or closing the window).
-// Each showing reads the groups afresh: a group whose save failed at the last closing
-// (its message was shown then) is not offered again as if it were stored, and groups
-// changed on another workstation show as they are stored.
+// Each showing reads the groups afresh, so groups changed on another workstation show as
+// they are stored; a group whose save failed (its message was shown then) stays unsaved,
+// as the user left it, and is tried again at the next save.
 class TAuthEditFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -50,7 +50,8 @@ public:
     // The groups, in list order.
     const QList<AuthGroupInfo>& Groups() const { return m_groups; }
     const QList<CodeInfo>& Catalogue() const { return m_catalogue; }
-    // Reads the rights catalogue and the groups; the first group is selected.
+    // Reads the rights catalogue and the groups, keeping the groups not saved yet; the
+    // first group is selected.
     void FormShow() override;
 
     void ShowGroupRights();

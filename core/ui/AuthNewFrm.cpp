@@ -13,7 +13,8 @@ TAuthNewFrm::TAuthNewFrm(QWidget* parent) : RecordDlg(QStringLiteral("AuthNewFrm
 bool TAuthNewFrm::Execute()
 {
     Confirmed = false;
-    ShowRecord(QString());
+    // The name typed at the showing before is offered again.
+    ShowRecord(Edit1->text());
     return Confirmed;
 }
 

@@ -15,8 +15,8 @@ public:
     // True only when the window was left with "确定" and a name.
     bool Confirmed = false;
 
-    // Clears the confirmed flag and the name and shows the window modally; returns
-    // Confirmed. A name typed at an earlier showing is not offered for a new group.
+    // Clears the confirmed flag and shows the window modally; returns Confirmed. The name
+    // edit keeps its text between showings.
     bool Execute();
     void Button1Click() { SaveClick(); }
 

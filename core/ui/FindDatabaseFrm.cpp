@@ -90,15 +90,16 @@ TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("Fi
     MakePictureButton(Button4, [this] { Button4Click(); });
 }
 
-int TFindDatabaseFrm::ShowFindDatabase(const QString& reason)
+int TFindDatabaseFrm::ShowFindDatabase(const QString& reason, bool locked)
 {
     FormShow();
+    Label1->setVisible(!locked);
     ReasonLabel->setText(reason);
     ReasonLabel->setVisible(!reason.isEmpty());
     return RunModal(this);
 }
 
-QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why)
+QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked)
 {
     WaitDlg wait(owner);
     const QString text = QStringLiteral("正在打开数据文件 %1\n\n该文件正被其他用户或程序使用(已锁定),程序正在等待它被释放,"
@@ -106,7 +107,7 @@ QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& pa
                              .arg(QDir::toNativeSeparators(path))
                              .arg(DBMgr::LockWaitMs() / 1000);
     DBMgr::ScopedLockWaitObserver watch([&](int waitedMs) { return wait.Poll(waitedMs, text); });
-    return DBMgr::OpenDataFile(path, why);
+    return DBMgr::OpenDataFile(path, why, locked);
 }
 
 void TFindDatabaseFrm::FormShow()
@@ -151,11 +152,14 @@ void TFindDatabaseFrm::Button2Click()
         QSqlDatabase::removeDatabase(name);
     }
     QString why;
-    Connection = OpenShowingWait(this, path, &why);
+    bool locked = false;
+    Connection = OpenShowingWait(this, path, &why, &locked);
     Connected = Connection.isValid();
     if (!Connected) {
-        Msg().Information(this, QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")
-                                    + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        // A locked file is no invalid one: only the lock is told.
+        Msg().Information(this, locked ? why
+                                       : QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")
+                                             + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         return;
     }
     SelectedFile = path;

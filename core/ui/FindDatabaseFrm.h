@@ -14,12 +14,14 @@ class TFindDatabaseFrm : public FrmBase {
 public:
     explicit TFindDatabaseFrm(QWidget* parent = nullptr);
 
-    // Shows the window modally; afterwards Connected tells whether Connection is open.
-    int ShowFindDatabase(const QString& reason = QString());
+    // Shows the window modally with why the data file could not be opened; afterwards
+    // Connected tells whether Connection is open. A file that failed only by its lock is
+    // the right file: the window then says only that, not that another path is wanted.
+    int ShowFindDatabase(const QString& reason = QString(), bool locked = false);
     // Opens a data file (DBMgr::OpenDataFile) while showing, once the file's lock has been
     // waited for a moment, what the program waits for with a button to stop waiting; a
     // stopped wait fails like a lock held past the wait.
-    static QSqlDatabase OpenShowingWait(QWidget* owner, const QString& path, QString* why);
+    static QSqlDatabase OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked = nullptr);
     bool Connected = false;
     QSqlDatabase Connection;
     QString SelectedFile;

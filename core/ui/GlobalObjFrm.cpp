@@ -68,10 +68,11 @@ bool StartUp(TFindDatabaseFrm& findDatabase)
     AppPaths::SetBackupDir(QDir::fromNativeSeparators(ini.BakDataPath));
 
     QString why;
-    QSqlDatabase db = TFindDatabaseFrm::OpenShowingWait(nullptr, QDir::fromNativeSeparators(ini.DataPath), &why);
+    bool locked = false;
+    QSqlDatabase db = TFindDatabaseFrm::OpenShowingWait(nullptr, QDir::fromNativeSeparators(ini.DataPath), &why, &locked);
     if (!db.isValid()) {
         qWarning().noquote() << "vendrel: the data file cannot be opened:" << why;
-        findDatabase.ShowFindDatabase(why);
+        findDatabase.ShowFindDatabase(why, locked);
         if (!findDatabase.Connected)
             return false;
         db = findDatabase.Connection;

@@ -227,13 +227,18 @@ TExpensesEditFrm::TExpensesEditFrm(QWidget* parent)
 
 void TExpensesEditFrm::FormShow()
 {
-    // Every showing starts as the first: this month's pay of the first member of staff
-    // with the stored commission setting, the entered amounts at 0, the expense of the
-    // first type empty. Nothing typed or chosen at an earlier showing is booked again.
+    // Every showing: today's dates, the first member of staff, the logged-in handlers and
+    // the stored commission setting; the pay and its figures are worked out for them. The
+    // pay month, the amounts typed (bonus, tax, deductions, the expense), the expense
+    // type and the remarks stay as the showing before left them: the user sees them, and
+    // they are booked only by "确定". The member of staff is chosen afresh, so a pay is
+    // never booked for the member of the showing before unseen.
     const QDate today = QDate::currentDate();
     DateTimePicker1->setDate(today);
     DateTimePicker2->setDate(today);
     CommonInfo* ci = GetCommonInfo();
+    const int keptYear = SelectedYear(ComboBox4), keptMonth = StaffCombos::SelectedMonth(ComboBox7);
+    const qint64 keptType = GetComboId(ComboBox3);
     int first = 0;
     for (const auto& [table, column] :
          {std::pair{QStringLiteral("SellOrders"), QStringLiteral("OrderDate")},
@@ -246,7 +251,13 @@ void TExpensesEditFrm::FormShow()
     for (int i = 0; i < ComboBox4->count(); ++i)
         ComboBox4->setItemText(i, ComboBox4->itemText(i) + QStringLiteral("年"));
     StaffCombos::FillMonthCombo(ComboBox7, today);
+    if (keptYear > 0 && keptMonth > 0 && ComboBox4->findData(keptYear) >= 0) {
+        StaffCombos::SelectData(ComboBox4, keptYear);
+        StaffCombos::SelectData(ComboBox7, keptMonth);
+    }
     FillCodeCombo(ComboBox3, ci->GetCodeList(CodeListIndex::PayType), false);
+    if (keptType >= 0)
+        SelectComboId(ComboBox3, keptType);
     ComboBox3Change();
     FillCodeCombo(ComboBox2, ci->GetCodeList(CodeListIndex::SalaryAddType), false);
 
@@ -256,12 +267,6 @@ void TExpensesEditFrm::FormShow()
     const qint64 loggedIn = ci->GetLoginInfo() ? ci->GetLoginInfo()->UserId : -1;
     FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
     FillSysUserCombo(ComboBox9, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
-    for (QLineEdit* e : {Edit7, Edit15, Edit8, Edit14, Edit9})
-        e->setText(QStringLiteral("0"));
-    Edit1->clear();
-    Edit10->clear();
-    Memo1->clear();
-    Memo2->clear();
 
     const EmployeeSettingInfo setting = SysDao().GetSalarySetting();
     ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);

@@ -29,8 +29,9 @@ struct PayMonthFigures {
 // commission setting, absence deduction from attendance and working days, bonus, tax,
 // late and early deduction) and books it as a salary (type 10, naming the member);
 // "其他非营业支出" books any other expense of a chosen type. Each booking is one negative
-// row of OtherIncome. The window keeps its values after a save; each showing starts
-// afresh.
+// row of OtherIncome. The window keeps its values after a save; the next showing starts
+// on the first member of staff with the pay month, amounts, expense type and remarks of
+// the showing before.
 class TExpensesEditFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -73,9 +74,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;      // 备注
     QPushButton* Button2 = nullptr;       // 确定 (expense)
 
-    // Dates, pay month and lists as at the first showing (the first member of staff, the
-    // first expense type); the amounts entered back to 0 and the texts emptied; the
-    // commission setting; then the refresh.
+    // Dates to today; the staff (the first chosen) and handler lists; the pay month and
+    // expense type chosen last, the amounts and remarks as they were; the commission
+    // setting; then the refresh.
     void FormShow() override;
     // The chosen member's figures for the chosen month (sales, attendance, working days),
     // then the pay computation.

@@ -13,11 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace {
-// The source line while no type is chosen.
-const QString kNoSource = QStringLiteral("收入来源   无");
-} // namespace
-
 TOtherIncomeEditFrm::TOtherIncomeEditFrm(QWidget* parent)
     : RecordDlg(QStringLiteral("OtherIncomeEditFrm"), QStringLiteral("其他非营业收入数据录入"), parent)
 {
@@ -32,7 +27,7 @@ TOtherIncomeEditFrm::TOtherIncomeEditFrm(QWidget* parent)
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     form->addRow(QStringLiteral("收入日期："), DateTimePicker1);
     ComboBox1 = AddCombo(form, QStringLiteral("ComboBox1"), QStringLiteral("收入类型："));
-    Label6 = new QLabel(kNoSource, this);
+    Label6 = new QLabel(QStringLiteral("收入来源   无"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     form->addRow(QStringLiteral("收入对象："), Label6);
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("经手人："));
@@ -45,18 +40,17 @@ TOtherIncomeEditFrm::TOtherIncomeEditFrm(QWidget* parent)
 
 void TOtherIncomeEditFrm::FormShow()
 {
-    // Every showing starts as the first: today, no type chosen, the logged-in user, no
-    // amount and no remark. An entry typed at an earlier showing is not booked again
-    // unseen; within a showing the values stay after a save.
+    // Today and the logged-in user at every showing. Type, amount and remark stay as the
+    // showing before left them (no type chosen until one is picked); they are booked only
+    // by "确定", as shown.
     DateTimePicker1->setDate(QDate::currentDate());
     CommonInfo* ci = GetCommonInfo();
+    const qint64 type = GetComboId(ComboBox1);
     FillCodeCombo(ComboBox1, ci->GetCodeList(CodeListIndex::IncomeType), false);
-    ComboBox1->setCurrentIndex(-1);
-    Label6->setText(kNoSource);
+    if (type < 0 || !SelectComboId(ComboBox1, type))
+        ComboBox1->setCurrentIndex(-1);
     const qint64 loggedIn = ci->GetLoginInfo() ? ci->GetLoginInfo()->UserId : -1;
     FillSysUserCombo(ComboBox2, ci->GetInfoList<SysUserInfo>(), false, loggedIn);
-    Edit1->clear();
-    Memo1->clear();
 }
 
 void TOtherIncomeEditFrm::ComboBox1Change()

@@ -24,7 +24,8 @@ struct OtherIncomeEntry {
 
 // Books one other income (date, type, amount, handler, remark) as a positive row of
 // OtherIncome; a leading "-" books an expense. The window keeps its values after a
-// save, so the same entry can be saved again; the next showing starts afresh.
+// save, so the same entry can be saved again, and type, amount and remark stay for the
+// next showing.
 class TOtherIncomeEditFrm : public RecordDlg<OtherIncomeEntry> {
     Q_OBJECT
 public:
@@ -38,8 +39,8 @@ public:
     QPlainTextEdit* Memo1 = nullptr;      // 备注
     QPushButton* Button1 = nullptr;       // 确定
 
-    // Each showing: today's date, no type, the handlers (the logged-in user chosen), the
-    // amount and remark empty.
+    // Each showing: today's date and the handlers (the logged-in user chosen); the type
+    // chosen last, the amount and the remark as they were left.
     void FormShow() override;
     void ComboBox1Change();
     // "确定": checks and writes one row. True when a row was written.

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLegendMarker>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -14,6 +15,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -28,6 +30,27 @@ QColor SliceColor(int i)
                                      QColor(0x80, 0x00, 0x80), QColor(0xC0, 0xC0, 0xC0), QColor(0x00, 0xFF, 0xFF)};
     const int n = int(std::size(colours));
     return colours[i % n].darker(100 + 15 * (i / n));
+}
+
+// The top of the value scale of bars that are all zero.
+constexpr double kEmptyScale = 100;
+
+// The fewest decimals (up to 6) that write every tick of the scale exactly, so that no two
+// ticks read alike (a scale of 0 .. 1.5 in halves needs one).
+int TickDecimals(double min, double max, int ticks)
+{
+    const double step = ticks > 1 ? (max - min) / (ticks - 1) : 0;
+    for (int d = 0; d < 6; ++d) {
+        const double scale = std::pow(10.0, d);
+        bool exact = true;
+        for (int i = 0; i < ticks && exact; ++i) {
+            const double v = (min + i * step) * scale;
+            exact = std::abs(v - std::round(v)) < 1e-6 * std::max(1.0, std::abs(v));
+        }
+        if (exact)
+            return d;
+    }
+    return 6;
 }
 
 QString ValueText(double v)
@@ -125,9 +148,10 @@ void StatChart::UseBars()
         m_bars->setLabelsFormat(QStringLiteral("@value"));
         m_x = new QBarCategoryAxis(this);
         m_y = new QValueAxis(this);
-        // The label format goes through printf, which does not take the unit's characters;
-        // the unit stands as the axis title.
-        m_y->setLabelFormat(QStringLiteral("%.0f"));
+        // Numbers written by the program's locale: a label format then takes the unit's
+        // characters (a printf format would not), so every value label names its unit.
+        chart()->setLocale(QLocale());
+        chart()->setLocalizeNumbers(true);
     }
     if (m_pie && c->series().contains(m_pie)) {
         c->removeSeries(m_pie);
@@ -201,16 +225,21 @@ void StatChart::ShowBars(const ChartData& data, const QString& unit)
     }
     m_set->append(values);
     m_x->append(categories);
-    m_y->setTitleText(unit);
     double lo = 0, hi = 0;
     for (const ChartPoint& p : data) {
         lo = std::min(lo, p.value);
         hi = std::max(hi, p.value);
     }
-    if (hi <= lo)
-        hi = lo + 1;
-    m_y->setRange(lo, hi * 1.1);
-    m_y->applyNiceNumbers();
+    m_y->setTickCount(5);
+    if (hi <= lo) {
+        // Nothing but zeros (a year without sales): an empty scale of whole numbers.
+        m_y->setRange(lo, lo + kEmptyScale);
+    } else {
+        m_y->setRange(lo, hi * 1.1);
+        m_y->applyNiceNumbers();
+    }
+    m_y->setLabelFormat(QStringLiteral("%.") + QString::number(TickDecimals(m_y->min(), m_y->max(), m_y->tickCount()))
+                        + QStringLiteral("f") + (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit));
     chart()->legend()->setVisible(false);
 }
 

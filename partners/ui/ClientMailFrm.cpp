@@ -95,8 +95,8 @@ void TClientMailFrm::PrepareMail(const QStringList& addresses)
         Msg().Information(this, IncompleteText());
     ListBox1->clear();
     ListBox1->addItems(addresses);
-    // An address typed and not added at an earlier opening belongs to that mail.
-    Edit1->clear();
+    // The address field is left as it is: an address typed at an earlier opening is
+    // offered again, and reaches the list only through "增加邮件地址".
     Edit2->setText(QStringLiteral("邮件标题"));
     Memo1->setPlainText(QStringLiteral("邮件正文"));
     Memo2->clear();

@@ -35,7 +35,7 @@ public:
 
     // Takes a fresh copy of the mail settings (warning when they are incomplete), lists
     // the addresses (empty ones too), resets subject, text, status and format, and shows
-    // the window modally.
+    // the window modally. The address field keeps what was typed at the opening before.
     int OpenMailForm(const QStringList& addresses);
     // The same without showing (tests).
     void PrepareMail(const QStringList& addresses);

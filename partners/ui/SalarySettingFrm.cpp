@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 TSalarySettingFrm::TSalarySettingFrm(QWidget* parent)
     : FrmBase(QStringLiteral("SalarySettingFrm"), QStringLiteral("客服提成设置"), parent)
@@ -22,11 +23,27 @@ TSalarySettingFrm::TSalarySettingFrm(QWidget* parent)
                     KeyFilterKind::Decimal);
     Edit4 = AddEdit(form, QStringLiteral("Edit4"), QStringLiteral("员工工资按件提成金额(元)："), KeyFilterKind::Decimal);
     Button1 = AddButton(AddButtonRow(), QStringLiteral("Button1"), QStringLiteral("确定"), [this] { Button1Click(); });
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, Guarded(this, [this] { ApplyMode(); }));
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, Guarded(this, [this] {
+                ApplyMode();
+                Touched();
+            }));
+    for (QLineEdit* e : {Edit3, Edit4})
+        connect(e, &QLineEdit::textChanged, this, [this] { Touched(); });
+}
+
+void TSalarySettingFrm::Touched()
+{
+    if (!m_filling)
+        m_typed = true;
 }
 
 void TSalarySettingFrm::FormShow()
 {
+    // What was typed and not saved stays, as it was left; otherwise the stored rule as it
+    // is now (another workstation may have saved another one since).
+    if (m_typed)
+        return;
+    const QScopedValueRollback filling(m_filling, true);
     // A rule that cannot be read leaves nothing chosen and nothing typed: a save then
     // refuses instead of writing what an earlier showing held.
     FillCodeCombo(ComboBox1, GetCommonInfo()->GetCodeList(CodeListIndex::SalaryAddType), false);
@@ -90,6 +107,7 @@ bool TSalarySettingFrm::Button1Click()
     }
     if (!Guard([&] { SysDao().SaveSalarySetting(info); }, QStringLiteral("保存提成设置失败: ")))
         return false;
+    m_typed = false;
     Msg().Information(this, QStringLiteral("保存成功!"));
     return true;
 }

@@ -6,9 +6,10 @@ class QLineEdit;
 class QPushButton;
 
 // The commission rule of the salary payment: a mode (per piece sold, a percentage of the
-// sales amount, none), the percentage and the amount per piece. Each showing reads the
-// stored rule afresh (another workstation may have changed it; what was typed and not
-// saved before is dropped), so a save writes what the window shows.
+// sales amount, none), the percentage and the amount per piece. The window shows what
+// the user last typed or saved: a change typed and not saved stays from one showing to
+// the next; once saved (or before anything is typed) each showing reads the stored rule,
+// so a rule another workstation saved meanwhile is shown, never written over unseen.
 class TSalarySettingFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -27,4 +28,8 @@ public:
 
 private:
     void SetOpen(QLineEdit* edit, bool open);
+    // A change of mode, rate or amount not made by the window itself.
+    void Touched();
+    bool m_filling = false; // the window is setting its own fields
+    bool m_typed = false;   // changed by the user since the rule was last read or saved
 };

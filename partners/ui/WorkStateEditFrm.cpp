@@ -27,10 +27,13 @@ TWorkStateEditFrm::TWorkStateEditFrm(QWidget* parent)
 
 void TWorkStateEditFrm::FormShow()
 {
-    // Every showing starts as the first did: the first state, today, the logged-in user.
-    // A state picked at an earlier showing is not offered for another user's day.
+    // Today and the logged-in user at every showing; the state keeps the last choice
+    // (the first state until one is picked).
     CommonInfo* ci = GetCommonInfo();
+    const qint64 state = GetComboId(ComboBox4);
     FillCodeCombo(ComboBox4, ci->GetCodeList(CodeListIndex::WorkState), false);
+    if (state >= 0)
+        SelectComboId(ComboBox4, state);
     DateTimePicker1->setDate(QDate::currentDate());
     const LoginInfo* login = ci->GetLoginInfo();
     FillSysUserCombo(ComboBox1, ci->GetInfoList<SysUserInfo>(), false, login ? login->UserId : -1);

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 namespace {
-// What the working-days field offers at each showing.
+// What the working-days field offers until the user types another number.
 constexpr int kDefaultWorkDays = 20;
 
 // "9:00", "09:00" or "09:00:00"; invalid when the text is no time of day.
@@ -92,9 +92,8 @@ void TWorktimeSettingFrm::FormShow()
         QStringLiteral("读取工作时间失败: "));
     FillYearCombo(ComboBox1, FirstDataYear(QStringLiteral("EmployeeWork"), QStringLiteral("WorkDate")));
     StaffCombos::FillMonthCombo(ComboBox2);
-    // The days of a month are typed anew for the month chosen: a number typed at an
-    // earlier showing is not offered for this one.
-    Edit3->setText(QString::number(kDefaultWorkDays));
+    // The working-days field keeps what was last typed ("20" at first): it is stored
+    // only by its own "确定", for the month chosen then.
     RefreshList();
 }
 

@@ -59,12 +59,7 @@ bool TPdtCreatePdtNameFrm::ShowForPdts(ProductTree* tree, const QList<PdtTreeNod
     m_tree = tree;
     m_nodes = nodes;
     Changed = false;
-    // The rule starts empty for these products: a separator, part or removal text given
-    // for other products at an earlier showing is not offered again.
-    Edit2->clear();
-    Edit1->clear();
-    Edit3->clear();
-    RadioButton3->setChecked(true);
+    // The rule (separator, part, removal text) is the one given at the last showing.
     RunModal(this);
     return Changed;
 }

@@ -24,7 +24,8 @@ public:
     QRadioButton* RadioButton3 = nullptr; // part number
     QPushButton* Button1 = nullptr;
 
-    // Shows the dialog for the nodes of `tree`; returns whether names were rewritten.
+    // Shows the dialog for the nodes of `tree`; returns whether names were rewritten. The
+    // rule stays as it was given at the last showing.
     bool ShowForPdts(ProductTree* tree, const QList<PdtTreeNode*>& nodes);
     void Button1Click();
     bool Changed = false;

@@ -36,8 +36,6 @@ TPdtDirFrm::FolderOpener& Opener()
 }
 
 const QString kNoNodeFolder = QStringLiteral("当前商品节点图片目录不存在！");
-// What the free-name field holds until the user types a name.
-const QString kCustomNameHint = QStringLiteral("自定义商品名称");
 const QString kUnreadable = QStringLiteral("无法读取此图片文件!");
 
 // "." + the file's last suffix (empty when it has none).
@@ -135,7 +133,7 @@ TPdtDirFrm::TPdtDirFrm(QWidget* parent) : FrmBase(QStringLiteral("PdtDirFrm"), Q
     Button3 = button(QStringLiteral("Button3"), QStringLiteral("删除选定文件"), [this] { Button3Click(); });
     ops->addSpacing(6);
     ops->addWidget(new QLabel(QStringLiteral("自定义名称："), content));
-    Edit2 = new QLineEdit(kCustomNameHint, content);
+    Edit2 = new QLineEdit(QStringLiteral("自定义商品名称"), content);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setFixedWidth(bw);
     ops->addWidget(Edit2);
@@ -240,10 +238,8 @@ void TPdtDirFrm::FormShow()
     PdtTreeFrm->Refresh();
     QryFrm->FillCombos();
     ClearList();
-    // The naming fields start as the first time: a name or number typed for another
-    // product's pictures is not offered for this showing's renames.
-    Edit2->setText(kCustomNameHint);
-    Edit1->setText(QStringLiteral("1"));
+    // The naming fields keep what was typed at the showing before; a rename takes them
+    // only when its button is pressed.
     // The list starts on the chosen node's folder when the folders are built; the offers
     // come from the timer, never from the opening itself.
     if (!(RootSet() && Settings.PdtCreateFlg == 1 && ShowNodeFolder()))

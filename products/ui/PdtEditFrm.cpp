@@ -2,6 +2,7 @@
 #include "products/PdtStyleDao.h"
 
 #include "core/CommonInfo.h"
+#include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
 #include "finance/FinanceDao.h"
@@ -194,9 +195,7 @@ bool TPdtEditFrm::ShowBatchStyleBind(TPdtTreeFrm* host, const QList<PdtTreeNode*
     m_host = host;
     m_batch = true;
     m_batchNodes = nodes;
-    // The captions of the binding itself, not those of the node edited before it.
-    setWindowTitle(QStringLiteral("商品信息"));
-    Button3->setText(QStringLiteral("确认修改"));
+    // The window caption and the confirm caption stay as the last node edit left them.
     Panel1->hide();
     Panel2->hide();
     Panel3->show();
@@ -207,8 +206,21 @@ bool TPdtEditFrm::ShowBatchStyleBind(TPdtTreeFrm* host, const QList<PdtTreeNode*
 
 void TPdtEditFrm::FormShow()
 {
-    if (!m_batch && !m_isCategory)
-        Edit5->setFocus();
+    if (m_batch)
+        return;
+    // A product opened for a change waits for its barcode (a scanner types it in). A new
+    // node starts in its first field, the code, as every other dialog does; while the code
+    // is generated, in the first field after it that takes typing.
+    if (!m_add) {
+        if (!m_isCategory)
+            Edit5->setFocus();
+        return;
+    }
+    for (QLineEdit* e : {Edit2, Edit4, Edit1})
+        if (e->isEnabled() && !e->isReadOnly()) {
+            KeyboardReach::GiveKeyboard(e);
+            return;
+        }
 }
 
 void TPdtEditFrm::CheckBox1Click()

@@ -51,7 +51,8 @@ public:
     // the dialog modally; returns whether it was confirmed.
     bool ShowNodeEdit(TPdtTreeFrm* host, const PdtDefineInfo& record, bool asChild, bool add);
     // Binds the groups chosen to every product among `nodes` (categories are skipped),
-    // replacing their groups. Returns whether it was confirmed.
+    // replacing their groups. Returns whether it was confirmed. The window and confirm
+    // captions are those the last node edit left.
     bool ShowBatchStyleBind(TPdtTreeFrm* host, const QList<PdtTreeNode*>& nodes);
     bool Saved = false;
 

@@ -65,29 +65,29 @@ QString TPdtRootDirEditFrm::ProgramFolder()
 
 bool TPdtRootDirEditFrm::EditRootDir(PdtDirInfo& info)
 {
-    PrepareRootDir(info);
+    m_info = &info;
+    m_confirmed = false;
+    if (info.PdtRootDirType != 0) {
+        RadioButton2->setChecked(true);
+        Edit2->setText(info.PdtRootDir);
+        RadioButton2Click();
+    } else {
+        RadioButton1->setChecked(true);
+        Edit1->setText(info.PdtRootDir);
+        RadioButton1Click();
+    }
     RunModal(this);
     m_info = nullptr;
     return m_confirmed;
 }
 
-void TPdtRootDirEditFrm::PrepareRootDir(PdtDirInfo& info)
+void TPdtRootDirEditFrm::FormShow()
 {
-    m_info = &info;
-    m_confirmed = false;
-    // Both fields from the settings shown, none from an earlier showing: the program's
-    // folder when the root is not of that type or not set ("0" or empty).
-    const bool custom = info.PdtRootDirType != 0;
-    const bool none = info.PdtRootDir.isEmpty() || info.PdtRootDir == QStringLiteral("0");
-    Edit1->setText(!custom && !none ? info.PdtRootDir : ProgramFolder());
-    Edit2->setText(custom && !none ? info.PdtRootDir : QString());
-    if (custom) {
-        RadioButton2->setChecked(true);
-        RadioButton2Click();
-    } else {
-        RadioButton1->setChecked(true);
-        RadioButton1Click();
-    }
+    // The program's folder is offered again when the field came empty; a picked folder
+    // is never shown again: the user picks it anew with "浏览".
+    if (Edit1->text().isEmpty() || Edit1->text() == QStringLiteral("0"))
+        Edit1->setText(ProgramFolder());
+    Edit2->clear();
 }
 
 void TPdtRootDirEditFrm::RadioButton1Click()

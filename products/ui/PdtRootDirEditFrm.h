@@ -22,16 +22,18 @@ public:
     QPushButton* Button3 = nullptr;       // 取消
     QPushButton* Button4 = nullptr;       // 生成
 
-    // Shows the dialog modally on `info`: its root in the field of its type (a picked
-    // folder in the second field, to be kept or changed), the program's folder in the
-    // first. When the user confirms, the chosen root and its type (0 the program's
-    // folder, 1 a picked folder) are written into `info` and true is returned; the built
-    // flag is left to the caller. Cancel leaves `info` as it was.
+    // Shows the dialog modally on `info`. When the user confirms, the chosen root and its
+    // type (0 the program's folder, 1 a picked folder) are written into `info` and true is
+    // returned; the built flag is left to the caller. Cancel leaves `info` as it was.
+    // The program's-folder field keeps its folder from one showing to the next (a root
+    // of that type is put into it); the picked-folder field starts empty at each showing,
+    // so a picked root is picked again with "浏览" before "确定" keeps it.
     bool EditRootDir(PdtDirInfo& info);
 
     // The program's folder with a closing separator.
     static QString ProgramFolder();
 
+    void FormShow() override;
     void RadioButton1Click();
     void RadioButton2Click();
     void Button1Click();
@@ -40,8 +42,6 @@ public:
     void Button4Click();
 
 private:
-    // The fields and choice of `info`.
-    void PrepareRootDir(PdtDirInfo& info);
     PdtDirInfo* m_info = nullptr;
     bool m_confirmed = false;
 };

@@ -169,10 +169,6 @@ void TPdtTreeFrm::showEvent(QShowEvent* event)
     // A kind chosen in another window since this one was last shown.
     if (Tree && Panel2->isVisibleTo(this))
         TakeStoredSearchKind();
-    // A code typed and not found at the window's last showing is not searched again
-    // unseen (a window restored from being minimised keeps it).
-    if (!event->spontaneous())
-        Edit1->clear();
     QFrame::showEvent(event);
 }
 

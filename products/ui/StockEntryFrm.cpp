@@ -208,15 +208,18 @@ void StockEntryFrm::FormShow()
         ComboBox3->setCurrentIndex(ComboBox2->currentIndex());
     }
     PdtTreeFrm->Refresh();
-    // Every window, the allocation too, starts on the root: a product and style chosen at
-    // an earlier showing are not offered again with empty stock fields. The query frame is
-    // set here, not left to the tree's selection signal (none comes when the root is
-    // already selected).
-    QryFrm->FillCombos();
-    if (PdtTreeFrm->Tree && PdtTreeFrm->Tree->RootNode && PdtTreeFrm->Tree->RootNode->Data)
-        PdtTreeFrm->SelectByPdtCode(PdtTreeFrm->Tree->RootNode->Data->PdtCode);
-    QryFrm->SetProduct(PdtTreeFrm->GetSelectedPdt(), false);
-    ShowStockInfo();
+    // Loss and transfers start on the root. The allocation starts on the product and
+    // style chosen at its last showing, its stock fields empty until a product, a style
+    // value or the source warehouse is picked (a save asks for them until then). The
+    // query frame is set here, not left to the tree's selection signal (none comes when
+    // the root is already selected).
+    if (m_kind != Kind::Transfer) {
+        QryFrm->FillCombos();
+        if (PdtTreeFrm->Tree && PdtTreeFrm->Tree->RootNode && PdtTreeFrm->Tree->RootNode->Data)
+            PdtTreeFrm->SelectByPdtCode(PdtTreeFrm->Tree->RootNode->Data->PdtCode);
+        QryFrm->SetProduct(PdtTreeFrm->GetSelectedPdt(), false);
+        ShowStockInfo();
+    }
     m_saved = false;
     // The user starts by finding a product: the keyboard is in the tree's search box.
     PdtTreeFrm->Edit1->setFocus();

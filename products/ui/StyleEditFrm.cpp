@@ -69,9 +69,8 @@ void TStyleEditFrm::FormShow()
     const QString group = ListBox1->currentItem() ? ListBox1->currentItem()->text() : QString();
     ReloadGroups(group);
     RefreshValueList(QString());
-    // A new name typed and not added at an earlier showing is not offered again.
-    Edit1->clear();
-    Edit2->clear();
+    // The names typed for a new group and a new value stay from the showing before, as
+    // they stay after an add.
 }
 
 int TStyleEditFrm::SelectedGroupId() const
@@ -112,10 +111,8 @@ void TStyleEditFrm::RefreshGroupList(const QString& name)
 void TStyleEditFrm::RefreshValueList(const QString& name)
 {
     ListBox2->clear();
-    if (ListBox1->count() == 0) {
-        Edit4->clear();
-        return;
-    }
+    if (ListBox1->count() == 0)
+        return; // Edit4 keeps its text: with no value listed, "修改此规格名称" does nothing
     PdtStyleDao dao;
     const std::optional<QList<StyleAttrInfo>> values = dao.GetStyleItems(SelectedGroupId());
     if (!values || values->isEmpty()) {

@@ -547,6 +547,20 @@ CREATE TABLE BuyOrderItem (
 CREATE INDEX IX_BuyOrderItem_OrderId ON BuyOrderItem (OrderId, Idd);
 CREATE INDEX IX_BuyOrderItem_PdtCode ON BuyOrderItem (PdtCode, PdtStyleString);
 
+-- Numbers of new orders that a running program holds open: the till's sale, an order being
+-- entered. A till stores its lines under its number before the order row exists, so lines
+-- under a number that no order carries belong to the program holding it; once that program
+-- no longer runs (Holder: core/HolderLock.h) they are left over and are removed.
+-- Keyed by the number alone (one tree, no row id): the payment that moves a till's hold
+-- to its next number writes one small page.
+CREATE TABLE OrderNumberHolder (
+    OrderId  TEXT NOT NULL COLLATE NOCASE,
+    Sales    INTEGER NOT NULL,              -- 1 a sales order's number, 0 a purchase order's
+    Counter  INTEGER NOT NULL,              -- the counter value the number was made of
+    Holder   INTEGER NOT NULL,              -- the holding program's lock byte; 0 not testable
+    PRIMARY KEY (OrderId, Sales)
+) WITHOUT ROWID;
+
 -- Marketplace orders, one row per order line, filled from the marketplace's order files;
 -- the header row of an order (OrderShowId not empty) carries the order's data. The import
 -- writes only ImportFlg/ImportStr, the batch edit PdtName and SaleId.

@@ -172,14 +172,32 @@ QString FilesMessage(const PdtOrderDao::AddResult& added)
         return QStringLiteral("订单文件导入完成：") + counts + QLatin1Char('\n') + next;
     QStringList lines;
     lines << QStringLiteral("订单文件中有%1处不能导入，这些订单没有导入（原因见下）；其余的订单：").arg(added.Problems) + counts;
-    if (added.RefusedOrders > 0)
+    // Refused orders the list holds usable as read before keep that state: they are not
+    // listed as refused.
+    if (const int listed = added.RefusedOrders - added.RefusedKept; listed > 0)
         lines << QStringLiteral("不能导入的订单%1个也列在订单列表中，“同步状态”列以“不能导入：”开头写明原因，"
                                 "改正后重新导入这两个文件即可。")
-                     .arg(added.RefusedOrders);
-    for (const QString& reason : added.FirstProblems)
-        lines << reason;
-    if (added.Problems > added.FirstProblems.size())
-        lines << QStringLiteral("……另有%1处").arg(added.Problems - added.FirstProblems.size());
+                     .arg(listed);
+    if (added.RefusedKept > 0)
+        lines << QStringLiteral("其中%1个订单以前已导入订单库，这次没有改动，在订单列表中保持原来的状态。").arg(added.RefusedKept);
+    // One line per reason: the orders refused for the same thing together.
+    int shown = 0;
+    for (const PdtOrderDao::AddResult::ProblemGroup& g : added.Groups) {
+        shown += g.Count;
+        if (g.Count == 1) {
+            lines << QStringLiteral("· ") + g.First;
+            continue;
+        }
+        QString names = g.Names.join(QStringLiteral("、"));
+        if (g.Count > g.Names.size())
+            names += QStringLiteral("等");
+        lines << QStringLiteral("· %1（%2%3：%4）")
+                     .arg(g.Cause)
+                     .arg(g.Count)
+                     .arg(g.Orders ? QStringLiteral("个订单") : QStringLiteral("行"), names);
+    }
+    if (added.Problems > shown)
+        lines << QStringLiteral("……另有%1处，其中的订单在订单列表的“同步状态”列写明原因").arg(added.Problems - shown);
     lines << next;
     return lines.join(QLatin1Char('\n'));
 }
@@ -261,10 +279,6 @@ QWidget* TOrderListDownloadFrm::BuildListTab()
     ComboBox5 = new QComboBox;
     ComboBox5->setObjectName(QStringLiteral("ComboBox5"));
     ComboBox5->addItems({QStringLiteral("所有同步状态订单"), QStringLiteral("只显示库存未同步订单")});
-    // The salespeople and shops are read each time the window is shown: their boxes take
-    // the width of the names they list then.
-    for (QComboBox* box : {ComboBox1, ComboBox3})
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     f->addWidget(new QLabel(QStringLiteral("销售员")));
     f->addWidget(ComboBox1);
     f->addWidget(new QLabel(QStringLiteral("从")));
@@ -334,7 +348,6 @@ QWidget* TOrderListDownloadFrm::BuildDownloadTab()
     row2->addWidget(new QLabel(QStringLiteral("此订单页隶属店铺")));
     ComboBox2 = new QComboBox;
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents); // the shops read when shown
     row2->addWidget(ComboBox2);
     row2->addWidget(new QLabel(QStringLiteral("下载时间段 从")));
     DateTimePicker4 = new QDateEdit(QDate::currentDate().addMonths(-1));
@@ -400,11 +413,11 @@ void TOrderListDownloadFrm::FillLists()
     if (!again && Edit1->text().trimmed().isEmpty())
         Edit1->setText(SysDao().GetOrderDownloadUrl());
     m_listsFilled = true;
-    // Each box is at least as wide as the longest name it lists now (a crowded row would
-    // otherwise squeeze it to the width of the empty box the window was laid out with).
+    // The salespeople and shops are read each time the window is shown: each box is at
+    // least as wide as the longest name it lists now (a crowded row would otherwise squeeze
+    // it to the width of the empty box the window was laid out with).
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3})
-        if (box->minimumWidth() != box->sizeHint().width())
-            box->setMinimumWidth(box->sizeHint().width());
+        FitComboToItems(box);
 }
 
 QList<ListColumn> TOrderListDownloadFrm::Columns() const
@@ -552,6 +565,8 @@ bool TOrderListDownloadFrm::ShowListCount(const std::function<PdtOrderDao::ListC
         return false;
     m_count = count;
     StatusPanel0->setText(QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(count.Orders).arg(count.Pending));
+    // The grid has every row of the list from now on.
+    ShowListLength(count.Rows);
     return true;
 }
 

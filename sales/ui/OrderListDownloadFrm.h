@@ -29,8 +29,9 @@ class QVBoxLayout;
 // download settings.
 //
 // The list pages as the order lists do (ListFrm with PdtOrderDao::GetPdtOrderListPaged):
-// the first rows are read at once, more as the user scrolls, a bounded number is held,
-// and no statement stays open between user actions. Ticks are kept by RecordId, not by
+// the first rows are read at once, the others where the user scrolls (once the count read
+// beside the first page is shown, the grid spans every row of the list), a bounded number
+// is held, and no statement stays open between user actions. Ticks are kept by RecordId, not by
 // grid row, so they hold over the whole list: "勾选全部" ticks every row of the list,
 // and the actions on ticked rows run over the whole list, read again for them, a page at a
 // time. Those that can last (the imports, the batch change, a new query after "勾选全部")
@@ -125,7 +126,8 @@ public:
     void ImportOrderFiles(const QString& ordersFile, const QString& itemsFile);
     void Button9Click(); // the download settings
 
-    // Grid rows: those read so far (more are read as the grid scrolls).
+    // Grid rows: every row of the list once its count is shown (the rows are read where the
+    // grid shows them); before that, those read so far.
     int RowCount() const;
     PdtOrder RowAt(int row) const;
     // The text the grid shows in a cell.

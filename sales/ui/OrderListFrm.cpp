@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -21,7 +22,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQueryModel>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +41,22 @@ QHash<QString, OrderListCalls::EditorOpener>& Editors()
 }
 
 QDateTime DayOf(const QDateEdit* edit) { return QDateTime(edit->date(), QTime(0, 0)); }
+
+// The state column: at least `width`, and as wide as the longest state name of the code
+// list with room after it as the program spaces its controls (a column fitted to its texts
+// alone has "买家已收货款未清" run up to the next column).
+ListColumn StateColumn(const QTableView* grid, int codeList, int width)
+{
+    const QFontMetricsF metrics(grid->font());
+    qreal widest = 0;
+    for (const CodeInfo& code : GetCommonInfo()->GetCodeList(codeList))
+        widest = std::max(widest, metrics.horizontalAdvance(code.FullName));
+    const QStyle* style = grid->style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int room = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, grid);
+    const int needed = textMargin + int(std::ceil(widest)) + room + 1; // and the grid line
+    return {QStringLiteral("StateName"), QStringLiteral("订单状态"), std::max(width, needed)};
+}
 
 } // namespace
 
@@ -332,6 +353,7 @@ QList<ListColumn> TSellOrdersFrm::Columns() const
     const auto money = [](const char* field, const char* caption, int width) {
         return AmountColumn(field, caption, width);
     };
+    const auto state = [this](int width) { return StateColumn(DBGrid1, CodeListIndex::SellOrderState, width); };
     constexpr auto text = TextColumn;
     return {text("OrderId", "订单编号", 105),       text("OrderDate", "日期", 65),
             text("UserName", "客户名称", 62),       text("NickName", "旺旺名称", 62),
@@ -340,7 +362,7 @@ QList<ListColumn> TSellOrdersFrm::Columns() const
             money("Discount", "优惠", 50),          money("OtherPay", "其他支付", 55),
             money("AllIncome", "总额", 55),         money("PreIncome", "预收", 55),
             money("ActuallyIncome", "实收", 55),    money("ShouldIncome", "应收", 55),
-            text("StateName", "订单状态", 100),     text("PostType", "寄送方式", 65),
+            state(100),                             text("PostType", "寄送方式", 65),
             money("PostFee", "邮费", 40),           text("RemarkState", "评价状态", 80),
             text("ChargeName", "经手人", 60),       text("OperatorName", "操作员", 60),
             text("InitOrderId", "原始单号", 80),    text("ShopName", "销售店铺", 200),
@@ -480,6 +502,7 @@ QList<ListColumn> TBuyOrdersFrm::Columns() const
     const auto money = [](const char* field, const char* caption, int width) {
         return AmountColumn(field, caption, width);
     };
+    const auto state = [this](int width) { return StateColumn(DBGrid1, CodeListIndex::BuyOrderState, width); };
     constexpr auto text = TextColumn;
     return {text("OrderId", "订单编号", 105),     text("OrderDate", "日期", 65),
             text("SupplierName", "供应商", 70),   text("SupplierFrom", "供应商来源", 75),
@@ -487,7 +510,7 @@ QList<ListColumn> TBuyOrdersFrm::Columns() const
             money("Discount", "优惠", 50),        money("OtherPay", "其他支付", 55),
             money("AllPay", "总额", 55),          money("PrePay", "预付", 55),
             money("ActuallyPay", "实付", 55),     money("ShouldPay", "应付", 55),
-            text("StateName", "订单状态", 85),    text("ChargeName", "经手人", 65),
+            state(85),                            text("ChargeName", "经手人", 65),
             text("OperatorName", "操作员", 65),   text("InitOrderId", "原始单号", 80),
             text("ShopName", "采购店铺", 200),    text("Rem", "备注", 100)};
 }

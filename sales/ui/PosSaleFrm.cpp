@@ -215,6 +215,9 @@ bool TPosSaleFrm::PrepareTill()
     (barcode ? RadioButton2 : RadioButton1)->setChecked(true);
     Label9->setText(barcode ? QStringLiteral("商品条形码:") : QStringLiteral("商品编号:"));
     setResult(QDialog::Rejected);
+    // Numbers that tills and order windows gone without a word (killed, their workstation
+    // lost) still hold go back with the lines under them; a failure here stops no sale.
+    Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未付款商品失败: "));
     NewSale();
     RefreshLines();
     return true;
@@ -252,8 +255,9 @@ void TPosSaleFrm::done(int r)
 {
     Guard([this] { SetInputMode(RadioButton2->isChecked() ? 1 : 0, kPosInput); },
           QStringLiteral("保存输入方式失败: "));
-    // The unpaid new sale's lines are deleted and its number goes back when nobody drew
-    // one since.
+    // A restored held sale left empty leaves the held list; the unpaid new sale's lines are
+    // deleted and its number goes back when nobody drew one since.
+    LeaveHeldSale();
     GiveBackNumber();
     FrmBase::done(r);
 }
@@ -309,7 +313,12 @@ void TPosSaleFrm::NewSale(const DrawnOrderNumber& drawn)
     const DrawnOrderNumber number = drawn.Counter > 0 ? drawn : OrderDao().DrawOrderNumber(true);
     CounterValue = number.Counter;
     CounterOrderNo = number.OrderId;
-    OrderNo = number.OrderId;
+    ShowOwnSale();
+}
+
+void TPosSaleFrm::ShowOwnSale()
+{
+    OrderNo = CounterOrderNo;
     Label5->setText(OrderNo);
     Quantity = 1;
     Edit2->setText(FormatNumber(Quantity));
@@ -423,8 +432,8 @@ void TPosSaleFrm::AddLine()
             line.PdtCode = p->PdtCode;
             line.ItemPrice = p->DefaultPrice;
             line.ItemCount = Quantity;
-            line.Idd = m_model->rowCount() + 1;
-            OrderDao().AddSellOrderItem(line);
+            // Numbered after the stored lines: another till may add to a restored held sale.
+            OrderDao().AppendSellOrderItem(line);
             Edit1->clear();
             RefreshLines();
             SelectRow(m_model->rowCount() - 1); // the line just added
@@ -491,8 +500,7 @@ void TPosSaleFrm::PaySale()
     // A restored held sale deleted meanwhile (or paid elsewhere) is not paid again.
     if (Kind == OrderKind::Held && !HeldSaleStored()) {
         Say(this, QStringLiteral("此挂单已被删除或已结算，不能付款! 将开始新的销售。"));
-        NewSale();
-        RefreshLines();
+        BackToOwnSale();
         return;
     }
     SellOrderInfo sale = BuildSale(OrderKind::Normal);
@@ -505,8 +513,33 @@ void TPosSaleFrm::PaySale()
             RefreshLines();
         return;
     }
-    NewSale(pay->Next); // numbered with the payment, in its transaction
+    if (Kind == OrderKind::Held)
+        ShowOwnSale(); // the till's own sale, still under the number it drew
+    else
+        NewSale(pay->Next); // numbered with the payment, in its transaction
     RefreshLines();
+}
+
+void TPosSaleFrm::BackToOwnSale()
+{
+    LeaveHeldSale();
+    ShowOwnSale();
+    RefreshLines(false);
+}
+
+void TPosSaleFrm::LeaveHeldSale()
+{
+    if (Kind != OrderKind::Held)
+        return;
+    Guard([this] { OrderDao().LeaveHeldSale(HeldId, OrderNo); }, QStringLiteral("清除空挂单失败: "));
+}
+
+bool TPosSaleFrm::HoldOwnSale(DrawnOrderNumber& next)
+{
+    SellOrderInfo sale = BuildSale(OrderKind::Held);
+    OrderDao::ApplySellStateIncome(sale, SellStateCode::Closed);
+    // Held and the next sale numbered in one transaction.
+    return Guard([&] { OrderDao().HoldPosSale(sale, &next); }, QStringLiteral("挂单失败: "));
 }
 
 void TPosSaleFrm::HoldSale()
@@ -519,12 +552,11 @@ void TPosSaleFrm::HoldSale()
         Say(this, QStringLiteral("不允许挂空单!"));
         return;
     }
-    SellOrderInfo sale = BuildSale(OrderKind::Held);
-    OrderDao::ApplySellStateIncome(sale, SellStateCode::Closed);
-    if (!Guard([&] { OrderDao().AddSellOrder(sale); }, QStringLiteral("挂单失败: ")))
+    DrawnOrderNumber next;
+    if (!HoldOwnSale(next))
         return;
     Say(this, QStringLiteral("挂单成功!"));
-    NewSale();
+    NewSale(next);
     RefreshLines();
 }
 
@@ -538,17 +570,32 @@ void TPosSaleFrm::RestoreSale()
         // The held sale on screen may have been deleted in the list: start afresh.
         if (Kind == OrderKind::Held && !HeldSaleStored()) {
             Say(this, QStringLiteral("屏幕上的挂单已被删除，开始新的销售。"));
-            NewSale();
-            RefreshLines();
+            BackToOwnSale();
         }
         return;
     }
+    const int chosenId = list->GetSelectedId();
+    // The sale on screen is never dropped: the till's unpaid new sale is held first (and
+    // the next one numbered), a restored held sale stays held, or leaves the held list
+    // when it was emptied.
+    QString heldNow;
+    if (Kind == OrderKind::Normal && LineCount > 0) {
+        DrawnOrderNumber next;
+        if (!HoldOwnSale(next))
+            return; // said; the sale stays on screen
+        heldNow = OrderNo;
+        NewSale(next);
+    } else if (Kind == OrderKind::Held && chosen.compare(OrderNo, Qt::CaseInsensitive) != 0) {
+        LeaveHeldSale();
+    }
     OrderNo = chosen;
-    HeldId = list->GetSelectedId();
+    HeldId = chosenId;
     Label5->setText(OrderNo);
     Quantity = 1;
     Edit2->setText(FormatNumber(Quantity));
     RefreshLines(false);
     Kind = OrderKind::Held;
+    if (!heldNow.isEmpty())
+        Say(this, QStringLiteral("未付款的销售%1已挂单，可按F9解挂。").arg(heldNow));
     Edit1->setFocus();
 }

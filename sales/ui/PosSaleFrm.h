@@ -35,8 +35,9 @@ public:
     void FormShow() override;
 
     QString OrderNo;        // number of the sale on screen
-    int CounterValue = 0;   // the SellOrderInt value the last new sale was numbered from
-    QString CounterOrderNo; // the number made of it: given back, with its lines, at closing
+    int CounterValue = 0;   // the SellOrderInt value the till's own new sale is numbered from
+    QString CounterOrderNo; // the number made of it, held while a restored held sale is on
+                            // screen: given back, with its lines, at closing
     int HeldId = -1;        // SellOrders.Id of the restored held sale; -1 for a new sale
     int Kind = 98;          // 98 a new sale, 99 a restored held sale
     double Total = 0;       // sum of price x quantity over the stored lines
@@ -57,6 +58,8 @@ public:
     // A new sale on screen, under `drawn` when its number was already drawn (by the
     // payment), else under a number drawn now. Either way nothing is stored under it.
     void NewSale(const DrawnOrderNumber& drawn = {});
+    // The till's own new sale (CounterOrderNo) on screen again, its lines not read.
+    void ShowOwnSale();
     // Reads the sale's lines; the cursor stays on its row (a change of this sale), or goes
     // to the first line (`keepRow` false: another sale on screen).
     void RefreshLines(bool keepRow = true);
@@ -92,6 +95,13 @@ private:
     void SelectRow(int row);
     // Whether the restored held sale is still stored as held.
     bool HeldSaleStored() const;
+    // Holds the till's new sale on screen and draws the next one's number with it; false
+    // (said) when it failed.
+    bool HoldOwnSale(DrawnOrderNumber& next);
+    // The restored held sale leaves the screen (OrderDao::LeaveHeldSale); then the till's
+    // own sale is shown again.
+    void LeaveHeldSale();
+    void BackToOwnSale();
     void GiveBackNumber();
     QSqlQueryModel* m_model = nullptr;
 };

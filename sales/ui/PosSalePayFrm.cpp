@@ -125,8 +125,9 @@ void TPosSalePayFrm::Button1Click()
         [&] {
             OrderDao dao;
             if (Kind == OrderKind::Held) {
+                // The till goes back to its own new sale, whose number it holds already.
                 sale.State = OrderKind::Normal;
-                same = dao.UpdatePosSale(sale, &next);
+                same = dao.UpdatePosSale(sale);
             } else {
                 same = dao.SavePosSale(sale, &next);
             }

@@ -40,8 +40,8 @@ public:
     static int SlipCount(const QList<SellOrderItemInfo>& items);
 
     bool Paid = false;
-    // The number drawn with the payment for the till's next sale; none (Counter 0) when
-    // the payment has not been stored.
+    // The number drawn with the payment of a new sale for the till's next sale; none
+    // (Counter 0) when the payment has not been stored or paid a restored held sale.
     DrawnOrderNumber Next;
     // The payment was refused because the sale's stored lines are no longer the ones the
     // till shows (another till changed the held sale): the till reads them again.

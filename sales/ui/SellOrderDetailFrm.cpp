@@ -291,10 +291,9 @@ void TSellOrderDetailFrm::AfterShow()
 {
     Label10->setText(SellOrderMoney::ReceivedLabel(CurState));
     VipClientName.clear();
-    // The VIP list starts unfiltered and hidden for every order.
+    // The VIP list starts hidden for every order; its filter (name part and source) stays
+    // as it was last set: it only narrows the list a client is taken from by hand.
     Panel20->hide();
-    Edit14->clear();
-    ComboBox6->setCurrentIndex(ComboBox6->count() > 0 ? 0 : -1);
 }
 
 void TSellOrderDetailFrm::ShowOpenOrder()

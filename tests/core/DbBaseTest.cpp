@@ -343,9 +343,10 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
                                           "VALUES('T-OLD', 'T-OLD', '2026-01-02 10:00:00', '衬衫')")))
             << q.lastError().text().toStdString();
         // Nor had it the order list's index and text index.
+        // Nor the numbers its programs hold.
         for (const char* drop : {"DROP INDEX IX_SellOrders_List", "DROP TRIGGER SellOrderText_Insert",
                                  "DROP TRIGGER SellOrderText_Update", "DROP TRIGGER SellOrderText_Delete",
-                                 "DROP TABLE SellOrderText"})
+                                 "DROP TABLE SellOrderText", "DROP TABLE OrderNumberHolder"})
             ASSERT_TRUE(q.exec(QLatin1String(drop))) << q.lastError().text().toStdString();
         q = QSqlQuery();
         db.close();
@@ -369,9 +370,12 @@ TEST_F(OpenTest, OlderDataFileGainsTheColumnsAddedSince)
     EXPECT_EQ(q.value(0).toString(), QString()) << "a line stored before has no state of its own";
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('IX_SellOrders_List', "
                                       "'SellOrderText', 'SellOrderText_Insert', 'SellOrderText_Update', "
-                                      "'SellOrderText_Delete', 'SellOrders_RowVersion', 'BuyOrders_RowVersion')")));
+                                      "'SellOrderText_Delete', 'SellOrders_RowVersion', 'BuyOrders_RowVersion', "
+                                      "'OrderNumberHolder')")));
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.value(0).toInt(), 7);
+    EXPECT_EQ(q.value(0).toInt(), 8);
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (1, 'X', 1, 0)")))
+        << q.lastError().text().toStdString();
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE SellOrders SET Rem = 'r' WHERE OrderId = 'S-OLD'")));
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT RowVersion FROM SellOrders WHERE OrderId = 'S-OLD'")));
     ASSERT_TRUE(q.next());

@@ -3,6 +3,7 @@
 #include "finance/FinanceDao.h"
 #include "finance/StatementRows.h"
 #include "products/PdtStockDao.h"
+#include "support/ReachCheck.h"
 
 #include <cmath>
 #include <iostream>
@@ -166,9 +167,14 @@ TEST_F(MovementListTest, ListsShowTheBookedRecordsWithTheirTotalsLast)
                 pages << page;
                 after = {page.last().last()};
             }
-            pages << FetchAll(paged.totals);
+            // The totals row read on its own ends with the count of the records.
+            Table totals = FetchAll(paged.totals);
+            ASSERT_EQ(totals.size(), 1) << where;
+            EXPECT_EQ(totals[0].takeLast().toInt(), pages.size()) << where;
+            pages << totals;
             EXPECT_EQ(pages, rows) << where;
-            EXPECT_EQ(Names(paged.totals), Names(paged.rows)) << where;
+            EXPECT_EQ(Names(paged.totals), Names(paged.rows) + QStringList{paged.countField}) << where;
+            EXPECT_TRUE(ReachesAsListed(paged)) << where;
             EXPECT_EQ(Names(paged.rows), Names(c.list(fin, q.node, q.partner))) << where;
             ASSERT_EQ(rows.size(), q.codes.size() + 1) << where;
             QList<double> sums(c.width, 0.0);

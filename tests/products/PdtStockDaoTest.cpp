@@ -3,6 +3,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/Transaction.h"
+#include "support/ReachCheck.h"
 
 #include <cmath>
 #include <functional>
@@ -241,6 +242,12 @@ TEST_F(StockTest, MonthValueStartsFromTheStockAddsAndRecomputes)
     PdtStockDao dao;
     dao.SetWarehousePdtCount(A, S, 10, 2.5, 1);
     dao.SetWarehousePdtCount(A, S, 4, 1.0, -1);
+    // Rows set move this month's value with them: it starts from the stock, then follows.
+    EXPECT_DOUBLE_EQ(MonthCost(), 29.0);
+    dao.SetWarehousePdtCount(A, S, 2, 3.0, 1);
+    EXPECT_DOUBLE_EQ(MonthCost(), 10.0);
+    dao.SetWarehousePdtCount(A, S, 10, 2.5, 1);
+    EXPECT_DOUBLE_EQ(MonthCost(), 29.0);
     // A month without a row takes the value of every stock row; the amount is not added.
     dao.AddMonthCost(100, 2031, 5);
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 29.0);
@@ -250,7 +257,7 @@ TEST_F(StockTest, MonthValueStartsFromTheStockAddsAndRecomputes)
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 29.0);
     dao.AddMonthCostByDate(1.0, QDateTime(QDate(2031, 5, 31), QTime(23, 59)));
     EXPECT_DOUBLE_EQ(dao.GetMonthCost(2031, 5).value(), 30.0);
-    EXPECT_EQ(Rows(QStringLiteral("PdtCost")), 1);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM PdtCost WHERE CostYear = 2031")).toInt(), 1);
     EXPECT_FALSE(dao.GetMonthCost(2031, 6).has_value());
 
     // An empty stock gives 0.
@@ -466,7 +473,8 @@ TEST_F(StockTest, MovementListsNewestFirstWithTotalsLast)
     }
 
     // The same lists read a page at a time (one record a page, each page after the last
-    // key read) with the totals row from its own statement: the same rows, the same names.
+    // key read) with the totals row from its own statement: the same rows, the same names;
+    // and read from anywhere (backwards, between keys, by place) the same rows.
     const struct {
         const char* name;
         SqlFragment whole;
@@ -489,13 +497,19 @@ TEST_F(StockTest, MovementListsNewestFirstWithTotalsLast)
             pages << page;
             after = {page.last().last()};
         }
-        pages << RunList(c.paged.totals);
+        // The totals row read on its own ends with the count of the records.
+        QList<QList<QVariant>> totalsRow = RunList(c.paged.totals);
+        ASSERT_EQ(totalsRow.size(), 1);
+        EXPECT_EQ(totalsRow[0].takeLast().toInt(), pages.size());
+        pages << totalsRow;
         EXPECT_EQ(pages, RunList(c.whole));
         QSqlQuery whole = BaseDao().SelectNew(c.whole.sql, c.whole.params);
         QSqlQuery totals = BaseDao().SelectNew(c.paged.totals.sql, c.paged.totals.params);
-        ASSERT_EQ(totals.record().count(), whole.record().count());
+        ASSERT_EQ(totals.record().count(), whole.record().count() + 1);
         for (int i = 0; i < whole.record().count(); ++i)
             EXPECT_EQ(totals.record().fieldName(i), whole.record().fieldName(i));
+        EXPECT_EQ(totals.record().fieldName(whole.record().count()), c.paged.countField);
+        EXPECT_TRUE(ReachesAsListed(c.paged)) << "read from anywhere";
     }
 }
 

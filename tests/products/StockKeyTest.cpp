@@ -178,10 +178,8 @@ QList<StockWrite> StockWrites()
         };
     };
     return {
-        {"stock row set", 1, [=](PdtStockDao& d, const QString& c, const QString& k) {
-             d.SetWarehousePdtCount(c, k, 5, 2.0, 1);
-             d.RecomputeMonthCost(today.year(), today.month());
-         }, 5, nullptr},
+        // The month follows by itself, rows of other spellings folded in included.
+        {"stock row set", 1, [=](PdtStockDao& d, const QString& c, const QString& k) { d.SetWarehousePdtCount(c, k, 5, 2.0, 1); }, 5, nullptr},
         {"sales line out", 1, [=](PdtStockDao& d, const QString& c, const QString& k) { TestSellLine l{c, k, name, 6.0, 2}; month(d, d.SellItemOut(l, 1)); }, 8, nullptr},
         {"sales line back", 1, [=](PdtStockDao& d, const QString& c, const QString& k) { TestSellLine l{c, k, name, 6.0, 2, 0, 2.0}; month(d, d.SellReturnItemIn(l, 1)); }, 12, nullptr},
         {"purchase line in", 1, [=](PdtStockDao& d, const QString& c, const QString& k) { TestBuyLine l{c, k, name, 2.0, 2}; month(d, d.BuyItemIn(l, 1, 0.5)); }, 12, nullptr},

@@ -5,13 +5,17 @@
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
+#include "core/ui/HelpFrm.h"
 #include "sales/MarketFileSupport.h"
 #include "sales/MarketOrderFiles.h"
 #include "sales/OrderTestSupport.h"
 #include "sales/PdtOrderDao.h"
 
 #include <QDir>
+#include <QList>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,6 +114,42 @@ TEST(MarketOrderRulesTest, NumbersASpreadsheetChanged)
         EXPECT_TRUE(MarketOrderRules::IsSpreadsheetNumber(QString::fromLatin1(changed))) << changed;
     for (const char* kept : {"2026030512345678901", "2001", "E2001", "8.8", "8.8E", ""})
         EXPECT_FALSE(MarketOrderRules::IsSpreadsheetNumber(QString::fromLatin1(kept))) << kept;
+}
+
+// An order time is one an export of the marketplace can hold: not later than tomorrow
+// (clocks and time zones), not before 2000.
+TEST(MarketOrderRulesTest, OrderTimesAnExportCannotHoldAreRefused)
+{
+    const QDate today(2026, 12, 15);
+    const QString future = QStringLiteral("是将来的时间，网店导出的订单不会有这样的时间（请检查文件，或电脑的日期是否正确）");
+    const QString past = QStringLiteral("早于2000年，网店导出的订单不会有这样的时间");
+    struct Case {
+        const char* text;
+        QString after; // the reason after the quoted text; empty: the time is taken
+    };
+    const QList<Case> cases{
+        {"2026-12-15 23:59:59", QString()},
+        {"2026/12/16 23:59", QString()}, // tomorrow: another time zone, a clock a little ahead
+        {"2026-12-17 00:00:00", future},
+        {"9999-12-31 23:59:59", future},
+        {"2000-01-01 00:00:00", QString()},
+        {"1999-12-31 23:59:59", past},
+        {"1899-12-30 00:00:00", past}, // a spreadsheet's day 0
+        {"2026-02-30 10:00:00", QStringLiteral("无法识别")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        QDateTime read;
+        const QString why = MarketOrderRules::CheckOrderTime(text, QStringLiteral("订单创建时间"), &read, today);
+        if (c.after.isEmpty()) {
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            EXPECT_EQ(read, MarketOrderRules::ParseOrderTime(text));
+        } else {
+            EXPECT_EQ(why, QStringLiteral("订单创建时间“%1”").arg(text) + c.after);
+            EXPECT_FALSE(read.isValid());
+        }
+    }
 }
 
 class MarketOrderFilesTest : public OrderTest {
@@ -223,6 +263,58 @@ TEST_F(MarketOrderFilesTest, UnusableRowsLeaveTheirOrderOutWithOneReasonEach)
                                 QStringLiteral("宝贝明细文件第13行：订单X不在订单文件中")})
         EXPECT_TRUE(reasons.contains(more)) << more.toStdString() << "\n" << reasons.join(u'\n').toStdString();
     EXPECT_EQ(f.Problems.size(), cases.size() + 2) << reasons.join(u'\n').toStdString();
+}
+
+// An order dated where no export reaches (9999-12-31, a spreadsheet's 1899-12-30) is
+// refused with its reason and its time, and kept in the list on the day it was read,
+// never on the day the file claims; the other orders go on.
+TEST_F(MarketOrderFilesTest, AnOrderDatedWhereNoExportReachesIsRefused)
+{
+    const QString tomorrow = QDateTime(QDate::currentDate().addDays(1), QTime(8, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    struct Case {
+        QString id, time;
+        QString reason; // empty: taken
+    };
+    const QList<Case> cases{
+        {QStringLiteral("3315842160561234561"), QStringLiteral("2026-03-05 10:00:00"), QString()},
+        {QStringLiteral("3315842160561234562"), QStringLiteral("9999-12-31 23:59:59"),
+         QStringLiteral("订单文件第3行：订单创建时间“9999-12-31 23:59:59”是将来的时间，网店导出的订单不会有这样的时间"
+                        "（请检查文件，或电脑的日期是否正确）")},
+        {QStringLiteral("3315842160561234563"), QStringLiteral("1899/12/30 0:00"),
+         QStringLiteral("订单文件第4行：订单创建时间“1899/12/30 0:00”早于2000年，网店导出的订单不会有这样的时间")},
+        {QStringLiteral("3315842160561234564"), tomorrow, QString()},
+    };
+    QString orders = OrdersHeader(), items = ItemsHeader();
+    for (const Case& c : cases) {
+        orders += QStringLiteral("=\"%1\",买家,,59.00,0.00,59.00,交易成功,,收货人,地址,快递,,%2,%2,T恤,\r\n").arg(c.id, c.time);
+        items += QStringLiteral("=\"%1\",T恤,59.00,1,,,,,交易成功,T001\r\n").arg(c.id);
+    }
+    const QString o = Write(Path(QStringLiteral("ExportOrderList.csv")), orders);
+    const QString i = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), items);
+    const MarketFiles f = MarketOrderFiles::Read(o, i);
+    ASSERT_TRUE(f.Refusal.isEmpty()) << f.Refusal.toStdString();
+    QStringList taken;
+    for (const MarketFileOrder& order : f.Orders)
+        taken << order.OrderId;
+    QHash<QString, QString> refused;
+    for (const MarketFileProblem& p : f.Problems)
+        refused.insert(p.OrderId, p.Reason);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        EXPECT_EQ(taken.contains(c.id), c.reason.isEmpty());
+        EXPECT_EQ(refused.value(c.id).toStdString(), c.reason.toStdString());
+    }
+
+    // Stored: the refused ones listed with their reason on the day they were read.
+    PdtOrderDao dao;
+    const PdtOrderDao::FilesResult r = dao.StoreMarketFiles(o, i, 1);
+    EXPECT_EQ(r.NewOrders, 2);
+    EXPECT_EQ(r.RefusedOrders, 2);
+    EXPECT_EQ(r.LastDay, QDate::currentDate().addDays(1));
+    const QList<PdtOrder> far = dao.GetPdtOrderRows(cases[1].id);
+    ASSERT_EQ(far.size(), 1);
+    EXPECT_EQ(far[0].ImportFlg, 2);
+    EXPECT_EQ(far[0].OrderDate.date(), QDate::currentDate());
 }
 
 TEST_F(MarketOrderFilesTest, FilesThatAreNoSuchListAreRefusedWhole)
@@ -404,32 +496,138 @@ TEST_F(MarketOrderFilesTest, ASellersPairReadsTheSameInPiecesOfAnySize)
     EXPECT_EQ(f.Problems[0].Order.Lines.size(), 1);
 }
 
+// Each order number takes its own items and only its own, whatever its form: numbers that
+// read as the same number ("7", "007"), numbers past 64 bits ("18446744073709551623" is
+// 2^64 + 7), the longest marketplace numbers and texts stay apart; a number twice in the
+// orders file refuses only that number.
+TEST_F(MarketOrderFilesTest, EveryOrderNumberTakesItsOwnItems)
+{
+    struct Case {
+        const char* id;
+        int items;       // how many items it has (each named after the order)
+        bool twice;      // in the orders file twice: refused
+    };
+    const QList<Case> cases{
+        {"7", 1, false},
+        {"007", 2, false},
+        {"0", 1, false},
+        {"00", 3, false},
+        {"18446744073709551623", 2, false}, // 2^64 + 7
+        {"18446744073709551616", 1, false}, // 2^64
+        {"9999999999999999999", 2, false},  // 19 digits, the most 64 bits hold here
+        {"4012345678901234567", 1, true},
+        {"T7", 1, false},
+        {"７", 1, false},                   // a full-width digit
+    };
+    QString ordersText = OrdersHeader(), itemsText = ItemsHeader();
+    for (const Case& c : cases) {
+        const QString id = QString::fromUtf8(c.id);
+        const QString row = QStringLiteral("=\"%1\",买家,,,0,10,交易成功,,收货人,地址,快递,,2026-03-05 10:00:00,,,\r\n").arg(id);
+        ordersText += c.twice ? row + row : row;
+        for (int i = 1; i <= c.items; ++i)
+            itemsText += QStringLiteral("=\"%1\",宝贝%1-%2,10,1,,,,,,\r\n").arg(id).arg(i);
+    }
+    for (qint64 chunk : {qint64(64), qint64(256 * 1024)}) {
+        SCOPED_TRACE(chunk);
+        QList<MarketFileOrder> orders;
+        QList<MarketFileProblem> problems;
+        MarketOrderFiles::Handlers h;
+        h.Order = [&](const MarketFileOrder& o) { orders << o; };
+        h.Problem = [&](const MarketFileProblem& p) { problems << p; };
+        QString refusal;
+        ASSERT_EQ(MarketOrderFiles::ReadPair(Write(Path(QStringLiteral("o.csv")), ordersText),
+                                             Write(Path(QStringLiteral("i.csv")), itemsText), h, &refusal, chunk),
+                  MarketOrderFiles::ReadEnd::Done)
+            << refusal.toStdString();
+        for (const Case& c : cases) {
+            const QString id = QString::fromUtf8(c.id);
+            SCOPED_TRACE(c.id);
+            const auto order = std::find_if(orders.cbegin(), orders.cend(), [&](const MarketFileOrder& o) { return o.OrderId == id; });
+            const auto problem = std::find_if(problems.cbegin(), problems.cend(),
+                                              [&](const MarketFileProblem& p) { return p.OrderId == id; });
+            if (c.twice) {
+                EXPECT_EQ(order, orders.cend());
+                ASSERT_NE(problem, problems.cend());
+                EXPECT_TRUE(problem->Reason.contains(QStringLiteral("出现了不止一次"))) << problem->Reason.toStdString();
+                continue;
+            }
+            EXPECT_EQ(problem, problems.cend()) << problem->Reason.toStdString();
+            ASSERT_NE(order, orders.cend());
+            QStringList names;
+            for (const MarketFileLine& l : order->Lines)
+                names << l.PdtName;
+            QStringList expected;
+            for (int i = 1; i <= c.items; ++i)
+                expected << QStringLiteral("宝贝%1-%2").arg(id).arg(i);
+            EXPECT_EQ(names, expected);
+        }
+        EXPECT_EQ(orders.size() + problems.size(), cases.size());
+    }
+}
+
+// The orders are handed on while the orders file is read, one by one, not gathered and
+// handed on at its end: a file of any size is never held whole as orders.
+TEST_F(MarketOrderFilesTest, OrdersAreHandedOnWhileTheOrdersFileIsRead)
+{
+    QString ordersText = OrdersHeader(), itemsText = ItemsHeader();
+    constexpr int kOrders = 200;
+    for (int n = 1; n <= kOrders; ++n) {
+        ordersText += QStringLiteral("=\"%1\",买家%1,,,0,10,交易成功,,收货人,地址,快递,,2026-03-05 10:00:00,,,\r\n").arg(n);
+        itemsText += QStringLiteral("=\"%1\",衬衫,10,1,,,,,,\r\n").arg(n);
+    }
+    const QString orders = Write(Path(QStringLiteral("o.csv")), ordersText);
+    const QString items = Write(Path(QStringLiteral("i.csv")), itemsText);
+    int handed = 0;
+    QList<int> handedWhenTold; // the orders handed on at each progress report
+    MarketOrderFiles::Handlers h;
+    h.Order = [&](const MarketFileOrder&) { ++handed; };
+    h.Progress = [&](qint64, qint64) {
+        handedWhenTold << handed;
+        return true;
+    };
+    QString refusal;
+    ASSERT_EQ(MarketOrderFiles::ReadPair(orders, items, h, &refusal, 1024), MarketOrderFiles::ReadEnd::Done)
+        << refusal.toStdString();
+    ASSERT_EQ(handed, kOrders);
+    // Between the reports of the last pass the orders came a few at a time.
+    QList<int> between;
+    for (int i = 1; i < handedWhenTold.size(); ++i)
+        if (handedWhenTold[i] > handedWhenTold[i - 1])
+            between << handedWhenTold[i] - handedWhenTold[i - 1];
+    ASSERT_GT(between.size(), 5);
+    EXPECT_LT(*std::max_element(between.cbegin(), between.cend()), kOrders / 4);
+}
+
 // What an order received: the refunds (退款金额, else the lines the marketplace closed)
-// are no sale; an order whose every line was closed is refused unless it is closed.
+// are no sale; an order whose every line was closed is refused unless it is closed. A
+// file without the refund column gives the amount paid without the closed lines already.
 TEST_F(MarketOrderFilesTest, RefundsAreNoSale)
 {
     struct Case {
         const char* what;
         bool refundColumn;
+        const char* paid;
         const char* refund;
         const char* state;
         QList<std::pair<const char*, const char*>> lines; // price and line state
         double total;                                      // received; -1: refused
     };
     const QList<Case> cases{
-        {"a closed line, no refund column", false, "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
-        {"a closed line, the refund given", true, "45", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 64},
-        {"a closed line, an empty refund", true, "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
-        {"a partial refund of an open line", true, "9", "交易成功", {{"59", "交易成功"}, {"50", "交易成功"}}, 100},
-        {"no line state at all", false, "", "交易成功", {{"59", ""}, {"50", ""}}, 109},
-        {"a closed order keeps its total", false, "", "交易关闭", {{"59", "交易关闭"}, {"50", "交易关闭"}}, 109},
-        {"every line closed in a successful order", false, "", "交易成功", {{"59", "交易关闭"}, {"50", "交易关闭"}}, -1},
+        {"a closed line, no refund column", false, "59", "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
+        {"closed lines, no refund column: the paid amount leaves them out", false, "177.00", "", "交易成功",
+         {{"88.50", "交易成功"}, {"88.50", "卖家已发货，等待买家确认"}, {"39.90", "交易关闭"}}, 177},
+        {"a closed line, the refund given", true, "109", "45", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 64},
+        {"a closed line, an empty refund", true, "109", "", "交易成功", {{"59", "交易成功"}, {"50", "交易关闭"}}, 59},
+        {"a partial refund of an open line", true, "109", "9", "交易成功", {{"59", "交易成功"}, {"50", "交易成功"}}, 100},
+        {"no line state at all", false, "109", "", "交易成功", {{"59", ""}, {"50", ""}}, 109},
+        {"a closed order keeps its total", false, "109", "", "交易关闭", {{"59", "交易关闭"}, {"50", "交易关闭"}}, 109},
+        {"every line closed in a successful order", false, "109", "", "交易成功", {{"59", "交易关闭"}, {"50", "交易关闭"}}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString orders = QStringLiteral("订单编号,买家会员名,买家实际支付金额,订单状态,订单创建时间");
         orders += c.refundColumn ? QStringLiteral(",退款金额\r\n") : QStringLiteral("\r\n");
-        orders += QStringLiteral("=\"1\",买家,109,%1,2026-03-05 10:00:00").arg(QString::fromUtf8(c.state));
+        orders += QStringLiteral("=\"1\",买家,%1,%2,2026-03-05 10:00:00").arg(QString::fromUtf8(c.paid), QString::fromUtf8(c.state));
         orders += c.refundColumn ? QStringLiteral(",%1\r\n").arg(QString::fromUtf8(c.refund)) : QStringLiteral("\r\n");
         QString items = ItemsHeader();
         for (const auto& [price, state] : c.lines)
@@ -492,6 +690,33 @@ TEST_F(MarketOrderFilesTest, ReadingTellsItsProgressAndStopsWhenAsked)
             EXPECT_EQ(handed, handedAtStop);
         }
     }
+}
+
+// The progress follows the time the work takes rather than the bytes read: the passes
+// before the last are quick, and the last hands the orders on to be stored (in the window,
+// each one a few statements), so the orders take most of it, evenly. A seller's pair in
+// GBK, which the encoding check leaves at its first Chinese character.
+TEST_F(MarketOrderFilesTest, TheProgressFollowsTheWorkNotTheBytes)
+{
+    const QString orders = Path(QStringLiteral("ExportOrderList.csv")), items = Path(QStringLiteral("ExportOrderDetailList.csv"));
+    const int count = 3000;
+    WriteManyOrders(orders, items, count);
+    double told = 0;
+    QList<double> atOrder; // how far the progress was when each order was handed on
+    MarketOrderFiles::Handlers h;
+    h.Order = [&](const MarketFileOrder&) { atOrder << told; };
+    h.Progress = [&](qint64 done, qint64 total) {
+        told = double(done) / double(total);
+        return true;
+    };
+    QString refusal;
+    ASSERT_EQ(MarketOrderFiles::ReadPair(orders, items, h, &refusal, 16 * 1024), MarketOrderFiles::ReadEnd::Done)
+        << refusal.toStdString();
+    ASSERT_EQ(atOrder.size(), count);
+    EXPECT_LE(atOrder.first(), 0.35) << "the reading before the first order is stored is told as most of the work";
+    const double middle = atOrder[count / 2], even = (atOrder.first() + 1) / 2;
+    EXPECT_NEAR(middle, even, 0.1) << "the orders are not told evenly";
+    EXPECT_GE(told, 0.99);
 }
 
 // The shop of each order: the one the files name (by name or short name) when it is the
@@ -593,6 +818,42 @@ TEST_F(MarketOrderFilesTest, TheFilesShopDecidesAndRefusedOrdersAreKeptOnce)
         EXPECT_EQ(stored[0].ImportFlg, shops[i].flag);
         EXPECT_EQ(stored[0].ShopId, shops[i].shopId);
     }
+}
+
+// An orders file that names the shop only by its 店铺Id (no 店铺名称 column): the order
+// goes to the shop whose 店铺网址 holds that number; when none does, it is refused saying
+// that the address must hold it, and the help of the order window says so as well.
+TEST_F(MarketOrderFilesTest, AShopNamedOnlyByItsIdIsTheOneWhoseAddressHoldsIt)
+{
+    BaseDao().ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, WebUrl, DefaultWarehouse) "
+                                     "VALUES (2, '春风服饰旗舰店', '春风服饰', 'https://shop58231467.taobao.com/', 1)"));
+    QString orders = QStringLiteral("订单编号,买家会员名,买家实际支付金额,订单状态,订单创建时间,宝贝标题 ,店铺Id\r\n");
+    QString items = ItemsHeader();
+    for (const char* shop : {"58231467", "60012345"}) {
+        const QString id = QStringLiteral("33158421605612%1").arg(QString::fromLatin1(shop).left(4));
+        orders += QStringLiteral("=\"%1\",买家,59.00,交易成功,2026-03-05 10:00:00,T恤,%2\r\n").arg(id, QString::fromLatin1(shop));
+        items += QStringLiteral("=\"%1\",T恤,59.00,1,,,,,交易成功,T001\r\n").arg(id);
+    }
+    PdtOrderDao dao;
+    const PdtOrderDao::FilesResult r = dao.StoreMarketFiles(Write(Path(QStringLiteral("o.csv")), orders),
+                                                            Write(Path(QStringLiteral("i.csv")), items), 2);
+    ASSERT_TRUE(r.Refusal.isEmpty()) << r.Refusal.toStdString();
+    EXPECT_EQ(r.NewOrders, 1);
+    const QList<PdtOrder> found = dao.GetPdtOrderRows(QStringLiteral("331584216056125823"));
+    const QList<PdtOrder> kept = dao.GetPdtOrderRows(QStringLiteral("331584216056126001"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].ShopId, 2);
+    EXPECT_EQ(found[0].ImportFlg, 0);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].ImportFlg, 2);
+    EXPECT_EQ(kept[0].ImportStr.toStdString(),
+              QStringLiteral("不能导入：订单文件只写了店铺Id“60012345”，本系统中没有“店铺网址”含有这个数字的店铺。请在“系统设置”的"
+                             "“店铺设置”中把这个店铺的“店铺网址”填为它在网店的地址（地址中含有店铺Id 60012345），"
+                             "再导入这两个文件")
+                  .toStdString());
+
+    const QString help = THelpFrm::TopicText(THelpFrm::TopicCaptions().indexOf(QStringLiteral("下载订单管理以及同步")));
+    EXPECT_TRUE(help.contains(QStringLiteral("文件只有“店铺Id”列时，订单归入“店铺网址”中含有这个数字的店铺"))) << help.toStdString();
 }
 
 // A reading that is cancelled, or a pair refused whole, stores nothing; a pair with

@@ -5,6 +5,8 @@
 #include "core/Utils.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
+#include "support/CommitCounter.h"
+#include "support/HolderElsewhere.h"
 
 #include <QSqlQuery>
 
@@ -510,4 +512,137 @@ TEST_F(OrderDaoTest, NewOrderNumbersAreDrawnAndGivenBackWithTheLinesUnderThem)
             EXPECT_EQ(lines(other), 1) << "lines of another number";
         }
     }
+}
+
+// Numbers that programs drew and never gave back: those of a program that no longer runs
+// go back (highest first, so the counter falls below all of them) with the lines no order
+// carries; a stored order keeps its lines and number; numbers of running programs, here
+// or on another workstation, are not touched; with every holder running nothing is written.
+TEST_F(OrderDaoTest, NumbersLeftByProgramsThatNoLongerRunGoBackWithTheirLines)
+{
+    const qint64 mine = HolderLock::Mine();
+    for (const bool sales : {true, false}) {
+        SCOPED_TRACE(sales ? "sales" : "purchases");
+        const qint64 base = sales ? 8000 : 9000; // holder numbers of other programs
+        HolderElsewhere elsewhere(DataFile(), base + 1);
+        HolderElsewhere killed(DataFile(), base + 2);
+        ASSERT_TRUE(elsewhere.Locked() && killed.Locked());
+        const qint64 neverRan = base + 3;
+        ASSERT_TRUE(mine != elsewhere.Holder() && mine != killed.Holder() && mine != neverRan);
+        const int kind = sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind;
+        const int before = SysDao().GetOrderInt(kind);
+        OrderDao dao;
+        BaseDao db;
+        const QString items = sales ? QStringLiteral("SellOrderItem") : QStringLiteral("BuyOrderItem");
+        auto lines = [&](const QString& orderId) {
+            return Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderId = ?").arg(items), {orderId});
+        };
+        // A number drawn here, handed to `holder`, with two lines under it.
+        auto draw = [&](qint64 holder) {
+            const DrawnOrderNumber n = dao.DrawOrderNumber(sales);
+            db.ExecSql(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"), {holder, n.OrderId});
+            for (int i = 0; i < 2; ++i) {
+                if (sales) {
+                    SellOrderItemInfo l;
+                    l.OrderId = n.OrderId;
+                    l.PdtCode = QStringLiteral("A");
+                    dao.AddSellOrderItem(l);
+                } else {
+                    BuyOrderItemInfo l;
+                    l.OrderId = n.OrderId;
+                    l.PdtCode = QStringLiteral("A");
+                    dao.AddBuyOrderItem(l);
+                }
+            }
+            return n.OrderId;
+        };
+        const QString stored = draw(killed.Holder()); // a held sale, then the till was killed
+        if (sales)
+            MakeSellOrder(stored, 1, SellStateCode::Ordered, {});
+        else
+            MakeBuyOrder(stored, 1, BuyStateCode::Ordered, {});
+        const QString open = draw(elsewhere.Holder());
+        const QString here = draw(mine);
+        const QString left1 = draw(killed.Holder());
+        const QString left2 = draw(neverRan);
+        ASSERT_EQ(SysDao().GetOrderInt(kind), before + 5);
+        killed.Kill();
+
+        EXPECT_EQ(dao.ReleaseLeftNumbers(), 3);
+        EXPECT_EQ(lines(stored), 2) << "the stored order's lines";
+        EXPECT_EQ(lines(open), 2) << "the sale open elsewhere";
+        EXPECT_EQ(lines(here), 2) << "this program's";
+        EXPECT_EQ(lines(left1), 0);
+        EXPECT_EQ(lines(left2), 0);
+        EXPECT_EQ(SysDao().GetOrderInt(kind), before + 3) << "both left numbers went back";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder WHERE Sales = ?"), {sales ? 1 : 0}), 2);
+        {
+            CommitCounter commits;
+            EXPECT_EQ(dao.ReleaseLeftNumbers(), 0);
+            EXPECT_EQ(commits.Count(), 0) << "nothing written while every holder runs";
+        }
+        // The program elsewhere ends too: its lines go; the counter is past its number.
+        elsewhere.Kill();
+        EXPECT_EQ(dao.ReleaseLeftNumbers(), 1);
+        EXPECT_EQ(lines(open), 0);
+        EXPECT_EQ(lines(here), 2);
+        EXPECT_EQ(SysDao().GetOrderInt(kind), before + 3);
+        dao.GiveBackOrderNumber(sales, {before + 3, here});
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+        EXPECT_EQ(SysDao().GetOrderInt(kind), before + 2);
+
+        // A new order saved under a drawn number carries it from then on: the hold ends.
+        const DrawnOrderNumber saved = dao.DrawOrderNumber(sales);
+        ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 1);
+        if (sales) {
+            SellOrderInfo o;
+            o.OrderId = saved.OrderId;
+            o.OrderDate = QDateTime::currentDateTime();
+            o.WarehouseId = 1;
+            o.SellState = SellStateCode::Ordered;
+            SellOrderItemInfo l;
+            l.PdtCode = QStringLiteral("A");
+            l.ItemCount = 1;
+            o.Items << l;
+            ASSERT_TRUE(dao.SaveSellOrder(o, SellStateCode::Ordered));
+        } else {
+            BuyOrderInfo o;
+            o.OrderId = saved.OrderId;
+            o.OrderDate = QDateTime::currentDateTime();
+            o.WarehouseId = 1;
+            o.BuyState = BuyStateCode::Ordered;
+            BuyOrderItemInfo l;
+            l.PdtCode = QStringLiteral("A");
+            l.ItemCount = 1;
+            o.Items << l;
+            dao.SaveBuyOrder(o, BuyStateCode::Ordered);
+        }
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    }
+}
+
+// Lines that two windows add to one order are numbered after the stored ones.
+TEST_F(OrderDaoTest, AppendedLinesAreNumberedAfterTheStoredOnes)
+{
+    OrderDao dao;
+    MakeSellOrder(QStringLiteral("XS-H"), 1, SellStateCode::Ordered, {{QStringLiteral("A"), 1, 10}, {QStringLiteral("A"), 1, 10}});
+    // The second line deleted with the gap closed; then lines appended from two windows
+    // that both read the order with its two lines.
+    const QList<SellOrderItemInfo> stored = dao.GetSellOrderItems(QStringLiteral("XS-H"));
+    ASSERT_EQ(stored.size(), 2);
+    dao.DeleteOrderItem(true, QStringLiteral("XS-H"), stored[0].Id);
+    QList<int> numbers;
+    for (int window = 0; window < 2; ++window) {
+        SellOrderItemInfo l;
+        l.OrderId = QStringLiteral("XS-H");
+        l.PdtCode = QStringLiteral("B");
+        l.Idd = 3; // what the window counted: ignored
+        dao.AppendSellOrderItem(l);
+        numbers << l.Idd;
+    }
+    EXPECT_EQ(numbers, (QList<int>{2, 3}));
+    QList<int> all;
+    for (const SellOrderItemInfo& l : dao.GetSellOrderItems(QStringLiteral("XS-H")))
+        all << l.Idd;
+    EXPECT_EQ(all, (QList<int>{1, 2, 3}));
 }

@@ -2,6 +2,7 @@
 #include "core/BaseDao.h"
 #include "sales/OrderDao.h"
 #include "sales/OrderTestSupport.h"
+#include "support/ReachCheck.h"
 
 #include <QSet>
 
@@ -242,7 +243,9 @@ TEST_F(OrderListTest, PurchaseListFiltersAndTotals)
 
 // The lists a paged grid reads (order rows, then the totals row alone) hold exactly the
 // rows and totals of the plain lists, in the same order, for every kind of filter,
-// including the text-index lookups of names of three characters or more.
+// including the text-index lookups of names of three characters or more; the totals
+// count the rows, and read from anywhere (backwards, between keys, by place) the lists
+// give the same rows.
 TEST_F(OrderListTest, PagedListsHoldThePlainListsRowsAndTotals)
 {
     const int w2 = AddWarehouse(QStringLiteral("二号仓"));
@@ -295,7 +298,8 @@ TEST_F(OrderListTest, PagedListsHoldThePlainListsRowsAndTotals)
         EXPECT_EQ(Rows(paged.rows), plain);
         const QList<QVariantList> pagedTotals = Rows(paged.totals);
         ASSERT_EQ(pagedTotals.size(), 1);
-        EXPECT_EQ(pagedTotals[0], totals);
+        EXPECT_EQ(pagedTotals[0].mid(0, totals.size()), totals);
+        EXPECT_TRUE(ReachesAsListed(paged)) << "read from anywhere, counted";
     }
 
     // Purchases.
@@ -337,7 +341,8 @@ TEST_F(OrderListTest, PagedListsHoldThePlainListsRowsAndTotals)
         EXPECT_EQ(Rows(paged.rows), plain);
         const QList<QVariantList> pagedTotals = Rows(paged.totals);
         ASSERT_EQ(pagedTotals.size(), 1);
-        EXPECT_EQ(pagedTotals[0], totals);
+        EXPECT_EQ(pagedTotals[0].mid(0, totals.size()), totals);
+        EXPECT_TRUE(ReachesAsListed(paged)) << "read from anywhere, counted";
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/DBMgr.h"
 #include "sales/MarketOrderFiles.h"
 #include "support/DyingChild.h"
+#include "support/ReachCheck.h"
 #include "support/Workstations.h"
 
 #include <QDate>
@@ -341,7 +342,9 @@ TEST_F(PdtOrderTest, AnOrderWithAnUnmatchedLineIsNotWrittenAndKeepsTheLastReason
     const int counter = Counter();
     const PdtOrderImportResult r = Import();
     EXPECT_TRUE(r.Succeeded());
-    EXPECT_EQ(r.Message(), QStringLiteral("导入完成!"));
+    // The run went through; the message says that none of the three was taken in.
+    EXPECT_TRUE(r.Message().startsWith(QStringLiteral("导入完成!\n本次同步3个订单：0个已导入销售订单，3个没有导入")))
+        << r.Message().toStdString();
     EXPECT_EQ(SellOrderCount(), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 0);
     EXPECT_EQ(Counter(), counter);
@@ -430,6 +433,10 @@ TEST_F(PdtOrderTest, UnusableRowsRefuseTheirOrderWithTheirReasonAndBookNothing)
         {"FEE", "PostFee", -1, QStringLiteral("邮费不能为负数（“-1”）")},
         {"STATE", "State", QStringLiteral("退款中"), QStringLiteral("订单状态“退款中”无法识别")},
         {"DATE", "OrderDate", QStringLiteral("2026-13-01 10:00:00"), QStringLiteral("订单时间“2026-13-01 10:00:00”无法识别")},
+        {"FUTURE", "OrderDate", QStringLiteral("9999-12-31 00:00:00"),
+         QStringLiteral("订单时间“9999-12-31 00:00:00”是将来的时间，网店导出的订单不会有这样的时间（请检查文件，或电脑的日期是否正确）")},
+        {"ZERO", "OrderDate", QStringLiteral("1899-12-30 00:00:00"),
+         QStringLiteral("订单时间“1899-12-30 00:00:00”早于2000年，网店导出的订单不会有这样的时间")},
         {"GOOD", "", QVariant(), QStringLiteral("已导入")},
     };
     for (const Case& c : cases) {
@@ -1025,6 +1032,8 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
         const PagedSql list = dao.GetPdtOrderListPaged(c.filter);
         const QList<QVariantMap> whole = NamedRows(list.rows);
         ASSERT_EQ(RecordIds(whole), c.expected);
+        EXPECT_TRUE(ReachesAsListed(list)) << "read from anywhere";
+        EXPECT_EQ(dao.CountPdtOrderList(c.filter).Rows, c.expected.size()) << "the count of the list's rows";
         for (int limit : {1, 2, 3, 4, 100}) {
             SCOPED_TRACE(limit);
             QList<QVariantMap> read;
@@ -1044,10 +1053,11 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
             EXPECT_EQ(RecordIds(read), c.expected);
         }
     }
-    // The count: P1, P3, P5 waiting and P6 refused are not imported.
+    // The count: P1, P3, P5 waiting and P6 refused are not imported; ten rows.
     const PdtOrderDao::ListCount count = dao.CountPdtOrderList({});
     EXPECT_EQ(count.Orders, 6);
     EXPECT_EQ(count.Pending, 4);
+    EXPECT_EQ(count.Rows, 10);
 
     // The ticked rows of a list: those still listed, in list order.
     const QList<qint64> ticked{id("P2", "衬衫", "交易成功"), id("P1", "长裤"), id("P4", "围巾"), 99999};

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -39,6 +40,21 @@
 namespace {
 
 constexpr int kSlack = 3;
+// The least room between a form's caption text and its field.
+constexpr int kFormGap = 4;
+
+// Where a form's field (a widget, or the shown widgets of a layout) lies in the window;
+// invalid when nothing of it is shown.
+QRect ShownRect(QLayoutItem* item, const QWidget* window)
+{
+    if (QWidget* w = item->widget())
+        return w->isVisible() ? QRect(w->mapTo(window, QPoint(0, 0)), w->size()) : QRect();
+    QRect r;
+    if (QLayout* l = item->layout())
+        for (int i = 0; i < l->count(); ++i)
+            r |= ShownRect(l->itemAt(i), window);
+    return r;
+}
 
 bool IsPictureHost(const QWidget* w) { return w && w->objectName() == QLatin1String("MyButton1"); }
 
@@ -520,6 +536,31 @@ QStringList LayoutProblems(QWidget* window)
     for (QWidget* w : items)
         if (auto* l = qobject_cast<QLabel*>(w); l && !covered(l, false) && FlatColour(window, l))
             out << QStringLiteral("%1 is one flat colour: its text cannot be seen").arg(LayoutName(l));
+
+    // 8. A form's caption whose text runs up to its field, and rows whose fields touch.
+    for (QFormLayout* form : window->findChildren<QFormLayout*>()) {
+        QRect above;
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* fieldItem = form->itemAt(row, QFormLayout::FieldRole);
+            const QRect field = fieldItem ? ShownRect(fieldItem, window) : QRect();
+            auto* l = labelItem ? qobject_cast<QLabel*>(labelItem->widget()) : nullptr;
+            if (l && l->isVisible() && !hidden(l) && field.isValid() && !l->text().trimmed().isEmpty()) {
+                const QRect lr = RectIn(l, window);
+                const int text = int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text())));
+                const int end = l->alignment() & Qt::AlignRight ? lr.right() : lr.left() + text - 1;
+                if (field.left() - end - 1 < kFormGap)
+                    out << QStringLiteral("%1 runs up to its field (%2 px between)")
+                               .arg(LayoutName(l))
+                               .arg(field.left() - end - 1);
+            }
+            if (field.isValid()) {
+                if (above.isValid() && field.top() - above.bottom() - 1 < kFormGap / 2)
+                    out << QStringLiteral("the field at %1 touches the one above it in its form").arg(Pos(field));
+                above = field;
+            }
+        }
+    }
     return out;
 }
 

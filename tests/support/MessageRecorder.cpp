@@ -53,7 +53,9 @@ ModalScript::~ModalScript() { SetModalRunner({}); }
 
 void EnterClosedMessageBoxes::ShowBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, parent);
+    // The box the program shows.
+    const std::unique_ptr<QDialog> shown = MakeMessageBox(parent, MessageKind::Information, QStringLiteral("提示"), text);
+    QDialog& box = *shown;
     QTimer::singleShot(0, &box, [this, &box] {
         if (QTest::qWaitFor([&] { return QApplication::activeWindow() == &box && QApplication::focusWidget(); })) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -114,6 +114,60 @@ QStringList StateDifference(const QStringList& before, const QStringList& after)
                                          << diff.join(QLatin1Char('\n')).toStdString();
 }
 
+namespace {
+// Whether `line` shows a control `name` names: its own name, or names of its place in
+// order ending with its own ("PdtTreeFrm/Edit1").
+bool LineOfControl(const QString& line, const QString& name)
+{
+    if (line.startsWith(QLatin1String("(title) ")))
+        return name == QLatin1String("(title)");
+    const QStringList place = line.left(line.indexOf(QLatin1String(": "))).split(QLatin1Char('/'));
+    const QStringList parts = name.split(QLatin1Char('/'));
+    if (place.last() != parts.last())
+        return false;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        at = place.indexOf(parts.at(i), at);
+        if (at < 0 || at >= place.size() - 1)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+bool LineOfAny(const QString& line, const QStringList& names)
+{
+    return std::any_of(names.begin(), names.end(), [&](const QString& n) { return LineOfControl(line, n); });
+}
+} // namespace
+
+QStringList LinesOf(const QStringList& lines, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& line : lines)
+        if (LineOfAny(line, names))
+            out << line;
+    return out;
+}
+
+QStringList LinesBesides(const QStringList& lines, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& line : lines)
+        if (!LineOfAny(line, names))
+            out << line;
+    return out;
+}
+
+::testing::AssertionResult SameLines(const QStringList& expected, const QStringList& shown)
+{
+    if (expected == shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected:\n"
+                                         << expected.join(QLatin1Char('\n')).toStdString() << "\nshown:\n"
+                                         << shown.join(QLatin1Char('\n')).toStdString();
+}
+
 void ScribbleOver(QWidget* window)
 {
     for (QWidget* w : NamedControls(window)) {

@@ -23,6 +23,14 @@ QStringList StateDifference(const QStringList& before, const QStringList& after)
 // Success when a showing shows what a window made afresh shows; otherwise the lines that
 // differ ("+" shown only now, "-" shown only by the fresh window).
 ::testing::AssertionResult SameShown(const QStringList& fresh, const QStringList& shown);
+// Of the lines of ShownState, those of the controls named in `names`, and those of every
+// other control: for windows that keep some fields from one showing to the next and show
+// the rest afresh. A name is a control's own name, or names of its place in order ending
+// with its own ("PdtTreeFrm/Edit1"); "(title)" names the title line.
+QStringList LinesOf(const QStringList& lines, const QStringList& names);
+QStringList LinesBesides(const QStringList& lines, const QStringList& names);
+// Success when the two sets of lines are the same; otherwise both, one line each.
+::testing::AssertionResult SameLines(const QStringList& expected, const QStringList& shown);
 // What a user does who works on a record and leaves without saving: every edit and memo
 // that takes typing gets other text, every combo box another item and every date another
 // day, every check box the other state, and of each group of radio buttons another one

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
@@ -59,6 +60,27 @@ void TypeSeen(QWidget* box, const QString& text)
     ASSERT_TRUE(ClickSeen(box));
     ASSERT_EQ(QApplication::focusWidget(), box) << box->objectName().toStdString() << " does not take the keyboard";
     TypeIntoFocus(text);
+}
+
+void ChooseSeen(QComboBox* box, const QString& text)
+{
+    QWidget* window = box->window();
+    ShowWindow(window);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+        << window->objectName().toStdString() << " does not get the keyboard";
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << box->objectName().toStdString() << " lists no " << text.toStdString();
+    ASSERT_TRUE(ClickSeen(box));
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }))
+        << box->objectName().toStdString() << " drops no list down";
+    // Down and up the list to the entry, Enter to take it.
+    for (int guard = 0; list->currentIndex().row() != row && guard < box->count(); ++guard)
+        QTest::keyClick(list, list->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+    EXPECT_EQ(box->currentText(), text);
 }
 
 void DoubleClickCurrent(QAbstractItemView* view)

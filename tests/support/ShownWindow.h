@@ -5,6 +5,7 @@
 #include <QString>
 
 class QAbstractItemView;
+class QComboBox;
 class QLabel;
 class QWidget;
 class TFrmContainer;
@@ -25,6 +26,10 @@ bool PressShown(QWidget* button);
 // is seen and types `text` there (TypeIntoFocus); fails the test when the box is not
 // seen or does not take the keyboard.
 void TypeSeen(QWidget* box, const QString& text);
+// Brings the window of `box` to the front, clicks the combo box where it is seen, goes to
+// the entry `text` in the list that drops down with the arrow keys and takes it with
+// Enter; fails the test when the box is not seen or lists no such entry.
+void ChooseSeen(QComboBox* box, const QString& text);
 // Double-clicks the current record of an item view on its text; fails the test when
 // there is no current record or the view is not seen.
 void DoubleClickCurrent(QAbstractItemView* view);

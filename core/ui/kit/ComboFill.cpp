@@ -1,5 +1,13 @@
 #include "core/ui/kit/ComboFill.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <cmath>
+
 qint64 GetComboId(const QComboBox* combo)
 {
     if (!combo || combo->currentIndex() < 0)
@@ -50,4 +58,29 @@ bool ComboHolds(const QComboBox* combo, const QList<IdText>& items)
             return false;
     }
     return true;
+}
+
+int ComboWidthForItems(const QComboBox* combo)
+{
+    // The wider of a text's advance and its ink (the box measures the ink for its own size
+    // hint, which can fall short of the advance the text is drawn with).
+    const QFontMetrics fm = combo->fontMetrics();
+    int text = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString t = combo->itemText(i);
+        text = std::max({text, fm.horizontalAdvance(t), fm.boundingRect(t).width()});
+    }
+    QStyleOptionComboBox opt;
+    opt.initFrom(combo);
+    opt.editable = combo->isEditable();
+    opt.frame = combo->hasFrame();
+    const QSize contents(text, std::max(int(std::ceil(QFontMetricsF(fm).height())), 14) + 2);
+    return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, contents, combo).width();
+}
+
+void FitComboToItems(QComboBox* combo, int least)
+{
+    const int width = std::max(least, ComboWidthForItems(combo));
+    if (combo->minimumWidth() != width)
+        combo->setMinimumWidth(width);
 }

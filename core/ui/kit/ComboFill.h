@@ -31,6 +31,14 @@ void FillIdCombo(QComboBox* combo, const QList<IdText>& items, const QString& fi
 // this order. A box shown again need not be cleared and filled when it does: that would
 // change its size twice and have the window laid out and painted a second time.
 bool ComboHolds(const QComboBox* combo, const QList<IdText>& items);
+// The width a box needs to show its longest item whole, measured now (the box's own size
+// hint is worked out once, at its first showing, and then keeps the items of that time).
+int ComboWidthForItems(const QComboBox* combo);
+// Makes the box at least as wide as its longest item (and `least`), as its layout then lays
+// it out. Boxes whose items change use this, not QComboBox::AdjustToContents: that policy
+// resizes the box itself a moment after its items change, outside the layout, so a box
+// shown in front of the user jumps between its own width and the layout's.
+void FitComboToItems(QComboBox* combo, int least = 0);
 
 namespace combo_detail {
 template <class List, class Fn>

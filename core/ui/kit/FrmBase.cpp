@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,6 +161,10 @@ QFormLayout* FrmBase::AddForm(int margin)
 {
     auto* form = new QFormLayout;
     form->setContentsMargins(margin, margin, margin, margin / 2);
+    // Its own gaps, as the window's style spaces controls: in the unspaced outer layout a
+    // form would take 0, its longest caption touching its field and its rows each other.
+    form->setHorizontalSpacing(style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, this));
+    form->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this));
     m_outer->addLayout(form);
     return form;
 }

@@ -96,7 +96,8 @@ protected:
     // kept above the window's controls. The window gives it its place when it shows it.
     QFrame* AddOverlayPanel(const QString& name);
 
-    // A form layout added to the outer layout with the given margins.
+    // A form layout added to the outer layout with the given margins, its captions and
+    // rows spaced as the window's style spaces controls.
     QFormLayout* AddForm(int margin = 12);
     // An edit named `name` on a row of `form` (no row when label is empty).
     QLineEdit* AddEdit(QFormLayout* form, const QString& name, const QString& label,

@@ -23,9 +23,24 @@
 #include <vector>
 
 namespace {
+// A list's grid: its rows are chosen whole, so Home and End go to the first and the last
+// row, as Ctrl+Home and Ctrl+End do (not to the row's first or last column).
+class ListGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action == MoveHome || action == MoveEnd)
+            modifiers |= Qt::ControlModifier;
+        return QTableView::moveCursor(action, modifiers);
+    }
+};
+
 QTableView* MakeGrid(QWidget* parent, const QString& name)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new ListGrid(parent);
     grid->setObjectName(name);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -131,8 +146,14 @@ bool ListFrm::RefreshList()
             // list must not read the whole list.
             if (keep.isValid() && FindKey(keep, !Paged()))
                 return;
-            if (m_model->rowCount() > 0 && keepRow >= 0)
-                SetCurrentRow(qBound(0, keepRow, m_model->rowCount() - 1));
+            if (m_model->rowCount() > 0 && keepRow >= 0) {
+                // The cursor keeps its place among the rows read; beyond them (a new list
+                // after a jump far down) it starts at the first row.
+                const int row = qBound(0, keepRow, m_model->rowCount() - 1);
+                const bool beyond = m_model == m_paged && (!m_paged->IsRead(row) ||
+                                                          (keepRow > row && m_paged->canFetchMore()));
+                SetCurrentRow(beyond ? 0 : row);
+            }
         },
         RefreshFailText());
 }
@@ -153,12 +174,13 @@ bool ListFrm::RefreshCurrentPage()
             const int rows = m_model->rowCount();
             if (rows == 0)
                 return;
-            // The record is looked for in the rows read again, nearest first.
+            // The record is looked for in the rows read again, nearest first (no row is read
+            // for it).
             const int column = FindColumn(m_model, KeyField());
             if (keep.isValid() && column >= 0)
                 for (int d = 0; d <= PagedSqlModel::kPage; ++d)
                     for (int row : {keepRow - d, keepRow + d})
-                        if (row >= 0 && row < rows && !IsSumRow(m_model, row) &&
+                        if (row >= 0 && row < rows && m_paged->IsRead(row) && !IsSumRow(m_model, row) &&
                             m_model->data(m_model->index(row, column)) == keep) {
                             SetCurrentRow(row);
                             return;
@@ -214,6 +236,22 @@ void ListFrm::LoadTotals(const SqlFragment& totals)
     // the totals that changed are painted again.
     m_sumPaged->SetList(OnePageList(totals));
     ApplyColumns(SumGrid);
+    ShowCountedLength();
+}
+
+void ListFrm::ShowCountedLength()
+{
+    // The totals row counts the list's rows: the grid has them all.
+    const QString field = m_paged ? m_paged->List().countField : QString();
+    const int column = field.isEmpty() || !m_sumPaged ? -1 : FindColumn(m_sumPaged, field);
+    if (column >= 0 && m_sumPaged->rowCount() > 0)
+        ShowListLength(m_sumPaged->data(m_sumPaged->index(0, column)).toLongLong());
+}
+
+void ListFrm::ShowListLength(qint64 rows)
+{
+    if (m_paged)
+        m_paged->SetRowTotal(rows);
 }
 
 PagedSqlModel::ChangedCells ListFrm::ReloadTotals(const SqlFragment& totals)
@@ -227,7 +265,9 @@ PagedSqlModel::ChangedCells ListFrm::ReloadTotals(const SqlFragment& totals)
         changed.Add(0, m_sumModel->rowCount() - 1, 0, m_sumModel->columnCount() - 1);
         return changed;
     }
-    return m_sumPaged->Refresh(0);
+    changed = m_sumPaged->Refresh(0);
+    ShowCountedLength();
+    return changed;
 }
 
 void ListFrm::FitColumns()
@@ -275,6 +315,8 @@ void ListFrm::ApplyColumns(QTableView* grid)
     QAbstractItemModel* model = grid->model();
     QStringList hidden = HiddenFields();
     hidden << QStringLiteral("IsSum");
+    if (m_paged && !m_paged->List().countField.isEmpty())
+        hidden << m_paged->List().countField;
     if (!KeyField().isEmpty())
         hidden << KeyField();
     // A query model keeps the header data of an earlier statement; names and captions
@@ -386,6 +428,8 @@ bool ListFrm::FindKey(const QVariant& key, bool fetch)
             if (row >= m_model->rowCount())
                 return false;
         }
+        if (!fetch && m_model == m_paged && !m_paged->IsRead(row))
+            return false; // the rows read end here
         if (!IsSumRow(m_model, row) && m_model->data(m_model->index(row, column)) == key) {
             SetCurrentRow(row);
             return true;

@@ -46,11 +46,14 @@ inline ListColumn AmountColumn(const char* field, const char* caption, int width
 // - ExportClick() writes the shown columns of every row to a workbook;
 // - AskDelete() asks the standard delete question.
 // A list that can reach tens of thousands of rows sets Paged() and gives PagedListSql():
-// its grid loads the first rows at once and more as the user scrolls, each page by a
-// short statement of its own, keeping a bounded number of rows (PagedSqlModel); its
-// totals come from their own statement into a one-row grid under it; export streams the
-// whole list from its own statement into the workbook, and AllKeys() runs over the whole
-// list. No statement stays open between user actions.
+// its grid loads the first rows at once and the others where the user scrolls, each page
+// by a short statement of its own, keeping a bounded number of rows (PagedSqlModel); its
+// totals come from their own statement into a one-row grid under it, and when they count
+// the rows too (PagedSql::countField) the grid has every row from the start: the scroll
+// bar spans the whole list, and Ctrl+End, End or the scroll bar dragged shows the rows
+// there, reading only those. Export streams the whole list from its own statement into
+// the workbook, and AllKeys() runs over the whole list. No statement stays open between
+// user actions.
 class ListFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -118,6 +121,9 @@ protected:
 
     // The grid's layout slot (the layouts place it).
     QWidget* GridArea() const { return m_gridArea; }
+    // The number of rows of a paged list, counted beside it by a window whose totals do not
+    // count them: the grid then has every row (PagedSqlModel::SetRowTotal).
+    void ShowListLength(qint64 rows);
 
 private:
     void ApplyColumns(QTableView* grid);
@@ -135,6 +141,8 @@ private:
     // The list's columns at least as wide as the totals'; the totals' as the list's.
     void WidenToTotals();
     void AlignTotals();
+    // The row count of the totals row (PagedSql::countField) to the grid.
+    void ShowCountedLength();
     PagedSqlModel* PagedModel();
 
     QSqlQueryModel* m_model = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
+class QDialog;
 class QWidget;
 
 // Every message box of the program goes through this service, so that tests can
@@ -23,6 +26,14 @@ public:
 
 // The process-wide modal-message flag: 1 while a ShowMessageGuarded box is up, else 0.
 int ModalMessageFlag();
+
+// The box the service shows for an information, a warning or an error: a plain message
+// box when it fits the available area of the screen (without the desktop's panels) frame
+// included; for a longer text, a dialog with the same title, icon and button whose text
+// scrolls, sized and placed inside that area. Enter and Escape close either (the text
+// takes the keyboard with Tab, to scroll it by keys). The caller runs it with exec().
+enum class MessageKind { Information, Warning, Error };
+std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, MessageKind kind, const QString& title, const QString& text);
 
 // The service in use (a real message box one by default).
 MessageService& Msg();

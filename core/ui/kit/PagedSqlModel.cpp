@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -168,6 +169,8 @@ sqlite3_stmt* PagedSqlModel::Statement(const QSqlDatabase& connection, sqlite3* 
 
 std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns, QByteArrayList* shape) const
 {
+    if (m_log)
+        m_log->push_back(sql);
     BaseDao dao;
     const QSqlDatabase connection = dao.GetConnection();
     sqlite3* db = DBMgr::HandleOf(connection);
@@ -239,6 +242,18 @@ QVariantList PagedSqlModel::KeyOf(const QByteArray& row) const
     return key;
 }
 
+QVariantList PagedSqlModel::ReadKey(const SqlFragment& sql) const
+{
+    // The values as a page's row gives them (the key is compared with the rows' own).
+    int columns = 0;
+    const std::vector<QByteArray> rows = Read(sql, &columns);
+    QVariantList key;
+    if (!rows.empty())
+        for (int c = 0; c < columns; ++c)
+            key << ValueAt(rows.front(), c, columns);
+    return key;
+}
+
 void PagedSqlModel::SetList(const PagedSql& list)
 {
     if (list.IsEmpty())
@@ -270,6 +285,7 @@ void PagedSqlModel::SetList(const PagedSql& list)
     m_pages.clear();
     m_kept = 0;
     m_rowCount = 0;
+    m_whole = false;
     m_atEnd = int(first.size()) < kPage;
     if (!sameFields) {
         setQuery(std::move(fields)); // resets the model; the base reads nothing more
@@ -280,6 +296,7 @@ void PagedSqlModel::SetList(const PagedSql& list)
         p.count = int(first.size());
         p.last = KeyOf(first.back());
         p.rows = std::move(first);
+        p.kept = true;
         p.used = ++m_clock;
         m_pages.push_back(std::move(p));
         m_kept = 1;
@@ -288,6 +305,53 @@ void PagedSqlModel::SetList(const PagedSql& list)
     m_setting = false;
     beginResetModel();
     endResetModel();
+}
+
+void PagedSqlModel::SetRowTotal(qint64 rows)
+{
+    if (m_list.IsEmpty() || !m_list.Reachable())
+        return;
+    int total = int(std::clamp<qint64>(rows, 0, std::numeric_limits<int>::max()));
+    if (!m_whole) {
+        if (m_atEnd)
+            return; // every row is read: they are the count
+        m_whole = true;
+        // Rows read beyond a count taken before they were added stay.
+        total = std::max(total, m_rowCount);
+    }
+    Resize(total);
+}
+
+void PagedSqlModel::Resize(int rows)
+{
+    if (rows > m_rowCount) {
+        beginInsertRows(QModelIndex(), m_rowCount, rows - 1);
+        m_rowCount = rows;
+        endInsertRows();
+        return;
+    }
+    if (rows == m_rowCount)
+        return;
+    beginRemoveRows(QModelIndex(), rows, m_rowCount - 1);
+    while (!m_pages.empty() && m_pages.back().first >= rows) {
+        Drop(m_pages.back());
+        m_pages.pop_back();
+    }
+    if (!m_pages.empty() && m_pages.back().End() > rows) {
+        Page& p = m_pages.back();
+        if (!p.none && !p.kept) {
+            // Its last row is not known: read again, it would show rows past the new end.
+            m_pages.pop_back();
+        } else {
+            p.count = rows - p.first;
+            if (!p.none && int(p.rows.size()) > p.count) {
+                p.rows.resize(size_t(p.count));
+                p.last = KeyOf(p.rows.back());
+            }
+        }
+    }
+    m_rowCount = rows;
+    endRemoveRows();
 }
 
 void PagedSqlModel::ChangedCells::Add(int row1, int row2, int column1, int column2)
@@ -304,11 +368,73 @@ void PagedSqlModel::ChangedCells::Add(int row1, int row2, int column1, int colum
     lastColumn = std::max(lastColumn, column2);
 }
 
+void PagedSqlModel::TellChanged(int first, int count, const std::vector<QByteArray>& old,
+                                const std::vector<QByteArray>& rows, ChangedCells& changed)
+{
+    const int lastColumn = m_columns - 1;
+    int unknownFrom = -1;
+    for (int r = 0; r < count; ++r) {
+        if (size_t(r) >= old.size()) {
+            unknownFrom = first + r; // rows not held before
+            break;
+        }
+        const QByteArray& now = size_t(r) < rows.size() ? rows[size_t(r)] : QByteArray();
+        for (const auto& [from, to] : ChangedColumns(old[size_t(r)], now)) {
+            emit dataChanged(index(first + r, from), index(first + r, to));
+            changed.Add(first + r, first + r, from, to);
+        }
+    }
+    if (unknownFrom >= 0) {
+        emit dataChanged(index(unknownFrom, 0), index(first + count - 1, lastColumn));
+        changed.Add(unknownFrom, first + count - 1, 0, lastColumn);
+    }
+}
+
 PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
 {
     ChangedCells changed;
     if (m_list.IsEmpty())
         return changed;
+    const int lastColumn = m_columns - 1;
+    if (m_whole) {
+        const int at = PageHolding(std::clamp(row, 0, std::max(0, m_rowCount - 1)));
+        // The pages held are read again when shown: the views paint them again.
+        std::vector<std::pair<int, int>> held;
+        for (int p = 0; p < int(m_pages.size()); ++p)
+            if (p != at && m_pages[size_t(p)].kept && !m_pages[size_t(p)].none)
+                held.emplace_back(m_pages[size_t(p)].first, m_pages[size_t(p)].End() - 1);
+        if (at < 0 || m_pages[size_t(at)].none) {
+            // The row's place was not read: every page is read again where it is shown.
+            m_pages.clear();
+            m_kept = 0;
+            for (const auto& [from, to] : held)
+                emit dataChanged(index(from, 0), index(to, lastColumn));
+            return changed;
+        }
+        Page& page = m_pages[size_t(at)];
+        // The page's places, from the key before it on.
+        std::vector<QByteArray> rows = Read(m_list.page(page.after, {}, page.count));
+        const std::vector<QByteArray> old = page.kept ? std::move(page.rows) : std::vector<QByteArray>();
+        const bool moved = rows.empty() || KeyOf(rows.back()) != page.last;
+        for (Page& p : m_pages)
+            Drop(p);
+        if (moved) {
+            // The page ends elsewhere now: the pages after it are read again from there.
+            m_pages.resize(size_t(at) + 1);
+        }
+        Page& p = m_pages[size_t(at)];
+        p.none = rows.empty();
+        if (!rows.empty())
+            p.last = KeyOf(rows.back());
+        p.rows = rows;
+        p.kept = !p.none;
+        p.used = ++m_clock;
+        m_kept = p.kept ? 1 : 0;
+        for (const auto& [from, to] : held)
+            emit dataChanged(index(from, 0), index(to, lastColumn));
+        TellChanged(p.first, p.count, old, rows, changed);
+        return changed;
+    }
     const int at = m_pages.empty() ? -1 : PageOf(std::clamp(row, 0, std::max(0, m_rowCount - 1)));
     if (at < 0) {
         SetList(m_list);
@@ -327,9 +453,10 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
     // that followed its old end.
     std::vector<std::pair<int, int>> earlier;
     for (int p = 0; p < at; ++p)
-        if (!m_pages[size_t(p)].rows.empty())
-            earlier.emplace_back(m_pages[size_t(p)].first, m_pages[size_t(p)].first + m_pages[size_t(p)].count - 1);
-    const std::vector<QByteArray> old = std::move(m_pages[size_t(at)].rows); // empty when not kept
+        if (m_pages[size_t(p)].kept)
+            earlier.emplace_back(m_pages[size_t(p)].first, m_pages[size_t(p)].End() - 1);
+    const std::vector<QByteArray> old = m_pages[size_t(at)].kept ? std::move(m_pages[size_t(at)].rows)
+                                                                 : std::vector<QByteArray>();
     if (newCount < oldCount)
         beginRemoveRows(QModelIndex(), newCount, oldCount - 1);
     else if (newCount > oldCount)
@@ -337,13 +464,14 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
     m_pages.resize(size_t(at) + (rows.empty() ? 0 : 1));
     // The pages before it are read again when shown.
     for (Page& p : m_pages)
-        std::vector<QByteArray>().swap(p.rows);
+        Drop(p);
     m_kept = 0;
     if (!rows.empty()) {
         Page& p = m_pages.back();
         p.count = int(rows.size());
         p.last = KeyOf(rows.back());
         p.rows = rows;
+        p.kept = true;
         p.used = ++m_clock;
         m_kept = 1;
     }
@@ -353,25 +481,11 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
         endRemoveRows();
     else if (newCount > oldCount)
         endInsertRows();
-    const int lastColumn = m_columns - 1;
     for (const auto& [from, to] : earlier)
         emit dataChanged(index(from, 0), index(to, lastColumn));
-    const int common = std::min(oldCount, newCount) - first; // rows of this page shown before and now
-    int unknownFrom = -1;
-    for (int r = 0; r < common; ++r) {
-        if (size_t(r) >= old.size()) {
-            unknownFrom = first + r; // rows of the pages after it
-            break;
-        }
-        for (const auto& [from, to] : ChangedColumns(old[size_t(r)], rows[size_t(r)])) {
-            emit dataChanged(index(first + r, from), index(first + r, to));
-            changed.Add(first + r, first + r, from, to);
-        }
-    }
-    if (unknownFrom >= 0) {
-        emit dataChanged(index(unknownFrom, 0), index(first + common - 1, lastColumn));
-        changed.Add(unknownFrom, first + common - 1, 0, lastColumn);
-    }
+    // Rows of this page shown before and now; those after its old end were not shown.
+    const int common = std::min(oldCount, newCount) - first;
+    TellChanged(first, common, old, rows, changed);
     changed.Add(oldCount, newCount - 1, 0, lastColumn); // the rows added
     return changed;
 }
@@ -400,8 +514,15 @@ int PagedSqlModel::KeptRows() const
 {
     int n = 0;
     for (const Page& p : m_pages)
-        n += int(p.rows.size());
+        if (p.kept)
+            n += int(p.rows.size());
     return n;
+}
+
+bool PagedSqlModel::IsRead(int row) const
+{
+    const int p = PageHolding(row);
+    return p >= 0 && (m_pages[size_t(p)].none || m_pages[size_t(p)].kept);
 }
 
 int PagedSqlModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
@@ -413,6 +534,121 @@ int PagedSqlModel::PageOf(int row) const
     return int(it - m_pages.begin()) - 1;
 }
 
+int PagedSqlModel::PageHolding(int row) const
+{
+    const int p = PageOf(row);
+    return p >= 0 && row < m_pages[size_t(p)].End() ? p : -1;
+}
+
+int PagedSqlModel::Fill(int row) const
+{
+    // The rows no page holds around `row`: from `from` (the end of the page before, or the
+    // list's start) to `to` (the next page, or the list's end), whose keys lie after `lo`
+    // (the last key of the page before; empty: from the first row) up to and including
+    // `hi` (the key before the next page; open: to the last row).
+    const int before = PageOf(row);
+    const int next = before + 1;
+    const bool open = next >= int(m_pages.size());
+    const int from = before < 0 ? 0 : m_pages[size_t(before)].End();
+    const int to = open ? m_rowCount : m_pages[size_t(next)].first;
+    const QVariantList lo = before < 0 ? QVariantList() : m_pages[size_t(before)].Upper();
+    const QVariantList hi = open ? QVariantList() : m_pages[size_t(next)].after;
+    std::vector<Page> made;
+    const auto none = [&](int first, int end, const QVariantList& after) {
+        if (end <= first)
+            return;
+        Page p;
+        p.after = after;
+        p.first = first;
+        p.count = end - first;
+        p.none = true;
+        made.push_back(std::move(p));
+    };
+    if (!open && hi.isEmpty()) {
+        none(from, to, lo); // the next page starts the list: no row lies before it
+    } else {
+        PagedSql::Reach read;
+        read.after = lo;
+        read.through = hi;
+        int n = std::min(kPage, to - from);
+        int start = from;
+        if (row - from < kPage) {
+            // Next to the page before (or the list's start): the rows that follow it.
+        } else if (to - row <= kPage) {
+            // Next to the page after (or at the list's end): the rows before it, backwards.
+            read.backwards = true;
+        } else {
+            // Far from both: the key of the row before `row`, by its place counted from the
+            // nearer of the two.
+            start = row;
+            PagedSql::Reach key = read;
+            key.keysOnly = true;
+            key.limit = 1;
+            const int ahead = start - 1 - from; // rows after `lo` before it
+            const int behind = to - start;      // rows from `hi` (the row before `to`) back to it
+            key.backwards = behind < ahead;
+            key.offset = key.backwards ? behind : ahead;
+            const QVariantList found = ReadKey(m_list.reach(key));
+            if (found.isEmpty())
+                start = from; // fewer rows there than counted: on from the page before
+            else
+                read.after = found;
+            n = std::min(kPage, to - start);
+        }
+        read.limit = read.backwards ? n + 1 : n;
+        std::vector<QByteArray> rows = Read(m_list.reach(read));
+        Page p;
+        // Fewer rows than asked for: every row up to `hi` (backwards: after `lo`) is read,
+        // and the rest of the places hold none (rows removed since the count).
+        const bool allRead = int(rows.size()) < read.limit;
+        if (read.backwards) {
+            // Nearest `hi` first; the one row more than the page names the key before it.
+            if (!allRead) {
+                p.after = KeyOf(rows.back());
+                rows.pop_back();
+            } else {
+                p.after = lo;
+            }
+            std::reverse(rows.begin(), rows.end());
+            start = to - int(rows.size());
+            if (allRead)
+                none(from, start, lo);
+        } else {
+            p.after = read.after;
+        }
+        const int end = start + int(rows.size());
+        const QVariantList upper = rows.empty() ? p.after : KeyOf(rows.back());
+        if (!rows.empty()) {
+            p.first = start;
+            p.count = int(rows.size());
+            p.last = upper;
+            p.rows = std::move(rows);
+            p.kept = true;
+            p.used = ++m_clock;
+            ++m_kept;
+            made.push_back(std::move(p));
+        }
+        if (!read.backwards && allRead)
+            none(end, to, upper);
+        std::sort(made.begin(), made.end(), [](const Page& a, const Page& b) { return a.first < b.first; });
+    }
+    const int added = int(made.size());
+    m_pages.insert(m_pages.begin() + next, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    for (int p = next; p < next + added; ++p)
+        if (m_pages[size_t(p)].kept)
+            Keep(p);
+    return PageHolding(row);
+}
+
+void PagedSqlModel::Drop(const Page& page) const
+{
+    if (!page.kept)
+        return;
+    std::vector<QByteArray>().swap(page.rows);
+    page.kept = false;
+    --m_kept;
+}
+
 void PagedSqlModel::Keep(int page) const
 {
     m_pages[size_t(page)].used = ++m_clock;
@@ -420,23 +656,22 @@ void PagedSqlModel::Keep(int page) const
     while (m_kept > kKeptPages) {
         const Page* oldest = nullptr;
         for (const Page& p : m_pages)
-            if (!p.rows.empty() && (!oldest || p.used < oldest->used))
+            if (p.kept && (!oldest || p.used < oldest->used))
                 oldest = &p;
-        std::vector<QByteArray>().swap(oldest->rows);
-        --m_kept;
+        Drop(*oldest);
     }
 }
 
 const std::vector<QByteArray>* PagedSqlModel::RowsOf(int page) const
 {
     const Page& p = m_pages[size_t(page)];
-    if (p.rows.empty()) {
+    if (p.none)
+        return &p.rows;
+    if (!p.kept) {
         try {
             // The page's own key range, as far as it is still there.
-            std::vector<QByteArray> rows = Read(m_list.page(p.after, p.last, p.count));
-            if (rows.empty())
-                rows.emplace_back(); // an empty row: the page's rows are gone
-            p.rows = std::move(rows);
+            p.rows = Read(m_list.page(p.after, p.last, p.count));
+            p.kept = true;
             ++m_kept;
         } catch (const AppError& e) {
             qWarning().noquote() << "PagedSqlModel: a page could not be read again:" << e.UserText() << e.Detail();
@@ -453,9 +688,22 @@ QVariant PagedSqlModel::data(const QModelIndex& item, int role) const
     if (!item.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || item.row() >= m_rowCount ||
         item.column() >= m_columns)
         return {};
-    const int page = PageOf(item.row());
-    if (page < 0)
+    int page = PageHolding(item.row());
+    if (page >= 0 && m_heldOnly && !m_pages[size_t(page)].kept)
         return {};
+    if (page < 0) {
+        if (!m_whole || m_heldOnly)
+            return {};
+        try {
+            page = Fill(item.row());
+        } catch (const AppError& e) {
+            // Nothing throws through the grid's painting; the next painting tries again.
+            qWarning().noquote() << "PagedSqlModel: the rows shown could not be read:" << e.UserText() << e.Detail();
+            return {};
+        }
+        if (page < 0)
+            return {};
+    }
     const std::vector<QByteArray>* rows = RowsOf(page);
     const size_t at = size_t(item.row() - m_pages[size_t(page)].first);
     if (!rows || at >= rows->size() || rows->at(at).isEmpty())
@@ -463,15 +711,30 @@ QVariant PagedSqlModel::data(const QModelIndex& item, int role) const
     return ValueAt(rows->at(at), item.column(), m_columns);
 }
 
+QModelIndexList PagedSqlModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                     Qt::MatchFlags flags) const
+{
+    m_heldOnly = true;
+    QModelIndexList found;
+    try {
+        found = QSqlQueryModel::match(start, role, value, hits, flags);
+    } catch (...) {
+        m_heldOnly = false;
+        throw;
+    }
+    m_heldOnly = false;
+    return found;
+}
+
 bool PagedSqlModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_list.IsEmpty() && !m_atEnd;
+    return !parent.isValid() && !m_list.IsEmpty() && !m_atEnd && !m_whole;
 }
 
 void PagedSqlModel::fetchMore(const QModelIndex& parent)
 {
     // The base's reset calls this while a new list is set: its page is read already.
-    if (parent.isValid() || m_setting || m_atEnd || m_list.IsEmpty())
+    if (parent.isValid() || m_setting || m_atEnd || m_whole || m_list.IsEmpty())
         return;
     const QVariantList after = m_pages.empty() ? QVariantList() : m_pages.back().last;
     std::vector<QByteArray> more;
@@ -491,6 +754,7 @@ void PagedSqlModel::fetchMore(const QModelIndex& parent)
     p.count = int(more.size());
     p.last = KeyOf(more.back());
     p.rows = std::move(more);
+    p.kept = true;
     beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + p.count - 1);
     m_pages.push_back(std::move(p));
     ++m_kept;
@@ -509,6 +773,7 @@ void PagedSqlModel::clear()
     m_rowCount = 0;
     m_columns = 0;
     m_atEnd = true;
+    m_whole = false;
     m_shape.clear();
     endResetModel();
     QSqlQueryModel::clear();

@@ -19,14 +19,14 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 constexpr int kMargin = 5;
+// The least width of TQryFrm3's shop box.
+constexpr int kShopBoxWidth = 112;
 constexpr int kMinLabel = 50;
 constexpr int kComboWidth = 100;
 constexpr int kFirstX = 86;
@@ -95,22 +95,6 @@ QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& tex
     r->adjustSize();
     r->move(x, y);
     return r;
-}
-
-// The width a combo needs to show its longest item whole. Measured here each time: the
-// combo's own size hint is worked out once, at its first showing, and then keeps the items
-// of that time.
-int WidthForItems(const QComboBox* c)
-{
-    const QFontMetrics fm = c->fontMetrics();
-    int text = 0;
-    for (int i = 0; i < c->count(); ++i)
-        text = std::max(text, fm.horizontalAdvance(c->itemText(i)));
-    QStyleOptionComboBox opt;
-    opt.initFrom(c);
-    opt.editable = c->isEditable();
-    opt.frame = c->hasFrame();
-    return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, fm.height()), c).width();
 }
 
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
@@ -383,7 +367,7 @@ void TQryFrm::FillCombos()
         // Wide enough for the longest warehouse name; a box that changed width (a warehouse
         // added or renamed since) may now need a line of its own, or no longer.
         const int before = ComboBox2->width();
-        ComboBox2->resize(std::max(140, WidthForItems(ComboBox2)), ComboBox2->height());
+        ComboBox2->resize(std::max(140, ComboWidthForItems(ComboBox2)), ComboBox2->height());
         if (ComboBox2->width() != before) {
             const int height = this->height();
             FitRows(this);
@@ -713,8 +697,7 @@ TQryFrm3::TQryFrm3(QWidget* parent) : QFrame(parent)
     shop->addWidget(MakeLabel(Panel2, QStringLiteral("Label5"), QStringLiteral("统计店铺"), 0, 0));
     ComboBox1 = new QComboBox(Panel2);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(112);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox1->setMinimumWidth(kShopBoxWidth);
     shop->addWidget(ComboBox1);
     shop->addStretch(1);
     row->addWidget(Panel2);
@@ -748,6 +731,7 @@ void TQryFrm3::Init(std::function<void()> onQuery)
     ComboBox1->addItem(QStringLiteral("所有的"));
     AddRecordsToComboBox(ComboBox1, GetCommonInfo()->GetInfoList<ShopInfo>(), [](const ShopInfo& s) { return s.Name; });
     ComboBox1->setCurrentIndex(0);
+    FitComboToItems(ComboBox1, kShopBoxWidth);
 }
 
 qint64 TQryFrm3::GetSelShopId() const { return GetComboId(ComboBox1); }

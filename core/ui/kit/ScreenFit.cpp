@@ -53,7 +53,45 @@ private:
     QMargins m_frame;
 };
 
+// Moves the window back inside the available area whenever it is shown or moved past an
+// edge.
+class KeepIn : public QObject {
+public:
+    explicit KeepIn(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && !m_moving && m_window->isVisible()
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                const QRect area = screen->availableGeometry();
+                const QRect frame = m_window->frameGeometry();
+                const QPoint inside(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
+                                    qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
+                if (inside != frame.topLeft()) {
+                    m_moving = true;
+                    m_window->move(inside); // a window is moved by its frame
+                    m_moving = false;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    bool m_moving = false;
+};
+
 } // namespace
+
+void KeepInAvailableArea(QWidget* window)
+{
+    if (window && !window->findChild<KeepIn*>(QString(), Qt::FindDirectChildrenOnly))
+        new KeepIn(window);
+}
 
 void FitToAvailableArea(QWidget* window)
 {

@@ -10,5 +10,10 @@ class QWidget;
 // window manager has framed the window: the window is fitted again when it is.
 void FitToAvailableArea(QWidget* window);
 
+// Keeps the frame of a window (a message box) inside the screen's available area while it is
+// shown: a window manager that centres a dialog over its parent may push it past an edge.
+// A window larger than the area keeps its top left corner inside.
+void KeepInAvailableArea(QWidget* window);
+
 // The inside of a window whose frame, `frame` wide on each side, fills `available`.
 QRect InsideOfArea(const QRect& available, const QMargins& frame);

@@ -1,6 +1,7 @@
 // The administration windows shown again: each showing shows its own record or what is
-// stored at that moment, never what the user typed or chose at the showing before, and a
-// save right after it writes what is shown.
+// stored at that moment, never what the user typed or chose at the showing before (but
+// the rights groups not saved yet and the new-group name, which are kept for the user),
+// and a save right after it writes what is shown.
 #include "core/CommonInfo.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
@@ -147,15 +148,16 @@ TEST_F(AdminReshowTest, LoginDialogsShowTheirOwnRecordAndSaveItUnchanged)
     }
 }
 
-// The rights groups: a rename that failed to save when the window closed is not offered
-// at the next showing as if it were stored, a group changed on another workstation shows
-// as stored, and the new-group dialog starts without the name typed the time before.
-TEST_F(AdminReshowTest, RightsGroupsShowWhatIsStoredAtEachShowing)
+// The rights groups: a rename that failed to save when the window closed stays, as the
+// user left it, for the next save (and is reported again until it can be saved); a group
+// changed on another workstation shows as stored; the new-group dialog offers the name
+// typed the time before.
+TEST_F(AdminReshowTest, RightsGroupsKeepWhatFailedToSaveAndShowTheStoredRest)
 {
-    int second = 0;
+    int first = 0, second = 0;
     {
         SysDao dao;
-        dao.AddAuthGroup(QStringLiteral("甲组"), QStringLiteral("0"));
+        first = dao.AddAuthGroup(QStringLiteral("甲组"), QStringLiteral("0"));
         second = dao.AddAuthGroup(QStringLiteral("乙组"), QStringLiteral("1"));
     }
     const auto groups = [] {
@@ -164,16 +166,28 @@ TEST_F(AdminReshowTest, RightsGroupsShowWhatIsStoredAtEachShowing)
             rows << RowText(QStringLiteral("AuthGroup"), id);
         return rows;
     };
+    const auto names = [](const TAuthEditFrm& f) {
+        QStringList out;
+        for (int i = 0; i < f.ListBox1->count(); ++i)
+            out << f.ListBox1->item(i)->text();
+        return out;
+    };
+    const auto rename = [](TAuthEditFrm& f, int row, const QString& name) {
+        ClickItem(f.ListBox1, f.ListBox1->model()->index(row, 0));
+        ClickSeen(f.Button2);
+        ClickSeen(f.Edit1);
+        TypeIntoFocus(name);
+    };
     TAuthEditFrm frm;
     ShowWindow(&frm);
+    const QString admins = frm.ListBox1->item(0)->text();
     // 甲组 renamed to the name of 乙组 and granted right 5: refused at the closing.
-    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(1, 0));
-    ClickSeen(frm.Button2);
+    rename(frm, 1, QStringLiteral("乙组"));
     ClickSeen(frm.CheckBoxAt(5));
-    ClickSeen(frm.Edit1);
-    TypeIntoFocus(QStringLiteral("乙组"));
     // A new group named, then called off.
-    const Opening named = OpenDialog([&] { ClickSeen(frm.Button1); }, LeaveUnsaved());
+    const Opening named = OpenDialog([&] { ClickSeen(frm.Button1); }, LeaveUnsaved([](QWidget* d) {
+                                         TypeSeen(static_cast<TAuthNewFrm*>(d)->Edit1, QStringLiteral("丙组"));
+                                     }));
     EXPECT_EQ(named.result, int(QDialog::Rejected));
     msgs.Clear();
     frm.close();
@@ -181,25 +195,44 @@ TEST_F(AdminReshowTest, RightsGroupsShowWhatIsStoredAtEachShowing)
     // Meanwhile another workstation grants 乙组 a second right.
     SysDao().UpdateAuthGroup(second, QStringLiteral("乙组"), QStringLiteral("1,2"));
     const QStringList stored = groups();
+    const QStringList secondStored = RowText(QStringLiteral("AuthGroup"), second);
 
     ShowWindow(&frm);
+    EXPECT_EQ(names(frm), QStringList({admins, QStringLiteral("乙组"), QStringLiteral("乙组")}));
+    ASSERT_EQ(frm.Groups().size(), 3);
+    EXPECT_FALSE(frm.Groups().at(1).Saved) << "the failed rename waits for the next save";
+    EXPECT_TRUE(frm.Groups().at(2).Saved);
+    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(2, 0));
+    EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("1,2")) << "as stored by the other workstation";
+    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(1, 0));
+    EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("0,5")) << "as the user left it";
+    // The new-group dialog: the name typed the time before, the rest as at a first opening.
     TAuthEditFrm fresh;
     ShowWindow(&fresh);
-    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
-    ASSERT_EQ(frm.Groups().size(), 3);
-    for (const AuthGroupInfo& g : frm.Groups())
-        EXPECT_TRUE(g.Saved) << g.AuthGroupName.toStdString();
-    EXPECT_EQ(frm.Groups().at(1).AuthGroupName, QStringLiteral("甲组"));
-    ClickItem(frm.ListBox1, frm.ListBox1->model()->index(2, 0));
-    EXPECT_EQ(frm.BuildAuthString(), QStringLiteral("1,2"));
-    const Opening again = OpenDialog([&] { ClickSeen(frm.Button1); }, LeaveUnsaved());
-    const Opening first = OpenDialog([&] { ClickSeen(fresh.Button1); }, LeaveUnsaved());
-    EXPECT_TRUE(SameShown(first.shown, again.shown));
+    const Opening again = OpenDialog([&] { ClickSeen(frm.Button1); }, LeaveUnsaved([](QWidget*) {}));
+    const Opening firstTime = OpenDialog([&] { ClickSeen(fresh.Button1); }, LeaveUnsaved([](QWidget*) {}));
+    const QStringList nameBox{QStringLiteral("Edit1")};
+    EXPECT_TRUE(SameShown(LinesBesides(firstTime.shown, nameBox), LinesBesides(again.shown, nameBox)));
+    EXPECT_TRUE(LinesOf(again.shown, nameBox).join(u'|').contains(QStringLiteral("\"丙组\"")))
+        << LinesOf(again.shown, nameBox).join(u'|').toStdString();
     msgs.Clear();
-    frm.close();
     fresh.close();
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'|').toStdString();
-    EXPECT_EQ(groups(), stored) << "closing wrote nothing: nothing was changed at this showing";
+
+    // Closed again: the kept rename is tried again and refused again; nothing is written.
+    frm.close();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("第2组权限组名称重复,此组保存失败!")});
+    EXPECT_EQ(groups(), stored);
+    // Given a free name at the next showing, it is saved with the right granted before.
+    ShowWindow(&frm);
+    rename(frm, 1, QStringLiteral("甲组新"));
+    msgs.Clear();
+    frm.close();
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("操作信息已保存!")});
+    const QStringList row = RowText(QStringLiteral("AuthGroup"), first);
+    EXPECT_TRUE(row.contains(QStringLiteral("AuthGroupName=甲组新"))) << row.join(u'|').toStdString();
+    EXPECT_TRUE(row.contains(QStringLiteral("AuthString=0,5"))) << row.join(u'|').toStdString();
+    EXPECT_EQ(RowText(QStringLiteral("AuthGroup"), second), secondStored);
 }
 
 // The mail and data-file settings: each showing reads what is stored; what was typed or

@@ -9,8 +9,10 @@
 #include "core/SysDao.h"
 #include "core/ui/FrmContainer.h"
 #include "core/ui/MainFrm.h"
+#include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/QryFrm.h"
+#include "finance/ui/StatChartFrm.h"
 #include "partners/ui/EmployeeSellDetailQryFrm.h"
 #include "partners/ui/EmployeeSellQryFrm.h"
 #include "partners/ui/WorkTimeQryFrm.h"
@@ -311,6 +313,22 @@ void MarketOrders(LayoutStatesTest& t)
     w->hide();
 }
 
+// The charts on a year without sales: each draws its title whole, the month charts an
+// empty scale naming its unit.
+void ChartsOfAYearWithoutSales(LayoutStatesTest& t)
+{
+    for (const char* name : {"TPdtSellByDateFrm", "TProfitByDateFrm", "TPdtSellByPdtCodeFrm", "TPdtSellByClientTypeFrm"}) {
+        auto* w = t.Window<StatChartFrm>(name);
+        if (!w)
+            continue;
+        w->show();
+        EXPECT_TRUE(SelectComboId(w->ComboBox1, QDate::currentDate().year() + 1)) << name;
+        EXPECT_TRUE(ClickSeen(w->Button1)) << name;
+        t.Check(w, QString::fromLatin1(name) + QStringLiteral(" a year without sales"));
+        w->hide();
+    }
+}
+
 void ModulePages(LayoutStatesTest& t)
 {
     auto* main = t.Window<TMainFrm>("TMainFrm");
@@ -329,6 +347,7 @@ const std::map<std::string, void (*)(LayoutStatesTest&)>& StateTable()
         {"StockEntries", &StockEntries},          {"StockList", &StockList},     {"MovementQueries", &MovementQueries},
         {"StaffQueries", &StaffQueries},          {"ModulePages", &ModulePages},
         {"AWarehouseAddedMeanwhile", &AWarehouseAddedMeanwhile}, {"MarketOrders", &MarketOrders},
+        {"ChartsOfAYearWithoutSales", &ChartsOfAYearWithoutSales},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 // each read by a statement of its own (no statement left open, so another workstation
 // can write while the list stays open), a bounded number of rows kept, a page read again
 // after a change made from the list, and a failing statement that leaves the rows shown.
+// Told its row count, the list has every row, each read only where it is shown.
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
@@ -40,12 +41,54 @@ protected:
              {n});
     }
     // The Ids the model shows, every row read (pages read again where they were dropped).
+    static QVariant Value(const QString& sql)
+    {
+        BaseDao dao;
+        return dao.Scalar(sql, {});
+    }
     static QList<qint64> Ids(PagedSqlModel& m)
     {
         FetchAllRows(&m);
         QList<qint64> ids;
         for (int r = 0; r < m.rowCount(); ++r)
             ids << m.data(m.index(r, 0)).toLongLong();
+        return ids;
+    }
+    // The statements the run's connection runs while it lives, with their values.
+    class StatementLog {
+    public:
+        StatementLog() : m_db(DBMgr::HandleOf(GetDBMgr()->GetConnection()))
+        {
+            sqlite3_trace_v2(
+                m_db, SQLITE_TRACE_STMT,
+                [](unsigned, void* ctx, void* st, void*) {
+                    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(st));
+                    static_cast<QStringList*>(ctx)->append(QString::fromUtf8(sql));
+                    sqlite3_free(sql);
+                    return 0;
+                },
+                &run);
+        }
+        ~StatementLog() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+        QStringList run;
+
+    private:
+        sqlite3* m_db;
+    };
+    // A list of the rows of T newest first, whole (told its count).
+    static void SetWhole(PagedSqlModel& paged, const QString& more = QString())
+    {
+        paged.SetList(List(true, more));
+        paged.SetRowTotal(Value(QStringLiteral("SELECT COUNT(*) FROM T WHERE Id > 0") + more).toLongLong());
+    }
+    // The Ids of T in the list's order (newest first).
+    static QList<qint64> IdsDescending()
+    {
+        QList<qint64> ids;
+        BaseDao dao;
+        QSqlQuery q = dao.SelectNew(QStringLiteral("SELECT Id FROM T ORDER BY Id DESC"));
+        while (q.next())
+            ids << q.value(0).toLongLong();
         return ids;
     }
     // Whether a statement of the run's connection is still stepping (holding the read lock).
@@ -339,6 +382,226 @@ TEST_F(PagedSqlModelTest, FieldNamesAreReadOnceForTheSameColumns)
     EXPECT_EQ(noRow(), 1);
     EXPECT_EQ(FindColumn(&paged, QStringLiteral("Twice")), 3);
     sqlite3_trace_v2(db, 0, nullptr, nullptr);
+}
+
+// Told its count, the list has every row at once; the rows of any place are read when
+// that place is shown, by one statement next to a page read or at the list's end (its
+// last rows read backwards) and by two elsewhere (the key before the place, by its place,
+// then the page), and each row shown is the row of that place in the list's order,
+// whichever way the places are reached.
+TEST_F(PagedSqlModelTest, AWholeListShowsTheRowsOfEveryPlaceItIsShownAt)
+{
+    Fill(5000);
+    const QList<qint64> want = IdsDescending();
+    const struct {
+        const char* name;
+        QList<int> screens;  // the first rows of the screens shown (20 rows each), in turn
+        QList<int> statements; // the statements each screen ran
+    } cases[] = {
+        {"the end (Ctrl+End), then up a screen at a time",
+         {4980, 4960, 4940, 4720, 4700},
+         {1, 0, 0, 1, 0}},
+        {"the middle (the scroll bar dragged), then down and up",
+         {2500, 2520, 2740, 2760, 2480, 2260, 2240},
+         {2, 0, 1, 0, 1, 0, 1}},
+        {"down a screen at a time from the top (Page Down held)",
+         {0, 20, 240, 260, 500, 520},
+         {0, 0, 1, 0, 1, 0}},
+        {"here and there", {4000, 1000, 4980, 10, 3333, 3350, 1250, 2600}, {2, 2, 1, 0, 2, 0, 1, 2}},
+        {"next to the end", {4700, 4980}, {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagedSqlModel paged;
+        SetWhole(paged);
+        ASSERT_TRUE(paged.Whole());
+        EXPECT_EQ(paged.rowCount(), 5000);
+        EXPECT_FALSE(paged.canFetchMore());
+        ASSERT_EQ(c.screens.size(), c.statements.size());
+        for (int i = 0; i < c.screens.size(); ++i) {
+            const int top = c.screens[i];
+            StatementLog log;
+            for (int r = top; r < top + 20; ++r)
+                ASSERT_EQ(paged.data(paged.index(r, 0)).toLongLong(), want[r]) << "row " << r;
+            EXPECT_EQ(log.run.size(), c.statements[i]) << "screen at " << top << ":\n"
+                                                       << log.run.join(u'\n').toStdString();
+            EXPECT_LE(paged.KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+        }
+        EXPECT_FALSE(AnyStatementOpen());
+        // Every row then, from the top, each in its place: none twice, none left out.
+        for (int r = 0; r < 5000; ++r)
+            ASSERT_EQ(paged.data(paged.index(r, 1)).toString(), QStringLiteral("名%1").arg(want[r])) << "row " << r;
+        EXPECT_LE(paged.KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+    }
+}
+
+// Rows removed by another workstation after the count leave empty rows where they stood,
+// the others keep their order, each shown once; rows added after the count show no row
+// twice either (the next query shows every one of them).
+TEST_F(PagedSqlModelTest, RowsChangedAfterTheCountAreNeverShownTwice)
+{
+    Exec(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, Name TEXT, Amount REAL)"));
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO T SELECT 2 * i, '名' || i, i FROM n"));
+    const struct {
+        const char* name;
+        const char* change; // Ids run from 6000 (row 0) down to 2 (row 2999)
+        bool removes;
+    } cases[] = {
+        {"rows removed in places not read", "DELETE FROM T WHERE Id BETWEEN 4600 AND 4640 OR Id BETWEEN 1000 AND 1200",
+         true},
+        {"rows removed next to a page read", "DELETE FROM T WHERE Id BETWEEN 3202 AND 3300 OR Id BETWEEN 2600 AND 2688",
+         true},
+        {"rows added in places not read", "INSERT INTO T (Id, Name) VALUES (4601, 'n'), (4603, 'n'), (1001, 'n')", false},
+        {"rows added next to a page read", "INSERT INTO T (Id, Name) VALUES (2999, 'n'), (3001, 'n'), (3003, 'n')",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DELETE FROM T WHERE Id % 2 = 1 OR Id > 6000"));
+        Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT OR IGNORE INTO T SELECT 2 * i, '名' || i, i FROM n"));
+        PagedSqlModel paged;
+        SetWhole(paged);
+        // The end and the middle read (rows 1400.. hold Ids 3200 and below).
+        (void)paged.data(paged.index(2999, 0));
+        (void)paged.data(paged.index(1400, 0));
+        Exec(QString::fromUtf8(c.change));
+        const QList<qint64> now = IdsDescending();
+        QList<qint64> shown;
+        int empty = 0;
+        for (int r = 0; r < paged.rowCount(); ++r) {
+            const QVariant id = paged.data(paged.index(r, 0));
+            if (id.isValid())
+                shown << id.toLongLong();
+            else
+                ++empty;
+        }
+        EXPECT_EQ(paged.rowCount(), 3000) << "the next query corrects the count";
+        for (int i = 1; i < shown.size(); ++i)
+            ASSERT_GT(shown[i - 1], shown[i]) << "in the list's order, none twice";
+        for (qint64 id : shown)
+            EXPECT_TRUE(now.contains(id)) << id;
+        if (c.removes) {
+            EXPECT_EQ(shown, now) << "every row left shown once";
+            EXPECT_EQ(empty, 3000 - now.size());
+        }
+    }
+}
+
+// What the count changes and what it leaves: a list read to its end already, or one that
+// cannot be read from anywhere, keeps its rows; a whole list gains or loses rows at its
+// end (rows read stay where they are).
+TEST_F(PagedSqlModelTest, TheCountMakesAListWholeWhereItCan)
+{
+    Fill(1000);
+    {
+        SCOPED_TRACE("a list of one page");
+        PagedSqlModel paged;
+        paged.SetList(List(true, QStringLiteral(" AND Id <= 100")));
+        paged.SetRowTotal(5000);
+        EXPECT_FALSE(paged.Whole());
+        EXPECT_EQ(paged.rowCount(), 100);
+    }
+    {
+        SCOPED_TRACE("a list read from its start only");
+        PagedSql list = List(true);
+        list.reach = nullptr;
+        PagedSqlModel paged;
+        paged.SetList(list);
+        paged.SetRowTotal(1000);
+        EXPECT_FALSE(paged.Whole());
+        EXPECT_EQ(paged.rowCount(), PagedSqlModel::kPage);
+        EXPECT_TRUE(paged.canFetchMore());
+    }
+    {
+        SCOPED_TRACE("a whole list counted again");
+        PagedSqlModel paged;
+        SetWhole(paged);
+        ASSERT_EQ(paged.data(paged.index(999, 0)).toLongLong(), 1);
+        ASSERT_EQ(paged.data(paged.index(500, 0)).toLongLong(), 500);
+        QList<std::pair<int, int>> removed, inserted;
+        QObject::connect(&paged, &QAbstractItemModel::rowsRemoved, &paged,
+                         [&](const QModelIndex&, int a, int b) { removed << std::pair{a, b}; });
+        QObject::connect(&paged, &QAbstractItemModel::rowsInserted, &paged,
+                         [&](const QModelIndex&, int a, int b) { inserted << std::pair{a, b}; });
+        paged.SetRowTotal(998);
+        EXPECT_EQ(paged.rowCount(), 998);
+        EXPECT_EQ(removed, (QList<std::pair<int, int>>{{998, 999}}));
+        EXPECT_EQ(paged.data(paged.index(500, 0)).toLongLong(), 500) << "the rows read stay";
+        EXPECT_EQ(paged.data(paged.index(997, 0)).toLongLong(), 3);
+        paged.SetRowTotal(1000);
+        EXPECT_EQ(inserted, (QList<std::pair<int, int>>{{998, 999}}));
+        EXPECT_EQ(paged.data(paged.index(999, 0)).toLongLong(), 1);
+    }
+}
+
+// A grid's search as the user types looks among the rows held: it reads no page.
+TEST_F(PagedSqlModelTest, ASearchReadsNothing)
+{
+    Fill(5000);
+    PagedSqlModel paged;
+    SetWhole(paged);
+    StatementLog log;
+    const QModelIndexList found =
+        paged.match(paged.index(0, 1), Qt::DisplayRole, QStringLiteral("名4990"), 1, Qt::MatchExactly | Qt::MatchWrap);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().row(), 10);
+    EXPECT_TRUE(paged.match(paged.index(0, 1), Qt::DisplayRole, QStringLiteral("名7"), 1, Qt::MatchExactly).isEmpty());
+    EXPECT_TRUE(log.run.isEmpty()) << log.run.join(u'\n').toStdString();
+}
+
+// After a change made from a whole list, the page of the current row is read again and
+// the views hear of the cells that changed only; the pages after it keep their places
+// (read again when shown) while the page ends on the same row, and are read again from
+// it when the page ends elsewhere.
+TEST_F(PagedSqlModelTest, RefreshOfAWholeListTellsOnlyTheCellsThatChanged)
+{
+    const struct {
+        const char* name;
+        const char* change; // the current row 2600 holds Id 2400 (rows 2600.. read at a jump)
+        QList<Told> told;   // in the page read again
+        int total;          // the count afterwards
+    } cases[] = {
+        {"a name", "UPDATE T SET Name = 'x' WHERE Id = 2400", {{2600, 1, 2600, 1}}, 5000},
+        {"the current row left the list (the rows after it move up)", "UPDATE T SET Id = -2400 WHERE Id = 2400",
+         [] {
+             QList<Told> rows;
+             for (int r = 2600; r < 2600 + PagedSqlModel::kPage; ++r)
+                 rows << Told{r, 0, r, 3};
+             return rows;
+         }(),
+         4999},
+        {"nothing", "SELECT 1", {}, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(QStringLiteral("DROP TABLE IF EXISTS T"));
+        Fill(5000);
+        PagedSqlModel paged;
+        SetWhole(paged);
+        ASSERT_EQ(paged.data(paged.index(2600, 0)).toLongLong(), 2400);
+        ASSERT_EQ(paged.data(paged.index(4999, 0)).toLongLong(), 1);
+        QList<Told> told;
+        QObject::connect(&paged, &QAbstractItemModel::dataChanged, &paged,
+                         [&](const QModelIndex& a, const QModelIndex& b) {
+                             if (a.row() >= 2600 && a.row() < 2600 + PagedSqlModel::kPage)
+                                 told << Told{a.row(), a.column(), b.row(), b.column()};
+                         });
+        int resets = 0, moved = 0;
+        QObject::connect(&paged, &QAbstractItemModel::modelReset, &paged, [&] { ++resets; });
+        QObject::connect(&paged, &QAbstractItemModel::rowsRemoved, &paged, [&] { ++moved; });
+        QObject::connect(&paged, &QAbstractItemModel::rowsInserted, &paged, [&] { ++moved; });
+        Exec(QString::fromUtf8(c.change));
+        paged.Refresh(2600);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(resets + moved, 0);
+        paged.SetRowTotal(c.total);
+        EXPECT_EQ(paged.rowCount(), c.total);
+        const QList<qint64> want = IdsDescending();
+        for (int r = 0; r < paged.rowCount(); ++r)
+            ASSERT_EQ(paged.data(paged.index(r, 0)).toLongLong(), want.value(r, -1)) << "row " << r;
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "core/ui/kit/WaitDlg.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
+#include "support/LayoutCheck.h"
 #include "support/LockHolder.h"
 #include "support/TestEnv.h"
 
@@ -180,8 +181,10 @@ private:
 };
 
 // Data files that cannot be used: the find-database window says why in Chinese, naming
-// the file, and nothing else is shown. (A read-only file is told apart only for a user
-// who is not root, see MultiUserTest.)
+// the file, and nothing else is shown. Its red request for another path shows only where
+// another path is the remedy: a locked file is the right one, and "保存" on it again says
+// only that it is locked. (A read-only file is told apart only for a user who is not
+// root, see MultiUserTest.)
 TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
 {
     DBMgr::SetLockWaitMs(300);
@@ -198,6 +201,7 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
         const char* name;
         std::function<QString()> make; // the data file
         const char* says;
+        bool anotherPath = true; // the red request for another path shows
     };
     const QString dir = ProgramDir() + QStringLiteral("/坏文件");
     const QList<Case> cases = {
@@ -220,7 +224,7 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
              holder = std::make_unique<LockHolder>(shipped);
              return shipped;
          },
-         "正被其他程序锁定"},
+         "正被其他程序锁定", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,10 +235,20 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
         msgs.Clear();
         ModalScript dialogs;
         QString reason;
+        QStringList shownAtStart;
         dialogs.Then([&](QDialog* d) {
             auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+            f->show();
+            QCoreApplication::processEvents();
             reason = f->ReasonLabel->text();
-            EXPECT_TRUE(f->ReasonLabel->isVisibleTo(f));
+            shownAtStart = msgs.Texts();
+            EXPECT_TRUE(f->ReasonLabel->isVisible());
+            EXPECT_EQ(f->Label1->isVisible(), c.anotherPath);
+            EXPECT_EQ(LayoutProblems(f), QStringList());
+            SaveShot(f, QStringLiteral("FindDatabaseFrm-") + QString::fromUtf8(c.name));
+            // "保存" on the same file.
+            f->Edit1->setText(file);
+            f->Button2Click();
             f->Button3Click();
             return f->result();
         });
@@ -246,7 +260,10 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
                     || reason.contains(file))
             << "names the file: " << reason.toStdString();
         EXPECT_FALSE(HasLatinWord(reason, {file})) << reason.toStdString();
-        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
+        EXPECT_TRUE(shownAtStart.isEmpty()) << shownAtStart.join(u'\n').toStdString();
+        ASSERT_EQ(msgs.Texts().size(), 1);
+        EXPECT_TRUE(msgs.Last().contains(QString::fromUtf8(c.says))) << msgs.Last().toStdString();
+        EXPECT_EQ(msgs.Last().contains(QStringLiteral("无效! 请重新选择!")), c.anotherPath) << msgs.Last().toStdString();
     }
     ASSERT_TRUE(holder && holder->Held());
     DBMgr::SetLockWaitMs(15000);

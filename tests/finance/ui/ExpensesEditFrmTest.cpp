@@ -4,6 +4,7 @@
 #include "core/CommonInfo.h"
 #include "core/ModuleSlots.h"
 #include "core/SysDao.h"
+#include "core/Utils.h"
 #include "core/ui/FrmContainer.h"
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/ComboFill.h"
@@ -16,6 +17,7 @@
 #include "finance/ui/FinanceForms.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
 #include "partners/ui/StaffCombos.h"
+#include "support/SeenInput.h"
 #include "support/ShownState.h"
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
@@ -373,46 +375,72 @@ TEST_F(ExpensesEditFrmTest, WorkDayButtonNeedsTheRightAndRefreshesAfterTheSettin
     EXPECT_TRUE(msgs.Texts().isEmpty());
 }
 
-// Shown again, both tabs start as in a window made afresh (this month's pay of the first
-// member of staff, the entered amounts at 0, the first expense type, no amount and no
-// remarks), whatever member, month, mode, amounts, type and remarks the showing before
-// had; saving right away books the fresh window's pay, and no expense.
-TEST_F(ExpensesEditFrmTest, EachShowingStartsAfreshOnBothTabs)
+// Shown again, the window starts on the first member of staff with today's dates, the
+// logged-in handlers and the stored commission setting, as a window made afresh does; the
+// pay month, the amounts typed (bonus, tax, the expense), the expense type and the remarks
+// stay as the user left them, and the pay is worked out for that member in the month kept
+// with the amounts kept. Saving right away books what is shown.
+TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
 {
     TExpensesEditFrm frm;
     ShowWindow(&frm);
     ChooseStaff(frm, kWithoutLogin);
     ChooseNextMonth(frm);
     ChooseMode(frm, SalaryAddMode::None);
-    frm.Edit8->setText(QStringLiteral("500"));
-    frm.QuickTotal();
-    frm.Memo2->setPlainText(QStringLiteral("奖金"));
+    TypeSeen(frm.Edit8, QStringLiteral("500"));
+    TypeSeen(frm.Edit9, QStringLiteral("30"));
+    TypeSeen(frm.Memo2, QStringLiteral("奖金"));
     frm.PageControl1->setCurrentIndex(1);
-    frm.ComboBox3->setCurrentIndex(frm.ComboBox3->count() - 1);
-    frm.ComboBox3Change();
-    frm.Edit1->setText(QStringLiteral("40"));
-    frm.Memo1->setPlainText(QStringLiteral("快递费"));
-    ScribbleOver(&frm);
+    const QString lastType = frm.ComboBox3->itemText(frm.ComboBox3->count() - 1);
+    ChooseSeen(frm.ComboBox3, lastType);
+    TypeSeen(frm.Edit1, QStringLiteral("40"));
+    TypeSeen(frm.Memo1, QStringLiteral("快递费"));
+    const QStringList expenseLeft = ShownState(&frm);
     frm.hide();
 
     ShowWindow(&frm);
     TExpensesEditFrm fresh;
     ShowWindow(&fresh);
-    for (int tab : {0, 1}) {
-        SCOPED_TRACE(tab);
-        frm.PageControl1->setCurrentIndex(tab);
-        fresh.PageControl1->setCurrentIndex(tab);
-        EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
-    }
+    // The pay: the month and amounts kept, and what is worked out from them.
+    frm.PageControl1->setCurrentIndex(0);
+    fresh.PageControl1->setCurrentIndex(0);
+    const QStringList payKept{QStringLiteral("ComboBox4"), QStringLiteral("ComboBox7"), QStringLiteral("Edit8"),
+                              QStringLiteral("Edit9"),     QStringLiteral("Memo2"),     QStringLiteral("Edit2"),
+                              QStringLiteral("Edit6"),     QStringLiteral("Edit7"),     QStringLiteral("Edit10"),
+                              QStringLiteral("Edit11"),    QStringLiteral("Edit12"),    QStringLiteral("Edit13"),
+                              QStringLiteral("Edit15"),    QStringLiteral("Edit16")};
+    EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), payKept), LinesBesides(ShownState(&frm), payKept)));
+    const QDate ahead = QDate::currentDate().addMonths(1);
+    EXPECT_EQ(SelectedYear(frm.ComboBox4), ahead.year());
+    EXPECT_EQ(StaffCombos::SelectedMonth(frm.ComboBox7), ahead.month());
+    EXPECT_NE(GetComboId(frm.ComboBox8), kWithoutLogin) << "the first member of staff, as its Part";
+    const QStringList pay{frm.Edit8->text(), frm.Edit9->text(), frm.Memo2->toPlainText(), frm.Edit16->text(),
+                          frm.Edit7->text(), frm.Edit15->text()};
+    EXPECT_EQ(pay, (QStringList{"500", "30", "奖金", "未设置", "0", "0"}));
+    const double total = ParseAmount(frm.Edit3->text()).value_or(0) + 500 - 30;
+    EXPECT_EQ(frm.Edit10->text(), FormatNumber(total));
+    // The expense: type, amount and remark kept; date and handler as at a first showing.
+    frm.PageControl1->setCurrentIndex(1);
+    fresh.PageControl1->setCurrentIndex(1);
+    const QStringList expenseKept{QStringLiteral("ComboBox3"), QStringLiteral("Label4"), QStringLiteral("Edit1"),
+                                  QStringLiteral("Memo1")};
+    const QStringList expenseShown = ShownState(&frm);
+    EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), expenseKept), LinesBesides(expenseShown, expenseKept)));
+    EXPECT_TRUE(SameLines(LinesOf(expenseLeft, expenseKept), LinesOf(expenseShown, expenseKept)));
+
     msgs.Clear();
-    EXPECT_FALSE(frm.Button2Click());
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您还未输入支出金额")});
+    ASSERT_TRUE(frm.Button2Click());
     ASSERT_TRUE(frm.Button1Click());
-    EXPECT_EQ(Rows(), 1);
-    EXPECT_EQ(Value(QStringLiteral("SELECT EmployeeId FROM OtherIncome")).toInt(), GetComboId(fresh.ComboBox8));
-    EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome")).toDouble(),
-                     -ParseAmount(fresh.Edit10->text()).value_or(0));
-    EXPECT_TRUE(Value(QStringLiteral("SELECT Rem FROM OtherIncome")).toString().isEmpty());
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("保存成功!"), QStringLiteral("保存成功!")}));
+    QSqlQuery q = BaseDao().SelectNew(
+        QStringLiteral("SELECT IncomeType, IncomeAmount, EmployeeId, Rem FROM OtherIncome ORDER BY Id"), {});
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3 %4").arg(q.value(0).toString(), FormatNumber(q.value(1).toDouble()),
+                                                 q.value(2).toString(), q.value(3).toString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("%1 -40 -1 快递费").arg(GetComboId(frm.ComboBox3)),
+                                 QStringLiteral("10 %1 %2 奖金").arg(FormatNumber(-total)).arg(GetComboId(frm.ComboBox8))}));
+    EXPECT_EQ(frm.ComboBox3->currentText(), lastType);
     frm.hide();
     fresh.hide();
 }

@@ -4,11 +4,13 @@
 #include "core/ui/kit/ComboFill.h"
 #include "finance/FinanceDao.h"
 #include "finance/ui/OtherIncomeEditFrm.h"
+#include "support/SeenInput.h"
 #include "support/ShownState.h"
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
@@ -120,28 +122,42 @@ TEST_F(OtherIncomeEditFrmTest, NegativeAmountIsStoredNegative)
     EXPECT_DOUBLE_EQ(Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome")).toDouble(), -8.5);
 }
 
-// Within a showing the values stay after a save; shown again, the window starts as one
-// made afresh: no type, no amount, no remark. Nothing typed before is booked unseen.
-TEST_F(OtherIncomeEditFrmTest, EachShowingStartsAfreshAndBooksNothingUnseen)
+// Within a showing the values stay after a save. Shown again, the date is today's and the
+// logged-in user handles it, as in a window made afresh; the type, amount and remark stay
+// as the user left them, and "确定" books them as shown.
+TEST_F(OtherIncomeEditFrmTest, ShownAgainTheTypeAmountAndRemarkStay)
 {
     TOtherIncomeEditFrm frm;
     ShowWindow(&frm);
-    frm.ComboBox1->setCurrentIndex(0);
-    frm.ComboBox1Change();
-    frm.Edit1->setText(QStringLiteral("123.45"));
-    frm.Memo1->setPlainText(QStringLiteral("场地出租"));
+    const QString type = frm.ComboBox1->itemText(frm.ComboBox1->count() - 1);
+    ChooseSeen(frm.ComboBox1, type);
+    TypeSeen(frm.Edit1, QStringLiteral("123.45"));
+    TypeSeen(frm.Memo1, QStringLiteral("场地出租"));
+    msgs.Clear();
     ASSERT_TRUE(frm.Button1Click());
-    ScribbleOver(&frm);
+    frm.DateTimePicker1->setDate(QDate::currentDate().addDays(-3));
+    const QStringList left = ShownState(&frm);
     frm.hide();
 
     ShowWindow(&frm);
     TOtherIncomeEditFrm fresh;
     ShowWindow(&fresh);
-    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
+    const QStringList kept{QStringLiteral("ComboBox1"), QStringLiteral("Label6"), QStringLiteral("Edit1"),
+                           QStringLiteral("Memo1")};
+    const QStringList shown = ShownState(&frm);
+    EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), kept), LinesBesides(shown, kept)));
+    EXPECT_TRUE(SameLines(LinesOf(left, kept), LinesOf(shown, kept)));
+    EXPECT_EQ(frm.ComboBox1->currentText(), type);
+    EXPECT_EQ(frm.DateTimePicker1->date(), QDate::currentDate());
     msgs.Clear();
-    EXPECT_FALSE(frm.Button1Click());
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请选择收入类型")});
-    EXPECT_EQ(Rows(), 1);
+    ASSERT_TRUE(frm.Button1Click());
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM OtherIncome WHERE IncomeType = ? AND Rem = '场地出租' "
+                                   "AND ABS(IncomeAmount - 123.45) < 0.005"),
+                    {GetComboId(frm.ComboBox1)})
+                  .toInt(),
+              2);
     frm.hide();
     fresh.hide();
 }

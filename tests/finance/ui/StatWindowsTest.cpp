@@ -4,6 +4,7 @@
 #include "bench/BusyShop.h"
 #include "core/CommonInfo.h"
 #include "core/SysRecords.h"
+#include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/YearList.h"
 #include "finance/StatementRows.h"
@@ -24,6 +25,8 @@
 #include <QDate>
 #include <QDir>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QSet>
 #include <QImage>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
@@ -33,6 +36,7 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/PdtTreeModel.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <malloc.h>
@@ -184,6 +188,74 @@ TEST_F(StatWindowsTest, ChartWindowsDrawTheStatementsOfThisYear)
     ASSERT_TRUE(bySource.Button1Click());
     EXPECT_TRUE(bySource.Chart->Shown().isEmpty());
     EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
+// The texts a chart shows, as drawn (titles and labels cut short by the chart included).
+QStringList DrawnTexts(StatChart* chart)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : chart->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+            if (const QString t = text->toPlainText().trimmed(); !t.isEmpty())
+                texts << t;
+    return texts;
+}
+
+// A year without sales, as a user opens it: every chart draws its whole title; the month
+// charts draw twelve empty bars on a scale whose ticks read apart, each naming the unit,
+// and so does a year with a few yuan only (ticks of 0 .. 4 left no room for the unit, which
+// was cut to "...").
+TEST_F(StatWindowsTest, AYearWithoutSalesDrawsAnEmptyChartWithItsTitleAndUnit)
+{
+    std::unique_ptr<StatChartFrm> windows[] = {
+        std::make_unique<TPdtSellByDateFrm>(), std::make_unique<TProfitByDateFrm>(),
+        std::make_unique<TPdtSellByPdtCodeFrm>(), std::make_unique<TPdtSellByClientTypeFrm>()};
+    for (auto& w : windows) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        ASSERT_TRUE(SelectComboId(w->ComboBox1, Year() + 1));
+        ASSERT_TRUE(ClickSeen(w->Button1));
+        QCoreApplication::processEvents(); // laid out and painted
+        const bool bars = w->Chart->chart()->axes(Qt::Vertical).size() == 1;
+        EXPECT_EQ(bars, w->Chart->Shown().size() == 12);
+        const QStringList drawn = DrawnTexts(w->Chart);
+        // (drawn as HTML: blanks run together)
+        const QString title = w->Chart->chart()->title().section(u'\n', 0, 0).simplified();
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString& t) { return t.simplified().startsWith(title); }))
+            << title.toStdString() << " in " << drawn.join(u'|').toStdString();
+        for (const QString& t : drawn)
+            EXPECT_FALSE(t.contains(QStringLiteral("...")) || t.contains(QChar(0x2026))) << t.toStdString();
+        if (!bars)
+            continue;
+        QStringList scale;
+        for (const QString& t : drawn)
+            if (t.endsWith(QStringLiteral(" 元")))
+                scale << t;
+        EXPECT_GE(scale.size(), 3) << drawn.join(u'|').toStdString();
+        EXPECT_EQ(QSet<QString>(scale.begin(), scale.end()).size(), scale.size()) << scale.join(u'|').toStdString();
+        EXPECT_TRUE(scale.contains(QStringLiteral("0 元"))) << scale.join(u'|').toStdString();
+        w->close();
+    }
+    // A few yuan in one month: a scale of whole yuan, still naming its unit.
+    StatChart chart(QStringLiteral("Chart"), QStringLiteral("商品利润统计图"));
+    chart.resize(640, 460);
+    chart.show();
+    ChartData few;
+    for (int m = 1; m <= 12; ++m)
+        few << ChartPoint{QString::number(m) + QStringLiteral("月"), m == 3 ? 3.0 : 0.0};
+    chart.ShowBars(few, QStringLiteral("元"));
+    QCoreApplication::processEvents();
+    const QStringList drawn = DrawnTexts(&chart);
+    for (const QString& t : drawn)
+        EXPECT_FALSE(t.contains(QStringLiteral("...")) || t.contains(QChar(0x2026))) << t.toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("3 元"))) << drawn.join(u'|').toStdString();
+    // Halves read as halves.
+    few[2].value = 1.5;
+    chart.ShowBars(few, QStringLiteral("元"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(DrawnTexts(&chart).contains(QStringLiteral("0.5 元"))) << DrawnTexts(&chart).join(u'|').toStdString();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
 }
 
 TEST_F(StatWindowsTest, ALongProductNameWidensTheProductChart)

@@ -1,7 +1,8 @@
 // The partner and staff windows shown again: each showing shows its own record (or the
-// stored settings) and nothing of the showing before, and a save writes only what was
-// shown. The records of a pair read the same on screen and differ in what is stored
-// behind the texts (the ids their combo boxes carry).
+// stored settings) and nothing of the showing before but the fields a window keeps for
+// its user, and a save writes only what was shown. The records of a pair read the same
+// on screen and differ in what is stored behind the texts (the ids their combo boxes
+// carry).
 #include "core/CommonInfo.h"
 #include "core/SysDao.h"
 #include "core/ui/kit/ComboFill.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -156,51 +158,38 @@ TEST_F(PartnerReshowTest, EachRecordDialogShowsItsOwnRecordAndSavesItUnchanged)
     }
 }
 
-// The staff and mail windows that show no list record: each showing starts as a window
-// made afresh would, from what is stored at that moment, whatever the user typed or chose
-// at the showing before; a save right after it writes what is shown.
-TEST_F(PartnerReshowTest, SettingAndEntryWindowsStartAfreshAtEachShowing)
+// The staff and mail windows that show no list record: each showing shows what is stored
+// at that moment, as a window made afresh would, except the fields the window keeps for
+// its user (the working days typed, the attendance state picked last, the address typed
+// and not added): those stay as the user left them. A save right after writes what is
+// shown.
+TEST_F(PartnerReshowTest, SettingAndEntryWindowsShowWhatIsStoredAndKeepTheUsersFields)
 {
     GetCommonInfo()->LoadCommonLists();
-    EmployeeSettingInfo rule;
-    rule.SalaryAddType = 26;
-    rule.SalaryAddRate = 3.25;
-    rule.SalaryAddAmount = 1.5;
-    SysDao().SaveSalarySetting(rule);
-    const auto salaryStored = [] {
-        const EmployeeSettingInfo s = SysDao().GetSalarySetting();
-        return QStringList{QString::number(s.SalaryAddType), QString::number(s.SalaryAddRate),
-                           QString::number(s.SalaryAddAmount)};
-    };
     const auto hoursStored = [] {
         const EmployeeSettingInfo s = SysDao().GetWorkTimeSetting();
         return QStringList{s.WorkTime.toString(), s.OffWorkTime.toString()};
     };
     const auto showNew = [](QWidget* w) { ShowWindow(w); };
-    const auto scribble = [](QWidget* w) { ScribbleOver(w); };
 
     struct Case {
         const char* what;
         std::function<QWidget*()> make;
         std::function<void(QWidget*)> open;   // one showing, as the program opens the window
         std::function<void(QWidget*)> work;   // what the user does at the first showing
+        QStringList kept;                     // the controls that keep what the user left
         std::function<void()> meanwhile;      // another workstation's change between the showings
         std::function<bool(QWidget*)> save;   // null: nothing to save
         std::function<QStringList()> stored;  // what the save writes
         QStringList storedAfter;              // ... and what it must hold afterwards
     };
     const Case cases[] = {
-        {"commission rule", [] { return new TSalarySettingFrm; }, showNew, scribble,
-         [] {
-             EmployeeSettingInfo other;
-             other.SalaryAddType = 25;
-             other.SalaryAddRate = 4.5;
-             other.SalaryAddAmount = 2;
-             SysDao().SaveSalarySetting(other);
+        {"working hours and days", [] { return new TWorktimeSettingFrm; }, showNew,
+         [](QWidget* w) {
+             ScribbleOver(w);
+             TypeSeen(static_cast<TWorktimeSettingFrm*>(w)->Edit3, QStringLiteral("22"));
          },
-         [](QWidget* w) { return static_cast<TSalarySettingFrm*>(w)->Button1Click(); }, salaryStored,
-         {QStringLiteral("25"), QStringLiteral("4.5"), QStringLiteral("2")}},
-        {"working hours and days", [] { return new TWorktimeSettingFrm; }, showNew, scribble,
+         {QStringLiteral("Edit3")},
          [] {
              EmployeeSettingInfo hours;
              hours.WorkTime = QTime(8, 30);
@@ -209,29 +198,44 @@ TEST_F(PartnerReshowTest, SettingAndEntryWindowsStartAfreshAtEachShowing)
          },
          [](QWidget* w) { return static_cast<TWorktimeSettingFrm*>(w)->Button1Click(); }, hoursStored,
          {QStringLiteral("08:30:00"), QStringLiteral("17:30:00")}},
-        {"day correction", [] { return new TWorkStateEditFrm; }, showNew, scribble, [] {}, nullptr, nullptr, {}},
+        {"day correction", [] { return new TWorkStateEditFrm; }, showNew,
+         [](QWidget* w) {
+             ScribbleOver(w);
+             QComboBox* state = static_cast<TWorkStateEditFrm*>(w)->ComboBox4;
+             ChooseSeen(state, state->itemText(1));
+         },
+         {QStringLiteral("ComboBox4")}, [] {}, nullptr, nullptr, {}},
         {"clock", [] { return new TWorkTimeLoginFrm; }, showNew,
          [](QWidget* w) { static_cast<TWorkTimeLoginFrm*>(w)->Button3Click(); }, // the time fetched
-         [] {}, nullptr, nullptr, {}},
+         {}, [] {}, nullptr, nullptr, {}},
         {"mail", [] { return new TClientMailFrm; },
          [](QWidget* w) {
              static_cast<TClientMailFrm*>(w)->PrepareMail({QStringLiteral("c@example.com")});
              ShowWindow(w);
          },
-         scribble, [] {}, nullptr, nullptr, {}},
+         [](QWidget* w) {
+             ScribbleOver(w);
+             TypeSeen(static_cast<TClientMailFrm*>(w)->Edit1, QStringLiteral("new@example.com"));
+         },
+         {QStringLiteral("Edit1")}, [] {}, nullptr, nullptr, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<QWidget> window(c.make());
         c.open(window.get());
         c.work(window.get());
+        const QStringList left = ShownState(window.get());
         window->hide();
         c.meanwhile();
         c.open(window.get());
         const QStringList shown = ShownState(window.get());
         const std::unique_ptr<QWidget> fresh(c.make());
         c.open(fresh.get());
-        EXPECT_TRUE(SameShown(ShownState(fresh.get()), shown));
+        const QStringList first = ShownState(fresh.get());
+        EXPECT_TRUE(SameShown(LinesBesides(first, c.kept), LinesBesides(shown, c.kept)));
+        EXPECT_TRUE(SameLines(LinesOf(left, c.kept), LinesOf(shown, c.kept)));
+        if (!c.kept.isEmpty())
+            EXPECT_FALSE(SameLines(LinesOf(first, c.kept), LinesOf(shown, c.kept))) << "the user's fields were changed";
         if (c.save) {
             msgs.Clear();
             EXPECT_TRUE(c.save(window.get()));
@@ -240,6 +244,70 @@ TEST_F(PartnerReshowTest, SettingAndEntryWindowsStartAfreshAtEachShowing)
         fresh->hide();
         window->hide();
     }
+    // The kept texts as typed.
+    TWorktimeSettingFrm days;
+    ShowWindow(&days);
+    TypeSeen(days.Edit3, QStringLiteral("23"));
+    days.hide();
+    ShowWindow(&days);
+    EXPECT_EQ(days.Edit3->text(), QStringLiteral("23"));
+    days.hide();
+}
+
+// The commission settings show what was last typed or saved. A change typed and not saved
+// stays for the next showing, even when another workstation saved a rule meanwhile, and
+// "确定" then stores what is shown. Once saved, the next showing shows the stored rule as
+// it is then: a rule another workstation saved later is shown, never written over unseen.
+TEST_F(PartnerReshowTest, CommissionSettingsShowWhatWasLastTypedOrSaved)
+{
+    GetCommonInfo()->LoadCommonLists();
+    const auto rule = [](int mode, double rate, double amount) {
+        EmployeeSettingInfo s;
+        s.SalaryAddType = mode;
+        s.SalaryAddRate = rate;
+        s.SalaryAddAmount = amount;
+        SysDao().SaveSalarySetting(s);
+    };
+    const auto stored = [] {
+        const EmployeeSettingInfo s = SysDao().GetSalarySetting();
+        return QStringList{QString::number(s.SalaryAddType), QString::number(s.SalaryAddRate),
+                           QString::number(s.SalaryAddAmount)};
+    };
+    const auto shownRule = [](const TSalarySettingFrm& f) {
+        return QStringList{QString::number(GetComboId(f.ComboBox1)), f.Edit3->text(), f.Edit4->text()};
+    };
+    const std::optional<CodeInfo> perPiece = GetCommonInfo()->FindCode(25);
+    ASSERT_TRUE(perPiece);
+    rule(26, 3.25, 1.5);
+
+    TSalarySettingFrm frm;
+    ShowWindow(&frm);
+    EXPECT_EQ(shownRule(frm), QStringList({"26", "3.25", "1.5"}));
+    ChooseSeen(frm.ComboBox1, perPiece->FullName);
+    TypeSeen(frm.Edit4, QStringLiteral("2.5"));
+    frm.hide();
+    rule(27, 4, 0.5); // another workstation
+    ShowWindow(&frm);
+    EXPECT_EQ(shownRule(frm), QStringList({"25", "3.25", "2.5"})) << "typed and not saved: kept";
+    EXPECT_TRUE(frm.Edit3->isReadOnly()) << "the mode kept decides what is open";
+    EXPECT_FALSE(frm.Edit4->isReadOnly());
+    msgs.Clear();
+    EXPECT_TRUE(PressShown(frm.Button1));
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(stored(), QStringList({"25", "3.25", "2.5"}));
+    frm.hide();
+
+    rule(26, 6, 1); // another workstation, after this one's save
+    ShowWindow(&frm);
+    TSalarySettingFrm fresh;
+    ShowWindow(&fresh);
+    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&frm)));
+    EXPECT_EQ(shownRule(frm), QStringList({"26", "6", "1"}));
+    msgs.Clear();
+    EXPECT_TRUE(PressShown(frm.Button1));
+    EXPECT_EQ(stored(), QStringList({"26", "6", "1"}));
+    frm.hide();
+    fresh.hide();
 }
 
 // The partner and staff lists read their rows at each showing: a row another workstation

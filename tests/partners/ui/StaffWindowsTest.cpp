@@ -250,7 +250,7 @@ TEST_F(StaffWindowsTest, CommissionModeOpensOrLocksTheEntries)
     EXPECT_TRUE(sawPiece && sawRate && sawOther);
 }
 
-TEST_F(StaffWindowsTest, CommissionSettingIsCheckedAndStored)
+TEST_F(StaffWindowsTest, CommissionSettingIsCheckedStoredAndKeepsWhatWasTyped)
 {
     EmployeeSettingInfo stored;
     stored.SalaryAddType = 26;
@@ -285,6 +285,13 @@ TEST_F(StaffWindowsTest, CommissionSettingIsCheckedAndStored)
     EXPECT_EQ(back.SalaryAddType, 25);
     EXPECT_DOUBLE_EQ(back.SalaryAddRate, 4.5);
     EXPECT_DOUBLE_EQ(back.SalaryAddAmount, 2);
+
+    // Shown again: the window keeps what was typed, even after the stored rule changed.
+    frm.Edit4->setText(QStringLiteral("7"));
+    SysDao().SaveSalarySetting(stored);
+    frm.FormShow();
+    EXPECT_EQ(GetComboId(frm.ComboBox1), 25);
+    EXPECT_EQ(frm.Edit4->text(), QStringLiteral("7"));
 
     FailWrites(QStringLiteral("SysSetting"));
     msgs.Clear();

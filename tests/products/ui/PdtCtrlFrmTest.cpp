@@ -9,6 +9,7 @@
 #include "products/ui/PdtTreeFrm.h"
 #include "products/ui/TreeWindowTest.h"
 #include "../ProductTreeSupport.h"
+#include "support/HolderElsewhere.h"
 #include "support/LayoutCheck.h"
 #include "support/SeenInput.h"
 
@@ -198,6 +199,60 @@ TEST_F(PdtCtrlFrmTest, TheFourAddsTheirRefusalsAndTheCodeCounter)
     EXPECT_EQ(Counter(true), 7);
 }
 
+// The node editor opens with the keyboard where the user starts: a new node in its first
+// field, the code (what is typed replaces the drawn code), or the first field after it
+// that takes typing while the code is generated; a product opened for a change in its
+// barcode.
+TEST_F(PdtCtrlFrmTest, TheNodeEditorOpensWithTheKeyboardWhereTheUserStarts)
+{
+    struct Case {
+        const char* what;
+        const char* node; // selected first
+        int button;       // of the tree editor
+        bool autoCode;    // "自动生成" as its last use left it
+        QLineEdit* TPdtEditFrm::*field;
+    };
+    const Case cases[] = {
+        {"new product below a category", "20003", 5, false, &TPdtEditFrm::Edit2},
+        {"new product beside a product", "10003", 1, false, &TPdtEditFrm::Edit2},
+        {"new category beside a category", "20003", 2, false, &TPdtEditFrm::Edit2},
+        {"new product, code generated", "20003", 5, true, &TPdtEditFrm::Edit4},
+        {"new category, code generated", "20003", 6, true, &TPdtEditFrm::Edit1},
+        {"product changed", "10003", 8, false, &TPdtEditFrm::Edit5},
+        {"product changed, code generated", "10003", 8, true, &TPdtEditFrm::Edit5},
+    };
+    ModalScript s;
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    NextEdit(s, nullptr, false);
+    Press(8); // the dialog made
+    TPdtEditFrm* e = Dialog();
+    ASSERT_NE(e, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
+        e->CheckBox1->setChecked(c.autoCode);
+        QWidget* focused = nullptr;
+        QString selected;
+        NextEdit(s, [&](TPdtEditFrm*) {
+            focused = e->focusWidget(); // what takes the keys typed into the dialog
+            selected = e->Edit2->selectedText();
+        }, false);
+        Press(c.button);
+        ASSERT_EQ(s.Shown().size(), &c - cases + 2);
+        EXPECT_EQ(focused, e->*c.field) << (focused ? LayoutName(focused).toStdString() : "nothing");
+        if (c.field == &TPdtEditFrm::Edit2)
+            EXPECT_EQ(selected, e->Edit2->text()) << "the drawn code is selected, so typing replaces it";
+    }
+
+    // Typed as it opens, the code is the new product's.
+    e->CheckBox1->setChecked(false);
+    tree->SelectByPdtCode(QStringLiteral("20003"));
+    NextEdit(s, [e](TPdtEditFrm*) { QTest::keyClicks(e->focusWidget(), QStringLiteral("P77")); });
+    Press(5);
+    ASSERT_NE(tree->GetSelectedPdt(), nullptr);
+    EXPECT_EQ(tree->GetSelectedPdt()->PdtCode, QStringLiteral("P77"));
+}
+
 TEST_F(PdtCtrlFrmTest, AddsBesideNeedANodeOtherThanTheRoot)
 {
     Exec(QStringLiteral("DELETE FROM ProductDefine"));
@@ -214,12 +269,20 @@ TEST_F(PdtCtrlFrmTest, AddsBesideNeedANodeOtherThanTheRoot)
 
 TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
 {
+    // A till's sale on another workstation: its lines are stored under its number before
+    // any order carries them; the till runs, or was killed with the sale unpaid.
+    HolderElsewhere running(DataFile(), 7001);
+    HolderElsewhere killed(DataFile(), 7002);
+    ASSERT_TRUE(running.Locked() && killed.Locked());
+    killed.Kill();
+    const char* line = "INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('XS1', '10004')";
     struct Case {
         const char* what;
         const char* stockCode; // stock row added first (empty: none)
         const char* node;
         bool deleted;
         const char* record = ""; // a statement adding another row that names a product
+        const char* more = "";   // and one more
     };
     const Case cases[] = {
         {"category with stock two levels down", "Ab1", "20001", false},
@@ -227,19 +290,25 @@ TEST_F(PdtCtrlFrmTest, DeleteIsRefusedForStockAnywhereBelow)
         {"product with stock", "10004", "10004", false},
         {"product without stock", "", "10004", true},
         {"category without stock below", "10001", "20003", true},
-        {"product on an order line only", "", "10004", false,
-         "INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('XS1', '10004')"},
+        {"product on a line of a held sale", "", "10004", false, line,
+         "INSERT INTO SellOrders (OrderId, OrderDate, State, SellState) VALUES ('XS1', '2024-01-02 00:00:00', 99, 88)"},
+        {"product on the unpaid sale of a till running elsewhere", "", "10004", false, line,
+         "INSERT INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (1, 'XS1', 1, 7001)"},
+        {"product on the lines a killed till left", "", "10004", true, line,
+         "INSERT INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (1, 'XS1', 1, 7002)"},
+        {"product on lines no order carries and no till holds", "", "10004", true, line},
         {"product below a category with a single-entry record only", "", "20003", false,
          "INSERT INTO PdtDecRecord (PdtCode, DecDate) VALUES ('10004', '2024-01-02 00:00:00')"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* table : {"PdtCount", "SellOrderItem", "PdtDecRecord"})
+        for (const char* table : {"PdtCount", "SellOrderItem", "SellOrders", "OrderNumberHolder", "PdtDecRecord"})
             Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         if (*c.stockCode)
             Stock(QString::fromUtf8(c.stockCode), 1);
-        if (*c.record)
-            Exec(QString::fromUtf8(c.record));
+        for (const char* record : {c.record, c.more})
+            if (*record)
+                Exec(QString::fromUtf8(record));
         tree->RetakeShared();
         editor->TreeChanged = false;
         ASSERT_NE(tree->SelectByPdtCode(QString::fromUtf8(c.node)), nullptr);
@@ -276,6 +345,35 @@ TEST_F(PdtCtrlFrmTest, SaveIsRefusedForAProductUsedSinceTheDelete)
     EXPECT_EQ(ptest::DumpTables(), tables);
     EXPECT_TRUE(editor->TreeChanged);
     EXPECT_NE(Find(GetCommonInfo()->GetProductTree(), QStringLiteral("10003")), nullptr);
+}
+
+// A till killed with a sale of the product unpaid left its lines: the product is deleted
+// and saved all the same, and the lines left over go with it; a held sale keeps its lines
+// and its product.
+TEST_F(PdtCtrlFrmTest, SavingADeleteTakesTheLinesATillLeftWithTheProduct)
+{
+    HolderElsewhere killed(DataFile(), 7002);
+    ASSERT_TRUE(killed.Locked());
+    killed.Kill();
+    for (const char* statement :
+         {"INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('XS1', '10003'), ('XS1', '10003'), ('XS0', '10003')",
+          "INSERT INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (1, 'XS1', 1, 7002)",
+          "INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('XS2', '10004')",
+          "INSERT INTO SellOrders (OrderId, OrderDate, State, SellState) VALUES ('XS2', '2024-01-02 00:00:00', 99, 88)"})
+        Exec(QString::fromUtf8(statement));
+    tree->RetakeShared();
+    tree->SelectByPdtCode(QStringLiteral("10003"));
+    Press(4);
+    ASSERT_EQ(Find(*tree->Tree, QStringLiteral("10003")), nullptr);
+    EXPECT_TRUE(PressSave()) << msgs.Last().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM ProductDefine WHERE PdtCode = '10003'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE PdtCode = '10003'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = 'XS2'")), 1);
+
+    tree->SelectByPdtCode(QStringLiteral("10004"));
+    Press(4);
+    EXPECT_NE(Find(*tree->Tree, QStringLiteral("10004")), nullptr);
+    EXPECT_EQ(msgs.Last(), QStringLiteral("此节点信息已经在库存中使用,不能被删除!"));
 }
 
 // A group without values cannot be bound: no style of it could ever be chosen.
@@ -464,9 +562,11 @@ TEST_F(PdtCtrlFrmTest, NodeEditorChecksInOrderAndCodeRules)
         EXPECT_FALSE(e->ShowNodeEdit(tree, *shoe->Data, false, false));
         EXPECT_EQ(msgs.Last(), QString::fromUtf8(c.message));
     }
-    // Only an order line: still refused.
+    // Only a line of an order: still refused.
     Exec(QStringLiteral("DELETE FROM PdtCount"));
     Exec(QStringLiteral("INSERT INTO SellOrderItem (OrderId, PdtCode) VALUES ('S1', '10004')"));
+    Exec(QStringLiteral("INSERT INTO SellOrders (OrderId, OrderDate, State, SellState) "
+                        "VALUES ('S1', '2024-01-02 00:00:00', 98, 88)"));
     s.Then([&](QDialog*) {
         ShowNow(e);
         e->Edit2->setText(QStringLiteral("NEW1"));

@@ -582,25 +582,25 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     EXPECT_EQ(msgs.Texts(),
               QStringList{QStringLiteral("您已设定了商品树图片根目录,但还未重建整个商品树目录结构,是否现在进行重建?")});
 
-    // Reopened on the picked folder: "自定义目录" checked with that folder shown, so "确定"
-    // keeps it as it is (the root did not change: nothing to report).
+    // Reopened on the picked folder: "自定义目录" checked, field empty, "确定" refused.
     bool checked = false;
     dialogs.Then([&](QDialog* d) {
         auto* r = qobject_cast<TPdtRootDirEditFrm*>(d);
         ShowActive(d);
         checked = r->RadioButton2->isChecked() && r->Edit2->isEnabled();
-        EXPECT_EQ(r->Edit2->text(), other.path());
+        EXPECT_TRUE(r->Edit2->text().isEmpty());
         EXPECT_EQ(r->Edit1->text(), ProgramRoot());
         EXPECT_TRUE(ClickSeen(r->Button2));
-        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(d->isVisible()) << "stays open";
+        EXPECT_TRUE(ClickSeen(r->Button3));
+        d->hide();
         return d->result();
     });
     msgs.Clear();
     EXPECT_TRUE(ClickSeen(frm.Button7));
     EXPECT_TRUE(checked);
-    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(Stored().PdtRootDir, other.path());
-    EXPECT_EQ(Stored().PdtRootDirType, 1);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您选择了自定义目录,但是目录为空!")});
+    EXPECT_EQ(Stored().PdtRootDir, other.path()) << "cancel keeps the settings";
 
     // Header strip: a root is set, so it asks first; then the rebuild.
     dialogs.Then(TakeProgramFolder());
@@ -622,76 +622,88 @@ TEST_F(PdtDirFrmTest, VanishedAndNewRootsClearTheBuiltFlag)
     EXPECT_EQ(dialogs.Shown().size(), 3);
 }
 
-// The root dialog opened on settings of each kind after one of the other kind: it shows
-// the settings it opens as a dialog made afresh does (a picked folder in its field, the
-// program's folder in the other), and "确定" right away keeps them as they are.
-TEST_F(PdtDirFrmTest, RootDialogShowsTheSettingsItOpens)
+// The root dialog opened one time after another: a root of the program's kind is shown
+// in its field, and that field keeps its folder from one showing to the next ("生成" puts
+// the program's folder there again); a picked root is not shown again, so "确定" asks for
+// it until it is picked anew with "浏览".
+TEST_F(PdtDirFrmTest, RootDialogKeepsTheProgramFolderFieldAndAsksForAPickedFolderAgain)
 {
-    struct Case {
+    const QString elsewhere = QStringLiteral("/elsewhere/"); // another workstation's program folder
+    struct Step {
         const char* what;
-        PdtDirInfo settings;
+        QString root;
+        int type;
+        QString edit1;                                   // the program's-folder field shown
+        bool picked;                                     // "自定义目录" chosen
+        std::function<void(TPdtRootDirEditFrm*)> before; // what the user does before "确定"
+        QStringList messages;                            // of the first "确定"
+        QString rootAfter;
+        int typeAfter;
     };
-    const auto info = [](const QString& root, int type) {
-        PdtDirInfo i;
-        i.PdtRootDir = root;
-        i.PdtRootDirType = type;
-        i.PdtCreateFlg = 1;
-        return i;
+    const auto useProgramFolder = [](TPdtRootDirEditFrm* r) {
+        EXPECT_TRUE(ClickSeen(r->RadioButton1));
+        EXPECT_TRUE(ClickSeen(r->Button4)); // 生成
     };
-    const Case cases[] = {
-        {"program folder", info(ProgramRoot(), 0)},
-        {"picked folder", info(other.path(), 1)},
-        {"no root yet", info(QStringLiteral("0"), 0)},
-        {"program folder again", info(ProgramRoot(), 0)},
+    const QStringList askedAgain{QStringLiteral("您选择了自定义目录,但是目录为空!")};
+    const Step steps[] = {
+        {"program folder", ProgramRoot(), 0, ProgramRoot(), false, nullptr, {}, ProgramRoot(), 0},
+        {"another workstation's program folder", elsewhere, 0, elsewhere, false, nullptr, {}, elsewhere, 0},
+        {"picked folder", other.path(), 1, elsewhere, true, nullptr, askedAgain, sources.path(), 1},
+        {"picked folder left for the program's", other.path(), 1, elsewhere, true, useProgramFolder, {}, ProgramRoot(), 0},
+        {"no root yet", QStringLiteral("0"), 0, ProgramRoot(), false, nullptr, {}, ProgramRoot(), 0},
     };
+    FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return sources.path(); });
     TPdtRootDirEditFrm dialog;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Worked on at the opening before: another folder picked, then called off.
-        PdtDirInfo before = c.settings;
-        FileDialogs::SetChooser([&](FileDialogs::Kind, const QString&, const QString&) { return sources.path(); });
-        OpenDialog([&] { dialog.EditRootDir(before); },
-                   LeaveUnsaved([](QWidget* d) {
-                       auto* r = static_cast<TPdtRootDirEditFrm*>(d);
-                       EXPECT_TRUE(ClickSeen(r->RadioButton2));
-                       EXPECT_TRUE(ClickSeen(r->Button1));
-                   }));
-        EXPECT_EQ(before.PdtRootDir, c.settings.PdtRootDir) << "called off: nothing written back";
-
-        PdtDirInfo shown = c.settings;
-        const Opening seen = OpenDialog([&] { dialog.EditRootDir(shown); }, PressSave(QStringLiteral("Button2")));
-        TPdtRootDirEditFrm fresh;
-        PdtDirInfo freshSettings = c.settings;
-        const Opening first = OpenDialog([&] { fresh.EditRootDir(freshSettings); }, LeaveUnsaved([](QWidget*) {}));
-        EXPECT_TRUE(SameShown(first.shown, seen.shown));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        PdtDirInfo info;
+        info.PdtRootDir = s.root;
+        info.PdtRootDirType = s.type;
+        info.PdtCreateFlg = 1;
+        const Opening seen = OpenDialog([&] { dialog.EditRootDir(info); }, [&](QDialog* d) {
+            auto* r = static_cast<TPdtRootDirEditFrm*>(d);
+            EXPECT_EQ(r->Edit1->text(), s.edit1);
+            EXPECT_TRUE(r->Edit2->text().isEmpty());
+            EXPECT_EQ(r->RadioButton2->isChecked(), s.picked);
+            if (s.before)
+                s.before(r);
+            msgs.Clear();
+            EXPECT_TRUE(ClickSeen(r->Button2));
+            EXPECT_EQ(msgs.Texts(), s.messages);
+            if (d->isVisible()) { // refused: the folder picked anew
+                EXPECT_TRUE(ClickSeen(r->Button1));
+                EXPECT_TRUE(ClickSeen(r->Button2));
+            }
+            EXPECT_FALSE(d->isVisible());
+        });
         EXPECT_EQ(seen.result, int(QDialog::Accepted));
-        const bool none = c.settings.PdtRootDir == QStringLiteral("0");
-        EXPECT_EQ(shown.PdtRootDir, none ? ProgramRoot() : c.settings.PdtRootDir);
-        EXPECT_EQ(shown.PdtRootDirType, c.settings.PdtRootDirType);
+        EXPECT_EQ(info.PdtRootDir, s.rootAfter);
+        EXPECT_EQ(info.PdtRootDirType, s.typeAfter);
     }
 }
 
-// The manager's naming fields start as at the first showing: a name or number typed for
-// the pictures of another product is not offered for this showing's renames.
-TEST_F(PdtDirFrmTest, NamingFieldsStartAfreshAtEachShowing)
+// The manager's naming fields keep what was typed at the showing before; a rename takes
+// them when its button is pressed.
+TEST_F(PdtDirFrmTest, NamingFieldsKeepWhatWasTyped)
 {
-    StoreSettings(other.path(), 1, 1);
-    const auto open = [](TPdtDirFrm& w) {
-        ShowWindow(&w);
-        w.Timer1->stop(); // the offers are not what this test is about
-    };
     TPdtDirFrm frm;
-    open(frm);
-    frm.Edit1->setText(QStringLiteral("3"));
-    frm.Edit2->setText(QStringLiteral("夏款"));
+    OpenBuilt(frm, other.path());
+    TypeInto(frm.Edit1, QStringLiteral("3"));
+    TypeInto(frm.Edit2, QStringLiteral("夏款"));
     frm.hide();
-    open(frm);
-    TPdtDirFrm fresh;
-    open(fresh);
-    EXPECT_EQ(frm.Edit1->text(), fresh.Edit1->text());
-    EXPECT_EQ(frm.Edit2->text(), fresh.Edit2->text());
-    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("1"));
-    fresh.hide();
+    ShowWindow(&frm);
+    frm.Timer1->stop();
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("3"));
+    EXPECT_EQ(frm.Edit2->text(), QStringLiteral("夏款"));
+    // The kept name renames the picture chosen now, with its own extension.
+    Pick(frm, QStringLiteral("10001"));
+    const QString folder = frm.ListedFolder();
+    Picture(folder + QStringLiteral("/a.jpg"));
+    frm.FormShow();
+    frm.Timer1->stop();
+    Select(frm, QStringLiteral("a.jpg"));
+    EXPECT_TRUE(ClickSeen(frm.Button5));
+    EXPECT_EQ(FilesBelow(folder), QStringList{QStringLiteral("夏款.jpg")});
     frm.hide();
 }
 

@@ -92,6 +92,26 @@ TEST_F(PdtTreeFrmTest, SearchByCodeAndBarcodeWithEnterInTheSearchBoxOnly)
     EXPECT_EQ(h.frame->Edit1->text(), QStringLiteral("10004"));
 }
 
+// A code typed and not found stays in the search box when the window is closed and shown
+// again, so the user can correct it; a code found empties the box.
+TEST_F(PdtTreeFrmTest, TheSearchTextNotFoundStaysWhenTheWindowIsShownAgain)
+{
+    Host h;
+    h.frame->ComboBox1->setCurrentIndex(0);
+    QTest::keyClicks(h.frame->Edit1, QStringLiteral("1000"));
+    QTest::keyClick(h.frame->Edit1, Qt::Key_Return);
+    EXPECT_EQ(h.Selected(), QStringLiteral("000"));
+    h.dlg.hide();
+    h.dlg.show();
+    EXPECT_EQ(h.frame->Edit1->text(), QStringLiteral("1000"));
+    h.frame->Edit1->setFocus();
+    h.frame->Edit1->end(false);
+    QTest::keyClicks(h.frame->Edit1, QStringLiteral("4"));
+    QTest::keyClick(h.frame->Edit1, Qt::Key_Return);
+    EXPECT_EQ(h.Selected(), QStringLiteral("10004"));
+    EXPECT_TRUE(h.frame->Edit1->text().isEmpty());
+}
+
 TEST_F(PdtTreeFrmTest, SelectByCodeAndTheSelectedRecord)
 {
     Host h;

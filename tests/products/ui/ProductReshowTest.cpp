@@ -1,12 +1,14 @@
 // The product and stock windows shown again: each showing shows the node, stock row or
-// product it opens and nothing of the showing before, and a save right after writes what
-// was shown.
+// product it opens and nothing of the showing before but what the window keeps for its
+// user (a rule, names typed, a search text, the allocation's product), and a save right
+// after writes what was shown.
 #include "core/CommonInfo.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
+#include "products/ui/PdtCreatePdtNameFrm.h"
 #include "products/ui/PdtCtrlFrm.h"
 #include "products/ui/PdtEditFrm.h"
 #include "products/ui/PdtExportFrm.h"
@@ -118,8 +120,8 @@ TEST_F(ProductReshowTest, StockRowEditorShowsItsOwnRowAndSavesItUnchanged)
 
 // The node editor of the tree editor: a product opened after another shows its own
 // fields and groups and is confirmed unchanged; the batch binding after adding a category
-// shows its own captions.
-TEST_F(ProductReshowTest, NodeEditorShowsTheNodeItOpensAndTheBatchBindingItsOwnCaptions)
+// shows the window and confirm captions that edit left, the rest as at a first opening.
+TEST_F(ProductReshowTest, NodeEditorShowsTheNodeItOpensAndTheBatchBindingTheLastCaptions)
 {
     // 衬衫 (Ab1, bound to 颜色) and 帽子 (10003, no groups) share the barcode 690002.
     TPdtCtrlFrm freshAb1, fresh10003, freshBatch, editor;
@@ -163,24 +165,43 @@ TEST_F(ProductReshowTest, NodeEditorShowsTheNodeItOpensAndTheBatchBindingItsOwnC
     };
     const Opening batchFresh = openBatch(freshBatch);
     const Opening batch = openBatch(editor);
-    EXPECT_TRUE(SameShown(batchFresh.shown, batch.shown));
+    const QStringList captions{QStringLiteral("(title)"), QStringLiteral("Button3")};
+    EXPECT_TRUE(SameShown(LinesBesides(batchFresh.shown, captions), LinesBesides(batch.shown, captions)));
+    EXPECT_TRUE(SameLines({QStringLiteral("(title) 类别信息")}, LinesOf(batch.shown, {QStringLiteral("(title)")})));
+    EXPECT_TRUE(LinesOf(batch.shown, {QStringLiteral("Button3")}).join(u'|').contains(QStringLiteral("\"确认添加\"")))
+        << LinesOf(batch.shown, {QStringLiteral("Button3")}).join(u'|').toStdString();
     for (TPdtCtrlFrm* w : {&freshAb1, &fresh10003, &freshBatch, &editor})
         w->hide(); // hidden, not closed: nothing is saved
 }
 
-// The batch short names: each opening starts with an empty rule.
-TEST_F(ProductReshowTest, ShortNameRuleStartsEmptyAtEachOpening)
+// The batch short names: the rule given at one opening (separator, part, removal text)
+// is offered again at the next, called off or not.
+TEST_F(ProductReshowTest, ShortNameRuleStaysFromTheLastOpening)
 {
     TPdtCtrlFrm fresh, editor;
     for (TPdtCtrlFrm* w : {&fresh, &editor})
         ShowActive(w);
-    const auto open = [](TPdtCtrlFrm& w) {
-        return OpenDialog([&] { EXPECT_TRUE(ClickSeen(w.Buttons[9])); }, LeaveUnsaved()); // 批量生成简称
+    const QStringList rule{QStringLiteral("Edit1"), QStringLiteral("Edit2"), QStringLiteral("Edit3"),
+                           QStringLiteral("RadioButton1"), QStringLiteral("RadioButton2"), QStringLiteral("RadioButton3")};
+    const auto open = [](TPdtCtrlFrm& w, const std::function<void(QWidget*)>& work) {
+        return OpenDialog([&] { EXPECT_TRUE(ClickSeen(w.Buttons[9])); }, LeaveUnsaved(work)); // 批量生成简称
     };
-    const Opening first = open(fresh);
-    open(editor);
-    const Opening again = open(editor);
-    EXPECT_TRUE(SameShown(first.shown, again.shown));
+    const Opening first = open(fresh, [](QWidget*) {});
+    QStringList left;
+    open(editor, [&](QWidget* d) {
+        auto* f = static_cast<TPdtCreatePdtNameFrm*>(d);
+        TypeInto(f->Edit2, QStringLiteral("-"));
+        TypeInto(f->Edit1, QStringLiteral("2"));
+        TypeInto(f->Edit3, QStringLiteral("款"));
+        left = ShownState(d);
+    });
+    const Opening again = open(editor, [](QWidget*) {});
+    EXPECT_TRUE(SameShown(LinesBesides(first.shown, rule), LinesBesides(again.shown, rule)));
+    EXPECT_TRUE(SameLines(LinesOf(left, rule), LinesOf(again.shown, rule)));
+    EXPECT_FALSE(SameLines(LinesOf(first.shown, rule), LinesOf(again.shown, rule)));
+    // The rule kept is the one applied: the second part of "夏-衬衫款" without "款".
+    EXPECT_EQ(TPdtCreatePdtNameFrm::NewName(QStringLiteral("夏-衬衫款"), QStringLiteral("-"), 1, QStringLiteral("款")),
+              QStringLiteral("衬衫"));
     for (TPdtCtrlFrm* w : {&fresh, &editor})
         w->hide();
 }
@@ -226,25 +247,34 @@ TEST_F(ProductReshowTest, StylePickerStartsWithoutAChoiceForEachProduct)
     EXPECT_EQ(picker.PickedStyleString, QStringLiteral("0")) << "called off: nothing picked";
 }
 
-// The style editor: names typed for a new group or value and not added are not offered
-// at the next showing.
-TEST_F(ProductReshowTest, StyleEditorStartsWithoutTheNamesTypedBefore)
+// The style editor: names typed for a new group or value and not added stay for the
+// next showing, as they stay after an add; the lists and the selected names show what is
+// stored.
+TEST_F(ProductReshowTest, StyleEditorKeepsTheNamesTypedBefore)
 {
+    const QStringList typed{QStringLiteral("Edit1"), QStringLiteral("Edit2")};
     TStyleEditFrm fresh, editor;
-    ShowWindow(&editor);
+    ShowActive(&editor);
     ScribbleOver(&editor);
+    TypeInto(editor.Edit1, QStringLiteral("尺码"));
+    TypeInto(editor.Edit2, QStringLiteral("加大"));
     editor.hide();
     ShowWindow(&editor);
     ShowWindow(&fresh);
-    EXPECT_TRUE(SameShown(ShownState(&fresh), ShownState(&editor)));
+    const QStringList shown = ShownState(&editor);
+    EXPECT_TRUE(SameShown(LinesBesides(ShownState(&fresh), typed), LinesBesides(shown, typed)));
+    EXPECT_EQ(editor.Edit1->text(), QStringLiteral("尺码"));
+    EXPECT_EQ(editor.Edit2->text(), QStringLiteral("加大"));
     editor.hide();
     fresh.hide();
 }
 
-// The four stock entry windows: each showing starts on the root with the stock fields of
-// what is chosen, whatever product, style, count or warehouse the showing before had; the
-// total follows the unit cost the window shows.
-TEST_F(ProductReshowTest, StockEntryWindowsStartAfreshAndTheTotalFollowsTheCost)
+// The four stock entry windows: loss and transfers start each showing on the root with
+// the stock fields of what is chosen, whatever product, style, count or warehouse the
+// showing before had; the allocation starts on the product chosen before with its stock
+// fields empty (nothing booked for it until its stock is shown again). The tree's search
+// box keeps a text typed and not found. The total follows the unit cost the window shows.
+TEST_F(ProductReshowTest, StockEntryWindowsShownAgainAndTheTotalFollowsTheCost)
 {
     PdtStockDao dao;
     dao.PdtChange(QStringLiteral("10001"), QString(), QString(), 1, 10, 2, QDate::currentDate(), 1, QString());
@@ -253,13 +283,15 @@ TEST_F(ProductReshowTest, StockEntryWindowsStartAfreshAndTheTotalFollowsTheCost)
         const char* what;
         std::function<StockEntryFrm*()> make;
         bool costFromStock; // the unit cost is the stock row's, not typed
+        bool keepsProduct;  // the allocation
     };
     const Case cases[] = {
-        {"loss", [] { return new TPdtLossFrm; }, true},
-        {"transfer-in", [] { return new TPdtImportFrm; }, false},
-        {"transfer-out", [] { return new TPdtExportFrm; }, true},
-        {"allocation", [] { return new TPdtTransferFrm; }, true},
+        {"loss", [] { return new TPdtLossFrm; }, true, false},
+        {"transfer-in", [] { return new TPdtImportFrm; }, false, false},
+        {"transfer-out", [] { return new TPdtExportFrm; }, true, false},
+        {"allocation", [] { return new TPdtTransferFrm; }, true, true},
     };
+    const QStringList search{QStringLiteral("PdtTreeFrm/Edit1")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<StockEntryFrm> frm(c.make());
@@ -275,17 +307,75 @@ TEST_F(ProductReshowTest, StockEntryWindowsStartAfreshAndTheTotalFollowsTheCost)
         EXPECT_EQ(frm->Edit4->text(), c.costFromStock ? QStringLiteral("3") : QStringLiteral("2"));
         EXPECT_EQ(frm->Edit11->text(), c.costFromStock ? QStringLiteral("12") : QStringLiteral("8"));
         ScribbleOver(frm.get());
+        frm->PdtTreeFrm->SelectByPdtCode(QStringLiteral("10001"));
+        const QStringList left = ShownState(frm.get());
         frm->hide();
 
         ShowWindow(frm.get());
         const std::unique_ptr<StockEntryFrm> fresh(c.make());
         ShowWindow(fresh.get());
-        EXPECT_TRUE(SameShown(ShownState(fresh.get()), ShownState(frm.get())));
-        EXPECT_EQ(frm->PdtTreeFrm->GetSelectedPdt()->PdtCode, fresh->PdtTreeFrm->GetSelectedPdt()->PdtCode);
+        const QStringList shown = ShownState(frm.get());
+        EXPECT_TRUE(SameLines(LinesOf(left, search), LinesOf(shown, search)));
+        EXPECT_FALSE(SameLines(LinesOf(ShownState(fresh.get()), search), LinesOf(shown, search)));
         EXPECT_FALSE(frm->Saved());
+        if (c.keepsProduct) {
+            EXPECT_EQ(frm->PdtTreeFrm->GetSelectedPdt()->PdtCode, QStringLiteral("10001"));
+            for (QLineEdit* e : {frm->Edit1, frm->Edit2, frm->Edit3, frm->Edit4, frm->Edit11})
+                EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+            // Its source warehouse picked: the stock of the product kept, in that warehouse.
+            frm->ComboBox2->setCurrentIndex(frm->ComboBox2->findData(1));
+            frm->ComboBox2Select();
+            EXPECT_EQ(frm->Edit1->text(), QStringLiteral("10"));
+            EXPECT_EQ(frm->Edit4->text(), QStringLiteral("2"));
+        } else {
+            EXPECT_TRUE(SameShown(LinesBesides(ShownState(fresh.get()), search), LinesBesides(shown, search)));
+            EXPECT_EQ(frm->PdtTreeFrm->GetSelectedPdt()->PdtCode, fresh->PdtTreeFrm->GetSelectedPdt()->PdtCode);
+        }
         frm->hide();
         fresh->hide();
     }
+}
+
+// The allocation shown again starts on the product and style chosen at the showing before,
+// as the user left them. Its stock fields stay empty, so a count typed at once is refused
+// for want of a cost; a style value picked again shows that style's stock, and the
+// allocation then books it.
+TEST_F(ProductReshowTest, AllocationStartsOnTheProductAndStyleChosenBefore)
+{
+    TPdtTransferFrm frm;
+    ShowActive(&frm);
+    EXPECT_TRUE(frm.PdtTreeFrm->GetSelectedPdt()->SortFlg) << "the first showing starts on the root";
+    EXPECT_TRUE(frm.Edit1->text().isEmpty()) << "no stock shown before a product is picked";
+    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("Ab1"));
+    QComboBox* colour = frm.QryFrm->StyleCombo(0);
+    ASSERT_NE(colour, nullptr);
+    ChooseSeen(colour, QStringLiteral("蓝"));
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("5"));
+    frm.hide();
+
+    ShowActive(&frm);
+    EXPECT_EQ(frm.PdtTreeFrm->GetSelectedPdt()->PdtCode, QStringLiteral("Ab1"));
+    ASSERT_EQ(frm.QryFrm->StyleCombo(0), colour);
+    EXPECT_EQ(colour->currentText(), QStringLiteral("蓝"));
+    EXPECT_TRUE(frm.Edit1->text().isEmpty());
+    TypeInto(frm.Edit3, QStringLiteral("2"));
+    msgs.Clear();
+    EXPECT_FALSE(frm.SaveEntry());
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("调拨数量和成本不能为空!")});
+
+    ChooseSeen(colour, QStringLiteral("红"));
+    ChooseSeen(colour, QStringLiteral("蓝"));
+    EXPECT_EQ(frm.Edit1->text(), QStringLiteral("5"));
+    EXPECT_EQ(frm.Edit4->text(), QStringLiteral("2.5"));
+    TypeInto(frm.Edit3, QStringLiteral("2"));
+    ChooseSeen(frm.ComboBox3, frm.ComboBox3->itemText(frm.ComboBox3->findData(2)));
+    msgs.Clear();
+    EXPECT_TRUE(frm.SaveEntry()) << msgs.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(QStringLiteral("SELECT PdtCount FROM PdtCount WHERE PdtCode = 'Ab1' AND PdtStyleString = "
+                                   "'901:9012' AND WarehouseId = 2"))
+                  .toDouble(),
+              2);
+    frm.hide();
 }
 
 } // namespace

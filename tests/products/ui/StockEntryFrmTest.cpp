@@ -98,10 +98,8 @@ TEST_F(StockEntryFrmTest, ChecksInOrder)
     TPdtTransferFrm t;
     t.FormShow();
     EXPECT_EQ(t.ComboBox2->currentIndex(), t.ComboBox3->currentIndex()) << "both start on one warehouse";
-    // Like the other three, the window starts on the root with its stock fields shown.
-    EXPECT_EQ(t.PdtTreeFrm->GetSelectedPdt()->SortFlg, true);
-    EXPECT_EQ(t.Edit1->text(), QStringLiteral("0"));
-    EXPECT_EQ(t.Edit4->text(), QStringLiteral("0"));
+    EXPECT_TRUE(t.Edit1->text().isEmpty()) << "no stock shown before a product is picked";
+    t.Edit3->setText(QStringLiteral("1"));
     t.SaveEntry();
     EXPECT_EQ(msgs.Last(), QStringLiteral("调拨数量和成本不能为空!"));
     t.PdtTreeFrm->SelectByPdtCode(QStringLiteral("20001")); // a category

@@ -7,6 +7,9 @@
 #include "products/ui/PdtLossQryFrm.h"
 #include "products/ui/PdtTransferQryFrm.h"
 #include "products/ui/SeenWindow.h"
+#include "core/ui/kit/PagedSqlModel.h"
+#include "support/GridSeen.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 #include "support/WorkbookReadBack.h"
 
@@ -14,6 +17,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -197,4 +201,80 @@ TEST_F(StockMoveQryTest, CostColumnsOnlyWithTheCostRight)
     ASSERT_TRUE(ClickSeen(frm.Image1));
     ASSERT_TRUE(QFile::exists(file)) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ReadBack(file).at(0).toArray().size(), 10);
+}
+
+// A movement list over years is as long as its records from the start: Ctrl+End, End,
+// Page Down held and the scroll bar dragged show the records of that place, newest first,
+// and the totals cover them all; a new query after a jump, and the window shown again,
+// show their own records.
+TEST_F(StockMoveQryTest, ALongListShowsTheRecordsOfEveryPlaceTheUserGoesTo)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3999) "
+                        "INSERT INTO PdtChange (PdtCode, PdtCount, PdtPrice, ChangeDate, OperatorId, Rem) "
+                        "SELECT 'A1', 1 + i % 5, 2, datetime('now', 'localtime', '-' || (i * 37 % 700) || ' days'), 1, "
+                        "'批' || i FROM n"));
+    TPdtImportQryFrm frm;
+    frm.resize(960, 520);
+    ShowActive(&frm);
+    const QDate today = QDate::currentDate();
+    frm.DateTimePicker1->setDate(today.addYears(-3));
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    const QList<QVariant> listed = ListedInOrder(frm, QStringLiteral("Id"));
+    ASSERT_EQ(listed.size(), 4002); // and the fixture's two transfers in
+    QTableView* grid = frm.DBGrid1;
+    EXPECT_EQ(frm.Model()->rowCount(), 4002);
+    const QString id = QStringLiteral("Id");
+    EXPECT_TRUE(ShownAsListed(grid, id, listed));
+
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(frm.CurrentRow(), 4001);
+    EXPECT_EQ(RowsShown(grid).last, 4001);
+    EXPECT_TRUE(ShownAsListed(grid, id, listed));
+    PressInGrid(grid, Qt::Key_Home);
+    PressInGrid(grid, Qt::Key_End);
+    EXPECT_EQ(frm.CurrentRow(), 4001);
+    EXPECT_TRUE(ShownAsListed(grid, id, listed));
+    PressInGrid(grid, Qt::Key_Home);
+    PressInGrid(grid, Qt::Key_PageDown, Qt::NoModifier, 40);
+    EXPECT_GT(frm.CurrentRow(), 300); // past the first pages read
+    EXPECT_EQ(frm.CurrentValue(id).toLongLong(), listed.value(frm.CurrentRow()).toLongLong());
+    EXPECT_TRUE(ShownAsListed(grid, id, listed));
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (const int to : {bar->maximum() / 2, bar->maximum() / 3, bar->maximum() * 9 / 10}) {
+        const int at = DragSlider(bar, to);
+        EXPECT_NEAR(at, to, 40);
+        EXPECT_EQ(RowsShown(grid).first, at);
+        EXPECT_TRUE(ShownAsListed(grid, id, listed));
+    }
+    auto* paged = qobject_cast<PagedSqlModel*>(frm.Model());
+    ASSERT_NE(paged, nullptr);
+    EXPECT_LE(paged->KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+    EXPECT_DOUBLE_EQ(Total(frm, QStringLiteral("PdtCount")).toDouble(),
+                     Value(QStringLiteral("SELECT SUM(PdtCount) FROM PdtChange WHERE PdtCount > 0")).toDouble());
+
+    // A new query after a jump to the end: its own records, from the newest (the record
+    // the cursor was on is not among those read).
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    frm.DateTimePicker1->setDate(today.addDays(-200));
+    ASSERT_TRUE(ClickSeen(frm.Button1));
+    const QList<QVariant> recent = ListedInOrder(frm, QStringLiteral("Id"));
+    ASSERT_GT(recent.size(), 1000);
+    ASSERT_LT(recent.size(), 2000);
+    EXPECT_EQ(frm.Model()->rowCount(), recent.size());
+    EXPECT_EQ(frm.CurrentRow(), 0);
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_TRUE(ShownAsListed(grid, id, recent));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, recent.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, id, recent));
+
+    // Shown again: the last month.
+    frm.hide();
+    ShowWindow(&frm);
+    const QList<QVariant> month = ListedInOrder(frm, QStringLiteral("Id"));
+    EXPECT_EQ(frm.Model()->rowCount(), month.size());
+    EXPECT_TRUE(ShownAsListed(grid, id, month));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, month.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, id, month));
 }

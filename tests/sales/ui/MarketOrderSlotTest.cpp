@@ -9,6 +9,7 @@
 #include "core/ui/FrmContainer.h"
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/FileDialogs.h"
+#include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/MyButton1.h"
 #include "core/ui/kit/WaitDlg.h"
 #include "finance/ui/FinanceHistoryFrm.h"
@@ -392,7 +393,13 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         msgs.Clear();
         Press(frm, frm->Button5);
-        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("导入完成!")});
+        // 2005 stays: the message says so, with its reason.
+        EXPECT_EQ(msgs.Entries().size(), 1);
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("导入完成!\n本次同步3个订单：2个已导入销售订单，1个没有导入")))
+            << msgs.Last().toStdString();
+        EXPECT_TRUE(msgs.Last().endsWith(QStringLiteral("\n· 订单2005：商品规格和库中不匹配：规格“颜色:红色/白色拼接”在库中不存在"
+                                                        "（商品“T恤”的规格组是：颜色分类、尺码）")))
+            << msgs.Last().toStdString();
         EXPECT_EQ(shown("2001"), QStringLiteral("已导入"));
         EXPECT_EQ(shown("2002"), QStringLiteral("已导入（网店已交易关闭的宝贝“长裤”未记入）"));
         EXPECT_EQ(shown("2005").toStdString(),
@@ -419,6 +426,12 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
         EXPECT_EQ(frm->ComboBox2->currentText(), QStringLiteral("二号")); // shops by their short names
         ImportFiles(frm, orders, items);
         EXPECT_TRUE(msgs.Last().contains(QStringLiteral("新增订单1个（1行）"))) << msgs.Last().toStdString();
+        // 2001, 2002 and 2005 belong to 默认店铺: refused this time, they stay in the list
+        // as they were read before, so they are not among those listed as refused.
+        for (const QString& part : {QStringLiteral("订单文件中有5处不能导入"), QStringLiteral("不能导入的订单2个也列在订单列表中"),
+                                    QStringLiteral("其中3个订单以前已导入订单库，这次没有改动，在订单列表中保持原来的状态。")})
+            EXPECT_TRUE(msgs.Last().contains(part)) << part.toStdString() << "\n" << msgs.Last().toStdString();
+        EXPECT_EQ(shown("2001"), QStringLiteral("已导入"));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), rows);
         EXPECT_EQ(shown("2003"), QStringLiteral("未同步"));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
@@ -456,6 +469,147 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
     EXPECT_DOUBLE_EQ(stock("P", w2), 9);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), value - 3 * 30 - 20);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
+}
+
+// A seller of two shops imports the export of the other shop with the default one still
+// chosen, among orders refused for reasons of their own: the message says each reason
+// once with the orders it refused, and the box that shows it fits the screen.
+TEST_F(MarketOrderSlotTest, OrdersRefusedForOneReasonAreOneLineOfAMessageThatFitsTheScreen)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    BaseDao().ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) "
+                                     "VALUES (2, '春风服饰旗舰店', '春风服饰', 1)"));
+    GetCommonInfo()->MarkInfoListDirty(InfoListIndex::Shop);
+    QString orders = QStringLiteral("订单编号,买家会员名,买家支付宝账号,买家应付货款,买家应付邮费,买家实际支付金额,订单状态,"
+                                    "买家留言,收货人姓名,收货地址 ,运送方式,联系手机,订单创建时间,订单付款时间 ,宝贝标题 ,"
+                                    "订单备注,店铺名称,退款金额\r\n");
+    QString items = ItemsHeader();
+    auto add = [&](const QString& number, const QString& time, const QString& shop) {
+        orders += QStringLiteral("%1,tb_buyer,buyer@example.com,59.00,0.00,59.00,交易成功,,王小明,\"浙江省 杭州市，310000\","
+                                 "快递,'13800000000,%2,%2,T恤,,%3,0.00\r\n")
+                      .arg(number, time, shop);
+        items += QStringLiteral("%1,T恤,59.00,1,,颜色分类：黑色；尺码：180/96A,,,交易成功,T001\r\n").arg(number);
+    };
+    QStringList other;
+    for (int i = 0; i < 40; ++i) {
+        other << QStringLiteral("33158421605612%1").arg(34500 + i);
+        add(QStringLiteral("=\"%1\"").arg(other.last()), QStringLiteral("2026-03-0%1 10:00:00").arg(1 + i % 9),
+            QStringLiteral("春风服饰旗舰店"));
+    }
+    add(QStringLiteral("8.8E+18"), QStringLiteral("2026-03-10 10:00:00"), QStringLiteral("默认店铺"));
+    add(QStringLiteral("3.3E+18"), QStringLiteral("2026-03-10 11:00:00"), QStringLiteral("默认店铺"));
+    add(QStringLiteral("=\"3315842160561299999\""), QStringLiteral("9999-12-31 23:59:59"), QStringLiteral("默认店铺"));
+    add(QStringLiteral("=\"3315842160561200001\""), QStringLiteral("2026-03-10 12:00:00"), QStringLiteral("默认店铺"));
+    const QString ordersFile = Write(Path(QStringLiteral("ExportOrderList.csv")), orders);
+    const QString itemsFile = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), items);
+
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        EXPECT_EQ(frm->ComboBox2->currentText(), QStringLiteral("默认店铺"));
+        ImportFiles(frm, ordersFile, itemsFile);
+        EXPECT_EQ(msgs.Entries().size(), 1);
+        EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
+        const QString said = msgs.Last();
+        const QString shopReason = QStringLiteral("订单属于店铺“春风服饰旗舰店”，导入时选择的店铺是“默认店铺”。"
+                                                  "请在“此订单页隶属店铺”中选择“春风服饰”，再导入这两个文件");
+        EXPECT_EQ(said.count(QStringLiteral("订单属于店铺")), 1) << said.toStdString();
+        for (const QString& line :
+             {QStringLiteral("订单文件中有43处不能导入，这些订单没有导入（原因见下）；其余的订单：新增订单1个（1行）"),
+              QStringLiteral("不能导入的订单43个也列在订单列表中"),
+              QStringLiteral("· %1（40个订单：%2等）").arg(shopReason, other.mid(0, 5).join(QStringLiteral("、"))),
+              QStringLiteral("· 订单编号已被电子表格软件改成了科学计数法，原来的订单编号已经丢失。"
+                             "请重新从网店导出订单文件，不要用电子表格软件打开后再保存（2个订单：8.8E+18、3.3E+18）"),
+              QStringLiteral("· 订单文件第44行：订单创建时间“9999-12-31 23:59:59”是将来的时间")})
+            EXPECT_TRUE(said.contains(line)) << line.toStdString() << "\n" << said.toStdString();
+        EXPECT_LE(said.count(QLatin1Char('\n')), 8) << said.toStdString();
+        // Every refused order is in the list with its own reason.
+        EXPECT_EQ(BaseDao()
+                      .Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE ImportFlg = 2 AND ImportStr = ?"),
+                              {QStringLiteral("不能导入：") + shopReason})
+                      .toInt(),
+                  40);
+
+        // The box the program shows it in fits the screen, and Enter closes it.
+        const std::unique_ptr<QDialog> box = MakeMessageBox(frm, MessageKind::Warning, QStringLiteral("警告"), said);
+        box->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        const QRect area = frm->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(box->frameGeometry()))
+            << box->frameGeometry().height() << " px tall on a screen of " << area.height();
+        box->hide();
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+}
+
+// "同步所有订单" with nine orders of which four stay: the message says how many were taken
+// in and how many not, where each order's reason is, and the reasons with their orders.
+TEST_F(MarketOrderSlotTest, TheSyncSaysHowManyOrdersWentInAndWhyTheOthersStayed)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    StockTheShop(); // "衬衫, 纯棉" in red XL, 长裤: 10 of each
+    QString orders = OrdersHeader(), items = ItemsHeader();
+    auto add = [&](int number, const char* title, int amount, const char* style) {
+        const QString id = QStringLiteral("33158421605612%1").arg(number);
+        orders += QStringLiteral("=\"%1\",tb_buyer,,50.00,0.00,50.00,卖家已发货，等待买家确认,,王小明,地址,快递,,"
+                                 "2026-03-10 10:%2:00,2026-03-10 10:%2:00,宝贝,\r\n")
+                      .arg(id)
+                      .arg(number % 60, 2, 10, QLatin1Char('0'));
+        items += QStringLiteral("=\"%1\",\"%2\",50.00,%3,,%4,,,卖家已发货，等待买家确认,\r\n")
+                     .arg(id, QString::fromUtf8(title))
+                     .arg(amount)
+                     .arg(QString::fromUtf8(style));
+        return id;
+    };
+    for (int n = 0; n < 5; ++n)
+        add(30001 + n, "长裤", 1, "");
+    const QString scarf1 = add(30006, "围巾", 1, ""), scarf2 = add(30007, "围巾", 1, "");
+    const QString blue = add(30008, "衬衫, 纯棉", 1, "颜色分类：蓝色；尺码：XL");
+    const QString many = add(30009, "长裤", 20, "");
+    const QString ordersFile = Write(Path(QStringLiteral("ExportOrderList.csv")), orders);
+    const QString itemsFile = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), items);
+
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+        EXPECT_NE(frm, nullptr);
+        if (!frm)
+            return int(QDialog::Rejected);
+        frm->show();
+        ImportFiles(frm, ordersFile, itemsFile);
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单9个（9行）"))) << msgs.Last().toStdString();
+        QTabBar* tabs = frm->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        msgs.Clear();
+        Press(frm, frm->Button5);
+        EXPECT_EQ(msgs.Entries().size(), 1);
+        EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("info"));
+        const QStringList lines = msgs.Last().split(QLatin1Char('\n'));
+        const QStringList expected{
+            QStringLiteral("导入完成!"),
+            QStringLiteral("本次同步9个订单：5个已导入销售订单，4个没有导入，仍在订单列表中等待同步。"),
+            QStringLiteral("订单列表的“同步状态”列写明每个订单没有导入的原因（过滤条件选“只显示库存未同步订单”只列出这些订单），"
+                           "改正后再同步即可。没有导入的原因："),
+            QStringLiteral("· 商品名称不存在库中：宝贝“围巾”（2个订单：%1、%2）").arg(scarf1, scarf2),
+            QStringLiteral("· 订单%1：商品规格和库中不匹配：规格“颜色分类:蓝色”在库中不存在（规格组“颜色分类”中没有“蓝色”）").arg(blue),
+            QStringLiteral("· 订单%1：库存不足").arg(many),
+        };
+        EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("共9个订单，其中4个未同步到销售订单"));
+        frm->hide();
+        return int(QDialog::Rejected);
+    });
+    Main()->Container()->OpenModulForm(1, 3);
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE SellState = 90")), 5);
+    EXPECT_DOUBLE_EQ(Stock(QStringLiteral("B")), 5);
 }
 
 // A pair that takes a while shows how far the reading got, and "取消" stops it with

@@ -19,6 +19,8 @@
 #include "sales/ui/OrderListDownloadFrm.h"
 #include "sales/ui/PdtNameEditFrm.h"
 #include "core/ui/kit/ProgressDlg.h"
+#include "core/ui/kit/PagedSqlModel.h"
+#include "support/GridSeen.h"
 #include "support/LayoutCheck.h"
 #include "support/PageNodes.h"
 #include "support/PdfReadBack.h"
@@ -39,6 +41,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -385,7 +388,28 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
     AddThreeOrders();
     AddSalesperson(QStringLiteral("客服小王"));
     TOrderListDownloadFrm frm;
+    // Shown and painted, the boxes keep the size the window laid them out with while the user
+    // looks (a box that adjusted itself to its items resized itself a moment after they were
+    // filled, outside the layout, and stayed a pixel off its place until the window was laid
+    // out again).
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    };
+    const auto keepStill = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Resizes resizes;
+        for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3})
+            box->installEventFilter(&resizes);
+        QTest::qWait(100);
+        EXPECT_EQ(resizes.count, 0);
+    };
     ShowWindow(&frm);
+    keepStill("opened");
     ASSERT_TRUE(SelectComboId(frm.ComboBox3, 2));
     ASSERT_TRUE(SelectComboId(frm.ComboBox2, 2));
     frm.hide();
@@ -394,14 +418,7 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
 
     // Shown again with the same lists: no box is cleared and filled again, so none changes
     // its size and the window is laid out and painted once.
-    struct Resizes : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            count += e->type() == QEvent::Resize;
-            return false;
-        }
-    } resizes;
+    Resizes resizes;
     for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3})
         box->installEventFilter(&resizes);
     frm.hide();
@@ -416,12 +433,21 @@ TEST_F(MarketWindowsTest, ShownAgainTheBoxesKeepTheirSizeAndChoiceAndListANewSho
     frm.hide();
     Exec(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) VALUES (3, '三店的很长很长的全称', '三店', 1)"));
     ShowWindow(&frm);
+    keepStill("a shop added");
     EXPECT_EQ(frm.ComboBox3->count(), 4);
     EXPECT_EQ(frm.ComboBox2->count(), 3);
     EXPECT_TRUE(SelectComboId(frm.ComboBox2, 3));
     EXPECT_EQ(GetComboId(frm.ComboBox3), 2);
     EXPECT_EQ(frm.ComboBox3->itemText(0), QStringLiteral("所有店铺"));
-    EXPECT_GE(frm.ComboBox3->minimumWidth(), frm.ComboBox3->sizeHint().width());
+    // Each box shows its longest name whole: as wide as a box that fits itself to them.
+    for (QComboBox* box : {frm.ComboBox1, frm.ComboBox2, frm.ComboBox3}) {
+        QComboBox fitted;
+        fitted.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        fitted.setFont(box->font());
+        for (int i = 0; i < box->count(); ++i)
+            fitted.addItem(box->itemText(i));
+        EXPECT_GE(box->minimumWidth(), fitted.sizeHint().width()) << box->objectName().toStdString();
+    }
     frm.hide();
 }
 
@@ -613,7 +639,8 @@ TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
 
     TOrderListDownloadFrm frm;
     ShowList(frm);
-    EXPECT_LT(frm.RowCount(), 2 * kOrders) << "only the first page is read";
+    EXPECT_EQ(frm.RowCount(), 2 * kOrders) << "the grid spans every row";
+    EXPECT_LT(qobject_cast<PagedSqlModel*>(frm.Model())->KeptRows(), 2 * kOrders) << "only the first page is read";
     EXPECT_EQ(frm.ListedCount().Orders, kOrders);
     EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共150个订单，其中150个未同步到销售订单"));
     sqlite3* db = DBMgr::HandleOf(GetDBMgr()->GetConnection());
@@ -685,6 +712,102 @@ TEST_F(MarketWindowsTest, ManyOrdersArePagedAndTheActionsCoverTheRowsNotReadYet)
     // Unticking all leaves nothing ticked, read or not.
     frm.RadioButton7Click();
     EXPECT_EQ(frm.TickCount(), 0);
+}
+
+// Many orders of one to three rows: once counted, the grid spans every row of the list.
+// Ctrl+End, End, Page Down held and the scroll bar dragged show the rows of that place in
+// the list's order, each under its order's header; a tick given at the end stays on its
+// row wherever the grid goes, and the list shown again has its rows and length.
+TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
+{
+    Exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500), "
+        "r(i, k) AS (SELECT i, 0 FROM n UNION ALL SELECT i, k + 1 FROM r WHERE k < i % 3) "
+        "INSERT INTO PdtOrder (OrderShowId, OrderId, OrderDate, NickName, UserName, State, TotalPrice, PostType, "
+        "PostFee, ShopId, PdtName, StyleStr, Price, Amount, ImportFlg, ImportStr) "
+        "SELECT CASE WHEN k = 0 THEN 'M' || i ELSE '' END, 'M' || i, "
+        "printf('2026-03-%02d %02d:%02d:00', 1 + i % 28, i % 24, i % 60), '买家', '张三', "
+        "CASE WHEN k = 0 THEN '等待买家付款' ELSE '' END, 30, '快递', 0, 1, '品' || k, '', 10, 1, "
+        "CASE WHEN i % 5 = 0 THEN 1 ELSE 0 END, '' FROM r ORDER BY i, k"));
+    TOrderListDownloadFrm frm;
+    ShowWindow(&frm);
+    frm.DateTimePicker1->setDate(QDate(2026, 3, 1));
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    ASSERT_TRUE(ClickSeen(frm.Button4));
+    const QString record = QStringLiteral("RecordId");
+    const QList<QVariant> listed = ListedInOrder(frm, record);
+    ASSERT_EQ(listed.size(), 3000);
+    EXPECT_EQ(frm.ListedCount().Orders, 1500);
+    EXPECT_EQ(frm.RowCount(), 3000);
+    QTableView* grid = frm.StringGrid1;
+    const auto eachUnderItsHeader = [&] {
+        const ShownRows shown = RowsShown(grid);
+        for (int r = shown.first; r <= shown.last; ++r) {
+            const int head = frm.HeaderRowOf(r);
+            ASSERT_GE(head, 0) << r;
+            EXPECT_EQ(frm.RowAt(head).OrderId, frm.RowAt(r).OrderId) << r;
+            EXPECT_LE(r - head, 2) << r;
+        }
+    };
+
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(frm.CurrentRow(), 2999);
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    eachUnderItsHeader();
+    PressInGrid(grid, Qt::Key_Space);
+    EXPECT_TRUE(frm.IsTicked(2999));
+    const int tickedRecord = frm.RowAt(2999).RecordId;
+
+    PressInGrid(grid, Qt::Key_Home);
+    EXPECT_EQ(frm.CurrentRow(), 0);
+    EXPECT_FALSE(frm.IsTicked(0));
+    PressInGrid(grid, Qt::Key_PageDown, Qt::NoModifier, 30);
+    EXPECT_GT(frm.CurrentRow(), 300);
+    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    eachUnderItsHeader();
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int middle = DragSlider(bar, bar->maximum() / 2);
+    EXPECT_NEAR(middle, bar->maximum() / 2, 40);
+    EXPECT_EQ(RowsShown(grid).first, middle);
+    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    eachUnderItsHeader();
+    auto* paged = qobject_cast<PagedSqlModel*>(frm.Model());
+    ASSERT_NE(paged, nullptr);
+    EXPECT_LE(paged->KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+
+    PressInGrid(grid, Qt::Key_End);
+    EXPECT_TRUE(frm.IsTicked(2999)) << "the tick stays on its row";
+    EXPECT_EQ(frm.RowAt(2999).RecordId, tickedRecord);
+    EXPECT_EQ(frm.TickCount(), 1);
+
+    // A new query after the jump: its own rows and length, from its first row.
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 14));
+    ASSERT_TRUE(ClickSeen(frm.Button4));
+    const QList<QVariant> half = ListedInOrder(frm, record);
+    ASSERT_GT(half.size(), 1000);
+    ASSERT_LT(half.size(), 2000);
+    EXPECT_EQ(frm.RowCount(), half.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_TRUE(ShownAsListed(grid, record, half));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, half.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, record, half));
+    eachUnderItsHeader();
+
+    // Shown again on the whole month: counted beside its first page, then spanning every row.
+    frm.hide();
+    frm.DateTimePicker2->setDate(QDate(2026, 3, 31));
+    ShowWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.Counting(); }));
+    EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共1500个订单，其中1200个未同步到销售订单"));
+    EXPECT_EQ(frm.RowCount(), 3000);
+    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    EXPECT_TRUE(frm.IsTicked(2999));
+    frm.hide();
 }
 
 // A row is ticked where the user sees its box, and with Space on the grid; the tick stays

@@ -193,9 +193,14 @@ TEST_F(OrderEditorReshowTest, TheSalesEditorShowsEachOrderFromTheOrderItself)
         Open(reused, true, c.secondMode, b);
         TSellOrderDetailFrm fresh;
         Open(fresh, true, c.secondMode, b);
-        // A new order's number is drawn by each window: the two differ by one.
-        const QStringList skip = c.secondMode == 0 ? QStringList{QStringLiteral("Edit1")} : QStringList{};
+        // A new order's number is drawn by each window: the two differ by one. The VIP
+        // list's filter stays as the user set it (it only narrows the list).
+        QStringList skip{QStringLiteral("Edit14"), QStringLiteral("ComboBox6")};
+        if (c.secondMode == 0)
+            skip << QStringLiteral("Edit1");
         EXPECT_TRUE(ShowSameFields(&reused, &fresh, skip));
+        EXPECT_EQ(reused.Edit14->text(), QStringLiteral("老客户"));
+        EXPECT_EQ(reused.ComboBox6->currentIndex(), reused.ComboBox6->count() - 1);
         EXPECT_EQ(reused.Edit6->text(), QString::fromUtf8(c.received));
         EXPECT_EQ(reused.Edit7->text(), QString::fromUtf8(c.receivable));
         fresh.Button5Click();

@@ -14,6 +14,8 @@
 #include "sales/OrderDao.h"
 #include "sales/ui/OrderListFrm.h"
 #include "support/LayoutCheck.h"
+#include "core/ui/kit/PagedSqlModel.h"
+#include "support/GridSeen.h"
 #include "support/SeenInput.h"
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -34,11 +37,13 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQueryModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 // Stand-in for the batch and settlement windows: records the call, answers `Done`.
@@ -433,7 +438,8 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
                 i % 2 ? QStringLiteral("王五") : QStringLiteral("张三"));
     AddSell(QStringLiteral("XS-OLD"), 88, 1, QDate::currentDate().addDays(-1));
     ASSERT_TRUE(ClickSeen(sell.Button1)); // from the first order, no rows read beyond the first screen
-    EXPECT_LT(sell.Model()->rowCount(), 304) << "the grid loads in pages";
+    EXPECT_EQ(sell.Model()->rowCount(), 304) << "the grid spans every order";
+    EXPECT_LT(qobject_cast<PagedSqlModel*>(sell.Model())->KeptRows(), 304) << "it reads them a page at a time";
     Batch()->Done = true;
     Press(sell, "批量操作");
     ASSERT_EQ(Batch()->Calls, 1);
@@ -649,11 +655,8 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
     sell.show();
     sell.DateTimePicker1->setDate(QDate(2000, 1, 1));
     ASSERT_TRUE(sell.QueryOrders(false));
-    for (int i = 0; i < 2; ++i)
-        sell.Model()->fetchMore();
-    ASSERT_GT(sell.Model()->rowCount(), 600);
-    ASSERT_TRUE(sell.Model()->canFetchMore());
-    sell.SetCurrentRow(600);
+    ASSERT_EQ(sell.Model()->rowCount(), 900);
+    sell.SetCurrentRow(600); // the rows there read, those between not
     sell.DBGrid1->scrollTo(sell.DBGrid1->currentIndex());
     QApplication::processEvents();
     const int id = sell.CurrentValue(QStringLiteral("Id")).toInt();
@@ -684,6 +687,87 @@ TEST_F(OrderListFrmTest, AnOpenListLetsAnotherWorkstationSaveAnOrder)
     EXPECT_EQ(sell.CurrentValue(QStringLiteral("Id")).toInt(), id);
     EXPECT_EQ(sell.CurrentValue(QStringLiteral("Rem")).toString(), QStringLiteral("另一台电脑保存"));
     EXPECT_EQ(Listed(sell).size(), 900);
+    sell.hide();
+}
+
+// A long list is as long as its orders from the start: Ctrl+End, End, Page Down held and
+// the scroll bar dragged show the orders of that place in the list's order, reading only
+// the pages there; the totals stay whole, and a new query after a jump, or the list shown
+// again, shows its own orders and length.
+TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
+{
+    // 3,000 orders over 430 days, several a day.
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+                        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                        "AllIncome) SELECT printf('XS-%04d', (i * 7919) % 3000), "
+                        "date('now', 'localtime', '-' || (i % 430) || ' days') || ' 10:00:00', 1, 88, 98, '张三', 10, 10 "
+                        "FROM n"));
+    TSellOrdersFrm sell;
+    sell.resize(1000, 640);
+    ShowWindow(&sell);
+    sell.DateTimePicker1->setDate(QDate::currentDate().addYears(-2));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
+    const QList<QVariant> listed = ListedInOrder(sell, QStringLiteral("OrderId"));
+    ASSERT_EQ(listed.size(), 3000);
+    QTableView* grid = sell.DBGrid1;
+    auto* paged = qobject_cast<PagedSqlModel*>(sell.Model());
+    ASSERT_NE(paged, nullptr);
+    EXPECT_EQ(sell.Model()->rowCount(), 3000) << "the scroll bar spans every order";
+    EXPECT_GT(grid->verticalScrollBar()->maximum(), 2950);
+    EXPECT_TRUE(ShownAsListed(grid, QStringLiteral("OrderId"), listed));
+    const QString orderId = QStringLiteral("OrderId");
+
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(sell.CurrentRow(), 2999);
+    EXPECT_EQ(sell.CurrentValue(orderId), listed.last());
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    PressInGrid(grid, Qt::Key_Home);
+    EXPECT_EQ(sell.CurrentRow(), 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    PressInGrid(grid, Qt::Key_End);
+    EXPECT_EQ(sell.CurrentRow(), 2999);
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+
+    PressInGrid(grid, Qt::Key_Home, Qt::ControlModifier);
+    PressInGrid(grid, Qt::Key_PageDown, Qt::NoModifier, 40);
+    EXPECT_GT(sell.CurrentRow(), 400); // past the first pages read
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_EQ(sell.CurrentValue(orderId), listed.value(sell.CurrentRow()));
+
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int middle = DragSlider(bar, bar->maximum() / 2);
+    EXPECT_NEAR(middle, bar->maximum() / 2, 30);
+    EXPECT_EQ(RowsShown(grid).first, middle);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_EQ(DragSlider(bar, bar->maximum()), bar->maximum());
+    EXPECT_EQ(RowsShown(grid).last, 2999);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, listed));
+    EXPECT_LE(paged->KeptRows(), PagedSqlModel::kKeptPages * PagedSqlModel::kPage);
+    EXPECT_DOUBLE_EQ(Total(sell, QStringLiteral("OrderPrice")), 30000) << "the totals over every order";
+
+    // A new query after the jump: its own orders, from its first.
+    sell.DateTimePicker1->setDate(QDate::currentDate().addDays(-100));
+    ASSERT_TRUE(ClickSeen(sell.Button1));
+    const QList<QVariant> recent = ListedInOrder(sell, QStringLiteral("OrderId"));
+    ASSERT_EQ(recent.size(), 707);
+    EXPECT_EQ(sell.Model()->rowCount(), recent.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_EQ(sell.CurrentRow(), 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, recent.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
+
+    // Shown again: today's orders.
+    sell.hide();
+    ShowWindow(&sell);
+    const QList<QVariant> today = ListedInOrder(sell, QStringLiteral("OrderId"));
+    EXPECT_EQ(today.size(), 7);
+    EXPECT_EQ(sell.Model()->rowCount(), today.size());
+    EXPECT_EQ(RowsShown(grid).first, 0);
+    EXPECT_TRUE(ShownAsListed(grid, orderId, today));
     sell.hide();
 }
 
@@ -723,6 +807,45 @@ TEST_F(OrderListFrmTest, AfterAStateChangeTheTotalsStayUnderTheirColumnsAndTheNe
         const QStringList problems = LayoutProblems(&list);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         list.hide();
+    }
+}
+
+// Every state reads whole in the state column with room after it, as the program spaces
+// its controls: fitted to "买家已收货款未清" alone, the text ran up to the next column.
+TEST_F(OrderListFrmTest, TheStateColumnLeavesRoomAfterEveryState)
+{
+    for (int state : {88, 89, 90, 91, 92, 110})
+        AddSell(QStringLiteral("XS-R%1").arg(state), state);
+    for (int state : {93, 94, 95, 96, 97, 100})
+        AddBuy(QStringLiteral("CG-R%1").arg(state), state);
+    TSellOrdersFrm sell;
+    TBuyOrdersFrm buy;
+    for (OrderListFrm* list : std::initializer_list<OrderListFrm*>{&sell, &buy}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ShowWindow(list);
+        QTableView* grid = list->DBGrid1;
+        const int column = FindColumn(grid->model(), QStringLiteral("StateName"));
+        ASSERT_GE(column, 0);
+        const int room = grid->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, grid);
+        const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+        const QFontMetricsF metrics(grid->font());
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            if (IsSumRow(grid->model(), row))
+                continue;
+            const QModelIndex cell = grid->model()->index(row, column);
+            const QString text = cell.data().toString();
+            const QRect at = grid->visualRect(cell);
+            const int end = at.left() + textMargin + int(std::ceil(metrics.horizontalAdvance(text)));
+            const int free = at.x() + at.width() - end; // pixels between the text and the next column
+            EXPECT_GE(free, room) << text.toStdString() << " ends " << free << " px before the next column";
+            shown << text;
+        }
+        EXPECT_TRUE(shown.contains(list == &sell ? QStringLiteral("买家已收货款未清") : QStringLiteral("我方已收货款未清")))
+            << shown.join(u'|').toStdString();
+        EXPECT_EQ(LayoutProblems(list), QStringList());
+        SaveShot(list, list->objectName() + QStringLiteral("-every-state"));
+        list->hide();
     }
 }
 
@@ -812,6 +935,46 @@ TEST_F(OrderListFrmTest, AStateChangePaintsAgainOnlyTheCellsThatChanged)
     EXPECT_EQ(formatOf(sell.SumGrid), totalFormat);
     EXPECT_EQ(sell.SumGrid->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))),
               sell.DBGrid1->columnWidth(FindColumn(sell.Model(), QStringLiteral("OrderProfit"))));
+    sell.hide();
+}
+
+// The same far down a long list, reached with the scroll bar: after the state change only
+// the cells that changed are painted again, and the orders shown stay where they were.
+TEST_F(OrderListFrmTest, FarDownALongListAStateChangePaintsAgainOnlyTheCellsThatChanged)
+{
+    Exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                        "INSERT INTO SellOrders (OrderId, OrderDate, ShopId, SellState, State, UserName, OrderPrice, "
+                        "AllIncome) SELECT printf('XS-%04d', i), date('now', 'localtime') || ' 10:00:00', 1, 88, 98, "
+                        "'张三', 10, 10 FROM n"));
+    TSellOrdersFrm sell;
+    sell.resize(1600, 640);
+    ShowWindow(&sell);
+    ASSERT_TRUE(sell.QueryOrders(false));
+    QTableView* grid = sell.DBGrid1;
+    const int at = DragSlider(grid->verticalScrollBar(), 1200);
+    ASSERT_GT(at, 1000);
+    const int row = at + 3;
+    ClickItem(grid, sell.Model()->index(row, FindColumn(sell.Model(), QStringLiteral("OrderId"))));
+    ASSERT_EQ(sell.CurrentRow(), row);
+    const int id = sell.CurrentKey().toInt();
+    const QList<QVariant> before = FieldShown(grid, QStringLiteral("OrderId"));
+    Press(sell, "状态修改"); // nothing saved: the list as the user left it
+    QApplication::processEvents();
+
+    EditorWrites = [&] { Exec(QStringLiteral("UPDATE SellOrders SET SellState = 110 WHERE Id = ?"), {id}); };
+    EditorSaves = true;
+    PaintedArea list(grid);
+    Press(sell, "状态修改");
+    QApplication::processEvents();
+    ASSERT_EQ(sell.CurrentRow(), row);
+    EXPECT_EQ(sell.CurrentKey().toInt(), id);
+    EXPECT_EQ(sell.CurrentValue(QStringLiteral("SellState")).toInt(), 110);
+    EXPECT_EQ(FieldShown(grid, QStringLiteral("OrderId")), before);
+    EXPECT_TRUE(list.Region().contains(CellCentre(grid, row, QStringLiteral("StateName"))));
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row, QStringLiteral("OrderPrice"))));
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row + 1, QStringLiteral("StateName")))) << "the next order";
+    EXPECT_FALSE(list.Region().contains(CellCentre(grid, row - 1, QStringLiteral("StateName")))) << "the order before";
+    EXPECT_EQ(sell.Model()->rowCount(), 2000);
     sell.hide();
 }
 

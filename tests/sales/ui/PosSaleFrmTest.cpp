@@ -7,6 +7,7 @@
 #include "core/SysRecords.h"
 #include "core/Utils.h"
 #include "core/ui/kit/MyButton1.h"
+#include "products/PdtStockDao.h"
 #include "platform/report/ReportDocument.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/PendingOrdersFrm.h"
@@ -84,6 +85,33 @@ protected:
     int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
     // A held sale stored as the till stores one.
     QString Held(const QString& number, int lines) { return StoreHeldTillSale(number, lines); }
+    // The held-sales list's step: Enter on the held sale `number`, reached with the arrow
+    // keys (none: Esc).
+    static ModalScript::Step Pick(const QString& number)
+    {
+        return [=](QDialog* d) {
+            auto* list = static_cast<TPendingOrdersFrm*>(d);
+            list->show();
+            Activate(list, list->DBGrid1);
+            if (number.isEmpty()) {
+                QTest::keyClick(list->DBGrid1, Qt::Key_Escape);
+                return list->result();
+            }
+            for (int row = 0; row < list->RowCount(); ++row) {
+                if (list->DBGrid1->model()->index(row, 0).data().toString() == number)
+                    break;
+                QTest::keyClick(list->DBGrid1, Qt::Key_Down);
+            }
+            QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+            return list->result();
+        };
+    }
+    // Lines stored under a number that no order carries.
+    int LinesWithoutOrder()
+    {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)"));
+    }
     // The pay window's step: hand over `paid`, tick the receipt box or not, press F5.
     static ModalScript::Step Pay(const QString& paid, bool print = false,
                                  std::function<void(const ReportProject&, QAbstractItemModel*)> out = {})
@@ -393,15 +421,17 @@ TEST_F(PosSaleTest, APaymentIsOneCommitThatAlsoNumbersTheNextSale)
         }
         EXPECT_EQ(Order(QStringLiteral("State"), paid).toInt(), 98);
         EXPECT_EQ(Order(QStringLiteral("SellState"), paid).toInt(), 91);
-        // The next sale's number was drawn with the payment.
-        EXPECT_EQ(Counter(), counter + 1);
-        EXPECT_EQ(till.CounterValue, counter + 1);
-        EXPECT_EQ(till.OrderNo, CreateOrderNo(counter + 1, 1));
+        // A new sale's payment drew the next sale's number; a restored held sale's leads
+        // back to the till's own new sale, whose number the till holds already.
+        const int next = held ? counter : counter + 1;
+        EXPECT_EQ(Counter(), next);
+        EXPECT_EQ(till.CounterValue, next);
+        EXPECT_EQ(till.OrderNo, CreateOrderNo(next, 1));
         EXPECT_EQ(till.Label5->text(), till.OrderNo);
         EXPECT_EQ(till.Kind, 98);
         EXPECT_EQ(till.LineCount, 0);
         till.reject(); // the unused number goes back
-        EXPECT_EQ(Counter(), counter);
+        EXPECT_EQ(Counter(), next - 1);
     }
 }
 
@@ -774,4 +804,192 @@ TEST_F(PosSaleTest, TheTillStartsEverySaleAfresh)
     EXPECT_EQ(reused.Label12->text(), QStringLiteral("0"));
     fresh.reject();
     reused.reject();
+}
+
+// The cashier holds sale A (towel), rings up sale B (soap), restores A over B with F9 and
+// Enter, pays A (F5, 100, Enter) and closes the till (Esc). B is not dropped: restoring
+// over it holds it, with a word; no line is left without its order and no number is lost.
+// Deleted from the held list, B's product is free to leave the product tree.
+TEST_F(PosSaleTest, RestoringOverAnUnpaidSaleHoldsItAndLeavesNoLineWithoutItsOrder)
+{
+    const int before = Counter();
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, QStringLiteral("10001"));
+    const QString a = till.OrderNo;
+    QTest::keyClick(till.Edit1, Qt::Key_F8);
+    ASSERT_EQ(msgs.Last(), QStringLiteral("挂单成功!"));
+    Activate(&till, till.Edit1);
+    Enter(till, QStringLiteral("10002"));
+    const QString b = till.OrderNo;
+    ASSERT_NE(a, b);
+    ModalScript dialogs;
+    dialogs.Then(Pick(a));
+    msgs.Clear();
+    QTest::keyClick(till.Edit1, Qt::Key_F9);
+    Activate(&till, till.Edit1);
+    ASSERT_EQ(till.OrderNo, a);
+    EXPECT_EQ(till.Kind, 99);
+    EXPECT_EQ(till.LineCount, 1);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("未付款的销售%1已挂单，可按F9解挂。").arg(b)});
+    EXPECT_EQ(Order(QStringLiteral("State"), b).toInt(), 99);
+    EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), b).toDouble(), 4);
+
+    dialogs.Then([](QDialog* d) {
+        auto* pay = static_cast<TPosSalePayFrm*>(d);
+        pay->show();
+        Activate(pay, pay->Edit2);
+        Type(pay->Edit2, QStringLiteral("100"));
+        QTest::keyClick(pay->Edit2, Qt::Key_Return);
+        return pay->result();
+    });
+    QTest::keyClick(till.Edit1, Qt::Key_F5);
+    EXPECT_EQ(Order(QStringLiteral("State"), a).toInt(), 98);
+    EXPECT_EQ(till.Kind, 98);
+    EXPECT_EQ(till.LineCount, 0);
+    Activate(&till, till.Edit1);
+    QTest::keyClick(till.Edit1, Qt::Key_Escape);
+    ASSERT_FALSE(till.isVisible());
+
+    EXPECT_EQ(LinesWithoutOrder(), 0);
+    EXPECT_EQ(Lines(b), 1) << "B held with its line";
+    EXPECT_EQ(Counter(), before + 2) << "A's and B's numbers are taken, the till's next one went back";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    EXPECT_TRUE(PdtStockDao().PdtCodeHasRecords(QStringLiteral("10002"))) << "the held sale names the soap";
+
+    TPendingOrdersFrm list;
+    list.show();
+    Activate(&list, list.DBGrid1);
+    ASSERT_EQ(list.RowCount(), 1);
+    QTest::keyClick(list.DBGrid1, Qt::Key_Delete);
+    EXPECT_FALSE(PdtStockDao().PdtCodeHasRecords(QStringLiteral("10002")));
+}
+
+// What F9 leaves of the sale on screen, as the cashier leaves it: an unpaid new sale is
+// held when another sale is restored over it and stays on screen when the list is left
+// with Esc; an empty new sale leaves nothing; a restored held sale stays held with its
+// lines, and one the cashier emptied with Page Down leaves the held list, when another is
+// restored and when the till is closed. The till's own new sale keeps its number all along.
+TEST_F(PosSaleTest, WhatRestoringLeavesOfTheSaleOnScreen)
+{
+    enum class OnScreen { NewWithLines, NewEmpty, RestoredWithLines, RestoredEmptied };
+    enum class Then { RestoreOther, LeaveList, Close };
+    const struct {
+        const char* name;
+        OnScreen screen;
+        Then then;
+        bool stillOnScreen; // the sale is on screen afterwards
+        bool held;          // afterwards the sale is a held sale
+        int lines;          // stored under its number afterwards
+    } cases[] = {
+        {"new sale with lines, another restored", OnScreen::NewWithLines, Then::RestoreOther, false, true, 1},
+        {"new sale with lines, list left with Esc", OnScreen::NewWithLines, Then::LeaveList, true, false, 1},
+        {"empty new sale, another restored", OnScreen::NewEmpty, Then::RestoreOther, false, false, 0},
+        {"restored sale, another restored", OnScreen::RestoredWithLines, Then::RestoreOther, false, true, 2},
+        {"restored sale emptied, another restored", OnScreen::RestoredEmptied, Then::RestoreOther, false, false, 0},
+        {"restored sale emptied, list left with Esc", OnScreen::RestoredEmptied, Then::LeaveList, true, true, 0},
+        {"restored sale emptied, till closed", OnScreen::RestoredEmptied, Then::Close, false, false, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        Exec(QStringLiteral("DELETE FROM SellOrders"));
+        Exec(QStringLiteral("DELETE FROM SellOrderItem"));
+        const QString other = Held(QStringLiteral("XS-OTHER%1").arg(n), 1);
+        const QString first = Held(QStringLiteral("XS-FIRST%1").arg(n), 2);
+        const int before = Counter();
+        TPosSaleFrm till;
+        Open(till);
+        const QString own = till.OrderNo;
+        ModalScript dialogs;
+        if (c.screen == OnScreen::NewWithLines) {
+            Enter(till, QStringLiteral("10002"));
+        } else if (c.screen != OnScreen::NewEmpty) {
+            dialogs.Then(Pick(first));
+            QTest::keyClick(till.Edit1, Qt::Key_F9);
+            Activate(&till, till.Edit1);
+            ASSERT_EQ(till.OrderNo, first);
+            if (c.screen == OnScreen::RestoredEmptied) {
+                QTest::keyClick(till.Edit1, Qt::Key_PageDown);
+                ASSERT_EQ(till.LineCount, 0);
+            }
+        }
+        const QString onScreen = till.OrderNo;
+        msgs.Clear();
+        if (c.then == Then::Close) {
+            QTest::keyClick(till.Edit1, Qt::Key_Escape);
+            ASSERT_FALSE(till.isVisible());
+        } else {
+            dialogs.Then(Pick(c.then == Then::RestoreOther ? other : QString()));
+            QTest::keyClick(till.Edit1, Qt::Key_F9);
+            Activate(&till, till.Edit1);
+            EXPECT_EQ(till.OrderNo, c.stillOnScreen ? onScreen : other);
+        }
+        const bool heldNow = c.screen == OnScreen::NewWithLines && c.held;
+        EXPECT_EQ(msgs.Texts().isEmpty(), !heldNow) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ? AND State = 99"), {onScreen}),
+                  c.held ? 1 : 0);
+        EXPECT_EQ(Lines(onScreen), c.lines);
+        EXPECT_EQ(Lines(other), 1) << "the other held sale";
+        EXPECT_EQ(LinesWithoutOrder(), c.stillOnScreen && !c.held ? c.lines : 0);
+        if (c.then != Then::Close) {
+            // Paying the sale restored (or the one kept) leads back to the till's own new
+            // sale, under the number it drew (a new one when its sale was held).
+            dialogs.Then([](QDialog* d) {
+                auto* pay = static_cast<TPosSalePayFrm*>(d);
+                pay->Button1Click();
+                return pay->result();
+            });
+            if (till.LineCount > 0) {
+                const bool restored = till.Kind == 99;
+                QTest::keyClick(till.Edit1, Qt::Key_F5);
+                Activate(&till, till.Edit1);
+                EXPECT_EQ(till.Kind, 98);
+                EXPECT_EQ(till.LineCount, 0);
+                EXPECT_EQ(till.OrderNo == own, restored && !heldNow);
+                EXPECT_EQ(till.OrderNo, till.CounterOrderNo);
+            }
+            till.reject();
+        }
+        EXPECT_EQ(LinesWithoutOrder(), 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+        // Every number the till drew is taken by a sale or went back.
+        EXPECT_EQ(Counter(), before + Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId NOT LIKE 'XS-%'")));
+    }
+}
+
+// Two tills restore the same held sale of two lines and each adds one: the new lines are
+// numbered 3 and 4, and deleting line 3 on one till leaves 1, 2, 3.
+TEST_F(PosSaleTest, LinesAddedOnTwoTillsToOneHeldSaleKeepTheirOwnNumbers)
+{
+    const QString held = Held(QStringLiteral("XS-TWO"), 2);
+    ModalScript dialogs;
+    TPosSaleFrm a, b;
+    for (TPosSaleFrm* till : {&a, &b}) {
+        Open(*till);
+        dialogs.Then(Pick(held));
+        QTest::keyClick(till->Edit1, Qt::Key_F9);
+        Activate(till, till->Edit1);
+        ASSERT_EQ(till->OrderNo, held);
+    }
+    for (TPosSaleFrm* till : {&a, &b}) {
+        Activate(till, till->Edit1);
+        Enter(*till, QStringLiteral("10002"));
+    }
+    auto numbers = [&] {
+        QList<int> out;
+        for (const SellOrderItemInfo& l : OrderDao().GetSellOrderItems(held))
+            out << l.Idd;
+        return out;
+    };
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4}));
+    EXPECT_EQ(b.LineCount, 4);
+    EXPECT_EQ(b.DBGrid1->model()->index(3, 0).data().toString(), QStringLiteral("4"));
+    b.DBGrid1->selectRow(2);
+    Activate(&b, b.Edit1);
+    QTest::keyClick(b.Edit1, Qt::Key_Delete);
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3}));
+    a.reject();
+    b.reject();
 }

@@ -9,6 +9,7 @@
 #include "core/SysRecords.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
+#include "products/PdtStockDao.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/PendingOrdersFrm.h"
 #include "sales/ui/PosKeys.h"
@@ -28,6 +29,13 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,18 +155,96 @@ protected:
     }
     // A held till sale of `lines` towels (one each).
     QString Held(const QString& number, int lines) { return StoreHeldTillSale(number, lines); }
+
+    // A till open on another workstation: a child process with a connection of its own
+    // opens the till and enters `code` `lines` times, then waits with the sale unpaid
+    // until it is told to close the till (Esc) or is killed (kill -9).
+    class TillElsewhere {
+    public:
+        TillElsewhere(const QString& file, const QString& code, int lines)
+        {
+            int ready[2], told[2];
+            if (pipe(ready) != 0 || pipe(told) != 0)
+                return;
+            m_pid = fork();
+            if (m_pid == 0) {
+                close(ready[0]);
+                close(told[1]);
+                int status = 0;
+                try {
+                    ConnectWorkstation(file);
+                    TPosSaleFrm till;
+                    if (!till.PrepareTill())
+                        _exit(10);
+                    for (int i = 0; i < lines; ++i)
+                        AddOnScreen(till, code);
+                    if (till.LineCount != lines)
+                        _exit(11);
+                    const int counter = till.CounterValue;
+                    if (write(ready[1], &counter, sizeof counter) != sizeof counter)
+                        _exit(12);
+                    char c = 0;
+                    if (read(told[0], &c, 1) != 1)
+                        _exit(13);
+                    till.reject();
+                } catch (...) {
+                    status = 14;
+                }
+                _exit(status);
+            }
+            close(ready[1]);
+            close(told[0]);
+            m_told = told[1];
+            if (read(ready[0], &m_counter, sizeof m_counter) != sizeof m_counter)
+                m_counter = 0;
+            close(ready[0]);
+        }
+        ~TillElsewhere() { Kill(); }
+        TillElsewhere(const TillElsewhere&) = delete;
+        TillElsewhere& operator=(const TillElsewhere&) = delete;
+        // The counter value of the sale on the till (0: the till did not open).
+        int Counter() const { return m_counter; }
+        QString OrderNo() const { return CreateOrderNo(m_counter, 1); }
+        void Kill()
+        {
+            if (m_pid <= 0)
+                return;
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            close(m_told);
+            m_pid = 0;
+        }
+        // Esc on the till; the child's exit status.
+        int Close()
+        {
+            const char c = 'x';
+            if (write(m_told, &c, 1) != 1)
+                return -1;
+            int status = -1;
+            waitpid(m_pid, &status, 0);
+            close(m_told);
+            m_pid = 0;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+
+    private:
+        pid_t m_pid = 0;
+        int m_told = -1;
+        int m_counter = 0;
+    };
 };
 
 } // namespace
 
 // Workstation A leaves a sale of two soap lines unpaid and its number goes back to the
-// counter; workstation B then draws that number: with its payment (the next sale's
-// number), its hold, a till opened, or the sales order editor. B's sale on that number
-// shows none of A's lines, and what B pays or saves there holds B's towel alone.
+// counter (or F9 holds the sale over a restore, and the number A drew with the hold goes
+// back); workstation B then draws that number: with its payment (the next sale's number),
+// its hold, a till opened, or the sales order editor. B's sale on that number shows none
+// of A's lines, and what B pays or saves there holds B's towel alone.
 TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
 {
     const QString held = Held(QStringLiteral("XS-HELD"), 1);
-    enum class Leave { Closed, DroppedByRestore };
+    enum class Leave { Closed, HeldByRestore };
     enum class Draw { Payment, Hold, Opening, SalesEditor };
     const struct {
         const char* name;
@@ -169,10 +255,10 @@ TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
         {"closed, then B's hold", Leave::Closed, Draw::Hold},
         {"closed, then a till opened", Leave::Closed, Draw::Opening},
         {"closed, then the sales editor", Leave::Closed, Draw::SalesEditor},
-        {"dropped by a restore, then B's payment", Leave::DroppedByRestore, Draw::Payment},
-        {"dropped by a restore, then B's hold", Leave::DroppedByRestore, Draw::Hold},
-        {"dropped by a restore, then a till opened", Leave::DroppedByRestore, Draw::Opening},
-        {"dropped by a restore, then the sales editor", Leave::DroppedByRestore, Draw::SalesEditor},
+        {"held by a restore, then B's payment", Leave::HeldByRestore, Draw::Payment},
+        {"held by a restore, then B's hold", Leave::HeldByRestore, Draw::Hold},
+        {"held by a restore, then a till opened", Leave::HeldByRestore, Draw::Opening},
+        {"held by a restore, then the sales editor", Leave::HeldByRestore, Draw::SalesEditor},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,18 +272,22 @@ TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
 
         TPosSaleFrm a;
         Open(a);
-        const QString left = a.OrderNo;
+        QString left = a.OrderNo;
         Enter(a, kSoap);
         Enter(a, kSoap, QStringLiteral("2"));
         ASSERT_EQ(a.LineCount, 2);
-        if (c.leave == Leave::DroppedByRestore) {
+        QString heldByA;
+        if (c.leave == Leave::HeldByRestore) {
             dialogs.Then(PickFirstHeld());
             Key(a, Qt::Key_F9);
             ASSERT_EQ(a.OrderNo, held);
+            heldByA = left;
+            left = a.CounterOrderNo; // drawn with the hold
+            ASSERT_EQ(Lines(heldByA, kSoap), 2);
         }
         Key(a, Qt::Key_Escape);
         ASSERT_FALSE(a.isVisible());
-        ASSERT_EQ(Counter(), bCounter) << "A's number went back";
+        ASSERT_EQ(Counter(), bCounter + (heldByA.isEmpty() ? 0 : 1)) << "A's number went back";
         EXPECT_EQ(Lines(left), 0) << "the number went back with its lines";
 
         TPosSaleFrm opened;
@@ -243,8 +333,11 @@ TEST_F(PosSaleNumberTest, ASaleLeftUnpaidNeverReachesTheSaleThatDrawsItsNumber)
         EXPECT_EQ(Lines(left), 1) << "what B stored on A's number";
         EXPECT_EQ(Lines(left, kTowel), 1);
         EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), left).toDouble(), 10);
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE PdtCode = ?"), {kSoap}), 0)
-            << "A's soap is stored somewhere";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i WHERE PdtCode = ? AND NOT EXISTS "
+                                       "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId AND o.State = 99)"),
+                        {kSoap}),
+                  0)
+            << "A's soap is stored somewhere but in the sales A held";
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE PdtCode = ?"), {kSoap}), 0)
             << "A's soap left stock";
         EXPECT_EQ(Lines(held), 1) << "the held sale keeps its lines";
@@ -393,9 +486,9 @@ TEST_F(PosSaleNumberTest, TillsOfSeveralWorkstationsNeverPayEachOthersLines)
 }
 
 // A workstation dies with a till sale on screen (its lines stored, no payment), or in the
-// middle of paying it. Its number never went back, so no later sale is numbered with it:
-// the till opened next, its payment and the sale after it show and store none of those
-// lines, and the half payment left nothing.
+// middle of paying it. Its lines stay under its number only until a till opens: the number
+// then goes back with them, so the till opened next is numbered with it, shows none of
+// those lines and stores its own alone; the half payment left nothing.
 TEST_F(PosSaleNumberTest, ATillThatDiesWithItsSaleUnpaidLeavesItToNoOtherSale)
 {
     const struct {
@@ -435,8 +528,9 @@ TEST_F(PosSaleNumberTest, ATillThatDiesWithItsSaleUnpaidLeavesItToNoOtherSale)
 
         TPosSaleFrm till;
         Open(till);
-        EXPECT_NE(till.OrderNo, lost);
-        EXPECT_EQ(till.CounterValue, counter + 1);
+        EXPECT_EQ(Lines(lost), 0) << "the dead till's lines went with its number";
+        EXPECT_EQ(till.OrderNo, lost) << "the number went back";
+        EXPECT_EQ(till.CounterValue, counter);
         EXPECT_EQ(till.LineCount, 0);
         Enter(till, kTowel);
         const QString mine = till.OrderNo;
@@ -449,7 +543,67 @@ TEST_F(PosSaleNumberTest, ATillThatDiesWithItsSaleUnpaidLeavesItToNoOtherSale)
         EXPECT_NE(till.OrderNo, lost);
         EXPECT_EQ(till.LineCount, 0);
         till.reject();
-        EXPECT_EQ(Lines(lost), 2);
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ?"), {lost}), 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE PdtCode = ?"), {kSoap}), 0)
+            << "the dead till's soap is stored somewhere";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
     }
+}
+
+// Tills on other workstations: one stays open with its sale unpaid (toothbrushes), three
+// are killed (kill -9) with theirs unpaid (soap). The killed tills' lines never count as
+// records that keep the soap in the product tree; the next till that opens takes them
+// away with their numbers, and leaves the open till's sale alone, which stays its own
+// until that till closes.
+TEST_F(PosSaleNumberTest, TillsKilledLeaveNoLinesButATillOpenElsewhereKeepsItsSale)
+{
+    const QString brush = QStringLiteral("10003");
+    Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                        "QryCode, DefaultPrice) VALUES ('牙刷', '牙刷', 'P', ?, 0, '支', 'P-3', 3)"),
+             {brush});
+    const QString file = DataFile();
+    const int before = Counter();
+    FreeCommonInfo();
+    FreeDBMgr();
+    TillElsewhere open(file, brush, 2);
+    ASSERT_GT(open.Counter(), 0);
+    QStringList killed;
+    {
+        std::vector<std::unique_ptr<TillElsewhere>> tills;
+        for (int k = 0; k < 3; ++k) {
+            tills.push_back(std::make_unique<TillElsewhere>(file, kSoap, 1 + k));
+            ASSERT_GT(tills.back()->Counter(), 0);
+            killed << tills.back()->OrderNo();
+        }
+        for (auto& t : tills)
+            t->Kill();
+    }
+    Reconnect();
+    LogInAsAdmin();
+    GetCommonInfo()->LoadCommonLists();
+    ASSERT_EQ(Counter(), before + 4);
+    EXPECT_EQ(Lines(killed.last()), 3) << "the killed till's lines are there";
+    EXPECT_FALSE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "lines of killed tills keep the soap in the tree";
+    EXPECT_TRUE(PdtStockDao().PdtCodeHasRecords(brush)) << "the open till's sale";
+
+    TPosSaleFrm till;
+    Open(till);
+    for (const QString& number : killed)
+        EXPECT_EQ(Lines(number), 0) << number.toStdString();
+    EXPECT_EQ(Lines(open.OrderNo(), brush), 2) << "the open till's sale is left alone";
+    EXPECT_EQ(till.CounterValue, before + 2) << "the killed tills' numbers went back";
+    EXPECT_EQ(till.LineCount, 0);
+    Enter(till, kTowel);
+    ModalScript dialogs;
+    dialogs.Then(Pay());
+    Key(till, Qt::Key_F5);
+    EXPECT_EQ(Order(QStringLiteral("State"), killed.first()).toInt(), 98);
+    EXPECT_EQ(Lines(killed.first()), 1);
+
+    EXPECT_EQ(open.Close(), 0);
+    EXPECT_EQ(Lines(open.OrderNo()), 0) << "closed, the open till took its lines away";
+    till.reject();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)")),
+              0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
 }

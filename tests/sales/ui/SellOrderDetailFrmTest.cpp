@@ -20,6 +20,8 @@
 #include "sales/OrderTestSupport.h"
 #include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
+#include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QApplication>
@@ -468,6 +470,50 @@ TEST_F(SellOrderDetailTest, VipClientAddedOnceAndTakenFromTheList)
     EXPECT_EQ(frm.Edit8->text(), QStringLiteral("老客户"));
     EXPECT_EQ(frm.Edit9->text(), QStringLiteral("old_ww"));
     EXPECT_EQ(frm.OrderClientId, Value(QStringLiteral("SELECT Id FROM ClientInfo WHERE ClientName = '老客户'")).toInt());
+    frm.Button5Click();
+}
+
+// The VIP list's filter (name part and source) set at one order stays for the next: the
+// list opened there lists only the clients it lets through, and nothing is taken from it
+// unasked.
+TEST_F(SellOrderDetailTest, TheVipFilterStaysForTheNextOrder)
+{
+    const int source = 1;
+    const int otherSource = Value(QStringLiteral("SELECT Id FROM Codes WHERE Code = (SELECT Code FROM Codes WHERE Id = ?) "
+                                                 "AND Id <> ? ORDER BY Id LIMIT 1"),
+                                  {source, source})
+                                .toInt();
+    ASSERT_GT(otherSource, 0);
+    Exec(QStringLiteral("INSERT INTO ClientInfo (ClientName, ClientType, ClientLevel) VALUES ('老客户', ?, 13), "
+                        "('老主顾', ?, 13), ('新客户', ?, 13)"),
+         {source, otherSource, source});
+    const QString sourceName = Value(QStringLiteral("SELECT FullName FROM Codes WHERE Id = ?"), {source}).toString();
+    const auto listed = [](TSellOrderDetailFrm& f) {
+        QStringList names;
+        for (int r = 0; r < f.DBGrid2->model()->rowCount(); ++r)
+            names << f.DBGrid2->model()->index(r, 0).data().toString();
+        return names;
+    };
+    TSellOrderDetailFrm frm;
+    frm.PrepareOrder(0);
+    ShowWindow(&frm);
+    ASSERT_TRUE(PressShown(frm.Button8));
+    ASSERT_TRUE(frm.Panel20->isVisible());
+    TypeSeen(frm.Edit14, QStringLiteral("老"));
+    ChooseSeen(frm.ComboBox6, sourceName);
+    ASSERT_TRUE(PressShown(frm.findChild<QPushButton*>(QStringLiteral("Button12")))); // 过滤
+    EXPECT_EQ(listed(frm), QStringList{QStringLiteral("老客户")});
+    frm.Button5Click();
+
+    frm.PrepareOrder(0);
+    ShowWindow(&frm);
+    EXPECT_FALSE(frm.Panel20->isVisible());
+    EXPECT_TRUE(frm.Edit8->text().isEmpty()) << "no client taken";
+    EXPECT_EQ(frm.OrderClientId, -1);
+    ASSERT_TRUE(PressShown(frm.Button8));
+    EXPECT_EQ(frm.Edit14->text(), QStringLiteral("老"));
+    EXPECT_EQ(frm.ComboBox6->currentText(), sourceName);
+    EXPECT_EQ(listed(frm), QStringList{QStringLiteral("老客户")});
     frm.Button5Click();
 }
 
