@@ -6,12 +6,13 @@
 //            took and how long it waited for a lock, beside as many saves made the same way
 //            once the backup has ended (what the disk alone costs);
 //   exit     the exit question answered "是" until the process is gone: the exit's backup
-//            (made here, or handed over to the program started again when it would keep
-//            the user waiting), the windows closed and freed, the data file closed, the
-//            process ended; and, beside it, when the copy made and checked after the
+//            (copied here, its check handed over to the program started again when it
+//            would keep the user waiting), the windows closed and freed, the data file
+//            closed, the process ended; and, beside it, when the copy checked after the
 //            program had ended was in place.
-// Beside them in the same run: the bare online backup of the file in one step, unchecked
-// (what the exit's backup cost before it was checked) and the bare whole check of a copy.
+// Beside them in the same run, the floor: the bare online backup of the file in one step
+// and a check of the copy's pages (quick_check), through SQLite's C interface; and the
+// bare whole check of a copy (integrity_check) that the exit hands over.
 //   bench_exit [runs, default 5] [shop file]
 // With a shop file the shop is kept there (or read from there when it exists) and the
 // runs' program folder is made beside it. QT_QPA_PLATFORM is passed on (offscreen unless
@@ -168,7 +169,6 @@ int RunOnce(int argc, char** argv, const QString& dir)
     FreeCommonInfo();
     FreeDBMgr();
     std::printf("freed %.3f\n", MonotonicMs());
-    StartBackupsLeftForAfterExit();
     std::printf("lock-waits %.3f\n", Max(session.lockWaits));
     std::printf("saves-during %zu %.3f %.3f %.3f\n", session.during.size(), MedianMs(session.during),
                 Max(session.during), P95(session.during));
@@ -196,12 +196,12 @@ void BareBackup(const QString& source, const QString& dest)
     sqlite3_close(src);
 }
 
-void BareCheck(const QString& file)
+void BareCheck(const QString& file, const char* pragma)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr);
+    sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
     if (sqlite3_step(st) != SQLITE_ROW || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
         std::fprintf(stderr, "the bare check failed\n");
     sqlite3_finalize(st);
@@ -291,8 +291,13 @@ int main(int argc, char** argv)
         bareMedian.push_back(Word(lines, "saves-without", 2));
         bareMax.push_back(Word(lines, "saves-without", 3));
         bareP95.push_back(Word(lines, "saves-without", 4));
-        floorMs.push_back(ElapsedMs([&] { BareBackup(file, folder + QStringLiteral("/bare.data")); }));
-        checkMs.push_back(ElapsedMs([&] { BareCheck(folder + QStringLiteral("/bare.data")); }));
+        const QString bare = folder + QStringLiteral("/bare.data");
+        floorMs.push_back(ElapsedMs([&] {
+            BareBackup(file, bare);
+            BareCheck(bare, "PRAGMA quick_check(1)");
+        }));
+        checkMs.push_back(ElapsedMs([&] { BareCheck(bare, "PRAGMA integrity_check(1)"); }));
+        QFile::remove(bare);
         std::printf("run %d: exit %.1f ms (windows closed %.1f, windows freed %.1f, data file closed %.1f), checked "
                     "copy in place %.1f ms; %d saves during the login's backup: median %.1f, 95%% under %.1f, max "
                     "%.1f ms, longest lock wait %.0f ms; as many without: median %.1f, 95%% under %.1f, max %.1f ms\n",
@@ -309,7 +314,7 @@ int main(int argc, char** argv)
     Report("  of it: \"是\" to every window freed", destroyedMs);
     Report("  of it: \"是\" to the data file closed", freedMs);
     Report("exit's copy checked after the program ended, in place", checkedMs);
-    Report("floor: bare online backup in one step, unchecked", floorMs);
+    Report("floor: bare online backup in one step + quick_check", floorMs);
     Report("bare whole check of a copy alone", checkMs);
     Report("longest lock wait of a save during the login's backup", lockWaitMax);
     Report("save during the login's backup: median", saveMedian);

@@ -1,7 +1,6 @@
 #include "core/DBMgr.h"
 
 #include "core/AsideRead.h"
-#include "core/DbBackup.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -34,7 +33,6 @@ const bool g_noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLIT
 
 std::unique_ptr<DBMgr> g_mgr;
 std::atomic<int> g_lockWaitMs{15000};
-std::atomic<std::chrono::steady_clock::rep> g_lastLockWait{0};
 DBMgr::CommitListener& Listener()
 {
     static DBMgr::CommitListener listener;
@@ -43,7 +41,6 @@ DBMgr::CommitListener& Listener()
 
 // The observer of this thread's lock waits (ScopedLockWaitObserver), or null.
 thread_local const DBMgr::LockWaitObserver* t_observer = nullptr;
-thread_local int t_observing = 0;
 
 // Waits for another connection's lock: looks again after a short random pause (a few
 // hundred microseconds to a few milliseconds), so a waiting workstation gets its turn
@@ -57,19 +54,13 @@ int WaitForLock(void*, int count)
     thread_local std::minstd_rand random(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id())
                                                   ^ unsigned(getpid()) ^ unsigned(Clock::now().time_since_epoch().count())));
     const Clock::time_point now = Clock::now();
-    g_lastLockWait.store(now.time_since_epoch().count(), std::memory_order_relaxed);
     if (count == 0)
         started = now;
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - started);
     if (waited >= std::chrono::milliseconds(g_lockWaitMs.load()))
         return 0;
-    if (t_observer) {
-        ++t_observing;
-        const bool goOn = (*t_observer)(int(waited.count()));
-        --t_observing;
-        if (!goOn)
-            return 0; // the user stopped waiting
-    }
+    if (t_observer && !(*t_observer)(int(waited.count())))
+        return 0; // the user stopped waiting
     const int maxMicros = count < 50 ? 1500 : 5000;
     std::this_thread::sleep_for(std::chrono::microseconds(200 + int(random() % unsigned(maxMicros))));
     return 1;
@@ -104,7 +95,6 @@ void CloseConnection(QSqlDatabase& db)
 {
     if (!db.isValid())
         return;
-    LetGoOfProgramConnection(DBMgr::HandleOf(db)); // a login's copy made from it ends first
     const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
@@ -327,11 +317,6 @@ DBMgr::ScopedLockWaitObserver::~ScopedLockWaitObserver() { t_observer = m_previo
 
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
-std::chrono::steady_clock::time_point DBMgr::LastLockWait()
-{
-    return std::chrono::steady_clock::time_point(
-        std::chrono::steady_clock::duration(g_lastLockWait.load(std::memory_order_relaxed)));
-}
 
 QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
 {
@@ -451,15 +436,11 @@ void FreeDBMgr()
     g_mgr.reset();
 }
 
-void DBMgr::WaitForLocksOn(const QSqlDatabase& db) { WaitForLocksOn(HandleOf(db)); }
-
-void DBMgr::WaitForLocksOn(sqlite3* handle)
+void DBMgr::WaitForLocksOn(const QSqlDatabase& db)
 {
-    if (handle)
-        sqlite3_busy_handler(handle, WaitForLock, nullptr);
+    if (sqlite3* h = HandleOf(db))
+        sqlite3_busy_handler(h, WaitForLock, nullptr);
 }
-
-bool DBMgr::InLockWait() { return t_observing > 0; }
 
 QString CreateDBConnectStr(const QString& dataFile, const QString& password)
 {

@@ -3,7 +3,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 
 struct sqlite3;
@@ -42,14 +41,6 @@ public:
     // shorten it). Applies to every connection of the process, also to one open already.
     static void SetLockWaitMs(int ms);
     static int LockWaitMs();
-    // When a connection of this process last waited for such a lock (the epoch of the
-    // steady clock when none has yet). A connection keeps noting it every few milliseconds
-    // while it waits, so work that holds a read lock for a while (the login's backup copy)
-    // can tell that a save of the program waits for it and step aside.
-    static std::chrono::steady_clock::time_point LastLockWait();
-    // Whether this thread is inside such a wait, handing it to its observer (which may
-    // handle events while a statement of the connection has not returned).
-    static bool InLockWait();
 
     // While a statement of this thread waits for such a lock, the observer is called
     // every few milliseconds with how long it has waited so far; returning false ends the
@@ -93,7 +84,6 @@ public:
     // Another connection of the program (a reader of its own) waits for a workstation's
     // lock as the program's connection does.
     static void WaitForLocksOn(const QSqlDatabase& db);
-    static void WaitForLocksOn(sqlite3* handle);
 
 private:
     void InstallHooks();

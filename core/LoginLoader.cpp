@@ -44,7 +44,7 @@ void StartLoginBackup(BackupDone done)
         return;
     }
     const QString folder = GetCommonInfo()->BakDataPath;
-    ReportBackupsFinishedAfterExit(folder, done);
+    ReportChecksFinishedAfterExit(folder, done);
     StartBackgroundBackup(mgr->GetConnection().databaseName(), folder, LoginBackupName(), std::move(done));
 }
 

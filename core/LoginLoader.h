@@ -27,7 +27,7 @@ void LoadForUser(const LoginInfo& login);
 // (LoginBackupName) in the background (StartBackgroundBackup): the login does not wait
 // for it. `done` gets the result on the window thread; exit waits for it
 // (WaitForBackgroundBackups). Checks of the last exit's backup that failed after the
-// program had ended (ReportBackupsFinishedAfterExit) reach `done` first.
+// program had ended (ReportChecksFinishedAfterExit) reach `done` first.
 void StartLoginBackup(BackupDone done);
 
 } // namespace LoginLoader

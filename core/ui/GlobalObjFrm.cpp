@@ -86,7 +86,6 @@ void FreeGlobals()
     FormRegistry::DestroyAllForms();
     FreeCommonInfo();
     FreeDBMgr();
-    StartBackupsLeftForAfterExit(); // with the data file closed
 }
 
 int Run()

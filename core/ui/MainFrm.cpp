@@ -334,9 +334,10 @@ void TMainFrm::SaveOnExit()
     // The copy is made on a thread of its own, so the window stays responsive; when it
     // takes a while (a lock held by another workstation, a large file) a window says what
     // the program waits for and lets the user stop it. The login's backup, when it is
-    // still running, is waited for (and stopped) together with it. A check of the copies
-    // that would keep the user waiting longer than ExitCheckWaitMs goes on after the
-    // program has ended; the next login tells when it failed.
+    // still running, is waited for (and stopped) together with it. Once the exit has
+    // waited ExitCheckWaitMs, the checks of the copies are handed over to a process that
+    // finishes them after the program has ended (on a large file the whole check takes
+    // several times as long as the copy); the next login tells a copy that failed it.
     const QString folder = GetCommonInfo()->BakDataPath;
     bool ok = false;
     QString why;

@@ -1,18 +1,17 @@
 // The backup copies of the data file: temporary copies left by backups that never ended,
-// the login's copy stepping aside for the program's saves, and the check of a copy
-// finished by the program started again after it has ended.
+// the login's copy letting the program's saves through, and the check of a copy finished
+// by the program started again after it has ended.
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
-#include <QSqlQuery>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeftoverCopiesTest, ::testing::Values(Way::Now, W
                              return std::string(i.param == Way::Now ? "Now" : "BehindTheWindows");
                          });
 
-// A data file large enough that its copy takes many slices and pieces.
+// A data file large enough that its copy takes several pieces.
 void Grow(int megabytes)
 {
     BaseDao dao;
@@ -155,36 +154,26 @@ public:
     {
         SetBackupPieceHookForTests({});
         WaitForBackgroundBackups();
-        DBMgr::SetLockWaitMs(15000);
     }
     PieceHook(const PieceHook&) = delete;
     PieceHook& operator=(const PieceHook&) = delete;
 };
 
-// Waits for the background backups handling events (their slices on this thread come from
-// the event loop), at most a minute.
-void RunEventsUntilBackupsEnd()
+// The login's copy reads the data file a piece at a time: a save made while the copy is
+// between two pieces (here held there until the save is done, at most 5 s) does not wait
+// for it, and the copy, started again, holds what was saved.
+TEST_F(DbBackupTest, ASaveDuringTheLoginsCopyDoesNotWaitForItAndTheCopyHoldsIt)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (BackgroundBackupsRunning() && std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    WaitForBackgroundBackups();
-}
-
-// The login's copy is made from the program's own connection: a save made while it copies
-// never waits for a lock, and the copy holds what was saved.
-TEST_F(DbBackupTest, TheLoginsCopyLetsTheProgramsSavesThroughAndHoldsThem)
-{
-    Grow(16);
+    Grow(12);
     SetMailAddr(QStringLiteral("before@example.com"));
-    int slices = 0;
-    bool waited = true;
+    std::atomic<int> pieces{0};
+    std::atomic<bool> saved{false};
     PieceHook hook([&] {
-        if (++slices != 3)
+        if (++pieces != 2)
             return;
-        const auto before = DBMgr::LastLockWait();
-        SetMailAddr(QStringLiteral("after@example.com"));
-        waited = DBMgr::LastLockWait() != before;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!saved && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     bool ok = false;
@@ -193,72 +182,33 @@ TEST_F(DbBackupTest, TheLoginsCopyLetsTheProgramsSavesThroughAndHoldsThem)
         ok = done;
         why = w;
     });
-    RunEventsUntilBackupsEnd();
-    ASSERT_GE(slices, 3) << "the copy ended before the save";
-    EXPECT_FALSE(waited) << "the save waited for a lock";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pieces < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(pieces.load(), 2) << "the copy never reached its second piece";
+    int waited = 0;
+    QElapsedTimer took;
+    {
+        DBMgr::ScopedLockWaitObserver watch([&waited](int ms) {
+            waited = std::max(waited, ms);
+            return true;
+        });
+        took.start();
+        SetMailAddr(QStringLiteral("after@example.com"));
+    }
+    const qint64 saveMs = took.elapsed();
+    saved = true;
+    WaitForBackgroundBackups();
+    EXPECT_LT(saveMs, 1000) << "the save waited " << waited << " ms for a lock";
     ASSERT_TRUE(ok) << why.toStdString();
     EXPECT_EQ(SettingIn(folder + QStringLiteral("/数据库备份_运行前.data")).toStdString(), "after@example.com");
-}
-
-// Another workstation that keeps changing the file makes the login's copy start again; after
-// a few starts it is made on a connection of its own. There it holds a read lock, which
-// it lets go of when a save of the program waits; the copy then holds both workstations'
-// changes.
-TEST_F(DbBackupTest, ACopyAnotherWorkstationKeepsStartingAgainIsMadeApartAndStepsAsideForSaves)
-{
-    Grow(32);
-    DBMgr::SetLockWaitMs(60000);
-    int slices = 0;
-    std::atomic<bool> apart{false}, saveSeen{false};
-    const Qt::HANDLE windowThread = QThread::currentThreadId();
-    PieceHook hook([&] {
-        if (QThread::currentThreadId() == windowThread) {
-            if (++slices <= 12)
-                ExecAsOtherWorkstation(DataFile(), QStringLiteral("UPDATE SysSetting SET SettingValue = 'other%1' "
-                                                                  "WHERE SettingType = 'MailAddr'")
-                                                       .arg(slices));
-            return;
-        }
-        if (apart.exchange(true))
-            return;
-        // The first piece made apart waits, holding the read lock, until a save waits for it.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            if (std::chrono::steady_clock::now() - DBMgr::LastLockWait() < std::chrono::milliseconds(5)) {
-                saveSeen = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    bool ok = false;
-    QString why;
-    StartBackgroundBackup(DataFile(), folder, QStringLiteral("数据库备份_运行前.data"), [&](bool done, const QString& w) {
-        ok = done;
-        why = w;
-    });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!apart && BackgroundBackupsRunning() && std::chrono::steady_clock::now() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(apart) << "the copy was not made apart (" << slices << " slices)";
-    BaseDao().ExecSql(QStringLiteral("INSERT INTO SysSetting(SettingType, SettingValue) VALUES('BackupProbe', 'saved')"));
-    RunEventsUntilBackupsEnd();
-    EXPECT_TRUE(saveSeen) << "the save did not wait for the copy's lock";
-    ASSERT_TRUE(ok) << why.toStdString();
-    const QString copy = folder + QStringLiteral("/数据库备份_运行前.data");
-    EXPECT_EQ(SettingIn(copy).toStdString(), BaseDao()
-                                                  .Scalar(QStringLiteral("SELECT SettingValue FROM SysSetting "
-                                                                         "WHERE SettingType = 'MailAddr'"))
-                                                  .toString()
-                                                  .toStdString());
-    EXPECT_EQ(SettingIn(copy, "BackupProbe").toStdString(), "saved");
 }
 
 struct FinishCase {
     const char* name;
     bool damaged;
     int copyAgeSeconds; // against the copy in place, made 60 s ago
+    bool lockedElsewhere; // another process checks it already
     bool replaced;
     bool noted;
 };
@@ -266,12 +216,14 @@ struct FinishCase {
 // The program started again after it has ended finishes a handed-over check: a whole copy
 // replaces the copy in place unless that one was made later (a later exit's), a damaged
 // one never does, and why is written beside it for the next login, which tells it once.
+// A copy another process holds is left to it.
 TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLogin)
 {
     const FinishCase cases[] = {
-        {"whole, made after the copy in place", false, 0, true, false},
-        {"whole, made before the copy in place", false, 600, false, false},
-        {"damaged", true, 0, false, true},
+        {"whole, made after the copy in place", false, 0, false, true, false},
+        {"whole, made before the copy in place", false, 600, false, false, false},
+        {"damaged", true, 0, false, false, true},
+        {"whole, checked by another process", false, 0, true, false, false},
     };
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     QDir().mkpath(folder);
@@ -285,23 +237,26 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         if (c.damaged)
             bytes.replace(8192, 4096, QByteArray(4096, char(0xAB)));
         Write(copy, bytes, c.copyAgeSeconds);
-        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        const std::string fdText = std::to_string(fd);
+        const int lock = c.lockedElsewhere ? ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC) : -1;
+        if (c.lockedElsewhere)
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
         const QByteArray copyName = QFile::encodeName(copy), destName = QFile::encodeName(dest),
                          source = QFile::encodeName(DataFile());
-        const char* argv[] = {"vendrel",         FinishBackupArgument(), fdText.c_str(), copyName.constData(),
-                              destName.constData(), source.constData(),     nullptr};
-        ASSERT_TRUE(IsFinishBackupCall(6, const_cast<char**>(argv)));
-        EXPECT_EQ(FinishBackup(6, const_cast<char**>(argv)), c.damaged ? 1 : 0);
+        const char* argv[] = {"vendrel", FinishBackupArgument(), copyName.constData(), destName.constData(),
+                              source.constData(), nullptr};
+        ASSERT_TRUE(IsFinishBackupCall(5, const_cast<char**>(argv)));
+        EXPECT_EQ(FinishBackup(5, const_cast<char**>(argv)), c.lockedElsewhere ? 2 : c.damaged ? 1 : 0);
         EXPECT_EQ(Bytes(dest) != inPlace, c.replaced);
         if (c.replaced)
             EXPECT_EQ(Bytes(dest), bytes);
-        EXPECT_FALSE(QFile::exists(copy)) << "the copy is left behind";
+        EXPECT_EQ(QFile::exists(copy), c.lockedElsewhere) << "the copy is left behind, or taken from its process";
+        if (lock >= 0) {
+            ::close(lock);
+            QFile::remove(copy);
+        }
 
         QStringList told;
-        ReportBackupsFinishedAfterExit(folder, [&](bool ok, const QString& why) {
+        ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
             EXPECT_FALSE(ok);
             told << why;
         });
@@ -314,45 +269,9 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
             EXPECT_TRUE(told[0].endsWith(QStringLiteral("。"))) << told[0].toStdString();
         }
         told.clear();
-        ReportBackupsFinishedAfterExit(folder, [&](bool, const QString& why) { told << why; });
+        ReportChecksFinishedAfterExit(folder, [&](bool, const QString& why) { told << why; });
         WaitForBackgroundBackups();
         EXPECT_TRUE(told.isEmpty()) << "told once";
-    }
-}
-
-// Handed over whole (a data file too large to copy while the user waits), the backup is
-// made by the program started again: a whole data file's copy replaces the last one, a
-// damaged one's does not and why is left for the next login.
-TEST_F(DbBackupTest, ABackupHandedOverWholeIsMadeAndCheckedAfterTheProgramEnded)
-{
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    QDir().mkpath(folder);
-    const QString dest = folder + QStringLiteral("/数据库备份_运行后.data");
-    SetMailAddr(QStringLiteral("last@example.com"));
-    for (bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "damaged" : "whole");
-        const QByteArray inPlace("the copy in place");
-        Write(dest, inPlace, 60);
-        QString source = DataFile();
-        if (damaged) {
-            source = ProgramDir() + QStringLiteral("/damaged.mdb");
-            QByteArray bytes = Bytes(DataFile());
-            bytes.replace(8192, 4096, QByteArray(4096, char(0xAB)));
-            Write(source, bytes, 0);
-        }
-        const QByteArray destName = QFile::encodeName(dest), sourceName = QFile::encodeName(source);
-        const char* argv[] = {"vendrel", FinishBackupArgument(), "-", "-", destName.constData(), sourceName.constData(),
-                              nullptr};
-        EXPECT_EQ(FinishBackup(6, const_cast<char**>(argv)), damaged ? 1 : 0);
-        if (damaged) {
-            EXPECT_EQ(Bytes(dest), inPlace);
-            const QString note = QString::fromUtf8(Bytes(dest + QStringLiteral(".备份失败.txt")));
-            EXPECT_TRUE(note.contains(QStringLiteral("数据文件已损坏"))) << note.toStdString();
-            EXPECT_TRUE(note.contains(QDir::toNativeSeparators(source))) << note.toStdString();
-        } else {
-            EXPECT_EQ(SettingIn(dest).toStdString(), "last@example.com");
-        }
-        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty());
     }
 }
 

@@ -770,26 +770,11 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataFileTest,
                                            DamageCase{Damage::RowAgainstIndex, "RowAgainstIndex"}),
                          [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
 
-struct HandOverCase {
-    const char* name;
-    int growMb; // a file this large is not even copied while the user waits
-};
-
-void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
-
-class ExitHandOverTest : public LoginTest, public ::testing::WithParamInterface<HandOverCase> {};
-
-// On a file whose backup would keep the user waiting, the exit hands its check (or the
-// whole backup) over and the program ends; the copy, checked after it has ended, then
-// replaces the last one and holds what was saved before the exit.
-TEST_P(ExitHandOverTest, TheCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
+// On a file whose check would keep the user waiting, the exit hands the check over and
+// the program ends; the copy, checked after it has ended, then replaces the last one and
+// holds what was saved before the exit.
+TEST_F(LoginTest, ExitsCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
 {
-    if (GetParam().growMb > 0)
-        BaseDao().ExecSql(QStringLiteral("CREATE TABLE Filler(a BLOB)"));
-    if (GetParam().growMb > 0)
-        BaseDao().ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                         "INSERT INTO Filler SELECT randomblob(1000) FROM n"),
-                          {GetParam().growMb * 1100});
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
     WaitForBackgroundBackups();
     const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
@@ -824,10 +809,6 @@ TEST_P(ExitHandOverTest, TheCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
     EXPECT_FALSE(QFile::exists(after + QStringLiteral(".备份失败.txt")));
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, ExitHandOverTest,
-                         ::testing::Values(HandOverCase{"TheCheck", 0}, HandOverCase{"TheWholeBackup", 2}),
-                         [](const ::testing::TestParamInfo<HandOverCase>& i) { return std::string(i.param.name); });
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
 // main window stays responsive, "取消" stops the backup, the last backup stays, and the
