@@ -12,6 +12,8 @@
 #include <QMetaObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -455,6 +457,8 @@ bool CopyDataFile(const QString& sourceFile, const QString& destFile, QString* w
     return ok;
 }
 
+class ConnectionCopy;
+
 struct BackupJob {
     std::thread Worker;
     BackupDone Done;
@@ -463,26 +467,15 @@ struct BackupJob {
     BackupControl Control;
     std::atomic<bool> Finished{false};
     bool Delivered = false; // touched on the window thread only
+    // The copy made on the window thread from the program's connection, while it copies.
+    std::unique_ptr<ConnectionCopy> FromConnection;
+    ~BackupJob();
 };
 
 std::mutex g_jobsMutex;
 std::vector<std::shared_ptr<BackupJob>> g_jobs;
 
-// Runs on the window thread: joins the worker and runs `done` once.
-void Deliver(const std::shared_ptr<BackupJob>& job)
-{
-    if (job->Worker.joinable())
-        job->Worker.join();
-    {
-        std::lock_guard<std::mutex> lock(g_jobsMutex);
-        std::erase(g_jobs, job);
-    }
-    if (job->Delivered)
-        return;
-    job->Delivered = true;
-    if (job->Done)
-        job->Done(job->Ok, job->Why);
-}
+void Deliver(const std::shared_ptr<BackupJob>& job);
 
 // Has a finished job delivered on the event loop's thread.
 void Post(const std::weak_ptr<BackupJob>& weak)
@@ -495,6 +488,240 @@ void Post(const std::weak_ptr<BackupJob>& weak)
                     Deliver(j);
             },
             Qt::QueuedConnection);
+}
+
+void EndJob(const std::shared_ptr<BackupJob>& job, bool ok, const QString& why)
+{
+    job->Ok = ok;
+    job->Why = why;
+    job->Finished = true;
+    Post(job);
+}
+
+// Runs the rest of a job on a thread of its own and ends the job with its result.
+void StartWorker(const std::shared_ptr<BackupJob>& job, std::function<bool(QString*)> work)
+{
+    BackupJob* raw = job.get(); // alive in g_jobs until delivered, which joins this thread
+    std::weak_ptr<BackupJob> weak = job;
+    job->Worker = std::thread([raw, weak, work = std::move(work)] {
+        QString why;
+        raw->Ok = work(&why);
+        raw->Why = why;
+        raw->Finished = true;
+        Post(weak);
+    });
+}
+
+// The login's copy made from the program's own connection with SQLite's online backup, a
+// slice of a few milliseconds at a time on the window thread (the connection serves that
+// thread only). The program's saves never wait for it: they run between two slices, and
+// what they write reaches the copy as well, so the copy goes on instead of starting
+// again. A change another workstation makes starts it again; after kMostStartsAgain such
+// starts the copy is made on a connection of its own instead (CopyDataFile). The finished
+// copy is written out, checked and put in place on a thread of its own.
+class ConnectionCopy : public QObject {
+public:
+    ConnectionCopy(const std::shared_ptr<BackupJob>& job, sqlite3* program, QString source, QString destFile,
+                   int lockWaitMs)
+        : m_job(job), m_program(program), m_source(std::move(source)), m_destFile(std::move(destFile)),
+          m_lockWait(lockWaitMs), m_copy(std::make_shared<TempCopy>())
+    {
+    }
+    ~ConnectionCopy() override
+    {
+        if (m_backup)
+            sqlite3_backup_finish(m_backup);
+        sqlite3_close(m_dest);
+    }
+
+    // Sets the copy up and starts its slices; false when it cannot be made this way.
+    bool Begin()
+    {
+        if (!m_copy->Create(m_destFile))
+            return false;
+        // Written out once, by the thread that checks it (a commit of the whole copy here
+        // would hold the windows).
+        if (sqlite3_open_v2(QFile::encodeName(m_copy->Path).constData(), &m_dest, SQLITE_OPEN_READWRITE, nullptr)
+                != SQLITE_OK
+            || sqlite3_exec(m_dest, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr)
+                != SQLITE_OK
+            || !(m_backup = sqlite3_backup_init(m_dest, "main", m_program, "main"))) {
+            m_copy->Discard();
+            return false;
+        }
+        // The copy reads the file, not pages the connection holds from earlier reads: a page
+        // damaged on the disk since then is copied as it is there, and the check finds it.
+        sqlite3_db_release_memory(m_program);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Slice(std::chrono::milliseconds(2)); });
+        m_timer.start(0);
+        return true;
+    }
+
+    sqlite3* Program() const { return m_program; }
+
+    // Copies to the end now (the window thread waits for the copy), waiting for another
+    // workstation's lock as a slice does.
+    void CopyToEnd()
+    {
+        while (m_backup) {
+            if (DBMgr::InLockWait() || sqlite3_get_autocommit(m_program) == 0) {
+                Abandon(); // the program's own statement or transaction is under way
+                break;
+            }
+            Slice(std::chrono::hours(1));
+            if (m_backup)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Gives the copy up (the program's connection closes): the previous copy stays.
+    void Abandon()
+    {
+        if (m_backup)
+            End(SQLITE_ABORT);
+    }
+
+private:
+    void Slice(Clock::duration budget)
+    {
+        std::shared_ptr<BackupJob> job = m_job.lock();
+        if (!job || !m_backup)
+            return;
+        if (Cancelled(&job->Control)) {
+            End(SQLITE_INTERRUPT);
+            return;
+        }
+        // Never from inside a statement of the program that handles events while it waits
+        // for a lock.
+        if (DBMgr::InLockWait())
+            return;
+        RunPieceHook();
+        int rc = SQLITE_OK;
+        bool startedAgain = false;
+        {
+            // A lock another workstation holds is not waited for inside a slice (the windows
+            // would stop): a later slice tries again.
+            DBMgr::ScopedLockWaitObserver noWait([](int) { return false; });
+            const Clock::time_point until = Clock::now() + budget;
+            do {
+                rc = sqlite3_backup_step(m_backup, 64);
+                const int copied = sqlite3_backup_pagecount(m_backup) - sqlite3_backup_remaining(m_backup);
+                startedAgain = startedAgain || copied < m_copied;
+                m_copied = copied;
+            } while (rc == SQLITE_OK && Clock::now() < until);
+        }
+        if (startedAgain && ++m_startsAgain > kMostStartsAgain) {
+            End(SQLITE_BUSY_SNAPSHOT); // the file keeps changing under the copy
+            return;
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            // The program is inside a transaction of its own, or another workstation holds
+            // the lock: only the latter is waited for, at most the lock wait.
+            m_timer.setInterval(5);
+            if (sqlite3_get_autocommit(m_program) == 0) {
+                m_busySince = {};
+                return;
+            }
+            if (m_busySince == Clock::time_point{})
+                m_busySince = Clock::now();
+            job->Control.Waiting = Clock::now() - m_busySince > std::chrono::milliseconds(200);
+            if (Clock::now() - m_busySince >= m_lockWait)
+                End(rc);
+            return;
+        }
+        m_timer.setInterval(0);
+        m_busySince = {};
+        job->Control.Waiting = false;
+        if (rc != SQLITE_OK)
+            End(rc);
+    }
+
+    void End(int rc)
+    {
+        m_timer.stop();
+        sqlite3_backup_finish(m_backup);
+        m_backup = nullptr;
+        sqlite3_close(m_dest);
+        m_dest = nullptr;
+        std::shared_ptr<BackupJob> job = m_job.lock();
+        if (!job) {
+            m_copy->Discard();
+            return;
+        }
+        job->Control.Waiting = false;
+        const QString source = m_source, dest = m_destFile;
+        BackupControl* ctl = &job->Control;
+        if (rc == SQLITE_DONE) {
+            StartWorker(job, [copy = m_copy, source, dest, ctl](QString* why) {
+                if (::fsync(copy->Fd) != 0) {
+                    copy->Discard();
+                    return Fail(why, FailureText(SQLITE_IOERR, source, dest));
+                }
+                return CheckAndPutInPlace(*copy, source, dest, why, ctl);
+            });
+            return;
+        }
+        m_copy->Discard();
+        if (rc == SQLITE_BUSY_SNAPSHOT) {
+            const int lockWaitMs = int(m_lockWait.count());
+            StartWorker(job, [source, dest, lockWaitMs, ctl](QString* why) {
+                return CopyDataFile(source, dest, why, lockWaitMs, ctl);
+            });
+            return;
+        }
+        if (rc != SQLITE_INTERRUPT && rc != SQLITE_ABORT)
+            qWarning().noquote() << "vendrel: backup to" << dest << "failed:" << rc;
+        EndJob(job, false,
+               rc == SQLITE_INTERRUPT || rc == SQLITE_ABORT ? BackupCancelledText() : FailureText(rc, source, dest));
+    }
+
+    std::weak_ptr<BackupJob> m_job;
+    sqlite3* m_program;
+    QString m_source, m_destFile;
+    std::chrono::milliseconds m_lockWait;
+    std::shared_ptr<TempCopy> m_copy;
+    sqlite3* m_dest = nullptr;
+    sqlite3_backup* m_backup = nullptr;
+    QTimer m_timer;
+    int m_copied = 0;
+    int m_startsAgain = 0;
+    Clock::time_point m_busySince{};
+};
+
+BackupJob::~BackupJob() = default;
+
+// The program's connection when `sourceFile` is its data file and this is its thread.
+sqlite3* ProgramConnectionTo(const QString& sourceFile)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    DBMgr* mgr = GetDBMgr();
+    if (!app || QThread::currentThread() != app->thread() || !mgr)
+        return nullptr;
+    sqlite3* h = DBMgr::HandleOf(mgr->GetConnection());
+    const char* name = h ? sqlite3_db_filename(h, "main") : nullptr;
+    if (!name || !*name)
+        return nullptr;
+    const QString program = QFileInfo(QString::fromUtf8(name)).canonicalFilePath();
+    return !program.isEmpty() && program == QFileInfo(sourceFile).canonicalFilePath() ? h : nullptr;
+}
+
+// Runs on the window thread: finishes a copy still made there, joins the worker and runs
+// `done` once.
+void Deliver(const std::shared_ptr<BackupJob>& job)
+{
+    if (job->FromConnection)
+        job->FromConnection->CopyToEnd();
+    if (job->Worker.joinable())
+        job->Worker.join();
+    {
+        std::lock_guard<std::mutex> lock(g_jobsMutex);
+        std::erase(g_jobs, job);
+    }
+    if (job->Delivered)
+        return;
+    job->Delivered = true;
+    if (job->Done)
+        job->Done(job->Ok, job->Why);
 }
 
 std::shared_ptr<BackupJob> AddJob(BackupDone done)
@@ -553,20 +780,33 @@ void StartBackgroundBackup(const QString& sourceFile, const QString& backupDir, 
     job->Control.Behind = wait == BackupWait::BehindTheWindows;
     if (lockWaitMs < 0)
         lockWaitMs = DBMgr::LockWaitMs();
-    // The worker gets its own copies of the texts and a raw pointer to the job, which
-    // stays alive in g_jobs until it was delivered (after the join).
-    BackupJob* raw = job.get();
-    std::weak_ptr<BackupJob> weak = job;
-    job->Worker = std::thread([raw, weak, sourceFile, backupDir, fileName, lockWaitMs] {
-        QString why;
-        bool ok = MakeFolder(backupDir, &why);
-        if (ok)
-            ok = CopyDataFile(sourceFile, QDir(backupDir).filePath(fileName), &why, lockWaitMs, &raw->Control);
-        raw->Ok = ok;
-        raw->Why = why;
-        raw->Finished = true;
-        Post(weak);
+    const QString dest = QDir(backupDir).filePath(fileName);
+    if (job->Control.Behind) {
+        if (sqlite3* program = ProgramConnectionTo(sourceFile)) {
+            QString why;
+            if (!MakeFolder(backupDir, &why)) {
+                EndJob(job, false, why);
+                return;
+            }
+            RemoveLeftoverCopies(backupDir);
+            auto copy = std::make_unique<ConnectionCopy>(job, program, QFileInfo(sourceFile).canonicalFilePath(),
+                                                         dest, lockWaitMs);
+            if (copy->Begin()) {
+                job->FromConnection = std::move(copy);
+                return;
+            }
+        }
+    }
+    StartWorker(job, [sourceFile, backupDir, dest, lockWaitMs, ctl = &job->Control](QString* why) {
+        return MakeFolder(backupDir, why) && CopyDataFile(sourceFile, dest, why, lockWaitMs, ctl);
     });
+}
+
+void LetGoOfProgramConnection(sqlite3* program)
+{
+    for (const auto& job : Jobs())
+        if (job->FromConnection && job->FromConnection->Program() == program)
+            job->FromConnection->Abandon();
 }
 
 void WaitForBackgroundBackups()

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+struct sqlite3;
+
 // Copies the open database to `destFile` with SQLite's online backup, so the copy is a
 // consistent database even while the program (or another workstation) uses the file.
 // The copy is written beside the destination first, as "<destFile>.<pid>-<n>.tmp"
@@ -41,17 +43,20 @@ using BackupDone = std::function<void(bool ok, const QString& why)>;
 // or the user (the exit's).
 enum class BackupWait { BehindTheWindows, UserWaits };
 
-// A backup off the window thread: copies the data file `sourceFile` into `backupDir`
-// (made when missing, one level) under `fileName`, on a thread and a connection of its
-// own (the one exception to the single connection of the run). The copy is consistent.
-// The exit's copy is read in one read transaction. Behind the windows the copy is read a
-// few MB at a time, each piece in a read transaction of its own, so a save of the program
-// waits at most for one piece; SQLite starts the copy again when the file changed between
-// two pieces, and after a few such starts the copy keeps its read lock to the end (a file
-// that keeps changing would otherwise never be copied); the check of that copy runs at a
-// lower priority than the windows. When it ends, `done` runs on the thread of the
-// application's event loop (queued), so a failure can be reported through the message
-// service; WaitForBackgroundBackups hands over what the event loop has not delivered yet.
+// A backup that runs while the program goes on: copies the data file `sourceFile` into
+// `backupDir` (made when missing, one level) under `fileName`, and checks the copy on a
+// thread of its own. The copy is consistent. The exit's copy is read on a connection of
+// its own (the one exception to the single connection of the run) in one read
+// transaction. Behind the windows, when `sourceFile` is the program's data file, the copy
+// is read through the program's own connection a slice of a few milliseconds at a time on
+// the window thread, so a save of the program never waits for it and reaches the copy
+// too; otherwise, or when other workstations keep changing the file under the copy, it is
+// read on a connection of its own a few MB at a time, each piece under a read lock of its
+// own (after a few starts again, under one read lock to the end). The check behind the
+// windows runs at a lower priority than the windows. When it ends, `done` runs on the
+// thread of the application's event loop (queued), so a failure can be reported through
+// the message service; WaitForBackgroundBackups hands over what the event loop has not
+// delivered yet.
 void StartBackgroundBackup(const QString& sourceFile, const QString& backupDir, const QString& fileName,
                            BackupDone done, int lockWaitMs = -1,
                            BackupWait wait = BackupWait::BehindTheWindows);
@@ -92,8 +97,13 @@ int FinishBackup(int argc, char** argv);
 // WaitForBackgroundBackups hands over what is left), once.
 void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done);
 
-// Tests: runs on a background backup's thread before it copies each piece of the data
-// file (empty: nothing).
+// The program's connection `program` is about to close: a copy still made from it is
+// given up (the previous copy stays; reported as cancelled).
+void LetGoOfProgramConnection(sqlite3* program);
+
+// Tests: runs before a background backup copies each piece of the data file: on its
+// thread, or on the window thread before each slice of a copy made from the program's
+// connection (empty: nothing).
 void SetBackupPieceHookForTests(std::function<void()> hook);
 
 // Blocks until every background backup has ended and runs the `done` of each that has

@@ -7,7 +7,6 @@
 #include "support/TestEnv.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,21 +158,17 @@ public:
     PieceHook& operator=(const PieceHook&) = delete;
 };
 
-// The login's copy reads the data file a piece at a time: a save made while the copy is
-// between two pieces (here held there until the save is done, at most 5 s) does not wait
-// for it, and the copy, started again, holds what was saved.
-TEST_F(DbBackupTest, ASaveDuringTheLoginsCopyDoesNotWaitForItAndTheCopyHoldsIt)
+// Saves made while the login's copy is under way (a save every few milliseconds, the copy
+// kept 300 ms at its second piece) never wait for it, and reach the copy: it holds at
+// least every save made before its last piece.
+TEST_F(DbBackupTest, SavesDuringTheLoginsCopyDoNotWaitForItAndReachTheCopy)
 {
     Grow(12);
-    SetMailAddr(QStringLiteral("before@example.com"));
-    std::atomic<int> pieces{0};
-    std::atomic<bool> saved{false};
+    std::atomic<int> pieces{0}, saves{0}, savedBeforeLastPiece{0};
     PieceHook hook([&] {
-        if (++pieces != 2)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!saved && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        savedBeforeLastPiece = saves.load();
+        if (++pieces == 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     bool ok = false;
@@ -182,26 +177,26 @@ TEST_F(DbBackupTest, ASaveDuringTheLoginsCopyDoesNotWaitForItAndTheCopyHoldsIt)
         ok = done;
         why = w;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (pieces < 2 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GE(pieces.load(), 2) << "the copy never reached its second piece";
     int waited = 0;
-    QElapsedTimer took;
-    {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (BackgroundBackupsRunning() && std::chrono::steady_clock::now() < until) {
         DBMgr::ScopedLockWaitObserver watch([&waited](int ms) {
             waited = std::max(waited, ms);
             return true;
         });
-        took.start();
-        SetMailAddr(QStringLiteral("after@example.com"));
+        SetMailAddr(QStringLiteral("save%1@example.com").arg(saves + 1));
+        ++saves;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    const qint64 saveMs = took.elapsed();
-    saved = true;
+    EXPECT_FALSE(BackgroundBackupsRunning()) << "the saves kept the copy from ending";
     WaitForBackgroundBackups();
-    EXPECT_LT(saveMs, 1000) << "the save waited " << waited << " ms for a lock";
+    EXPECT_GE(pieces.load(), 2) << "the copy ended before its second piece";
+    EXPECT_LT(waited, 200) << "a save waited for the copy's lock";
     ASSERT_TRUE(ok) << why.toStdString();
-    EXPECT_EQ(SettingIn(folder + QStringLiteral("/数据库备份_运行前.data")).toStdString(), "after@example.com");
+    const QString copied = SettingIn(folder + QStringLiteral("/数据库备份_运行前.data"));
+    ASSERT_TRUE(copied.startsWith(QStringLiteral("save"))) << copied.toStdString();
+    EXPECT_GE(copied.mid(4, copied.indexOf(QLatin1Char('@')) - 4).toInt(), savedBeforeLastPiece.load())
+        << copied.toStdString() << " of " << saves.load() << " saves";
 }
 
 struct FinishCase {
