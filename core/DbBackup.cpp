@@ -381,6 +381,25 @@ bool StartChecker(const TempCopy& copy, const QString& source, const QString& de
     return started;
 }
 
+// Writes a copy out to the disk a few MB at a time, then whole: a save of the program,
+// whose commit waits for the disk, then never queues behind the whole copy (as it would
+// behind one fsync of it). False when the disk does not take it.
+bool WriteOutGently(int fd)
+{
+    constexpr off_t kPiece = 8 << 20;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    for (off_t at = 0; at < st.st_size; at += kPiece) {
+        if (::sync_file_range(fd, at, kPiece,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+            != 0)
+            break; // not on this file system: the fsync does it all
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ::fsync(fd) == 0;
+}
+
 void LowerThisThreadsPriority() { ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10); }
 
 // Checks a finished copy and puts it in place, or removes it and says why. With `ctl` the
@@ -653,7 +672,8 @@ private:
         BackupControl* ctl = &job->Control;
         if (rc == SQLITE_DONE) {
             StartWorker(job, [copy = m_copy, source, dest, ctl](QString* why) {
-                if (::fsync(copy->Fd) != 0) {
+                LowerThisThreadsPriority(); // the thread ends with the backup
+                if (!WriteOutGently(copy->Fd)) {
                     copy->Discard();
                     return Fail(why, FailureText(SQLITE_IOERR, source, dest));
                 }
