@@ -274,6 +274,9 @@ int CopyInto(sqlite3* src, TempCopy& copy, int lockWaitMs, BackupControl* ctl)
         sqlite3_close(dst);
         return rc;
     }
+    // Written out once, before it is moved into place (CheckAndPutInPlace), not with
+    // every commit of the copy.
+    sqlite3_exec(dst, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
     const auto lockWait = std::chrono::milliseconds(lockWaitMs);
     bool reading = false;
     if (ctl && !ctl->Behind) {
@@ -381,9 +384,9 @@ bool StartChecker(const TempCopy& copy, const QString& source, const QString& de
     return started;
 }
 
-// Writes a copy out to the disk a few MB at a time, then whole: a save of the program,
-// whose commit waits for the disk, then never queues behind the whole copy (as it would
-// behind one fsync of it). False when the disk does not take it.
+// Writes a copy made behind the windows out to the disk a few MB at a time, then whole: a
+// save of the program, whose commit waits for the disk, then never queues behind the
+// whole copy (as it would behind one fsync of it). False when the disk does not take it.
 bool WriteOutGently(int fd)
 {
     constexpr off_t kPiece = 8 << 20;
@@ -402,8 +405,9 @@ bool WriteOutGently(int fd)
 
 void LowerThisThreadsPriority() { ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10); }
 
-// Checks a finished copy and puts it in place, or removes it and says why. With `ctl` the
-// check stops when asked, or is handed over to a process of its own (HandOverBackupChecks).
+// Checks a finished copy, writes it out to the disk and puts it in place, or removes it and
+// says why. With `ctl` the check stops when asked, or is handed over to a process of its
+// own (HandOverBackupChecks).
 bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& destFile, QString* why,
                         const BackupControl* ctl)
 {
@@ -425,6 +429,10 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
         qWarning().noquote() << "vendrel: the check of the backup copy for" << destFile << "failed:" << rc;
         copy.Discard();
         return Fail(why, FailureText(rc, source, destFile));
+    }
+    if (!(ctl && ctl->Behind ? WriteOutGently(copy.Fd) : ::fsync(copy.Fd) == 0)) {
+        copy.Discard();
+        return Fail(why, FailureText(SQLITE_IOERR, source, destFile));
     }
     return PutInPlace(copy, destFile, why);
 }
@@ -672,11 +680,6 @@ private:
         BackupControl* ctl = &job->Control;
         if (rc == SQLITE_DONE) {
             StartWorker(job, [copy = m_copy, source, dest, ctl](QString* why) {
-                LowerThisThreadsPriority(); // the thread ends with the backup
-                if (!WriteOutGently(copy->Fd)) {
-                    copy->Discard();
-                    return Fail(why, FailureText(SQLITE_IOERR, source, dest));
-                }
                 return CheckAndPutInPlace(*copy, source, dest, why, ctl);
             });
             return;
