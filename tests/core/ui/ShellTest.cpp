@@ -617,6 +617,12 @@ QString CheckOf(const QString& file, const char* pragma)
     return result;
 }
 
+// The temporary copies of backups in `folder`.
+QStringList TemporaryCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
+}
+
 class DamagedDataFileTest : public LoginTest, public ::testing::WithParamInterface<DamageCase> {};
 
 // A damaged data file: the login and the exit each say so once, in Chinese and naming the
@@ -670,8 +676,7 @@ TEST_P(DamagedDataFileTest, KeepsTheLastGoodBackupsAndTellsTheUser)
     EXPECT_EQ(Bytes(after), goodAfter) << "the exit's backup was replaced";
     for (const QString& copy : {before, after})
         EXPECT_EQ(IntegrityOf(copy), QStringLiteral("ok")) << copy.toStdString();
-    EXPECT_FALSE(QFile::exists(after + QStringLiteral(".tmp")));
-    EXPECT_FALSE(QFile::exists(before + QStringLiteral(".tmp")));
+    EXPECT_TRUE(TemporaryCopies(folder).isEmpty()) << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(PendingBackgroundBackups(), 0);
 }
 
@@ -698,11 +703,6 @@ public:
 private:
     int m_previous;
 };
-
-QStringList TemporaryCopies(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
-}
 
 // A check of the exit's copy that would keep the user waiting goes on after the program
 // has ended, and the exit says nothing of it. The copy of a damaged file does not replace
