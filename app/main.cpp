@@ -1,3 +1,4 @@
+#include "core/DbBackup.h"
 #include "core/ui/GlobalObjFrm.h"
 #include "core/ui/QtTranslations.h"
 
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    if (IsFinishBackupCall(argc, argv)) // the check of a backup copy, after the program has ended
+        return FinishBackup(argc, argv);
     PrepareWebEngineBeforeApplication(); // before the application, as the browser engine needs
     VendrelApplication app(argc, argv);
     InstallWebPageViews(); // the engine starts only when a window first shows a page

@@ -1,8 +1,9 @@
-// What the backup at exit makes the user wait for on a large data file: the copy made on
-// a connection of its own, checked whole (its pages, and every index against its table)
-// before it replaces the previous copy, beside its floor, the bare online backup of the
-// same file in one step (no check), and beside the bare checks of a finished copy alone:
-// the whole check the backup makes and the check of the pages alone.
+// A backup of a large data file made and waited for whole (BackupDataFile): the copy made
+// on a connection of its own, checked whole (its pages, and every index against its
+// table) before it replaces the previous copy, beside its floor, the bare online backup of
+// the same file in one step (no check), and beside the bare checks of a finished copy
+// alone: the whole check the backup makes and the check of the pages alone. (What the
+// exit makes the user wait for, and the saves during the login's backup: bench_exit.)
 //   bench_backup [data: "shop" (default) or a size in MB] [runs, default 5] [shop file]
 // "shop": the five-year busy shop (BusyShop.h; with a shop file it is kept there, or read
 // from there when the file exists). A size: the shipped database grown with sales orders
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         whole.push_back(ElapsedMs([&] { BareCheck(bare, "PRAGMA integrity_check"); }));
         pages.push_back(ElapsedMs([&] { BareCheck(bare, "PRAGMA quick_check"); }));
     }
-    std::printf("exit backup (copy in pieces, checked whole, moved over the last copy): median %8.1f ms of %d runs\n",
+    std::printf("backup made whole (copied, checked whole, moved over the last copy):   median %8.1f ms of %d runs\n",
                 MedianMs(program), runs);
     std::printf("floor: bare online backup in one step, unchecked:                      median %8.1f ms\n",
                 MedianMs(floor));

@@ -1,6 +1,7 @@
 #include "core/DBMgr.h"
 
 #include "core/AsideRead.h"
+#include "core/DbBackup.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -41,6 +42,8 @@ DBMgr::CommitListener& Listener()
 
 // The observer of this thread's lock waits (ScopedLockWaitObserver), or null.
 thread_local const DBMgr::LockWaitObserver* t_observer = nullptr;
+// How deep this thread is inside a call of its observer (which may handle events).
+thread_local int t_observing = 0;
 
 // Waits for another connection's lock: looks again after a short random pause (a few
 // hundred microseconds to a few milliseconds), so a waiting workstation gets its turn
@@ -59,8 +62,13 @@ int WaitForLock(void*, int count)
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - started);
     if (waited >= std::chrono::milliseconds(g_lockWaitMs.load()))
         return 0;
-    if (t_observer && !(*t_observer)(int(waited.count())))
-        return 0; // the user stopped waiting
+    if (t_observer) {
+        ++t_observing;
+        const bool goOn = (*t_observer)(int(waited.count()));
+        --t_observing;
+        if (!goOn)
+            return 0; // the user stopped waiting
+    }
     const int maxMicros = count < 50 ? 1500 : 5000;
     std::this_thread::sleep_for(std::chrono::microseconds(200 + int(random() % unsigned(maxMicros))));
     return 1;
@@ -95,6 +103,7 @@ void CloseConnection(QSqlDatabase& db)
 {
     if (!db.isValid())
         return;
+    LetGoOfProgramConnection(DBMgr::HandleOf(db)); // a backup copying from it ends first
     const QString name = db.connectionName();
     db.close();
     db = QSqlDatabase();
@@ -314,6 +323,8 @@ DBMgr::ScopedLockWaitObserver::ScopedLockWaitObserver(LockWaitObserver observer)
 }
 
 DBMgr::ScopedLockWaitObserver::~ScopedLockWaitObserver() { t_observer = m_previous; }
+
+bool DBMgr::InLockWait() { return t_observing > 0; }
 
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }

@@ -41,6 +41,9 @@ public:
     // shorten it). Applies to every connection of the process, also to one open already.
     static void SetLockWaitMs(int ms);
     static int LockWaitMs();
+    // Whether this thread is inside such a wait, in its observer (which may handle events
+    // while a statement of the connection has not returned).
+    static bool InLockWait();
 
     // While a statement of this thread waits for such a lock, the observer is called
     // every few milliseconds with how long it has waited so far; returning false ends the

@@ -4,15 +4,20 @@
 
 #include <functional>
 
+struct sqlite3;
+
 // Copies the open database to `destFile` with SQLite's online backup, so the copy is a
 // consistent database even while the program (or another workstation) uses the file.
-// The copy is written beside the destination first (readable by its owner only),
-// checked whole (PRAGMA integrity_check: its pages, and every index against its table)
-// and only then moved over the destination, so neither a failed backup nor the copy of a
-// damaged data file ever replaces the previous copy. A lock another workstation holds is waited for at most `lockWaitMs` (-1:
-// DBMgr::LockWaitMs()); then the backup gives up. Returns false and says why on failure,
-// in one sentence for the user (without a "backup failed" heading of its own; the caller
-// puts that in front once); a damaged data file is named.
+// The copy is written beside the destination first, as "<destFile>.<pid>-<n>.tmp"
+// (readable by its owner only, locked with flock while a backup works on it), checked
+// whole (PRAGMA integrity_check: its pages, and every index against its table) and only
+// then moved over the destination, so neither a failed backup nor the copy of a damaged
+// data file ever replaces the previous copy. Before it copies, a backup removes the
+// temporary copies that backups which never ended left in the folder
+// (RemoveLeftoverCopies). A lock another workstation holds is waited for at most
+// `lockWaitMs` (-1: DBMgr::LockWaitMs()); then the backup gives up. Returns false and
+// says why on failure, in sentences for the user (without a "backup failed" heading of
+// its own; the caller puts that in front once); a damaged data file is named.
 bool BackupDatabase(const QSqlDatabase& db, const QString& destFile, QString* why = nullptr, int lockWaitMs = -1);
 
 // The same from the data file `sourceFile`, read on a connection of its own (read only).
@@ -24,18 +29,37 @@ bool BackupDataFile(const QString& sourceFile, const QString& destFile, QString*
 bool BackupToFolder(const QSqlDatabase& db, const QString& backupDir, const QString& fileName,
                     QString* why = nullptr, int lockWaitMs = -1);
 
+// Removes from `backupDir` the temporary copies (and their journals) of backups that did
+// not end, e.g. a program killed while it copied: "<copy>.tmp" and "<copy>.<tag>.tmp" of
+// a copy named "*.data". One that a backup (of this or another program) still works on
+// is left: that backup holds its lock, and one changed in the last seconds is kept too
+// (a check being handed over to a process of its own takes the lock there).
+void RemoveLeftoverCopies(const QString& backupDir);
+
 // What a backup started in the background hands back: whether it worked and why not.
 using BackupDone = std::function<void(bool ok, const QString& why)>;
 
-// The login's backup, off the window thread: copies the data file `sourceFile` into
-// `backupDir` (made when missing, one level) under `fileName`, on a thread and a
-// connection of its own (the one exception to the single connection of the run). The
-// copy is consistent: it is read in one read transaction. When it ends, `done` runs on
-// the thread of the application's event loop (queued), so a failure can be reported
-// through the message service; WaitForBackgroundBackups hands over what the event loop
-// has not delivered yet.
+// Who waits for a background backup: nobody (the login's: the user works on meanwhile),
+// or the user (the exit's).
+enum class BackupWait { BehindTheWindows, UserWaits };
+
+// A backup that runs while the program goes on: copies the data file `sourceFile` into
+// `backupDir` (made when missing, one level) under `fileName`, and checks the copy on a
+// thread of its own. The copy is consistent. The exit's copy is read on a connection of
+// its own (the one exception to the single connection of the run) in one read
+// transaction. Behind the windows, when `sourceFile` is the program's data file, the copy
+// is read through the program's own connection a slice of a few milliseconds at a time on
+// the window thread, so a save of the program never waits for it and reaches the copy
+// too; otherwise, or when other workstations keep changing the file under the copy, it is
+// read on a connection of its own a few MB at a time, each piece under a read lock of its
+// own (after a few starts again, under one read lock to the end). The check behind the
+// windows runs at a lower priority than the windows. When it ends, `done` runs on the
+// thread of the application's event loop (queued), so a failure can be reported through
+// the message service; WaitForBackgroundBackups hands over what the event loop has not
+// delivered yet.
 void StartBackgroundBackup(const QString& sourceFile, const QString& backupDir, const QString& fileName,
-                           BackupDone done, int lockWaitMs = -1);
+                           BackupDone done, int lockWaitMs = -1,
+                           BackupWait wait = BackupWait::BehindTheWindows);
 
 // Whether a background backup is still copying or waiting (its `done` may not have run).
 bool BackgroundBackupsRunning();
@@ -45,6 +69,42 @@ bool BackgroundBackupWaitsForLock();
 // keeps the previous copy and reports BackupCancelledText().
 void CancelBackgroundBackups();
 QString BackupCancelledText();
+
+// At exit, when the check of a copy would keep the user waiting: every background backup
+// that is checking its copy, or gets there later, hands the check over to a process of its
+// own that goes on after the program has ended (this program started again with
+// FinishBackupArgument()) and reports success now. That process finishes the check and
+// moves the copy over the previous one, or removes the copy and writes why beside the
+// previous one, which the next login tells (ReportChecksFinishedAfterExit). When the
+// program cannot be started so (its main does not call IsFinishBackupCall, or it fails
+// to start), the check is finished here.
+void HandOverBackupChecks();
+
+// How long the exit waits for its backup before it hands the check over (milliseconds
+// from the start of the exit's backup; 500 unless set; tests set it).
+int ExitCheckWaitMs();
+void SetExitCheckWaitMs(int ms);
+
+// The program started again to finish a handed-over check: a program that can exit from
+// the main window starts with "if (IsFinishBackupCall(argc, argv)) return
+// FinishBackup(argc, argv);" before anything else (which also lets it hand checks over).
+const char* FinishBackupArgument();
+bool IsFinishBackupCall(int argc, char** argv);
+int FinishBackup(int argc, char** argv);
+
+// The failures of checks finished after the program had ended, written into `backupDir`:
+// each is handed to `done` (ok false) like the result of a background backup (queued;
+// WaitForBackgroundBackups hands over what is left), once.
+void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done);
+
+// The program's connection `program` is about to close: a copy still made from it is
+// given up (the previous copy stays; reported as cancelled).
+void LetGoOfProgramConnection(sqlite3* program);
+
+// Tests: runs before a background backup copies each piece of the data file: on its
+// thread, or on the window thread before each slice of a copy made from the program's
+// connection (empty: nothing).
+void SetBackupPieceHookForTests(std::function<void()> hook);
 
 // Blocks until every background backup has ended and runs the `done` of each that has
 // not run yet, on the calling thread (the window thread; at exit, before the connection

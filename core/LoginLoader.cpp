@@ -43,8 +43,9 @@ void StartLoginBackup(BackupDone done)
             done(false, QStringLiteral("数据库未连接"));
         return;
     }
-    StartBackgroundBackup(mgr->GetConnection().databaseName(), GetCommonInfo()->BakDataPath, LoginBackupName(),
-                          std::move(done));
+    const QString folder = GetCommonInfo()->BakDataPath;
+    ReportChecksFinishedAfterExit(folder, done);
+    StartBackgroundBackup(mgr->GetConnection().databaseName(), folder, LoginBackupName(), std::move(done));
 }
 
 } // namespace LoginLoader

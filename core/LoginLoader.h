@@ -26,7 +26,8 @@ void LoadForUser(const LoginInfo& login);
 // Starts the login's backup of the connected data file into CommonInfo's backup folder
 // (LoginBackupName) in the background (StartBackgroundBackup): the login does not wait
 // for it. `done` gets the result on the window thread; exit waits for it
-// (WaitForBackgroundBackups).
+// (WaitForBackgroundBackups). Checks of the last exit's backup that failed after the
+// program had ended (ReportChecksFinishedAfterExit) reach `done` first.
 void StartLoginBackup(BackupDone done);
 
 } // namespace LoginLoader

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -333,17 +334,29 @@ void TMainFrm::SaveOnExit()
     // The copy is made on a thread of its own, so the window stays responsive; when it
     // takes a while (a lock held by another workstation, a large file) a window says what
     // the program waits for and lets the user stop it. The login's backup, when it is
-    // still running, is waited for (and stopped) together with it.
+    // still running, is waited for (and stopped) together with it. Once the exit has
+    // waited ExitCheckWaitMs, the checks of the copies are handed over to a process that
+    // finishes them after the program has ended (on a large file the whole check takes
+    // several times as long as the copy); the next login tells a copy that failed it.
     const QString folder = GetCommonInfo()->BakDataPath;
     bool ok = false;
     QString why;
-    StartBackgroundBackup(mgr->GetConnection().databaseName(), folder, QStringLiteral("数据库备份_运行后.data"),
-                          [&ok, &why](bool done, const QString& reason) {
-                              ok = done;
-                              why = reason;
-                          });
+    QElapsedTimer waited;
+    waited.start();
+    StartBackgroundBackup(
+        mgr->GetConnection().databaseName(), folder, QStringLiteral("数据库备份_运行后.data"),
+        [&ok, &why](bool done, const QString& reason) {
+            ok = done;
+            why = reason;
+        },
+        -1, BackupWait::UserWaits);
     const bool cancelled = WaitDlg::RunUntil(
-        this, [] { return !BackgroundBackupsRunning(); },
+        this,
+        [&waited] {
+            if (waited.elapsed() >= ExitCheckWaitMs())
+                HandOverBackupChecks();
+            return !BackgroundBackupsRunning();
+        },
         [&folder] {
             QString text = QStringLiteral("正在备份数据库到 %1,请稍候…").arg(QDir::toNativeSeparators(folder));
             if (BackgroundBackupWaitsForLock())

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,10 +41,12 @@
 #include <QStatusBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -614,6 +617,12 @@ QString CheckOf(const QString& file, const char* pragma)
     return result;
 }
 
+// The temporary copies of backups in `folder`.
+QStringList TemporaryCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files);
+}
+
 class DamagedDataFileTest : public LoginTest, public ::testing::WithParamInterface<DamageCase> {};
 
 // A damaged data file: the login and the exit each say so once, in Chinese and naming the
@@ -649,6 +658,7 @@ TEST_P(DamagedDataFileTest, KeepsTheLastGoodBackupsAndTellsTheUser)
     EXPECT_EQ(msgs.Entries().value(0).kind, QStringLiteral("warning"));
     EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: 数据文件已损坏"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(data))) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << "every sentence ends with its full stop: " << told.toStdString();
     EXPECT_EQ(Bytes(before), goodBefore) << "the login's backup was replaced";
 
     msgs.Clear();
@@ -662,18 +672,143 @@ TEST_P(DamagedDataFileTest, KeepsTheLastGoodBackupsAndTellsTheUser)
     EXPECT_EQ(said.count(QStringLiteral("失败")), 1) << "reported once: " << said.toStdString();
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(data)));
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("。"))) << said.toStdString();
     EXPECT_EQ(Bytes(after), goodAfter) << "the exit's backup was replaced";
     for (const QString& copy : {before, after})
         EXPECT_EQ(IntegrityOf(copy), QStringLiteral("ok")) << copy.toStdString();
-    EXPECT_FALSE(QFile::exists(after + QStringLiteral(".tmp")));
-    EXPECT_FALSE(QFile::exists(before + QStringLiteral(".tmp")));
+    EXPECT_TRUE(TemporaryCopies(folder).isEmpty()) << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(PendingBackgroundBackups(), 0);
+}
+
+// Waits (handling events) until `done` holds, at most `ms`; whether it came to hold.
+bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The exit's check hands over at once, as it does on a large data file.
+class ExitCheckHandedOver {
+public:
+    ExitCheckHandedOver() : m_previous(ExitCheckWaitMs()) { SetExitCheckWaitMs(0); }
+    ~ExitCheckHandedOver() { SetExitCheckWaitMs(m_previous); }
+
+private:
+    int m_previous;
+};
+
+// A check of the exit's copy that would keep the user waiting goes on after the program
+// has ended, and the exit says nothing of it. The copy of a damaged file does not replace
+// the last good copy there either: the next login says so, once, naming the data file and
+// the copy kept.
+TEST_P(DamagedDataFileTest, FoundAfterTheProgramEndedIsToldAtTheNextLogin)
+{
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    DamagedFile damage(GetParam().damage, data);
+    damage.Prepare();
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
+    QDir().mkpath(folder);
+    QString why;
+    ASSERT_TRUE(BackupDataFile(data, after, &why)) << why.toStdString();
+    const QByteArray goodAfter = Bytes(after);
+    QString what;
+    damage.Apply(&what);
+    if (HasFatalFailure())
+        return;
+    SCOPED_TRACE(what.toStdString());
+
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups(); // its own warning is the other test's
+    msgs.Clear();
+    {
+        ExitCheckHandedOver handedOver;
+        msgs.Script({MessageService::Yes});
+        QCloseEvent yes;
+        QCoreApplication::sendEvent(Main(), &yes);
+        EXPECT_TRUE(yes.isAccepted());
+    }
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+    GlobalObjFrm::FreeGlobals();
+    const QString note = after + QStringLiteral(".备份失败.txt");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(note); })) << "the check after the exit left no word";
+    EXPECT_EQ(Bytes(after), goodAfter) << "the exit's backup was replaced";
+    EXPECT_TRUE(WaitUntil([&] { return TemporaryCopies(folder).isEmpty(); }))
+        << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
+
+    // The next start of the program.
+    msgs.Clear();
+    TFindDatabaseFrm find;
+    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
+    TLoginFrm next;
+    next.FormShow();
+    next.Edit1->setText(QStringLiteral("admin"));
+    next.Edit2->setText(QStringLiteral("admin"));
+    ASSERT_TRUE(next.Button1Click(false));
+    WaitForBackgroundBackups();
+    const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
+    ASSERT_EQ(earlier.size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString told = earlier.first();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("数据文件已损坏"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(data))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    EXPECT_FALSE(QFile::exists(note)) << "told once";
+    EXPECT_EQ(Bytes(after), goodAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedDataFileTest,
                          ::testing::Values(DamageCase{Damage::Page, "Page"},
                                            DamageCase{Damage::RowAgainstIndex, "RowAgainstIndex"}),
                          [](const ::testing::TestParamInfo<DamageCase>& i) { return std::string(i.param.name); });
+
+// On a file whose check would keep the user waiting, the exit hands the check over and
+// the program ends; the copy, checked after it has ended, then replaces the last one and
+// holds what was saved before the exit.
+TEST_F(LoginTest, ExitsCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups();
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
+    ASSERT_TRUE(BackupDataFile(data, after));
+    const QByteArray last = Bytes(after);
+    BaseDao().ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = 'shop@example.com' WHERE SettingType = 'MailAddr'"));
+    msgs.Clear();
+    {
+        ExitCheckHandedOver handedOver;
+        msgs.Script({MessageService::Yes});
+        QCloseEvent yes;
+        QCoreApplication::sendEvent(Main(), &yes);
+        EXPECT_TRUE(yes.isAccepted());
+    }
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+    GlobalObjFrm::FreeGlobals();
+    ASSERT_TRUE(WaitUntil([&] { return Bytes(after) != last && TemporaryCopies(folder).isEmpty(); }))
+        << "the copy was not put in place; left: " << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(IntegrityOf(after), QStringLiteral("ok"));
+    QSqlDatabase copy = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+    copy.setDatabaseName(after);
+    ASSERT_TRUE(copy.open());
+    {
+        QSqlQuery q(copy);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT SettingValue FROM SysSetting WHERE SettingType = 'MailAddr'")) && q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("shop@example.com"));
+    }
+    copy.close();
+    copy = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    EXPECT_FALSE(QFile::exists(after + QStringLiteral(".备份失败.txt")));
+}
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
 // main window stays responsive, "取消" stops the backup, the last backup stays, and the
