@@ -8,6 +8,7 @@
 // "shop": the five-year busy shop (BusyShop.h; with a shop file it is kept there, or read
 // from there when the file exists). A size: the shipped database grown with sales orders
 // of long remarks to that size (few indexes per megabyte).
+#include "bench/BareBackup.h"
 #include "bench/BenchShop.h"
 #include "bench/BenchTiming.h"
 #include "core/BaseDao.h"
@@ -24,6 +25,9 @@
 
 namespace {
 
+using bench::BareBackup;
+using bench::BareCheck;
+
 void Grow(qint64 targetBytes, const QString& file)
 {
     BaseDao dao;
@@ -38,35 +42,6 @@ void Grow(qint64 targetBytes, const QString& file)
         tx.Commit();
         ++batch;
     }
-}
-
-// The online backup as it was made before the copies were checked: one step, then the
-// copy's file is flushed by SQLite's own commit.
-void BareBackup(const QString& source, const QString& dest)
-{
-    QFile::remove(dest);
-    sqlite3 *src = nullptr, *dst = nullptr;
-    sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(QFile::encodeName(dest).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        std::fprintf(stderr, "bare backup failed\n");
-    sqlite3_backup_finish(b);
-    sqlite3_close(dst);
-    sqlite3_close(src);
-}
-
-// One check of a finished copy on a fresh connection with SQLite's default page cache.
-void BareCheck(const QString& file, const char* pragma)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
-    if (sqlite3_step(st) != SQLITE_ROW || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
-        std::fprintf(stderr, "%s failed\n", pragma);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 } // namespace

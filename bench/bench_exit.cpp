@@ -17,6 +17,7 @@
 // With a shop file the shop is kept there (or read from there when it exists) and the
 // runs' program folder is made beside it. QT_QPA_PLATFORM is passed on (offscreen unless
 // set; "xcb" under an X server such as Xvfb).
+#include "bench/BareBackup.h"
 #include "bench/BenchShop.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWindows.h"
@@ -51,6 +52,9 @@
 #include <vector>
 
 namespace {
+
+using bench::BareBackup;
+using bench::BareCheck;
 
 double MonotonicMs()
 {
@@ -178,34 +182,6 @@ int RunOnce(int argc, char** argv, const QString& dir)
         if (m != QStringLiteral("您确认要退出系统吗？"))
             std::printf("message: %s\n", qPrintable(m));
     return 0;
-}
-
-// The online backup as it was made before the copies were checked: one step, the copy
-// flushed by SQLite's own commit.
-void BareBackup(const QString& source, const QString& dest)
-{
-    QFile::remove(dest);
-    sqlite3 *src = nullptr, *dst = nullptr;
-    sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_open_v2(QFile::encodeName(dest).constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
-    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE)
-        std::fprintf(stderr, "bare backup failed\n");
-    sqlite3_backup_finish(b);
-    sqlite3_close(dst);
-    sqlite3_close(src);
-}
-
-void BareCheck(const QString& file, const char* pragma)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, pragma, -1, &st, nullptr);
-    if (sqlite3_step(st) != SQLITE_ROW || qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") != 0)
-        std::fprintf(stderr, "the bare check failed\n");
-    sqlite3_finalize(st);
-    sqlite3_close(db);
 }
 
 double Word(const QList<QByteArray>& lines, const char* key, int index = 1)
