@@ -24,6 +24,7 @@
 #include "support/ProgramTest.h"
 #include "support/LayoutCheck.h"
 #include "support/LockHolder.h"
+#include "support/ShownWindow.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
@@ -248,7 +249,7 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
             SaveShot(f, QStringLiteral("FindDatabaseFrm-") + QString::fromUtf8(c.name));
             // "保存" on the same file.
             f->Edit1->setText(file);
-            f->Button2Click();
+            EXPECT_TRUE(PressShown(f->Button2));
             f->Button3Click();
             return f->result();
         });

@@ -429,8 +429,9 @@ TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
     EXPECT_TRUE(SameLines(LinesOf(expenseLeft, expenseKept), LinesOf(expenseShown, expenseKept)));
 
     msgs.Clear();
-    ASSERT_TRUE(frm.Button2Click());
-    ASSERT_TRUE(frm.Button1Click());
+    ASSERT_TRUE(PressShown(frm.Button2)); // the expense page is in front
+    frm.PageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(PressShown(frm.Button1));
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("保存成功!"), QStringLiteral("保存成功!")}));
     QSqlQuery q = BaseDao().SelectNew(
         QStringLiteral("SELECT IncomeType, IncomeAmount, EmployeeId, Rem FROM OtherIncome ORDER BY Id"), {});

@@ -134,7 +134,8 @@ TEST_F(OtherIncomeEditFrmTest, ShownAgainTheTypeAmountAndRemarkStay)
     TypeSeen(frm.Edit1, QStringLiteral("123.45"));
     TypeSeen(frm.Memo1, QStringLiteral("场地出租"));
     msgs.Clear();
-    ASSERT_TRUE(frm.Button1Click());
+    ASSERT_TRUE(PressShown(frm.Button1));
+    ASSERT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
     frm.DateTimePicker1->setDate(QDate::currentDate().addDays(-3));
     const QStringList left = ShownState(&frm);
     frm.hide();
@@ -150,7 +151,7 @@ TEST_F(OtherIncomeEditFrmTest, ShownAgainTheTypeAmountAndRemarkStay)
     EXPECT_EQ(frm.ComboBox1->currentText(), type);
     EXPECT_EQ(frm.DateTimePicker1->date(), QDate::currentDate());
     msgs.Clear();
-    ASSERT_TRUE(frm.Button1Click());
+    ASSERT_TRUE(PressShown(frm.Button1));
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
     EXPECT_EQ(Rows(), 2);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM OtherIncome WHERE IncomeType = ? AND Rem = '场地出租' "

@@ -17,6 +17,7 @@
 #include "support/CommitCounter.h"
 #include "support/PdfReadBack.h"
 #include "support/ShownFields.h"
+#include "support/ShownWindow.h"
 #include "support/HeldTillSale.h"
 #include "support/WindowTest.h"
 #include "sales/ui/PosKeys.h"
@@ -1036,7 +1037,7 @@ TEST_F(PosSaleTest, WhatRestoringLeavesOfTheSaleOnScreen)
             // sale, under the number it drew (a new one when its sale was held).
             dialogs.Then([](QDialog* d) {
                 auto* pay = static_cast<TPosSalePayFrm*>(d);
-                pay->Button1Click();
+                EXPECT_TRUE(PressShown(pay->Button1));
                 return pay->result();
             });
             if (till.LineCount > 0) {

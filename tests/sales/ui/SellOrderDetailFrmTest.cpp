@@ -503,7 +503,7 @@ TEST_F(SellOrderDetailTest, TheVipFilterStaysForTheNextOrder)
     ChooseSeen(frm.ComboBox6, sourceName);
     ASSERT_TRUE(PressShown(frm.findChild<QPushButton*>(QStringLiteral("Button12")))); // 过滤
     EXPECT_EQ(listed(frm), QStringList{QStringLiteral("老客户")});
-    frm.Button5Click();
+    ASSERT_TRUE(PressShown(frm.Button5)); // 放弃保存返回
 
     frm.PrepareOrder(0);
     ShowWindow(&frm);
@@ -514,7 +514,7 @@ TEST_F(SellOrderDetailTest, TheVipFilterStaysForTheNextOrder)
     EXPECT_EQ(frm.Edit14->text(), QStringLiteral("老"));
     EXPECT_EQ(frm.ComboBox6->currentText(), sourceName);
     EXPECT_EQ(listed(frm), QStringList{QStringLiteral("老客户")});
-    frm.Button5Click();
+    ASSERT_TRUE(PressShown(frm.Button5)); // 放弃保存返回
 }
 
 namespace {
