@@ -122,10 +122,13 @@ void TFindDatabaseFrm::FormShow()
 
 bool TFindDatabaseFrm::eventFilter(QObject* watched, QEvent* event)
 {
-    // The path is only filled by the dialog: typing is swallowed.
+    // The path is only filled by the dialog: typing is swallowed. Copying, Tab and
+    // Shift+Tab and Escape (leaving the window) still work there.
     if (watched == Edit1 && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod)) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::InputMethod || !(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab))
+        if (event->type() == QEvent::InputMethod
+            || !(key->matches(QKeySequence::Copy) || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab
+                 || key->key() == Qt::Key_Escape))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -321,6 +321,25 @@ TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("路径为空!")});
 }
 
+// The data-file path takes no typing, but the keyboard still leaves it backwards with
+// Shift+Tab, and Escape closes the window from it as from its buttons.
+TEST_F(StartUpTest, FindDatabasePathLetsShiftTabAndEscapeThrough)
+{
+    TFindDatabaseFrm frm;
+    frm.FormShow();
+    frm.show();
+    frm.Edit1->setFocus();
+    QTest::keyClick(frm.Edit1, Qt::Key_A);
+    EXPECT_TRUE(frm.Edit1->text().isEmpty()) << "typing is refused";
+    QTest::keyClick(frm.Edit1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(frm.focusWidget(), frm.Edit1) << "Shift+Tab stays in the path";
+    frm.Edit1->setFocus();
+    QTest::keyClick(frm.Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_EQ(frm.result(), QDialog::Rejected);
+    EXPECT_TRUE(msgs.Texts().isEmpty());
+}
+
 using LoginTest = StartedProgramTest;
 
 TEST_F(LoginTest, FirstStartOffersTheDefaultLoginAndAdministratorLogsIn)
