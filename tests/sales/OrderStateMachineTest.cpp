@@ -582,24 +582,8 @@ TEST_F(StateMachineTest, TillSalesTakeTheStoredLinesOutOnce)
     AddProduct(QStringLiteral("A"));
     SetStock(QStringLiteral("A"), QString(), 1, 2, 3); // the till does not check stock
     OrderDao dao;
-    SellOrderItemInfo line;
-    line.OrderId = QStringLiteral("XS-POS1");
-    line.Idd = 1;
-    line.PdtCode = QStringLiteral("A");
-    line.ItemCount = 3;
-    line.ItemPrice = 8;
-    dao.AddSellOrderItem(line);
-
-    SellOrderInfo sale;
-    sale.OrderId = QStringLiteral("XS-POS1");
-    sale.OrderDate = QDateTime::currentDateTime();
-    sale.WarehouseId = 1;
-    sale.ClientFromType = 4;
-    sale.State = 98;
-    sale.SellState = 91;
-    sale.OrderPrice = sale.AllIncome = sale.ActuallyIncome = 24;
-    sale.Items = {line}; // the lines the till shows
-    EXPECT_TRUE(dao.SavePosSale(sale));
+    SellOrderInfo sale = MakeTillSale(QStringLiteral("XS-POS1"), QStringLiteral("A"), 3, 8);
+    SellOrderItemInfo line = sale.Items[0];
     EXPECT_GT(sale.Id, 0);
     SellOrderInfo s = Stored(sale);
     EXPECT_NEAR(s.OrderCost, 9, kEps);

@@ -183,6 +183,29 @@ BuyOrderInfo OrderTest::MakePayable(const QString& orderId, int warehouseId, con
     return *OrderDao().GetBuyOrder(o.Id);
 }
 
+SellOrderInfo OrderTest::MakeTillSale(const QString& orderId, const QString& code, double count, double price)
+{
+    OrderDao dao;
+    SellOrderItemInfo line;
+    line.OrderId = orderId;
+    line.Idd = 1;
+    line.PdtCode = code;
+    line.ItemCount = count;
+    line.ItemPrice = price;
+    dao.AddSellOrderItem(line);
+    SellOrderInfo sale;
+    sale.OrderId = orderId;
+    sale.OrderDate = QDateTime::currentDateTime();
+    sale.WarehouseId = 1;
+    sale.ClientFromType = 4;
+    sale.State = 98;
+    sale.SellState = 91;
+    sale.OrderPrice = sale.AllIncome = sale.ActuallyIncome = count * price;
+    sale.Items = {line}; // the lines the till shows
+    EXPECT_TRUE(dao.SavePosSale(sale));
+    return sale;
+}
+
 QList<QVariantList> OrderTest::Rows(const SqlFragment& f)
 {
     BaseDao dao;

@@ -54,6 +54,9 @@ protected:
     static SellOrderInfo MakeReceivable(const QString& orderId, int warehouseId, const QString& code);
     // A purchase of 10 x `code` at 10 (total 100) received in 100, nothing paid.
     static BuyOrderInfo MakePayable(const QString& orderId, int warehouseId, const QString& code);
+    // A till sale of `count` x `code` at `price` in warehouse 1, its line stored (number 1)
+    // and then paid as the till pays it (State 98, goods out); the sale as paid, with its line.
+    static SellOrderInfo MakeTillSale(const QString& orderId, const QString& code, double count, double price);
 
     // Runs a list query and returns its rows.
     static QList<QVariantList> Rows(const SqlFragment& f);

@@ -457,27 +457,7 @@ TEST_F(StatementPlanTest, OrdersTillAndStock)
              EXPECT_TRUE(dao.SetSellState92(o));
          }},
         {"a purchase received", [&] { MakePayable(QStringLiteral("CG-1"), 1, QStringLiteral("A")); }},
-        {"a till sale paid",
-         [&] {
-             OrderDao dao;
-             SellOrderItemInfo line;
-             line.OrderId = QStringLiteral("XS-POS1");
-             line.Idd = 1;
-             line.PdtCode = QStringLiteral("A");
-             line.ItemCount = 3;
-             line.ItemPrice = 8;
-             dao.AddSellOrderItem(line);
-             SellOrderInfo sale;
-             sale.OrderId = QStringLiteral("XS-POS1");
-             sale.OrderDate = QDateTime::currentDateTime();
-             sale.WarehouseId = 1;
-             sale.ClientFromType = 4;
-             sale.State = 98;
-             sale.SellState = 91;
-             sale.OrderPrice = sale.AllIncome = sale.ActuallyIncome = 24;
-             sale.Items = {line};
-             EXPECT_TRUE(dao.SavePosSale(sale));
-         }},
+        {"a till sale paid", [&] { MakeTillSale(QStringLiteral("XS-POS1"), QStringLiteral("A"), 3, 8); }},
         {"the stock of one product in one warehouse",
          [&] {
              PdtFilterNode product;

@@ -714,6 +714,16 @@ bool WaitUntil(const std::function<bool()>& done, int ms = 60000)
     return true;
 }
 
+// Closes the main window as its close button does and answers "是" to the exit question;
+// whether the window let itself be closed.
+bool CloseMainAnsweringYes(QWidget* main, MessageRecorder& msgs)
+{
+    msgs.Script({MessageService::Yes});
+    QCloseEvent yes;
+    QCoreApplication::sendEvent(main, &yes);
+    return yes.isAccepted();
+}
+
 // The exit's check hands over at once, as it does on a large data file.
 class ExitCheckHandedOver {
 public:
@@ -750,10 +760,7 @@ TEST_P(DamagedDataFileTest, FoundAfterTheProgramEndedIsToldAtTheNextLogin)
     msgs.Clear();
     {
         ExitCheckHandedOver handedOver;
-        msgs.Script({MessageService::Yes});
-        QCloseEvent yes;
-        QCoreApplication::sendEvent(Main(), &yes);
-        EXPECT_TRUE(yes.isAccepted());
+        EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
     }
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
     GlobalObjFrm::FreeGlobals();
@@ -806,10 +813,7 @@ TEST_F(LoginTest, ExitsCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
     msgs.Clear();
     {
         ExitCheckHandedOver handedOver;
-        msgs.Script({MessageService::Yes});
-        QCloseEvent yes;
-        QCoreApplication::sendEvent(Main(), &yes);
-        EXPECT_TRUE(yes.isAccepted());
+        EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
     }
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
     GlobalObjFrm::FreeGlobals();
