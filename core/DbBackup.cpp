@@ -336,6 +336,17 @@ int CopyInto(sqlite3* src, TempCopy& copy, int lockWaitMs, BackupControl* ctl)
     return rc;
 }
 
+// Whether `copy` and `dest` name what a backup hands over (StartChecker): a backup copy
+// "<name>.data" and its temporary copy "<name>.data.<pid>-<n>.tmp" beside it. The program
+// started so moves or removes nothing else, whatever its command line says.
+bool IsHandedOverCopyOf(const QString& copy, const QString& dest)
+{
+    static const QRegularExpression tag(QStringLiteral("^\\.[0-9]+-[0-9]+\\.tmp$"));
+    const QFileInfo destInfo(dest);
+    return destInfo.fileName().endsWith(QLatin1String(".data")) && destInfo.fileName().size() > 5
+        && copy.startsWith(dest) && tag.match(copy.mid(dest.size())).hasMatch();
+}
+
 bool Newer(const struct stat& a, const struct stat& b)
 {
     return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
@@ -889,10 +900,20 @@ int FinishBackup(int argc, char** argv)
     if (argc != 5 || std::strcmp(argv[1], FinishBackupArgument()) != 0)
         return 2;
     ::setpriority(PRIO_PROCESS, 0, 10); // behind whatever the user does next
-    const QString dest = QFile::decodeName(argv[3]), source = QFile::decodeName(argv[4]);
+    const QString copyPath = QFile::decodeName(argv[2]), dest = QFile::decodeName(argv[3]),
+                  source = QFile::decodeName(argv[4]);
+    if (!IsHandedOverCopyOf(copyPath, dest)) {
+        qWarning().noquote() << "vendrel: not a backup copy to finish:" << copyPath << "->" << dest;
+        return 2;
+    }
     TempCopy copy;
-    if (!copy.Take(QFile::decodeName(argv[2])))
+    if (!copy.Take(copyPath))
         return 2; // gone, or another process works on it
+    struct stat st {};
+    if (::fstat(copy.Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        copy.Close(); // not a copy this user's backup made: left as it is
+        return 2;
+    }
     QString why;
     if (CheckAndPutInPlace(copy, source, dest, &why, nullptr))
         return 0;

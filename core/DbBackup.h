@@ -88,6 +88,9 @@ void SetExitCheckWaitMs(int ms);
 // The program started again to finish a handed-over check: a program that can exit from
 // the main window starts with "if (IsFinishBackupCall(argc, argv)) return
 // FinishBackup(argc, argv);" before anything else (which also lets it hand checks over).
+// FinishBackup takes only a copy named as a backup names it, "<destination>.<pid>-<n>.tmp"
+// beside a destination "*.data", a file of this user's; for anything else it moves and
+// removes nothing and returns 2 (as for a copy gone, or one another process checks).
 const char* FinishBackupArgument();
 bool IsFinishBackupCall(int argc, char** argv);
 int FinishBackup(int argc, char** argv);

@@ -270,4 +270,48 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
     }
 }
 
+struct StrayCase {
+    const char* name;
+    const char* copy; // under the test's folder
+    const char* dest;
+    bool wholeCopy; // the copy holds a whole data file (else bytes of another kind)
+};
+
+// The program started with the hand-over's argument by anything else than a backup: it
+// moves and removes only a temporary copy named as a backup names it, beside a backup
+// copy; any other file stays as it is, and so does the file it names as the destination.
+TEST_F(DbBackupTest, AStrayFinishCommandLineMovesAndRemovesNothingElse)
+{
+    const StrayCase cases[] = {
+        {"another file as the copy", "数据库备份/报价单.doc", "数据库备份/数据库备份_运行后.data", false},
+        {"a copy in another folder", "其他/数据库备份_运行后.data.9-9.tmp", "数据库备份/数据库备份_运行后.data", true},
+        {"a destination that is no backup", "数据库备份/说明.txt.9-9.tmp", "数据库备份/说明.txt", true},
+        {"a copy named without its tag", "数据库备份/数据库备份_运行后.data.tmp", "数据库备份/数据库备份_运行后.data", true},
+    };
+    const QString root = ProgramDir() + QStringLiteral("/stray");
+    QDir().mkpath(root + QStringLiteral("/数据库备份"));
+    QDir().mkpath(root + QStringLiteral("/其他"));
+    const QByteArray whole = Bytes(DataFile());
+    for (const StrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = root + QLatin1Char('/') + QString::fromUtf8(c.copy);
+        const QString dest = root + QLatin1Char('/') + QString::fromUtf8(c.dest);
+        const QByteArray copyBytes = c.wholeCopy ? whole : QByteArray("a document of the user's");
+        const QByteArray destBytes("the file named as the destination");
+        Write(copy, copyBytes, 600);
+        Write(dest, destBytes, 60);
+        const QByteArray copyName = QFile::encodeName(copy), destName = QFile::encodeName(dest),
+                         source = QFile::encodeName(DataFile());
+        const char* argv[] = {"vendrel", FinishBackupArgument(), copyName.constData(), destName.constData(),
+                              source.constData(), nullptr};
+        ASSERT_TRUE(IsFinishBackupCall(5, const_cast<char**>(argv)));
+        EXPECT_EQ(FinishBackup(5, const_cast<char**>(argv)), 2);
+        EXPECT_EQ(Bytes(copy), copyBytes) << "the file given as the copy stays";
+        EXPECT_EQ(Bytes(dest), destBytes) << "the file given as the destination stays";
+        EXPECT_FALSE(QFile::exists(dest + QStringLiteral(".备份失败.txt")));
+        QFile::remove(copy);
+        QFile::remove(dest);
+    }
+}
+
 } // namespace

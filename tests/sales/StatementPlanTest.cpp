@@ -439,7 +439,7 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
 }
 
 // The orders and the stock: a sales order saved and taken through its states, a purchase
-// received, a till sale paid, the stock list of one product in one warehouse and the
+// received, a till sale held and one paid, the stock list of one product in one warehouse and the
 // sales order list of one shop.
 TEST_F(StatementPlanTest, OrdersTillAndStock)
 {
@@ -458,6 +458,35 @@ TEST_F(StatementPlanTest, OrdersTillAndStock)
          }},
         {"a purchase received", [&] { MakePayable(QStringLiteral("CG-1"), 1, QStringLiteral("A")); }},
         {"a till sale paid", [&] { MakeTillSale(QStringLiteral("XS-POS1"), QStringLiteral("A"), 3, 8); }},
+        {"a till sale numbered, its lines added, held and left, and the numbers of gone tills given back",
+         [&] {
+             OrderDao dao;
+             // A number held by a program that no longer runs (no program holds its byte).
+             BaseDao().ExecSql(QStringLiteral("INSERT INTO OrderNumberHolder (OrderId, Sales, Counter, Holder) "
+                                              "VALUES ('XS-GONE', 1, 1, 12345)"));
+             dao.ReleaseLeftNumbers();
+             const DrawnOrderNumber drawn = dao.DrawOrderNumber(true);
+             SellOrderItemInfo line;
+             line.OrderId = drawn.OrderId;
+             line.PdtCode = QStringLiteral("B");
+             line.ItemCount = 1;
+             line.ItemPrice = 30;
+             dao.AppendSellOrderItem(line);
+             SellOrderInfo held;
+             held.OrderId = drawn.OrderId;
+             held.OrderDate = QDateTime::currentDateTime();
+             held.WarehouseId = 1;
+             held.ClientFromType = 4;
+             held.State = OrderKind::Held;
+             held.SellState = SellStateCode::Ordered;
+             held.OrderPrice = held.AllIncome = held.ActuallyIncome = 30;
+             held.Items = {line};
+             OrderDao::ApplySellStateIncome(held, SellStateCode::Closed);
+             DrawnOrderNumber next;
+             EXPECT_GT(dao.HoldPosSale(held, &next), 0);
+             EXPECT_FALSE(dao.LeaveHeldSale(held.Id, held.OrderId)) << "a held sale with lines stays";
+             dao.GiveBackOrderNumber(true, next);
+         }},
         {"the stock of one product in one warehouse",
          [&] {
              PdtFilterNode product;
