@@ -3,14 +3,12 @@
 #include "core/ui/kit/ScreenFit.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -54,10 +52,8 @@ QMargins FrameAllowance(QWidget* parent)
 // parent's screen.
 QRect MessageArea(QWidget* parent, const QMargins& frame)
 {
-    QScreen* screen = parent ? parent->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().marginsRemoved(frame) : QRect();
+    const QRect available = AvailableArea(parent);
+    return available.isEmpty() ? QRect() : InsideOfArea(available, frame);
 }
 
 // A message too long for a message box: the text scrolls between the icon and the button.
