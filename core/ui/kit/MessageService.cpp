@@ -70,7 +70,11 @@ public:
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel;
         const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(QMessageBox::standardIcon(IconOf(kind)).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // The icon a message box of the kind shows, at its size.
+        const QStyle::StandardPixmap pixmap = kind == MessageKind::Error     ? QStyle::SP_MessageBoxCritical
+                                              : kind == MessageKind::Warning ? QStyle::SP_MessageBoxWarning
+                                                                             : QStyle::SP_MessageBoxInformation;
+        icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(side, side));
         icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         row->addWidget(icon);
         m_text = new QPlainTextEdit;
