@@ -70,16 +70,32 @@ int FindColumn(const QAbstractItemModel* model, const QString& name)
     return -1;
 }
 
+namespace {
+// The columns SetGridColumns gives a caption and a width: as many as there are of each.
+int CaptionedColumns(const QAbstractItemModel* model, const QStringList& captions, const QList<int>& widths)
+{
+    return std::min<int>({static_cast<int>(captions.size()), static_cast<int>(widths.size()), model->columnCount()});
+}
+
+// Column `c` shows `caption`, its field name kept (FieldNameRole); a caption shown already
+// is not set again (each set has the header laid out and painted again).
+void SetCaption(QAbstractItemModel* model, int c, const QString& caption)
+{
+    if (!model->headerData(c, Qt::Horizontal, FieldNameRole).isValid())
+        model->setHeaderData(c, Qt::Horizontal, ColumnFieldName(model, c), FieldNameRole);
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole) != caption)
+        model->setHeaderData(c, Qt::Horizontal, caption, Qt::DisplayRole);
+}
+} // namespace
+
 void SetGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths)
 {
     if (!grid || !grid->model())
         return;
     QAbstractItemModel* model = grid->model();
-    const int n = std::min<int>({static_cast<int>(captions.size()), static_cast<int>(widths.size()), model->columnCount()});
+    const int n = CaptionedColumns(model, captions, widths);
     for (int i = 0; i < n; ++i) {
-        if (!model->headerData(i, Qt::Horizontal, FieldNameRole).isValid())
-            model->setHeaderData(i, Qt::Horizontal, ColumnFieldName(model, i), FieldNameRole);
-        model->setHeaderData(i, Qt::Horizontal, captions.at(i), Qt::DisplayRole);
+        SetCaption(model, i, captions.at(i));
         grid->setColumnWidth(i, widths.at(i));
     }
 }
@@ -228,16 +244,12 @@ void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const Q
     if (!grid || !grid->model())
         return;
     QAbstractItemModel* model = grid->model();
-    const int n = std::min<int>({static_cast<int>(captions.size()), static_cast<int>(widths.size()), model->columnCount()});
+    const int n = CaptionedColumns(model, captions, widths);
     const int lastRow = std::min(LastFittedRow(grid), model->rowCount() - 1);
     ColumnNeeds needs(grid);
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (c < n) {
-            if (!model->headerData(c, Qt::Horizontal, FieldNameRole).isValid())
-                model->setHeaderData(c, Qt::Horizontal, ColumnFieldName(model, c), FieldNameRole);
-            if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole) != captions.at(c))
-                model->setHeaderData(c, Qt::Horizontal, captions.at(c), Qt::DisplayRole);
-        }
+        if (c < n)
+            SetCaption(model, c, captions.at(c));
         if (grid->isColumnHidden(c)) {
             if (c < n)
                 grid->setColumnWidth(c, widths.at(c)); // kept for when it is shown

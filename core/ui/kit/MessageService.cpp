@@ -3,14 +3,12 @@
 #include "core/ui/kit/ScreenFit.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -54,10 +52,8 @@ QMargins FrameAllowance(QWidget* parent)
 // parent's screen.
 QRect MessageArea(QWidget* parent, const QMargins& frame)
 {
-    QScreen* screen = parent ? parent->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().marginsRemoved(frame) : QRect();
+    const QRect available = AvailableArea(parent);
+    return available.isEmpty() ? QRect() : InsideOfArea(available, frame);
 }
 
 // A message too long for a message box: the text scrolls between the icon and the button.
@@ -74,7 +70,11 @@ public:
         auto* row = new QHBoxLayout;
         auto* icon = new QLabel;
         const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-        icon->setPixmap(QMessageBox::standardIcon(IconOf(kind)).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // The icon a message box of the kind shows, at its size.
+        const QStyle::StandardPixmap pixmap = kind == MessageKind::Error     ? QStyle::SP_MessageBoxCritical
+                                              : kind == MessageKind::Warning ? QStyle::SP_MessageBoxWarning
+                                                                             : QStyle::SP_MessageBoxInformation;
+        icon->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(side, side));
         icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
         row->addWidget(icon);
         m_text = new QPlainTextEdit;

@@ -5,6 +5,7 @@
 #include "core/DBMgr.h"
 #include "core/DbError.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -283,7 +284,6 @@ void PagedSqlModel::SetList(const PagedSql& list)
     m_keyColumns = std::move(keyColumns);
     m_columns = columns;
     m_pages.clear();
-    m_kept = 0;
     m_rowCount = 0;
     m_whole = false;
     m_atEnd = int(first.size()) < kPage;
@@ -299,7 +299,6 @@ void PagedSqlModel::SetList(const PagedSql& list)
         p.kept = true;
         p.used = ++m_clock;
         m_pages.push_back(std::move(p));
-        m_kept = 1;
         m_rowCount = m_pages.back().count;
     }
     m_setting = false;
@@ -406,7 +405,6 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
         if (at < 0 || m_pages[size_t(at)].none) {
             // The row's place was not read: every page is read again where it is shown.
             m_pages.clear();
-            m_kept = 0;
             for (const auto& [from, to] : held)
                 emit dataChanged(index(from, 0), index(to, lastColumn));
             return changed;
@@ -429,7 +427,6 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
         p.rows = rows;
         p.kept = !p.none;
         p.used = ++m_clock;
-        m_kept = p.kept ? 1 : 0;
         for (const auto& [from, to] : held)
             emit dataChanged(index(from, 0), index(to, lastColumn));
         TellChanged(p.first, p.count, old, rows, changed);
@@ -465,7 +462,6 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
     // The pages before it are read again when shown.
     for (Page& p : m_pages)
         Drop(p);
-    m_kept = 0;
     if (!rows.empty()) {
         Page& p = m_pages.back();
         p.count = int(rows.size());
@@ -473,7 +469,6 @@ PagedSqlModel::ChangedCells PagedSqlModel::Refresh(int row)
         p.rows = rows;
         p.kept = true;
         p.used = ++m_clock;
-        m_kept = 1;
     }
     m_rowCount = newCount;
     m_atEnd = m_pages.empty() || m_pages.back().count < kPage;
@@ -625,7 +620,6 @@ int PagedSqlModel::Fill(int row) const
             p.rows = std::move(rows);
             p.kept = true;
             p.used = ++m_clock;
-            ++m_kept;
             made.push_back(std::move(p));
         }
         if (!read.backwards && allRead)
@@ -646,14 +640,14 @@ void PagedSqlModel::Drop(const Page& page) const
         return;
     std::vector<QByteArray>().swap(page.rows);
     page.kept = false;
-    --m_kept;
 }
 
 void PagedSqlModel::Keep(int page) const
 {
     m_pages[size_t(page)].used = ++m_clock;
     // Only the pages used last keep their rows.
-    while (m_kept > kKeptPages) {
+    auto kept = std::count_if(m_pages.begin(), m_pages.end(), [](const Page& p) { return p.kept; });
+    for (; kept > kKeptPages; --kept) {
         const Page* oldest = nullptr;
         for (const Page& p : m_pages)
             if (p.kept && (!oldest || p.used < oldest->used))
@@ -672,7 +666,6 @@ const std::vector<QByteArray>* PagedSqlModel::RowsOf(int page) const
             // The page's own key range, as far as it is still there.
             p.rows = Read(m_list.page(p.after, p.last, p.count));
             p.kept = true;
-            ++m_kept;
         } catch (const AppError& e) {
             qWarning().noquote() << "PagedSqlModel: a page could not be read again:" << e.UserText() << e.Detail();
             return nullptr;
@@ -715,15 +708,8 @@ QModelIndexList PagedSqlModel::match(const QModelIndex& start, int role, const Q
                                      Qt::MatchFlags flags) const
 {
     m_heldOnly = true;
-    QModelIndexList found;
-    try {
-        found = QSqlQueryModel::match(start, role, value, hits, flags);
-    } catch (...) {
-        m_heldOnly = false;
-        throw;
-    }
-    m_heldOnly = false;
-    return found;
+    const auto readAgain = qScopeGuard([this] { m_heldOnly = false; });
+    return QSqlQueryModel::match(start, role, value, hits, flags);
 }
 
 bool PagedSqlModel::canFetchMore(const QModelIndex& parent) const
@@ -757,7 +743,6 @@ void PagedSqlModel::fetchMore(const QModelIndex& parent)
     p.kept = true;
     beginInsertRows(QModelIndex(), m_rowCount, m_rowCount + p.count - 1);
     m_pages.push_back(std::move(p));
-    ++m_kept;
     m_rowCount += m_pages.back().count;
     endInsertRows();
     Keep(int(m_pages.size()) - 1);
@@ -768,7 +753,6 @@ void PagedSqlModel::clear()
     beginResetModel();
     m_list = PagedSql();
     m_pages.clear();
-    m_kept = 0;
     m_keyColumns.clear();
     m_rowCount = 0;
     m_columns = 0;

@@ -152,7 +152,6 @@ private:
     mutable bool m_heldOnly = false; // data() reads nothing (match)
     mutable quint64 m_clock = 0;
     std::vector<SqlFragment>* m_log = nullptr;
-    mutable int m_kept = 0; // pages holding their rows
     // The statements prepared (first page, next page, a page read again, backwards, a key
     // by its place), newest last; the driver finalises them when their connection closes.
     static constexpr size_t kKeptStatements = 8;

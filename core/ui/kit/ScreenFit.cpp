@@ -9,6 +9,14 @@
 
 QRect InsideOfArea(const QRect& available, const QMargins& frame) { return available.marginsRemoved(frame); }
 
+QRect AvailableArea(const QWidget* widget)
+{
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 namespace {
 
 QMargins FrameOf(const QWidget* window)
@@ -30,11 +38,11 @@ public:
     {
         if (!m_window)
             return;
-        QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
+        const QRect area = AvailableArea(m_window);
+        if (area.isEmpty())
             return;
         m_frame = FrameOf(m_window);
-        m_window->setGeometry(InsideOfArea(screen->availableGeometry(), m_frame));
+        m_window->setGeometry(InsideOfArea(area, m_frame));
     }
 
 protected:
@@ -64,9 +72,8 @@ protected:
     {
         if (watched == m_window && !m_moving && m_window->isVisible()
             && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-            QScreen* screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-            if (screen) {
-                const QRect area = screen->availableGeometry();
+            const QRect area = AvailableArea(m_window);
+            if (!area.isEmpty()) {
                 const QRect frame = m_window->frameGeometry();
                 const QPoint inside(qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width())),
                                     qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));

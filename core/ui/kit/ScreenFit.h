@@ -15,5 +15,9 @@ void FitToAvailableArea(QWidget* window);
 // A window larger than the area keeps its top left corner inside.
 void KeepInAvailableArea(QWidget* window);
 
+// The available area (without the desktop's panels) of the screen the widget is on, or of
+// the primary screen for none; empty when there is no screen.
+QRect AvailableArea(const QWidget* widget);
+
 // The inside of a window whose frame, `frame` wide on each side, fills `available`.
 QRect InsideOfArea(const QRect& available, const QMargins& frame);
