@@ -21,6 +21,9 @@
 // each side's own work, which a disk shared with other work leaves comparable. The
 // program's own work is set beside the floor too: the median of (shown - its disk wait)
 // over the median floor, each way and both.
+// Beside them, what the windows alone cost: the editor opened the same way and left with
+// "放弃保存返回" (nothing written), the list's page read again as after a change, timed from
+// that click to the list painted.
 // The editor runs modally (its own event loop), as in the program. Under an X server
 // (`xvfb-run -a bench_orders ...`) the windows are the program's own X windows and
 // "painted" means on the server's screen (BenchScreen.h); without a display the offscreen
@@ -299,6 +302,36 @@ ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, Record
     return r;
 }
 
+// The windows' part alone: the editor left with "放弃保存返回" (the state picked, nothing
+// saved), the list's page read again as a change makes it, to the list painted; ms.
+double CloseWithoutSaving(TSellOrdersFrm& list, int pick, RecordedMessages& msgs)
+{
+    QElapsedTimer clock;
+    SetModalRunner([&](QDialog* d) {
+        auto* frm = qobject_cast<TSellOrderDetailFrm*>(d);
+        if (!frm)
+            Fail("another dialog than the editor opened");
+        QTimer::singleShot(0, frm, [&, frm] {
+            ShowAndPaint(frm);
+            PickState(*frm, pick);
+            PaintPending();
+            msgs.texts.clear();
+            QWidget* leave = frm->PictureOf(frm->Button5)->ClickArea();
+            clock.start();
+            QTest::mouseClick(leave, Qt::LeftButton);
+        });
+        return frm->exec();
+    });
+    list.StateClick();
+    list.QueryOrders(true);
+    PaintPending();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    SetModalRunner({});
+    if (!msgs.texts.isEmpty())
+        Fail(qPrintable(QStringLiteral("leaving the editor said: ") + msgs.texts.join(QLatin1Char('|'))));
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -393,6 +426,11 @@ int main(int argc, char** argv)
         }
     }
 
+    // The windows alone, as many rounds, the order in 88.
+    std::vector<double> windowsOnly;
+    for (int r = 0; r < runs; ++r)
+        windowsOnly.push_back(CloseWithoutSaving(*orders, 90, msgs));
+
     std::printf("\nState change of a %d-line sales order from the list's editor, medians of %d rounds, ms\n"
                 "  (closed: \"保存状态\" to the editor closed; shown: to the list painted with the new state)\n",
                 kLines, runs);
@@ -426,6 +464,11 @@ int main(int argc, char** argv)
     std::printf("  %-26s %13s %9.2f %13s %9s %9.2fx\n", "both", "", MedianMs(allOwn), "", "",
                 MedianMs(allOwn) / std::max(1e-9, MedianMs(allBare)));
     std::printf("  (own ratio: the median of shown - the program's disk wait, over the median floor)\n");
+    std::printf("  the windows alone, nothing saved (the editor left with \"放弃保存返回\", the list's page read "
+                "again, painted): %.2f ms (%.2f-%.2f), %.2fx the floor\n",
+                MedianMs(windowsOnly), *std::min_element(windowsOnly.begin(), windowsOnly.end()),
+                *std::max_element(windowsOnly.begin(), windowsOnly.end()),
+                MedianMs(windowsOnly) / std::max(1e-9, MedianMs(allBare)));
     std::printf("\ncommit measured on this disk (the floor, one fsync'd commit of the same rows): median %.2f ms, "
                 "%.2f-%.2f ms\n",
                 MedianMs(allBare), *std::min_element(allBare.begin(), allBare.end()),
