@@ -261,14 +261,18 @@ struct ListRun {
     qint64 rows = 0;
 };
 
-ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, RecordedMessages& msgs)
+// The editor opened from the list as the user opens it ("设置订单状态" on the order's row),
+// modally as in the program; once it is shown and painted, inside its own event loop, the
+// state `to` is picked and `leave` ("保存状态" or "放弃保存返回") clicked. Timed from that
+// click to the list painted again; a change the program makes to the list after the
+// editor closes comes with it, and `relist` reads the list's page again when it does not.
+ListRun LeaveEditorFromList(TSellOrdersFrm& list, int to, QPushButton* TSellOrderDetailFrm::*leave,
+                            RecordedMessages& msgs, bool relist)
 {
     ListRun r;
     QElapsedTimer clock;
     qint64 before = 0;
     clock.start();
-    // The editor runs modally as in the program; once it is shown and painted, inside its
-    // own event loop, the state is picked and "保存状态" clicked.
     SetModalRunner([&](QDialog* d) {
         auto* frm = qobject_cast<TSellOrderDetailFrm*>(d);
         if (!frm)
@@ -279,21 +283,31 @@ ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, Record
             PickState(*frm, to);
             PaintPending();
             msgs.texts.clear();
-            QWidget* save = frm->PictureOf(frm->Button4)->ClickArea();
+            QWidget* button = frm->PictureOf(frm->*leave)->ClickArea();
             before = sqlite3_total_changes64(ProgramDb());
             r.disk = -DiskWaitMs();
             clock.restart();
-            QTest::mouseClick(save, Qt::LeftButton);
+            QTest::mouseClick(button, Qt::LeftButton);
             r.closed = clock.nsecsElapsed() / 1e6;
         });
         return frm->exec();
     });
     list.StateClick();
+    if (relist)
+        list.QueryOrders(true);
     PaintPending();
     r.shown = clock.nsecsElapsed() / 1e6;
     r.disk += DiskWaitMs();
     r.rows = sqlite3_total_changes64(ProgramDb()) - before;
     SetModalRunner({});
+    return r;
+}
+
+// The user's path: the state picked, "保存状态" clicked, the list painted again with the
+// order in its new state.
+ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, RecordedMessages& msgs)
+{
+    const ListRun r = LeaveEditorFromList(list, to, &TSellOrderDetailFrm::Button4, msgs, false);
     if (msgs.texts != QStringList{QStringLiteral("设置状态成功!")})
         Fail(qPrintable(QStringLiteral("the state change failed: ") + msgs.texts.join(QLatin1Char('|'))));
     if (list.CurrentValue(QStringLiteral("Id")).toLongLong() != orderId ||
@@ -302,34 +316,14 @@ ListRun ChangeStateFromList(TSellOrdersFrm& list, qint64 orderId, int to, Record
     return r;
 }
 
-// The windows' part alone: the editor left with "放弃保存返回" (the state picked, nothing
+// The windows' part alone: the state picked, the editor left with "放弃保存返回" (nothing
 // saved), the list's page read again as a change makes it, to the list painted; ms.
 double CloseWithoutSaving(TSellOrdersFrm& list, int pick, RecordedMessages& msgs)
 {
-    QElapsedTimer clock;
-    SetModalRunner([&](QDialog* d) {
-        auto* frm = qobject_cast<TSellOrderDetailFrm*>(d);
-        if (!frm)
-            Fail("another dialog than the editor opened");
-        QTimer::singleShot(0, frm, [&, frm] {
-            ShowAndPaint(frm);
-            PickState(*frm, pick);
-            PaintPending();
-            msgs.texts.clear();
-            QWidget* leave = frm->PictureOf(frm->Button5)->ClickArea();
-            clock.start();
-            QTest::mouseClick(leave, Qt::LeftButton);
-        });
-        return frm->exec();
-    });
-    list.StateClick();
-    list.QueryOrders(true);
-    PaintPending();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    SetModalRunner({});
-    if (!msgs.texts.isEmpty())
-        Fail(qPrintable(QStringLiteral("leaving the editor said: ") + msgs.texts.join(QLatin1Char('|'))));
-    return ms;
+    const ListRun r = LeaveEditorFromList(list, pick, &TSellOrderDetailFrm::Button5, msgs, true);
+    if (!msgs.texts.isEmpty() || r.rows != 0)
+        Fail(qPrintable(QStringLiteral("leaving the editor wrote or said: ") + msgs.texts.join(QLatin1Char('|'))));
+    return r.shown;
 }
 
 } // namespace
