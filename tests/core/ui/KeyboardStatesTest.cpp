@@ -2,12 +2,14 @@
 // state they open in (which the walk of every window checks): the marketplace orders on
 // both tabs with orders listed, the charts once a year is shown, the till with a held sale
 // restored and the held-sales list it is picked from, the find-database window for a
-// locked file. Tab reaches every control and every button and comes round, and no grid
-// keeps it.
+// locked file, the product node editor in each of its modes. Tab reaches every control
+// and every button and comes round, and no grid keeps it.
 #include "core/DBMgr.h"
 #include "core/ui/FindDatabaseFrm.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "finance/ui/StatChartFrm.h"
+#include "products/ui/PdtCtrlFrm.h"
+#include "products/ui/PdtTreeFrm.h"
 #include "sales/ui/PendingOrdersFrm.h"
 #include "sales/ui/PosSaleFrm.h"
 #include "support/HeldTillSale.h"
@@ -159,4 +161,40 @@ TEST_F(KeyboardStatesTest, TheFindDatabaseWindowForALockedFile)
     EXPECT_EQ(dialogs.Shown().size(), 1);
     EXPECT_FALSE(labelShown);
     EXPECT_FALSE(find.isVisible()) << "Escape leaves the window";
+}
+
+// The node editor in each of its modes and the naming window, opened by the tree editor's
+// own buttons: a product changed, a product and a category added, a category changed, the
+// batch style binding.
+TEST_F(KeyboardStatesTest, TheNodeEditorInEachModeAndTheNamingWindow)
+{
+    auto* w = qobject_cast<TPdtCtrlFrm*>(FormRegistry::Find(QStringLiteral("TPdtCtrlFrm")));
+    if (!w)
+        GTEST_SKIP() << "not built";
+    Front(w);
+    ModalScript s;
+    const auto walkNext = [&s](const char* state) {
+        s.Then([state](QDialog* d) {
+            Front(d);
+            Walk(d, state);
+            return int(QDialog::Rejected);
+        });
+    };
+    ASSERT_NE(w->PdtTreeFrm->SelectByPdtCode(QStringLiteral("B000")), nullptr);
+    walkNext("a product changed");
+    ASSERT_TRUE(ClickSeen(w->Buttons[8 - 1]));
+    ASSERT_NE(w->PdtTreeFrm->SelectByPdtCode(QStringLiteral("C1")), nullptr);
+    walkNext("a product added");
+    ASSERT_TRUE(ClickSeen(w->Buttons[5 - 1]));
+    walkNext("a category added");
+    ASSERT_TRUE(ClickSeen(w->Buttons[6 - 1]));
+    walkNext("a category changed");
+    ASSERT_TRUE(ClickSeen(w->Buttons[8 - 1]));
+    walkNext("the batch style binding");
+    ASSERT_TRUE(ClickSeen(w->Buttons[9 - 1]));
+    walkNext("the naming window");
+    ASSERT_TRUE(ClickSeen(w->Buttons[10 - 1]));
+    EXPECT_EQ(s.Shown().size(), 6);
+    w->TreeChanged = false;
+    w->hide();
 }
