@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -119,4 +121,15 @@ void OpenSlotSeen(TFrmContainer* container, int module, int slot)
     ASSERT_TRUE(top == marker || top == container->Caption(slot)) << "the marker is not over the icon";
     QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier, top->mapFrom(window, middle));
     QApplication::processEvents();
+}
+
+void PickTabSeen(QTabWidget* tabs, int index)
+{
+    ShowWindow(tabs->window());
+    QTabBar* bar = tabs->tabBar();
+    const QRect tab = bar->tabRect(index);
+    ASSERT_FALSE(tab.isEmpty()) << tabs->objectName().toStdString() << " shows no tab " << index;
+    ASSERT_EQ(WidgetSeenAt(bar), bar) << "the tabs of " << tabs->objectName().toStdString() << " are covered";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, tab.center());
+    EXPECT_EQ(tabs->currentIndex(), index);
 }

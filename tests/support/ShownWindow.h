@@ -38,3 +38,7 @@ void DoubleClickCurrent(QAbstractItemView* view);
 // appears there. A container of its own (no main window) is shown at the main window's
 // container size.
 void OpenSlotSeen(TFrmContainer* container, int module, int slot);
+// Brings the window of `tabs` to the front and clicks the tab of page `index` where it is
+// seen; fails the test when the tab is not seen or its page does not come to the front.
+class QTabWidget;
+void PickTabSeen(QTabWidget* tabs, int index);

@@ -2,6 +2,7 @@
 // a box that fits the available area of the screen, with the whole text, and Enter closes
 // it wherever the keyboard is in it.
 #include "core/ui/kit/MessageService.h"
+#include "support/TabWalk.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -111,3 +112,59 @@ TEST(MessageBoxTest, AMessageOfAnyLengthComesInABoxThatFitsTheScreen)
 }
 
 } // namespace
+
+// The keyboard alone in every box of the service: Tab goes round the box's controls and
+// back (the long message's text gives it up as its button does), and Escape leaves the
+// box, with the answer that stands for "no" where the box asks. Walked on the grouped
+// report of a file import that refused many orders for a few causes.
+TEST(MessageBoxTest, TabGoesRoundEveryBoxAndEscapeLeavesIt)
+{
+    SetMessageService(nullptr);
+    QWidget parent;
+    parent.resize(600, 400);
+    parent.show();
+    QStringList grouped{QStringLiteral("订单文件中有120处不能导入，这些订单没有导入（原因见下）；其余的订单：新增3个")};
+    for (int i = 0; i < 60; ++i)
+        grouped << QStringLiteral("· 规格“颜色分类:红色/白色拼接%1”在库中不存在（2个订单：3141592653589793%2、2718281828459045%2）")
+                       .arg(i)
+                       .arg(i, 3, 10, QLatin1Char('0'));
+    const QString longText = grouped.join(QLatin1Char('\n'));
+    struct Case {
+        const char* what;
+        std::function<MessageService::Answer()> show;
+        bool scrolls;
+        MessageService::Answer escape; // the answer Escape gives
+    };
+    const QList<Case> cases{
+        {"a grouped long message", [&] { Msg().Information(&parent, longText); return MessageService::Ok; }, true,
+         MessageService::Ok},
+        {"a long error", [&] { Msg().Error(&parent, longText); return MessageService::Ok; }, true, MessageService::Ok},
+        {"a short warning", [&] { Msg().Warning(&parent, QStringLiteral("导入完成!")); return MessageService::Ok; },
+         false, MessageService::Ok},
+        {"a yes/no question", [&] { return Msg().YesNo(&parent, QStringLiteral("您确认要删除吗?")); }, false,
+         MessageService::No},
+        {"a yes/no/cancel question", [&] { return Msg().YesNoCancel(&parent, QStringLiteral("是否保存修改?")); }, false,
+         MessageService::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false, scrolls = false, closed = false;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() && QApplication::focusWidget(); }))
+                return;
+            QWidget* box = QApplication::activeModalWidget();
+            shown = true;
+            scrolls = box->findChild<QPlainTextEdit*>(QStringLiteral("MessageText")) != nullptr;
+            ExpectTabWalk(box, c.what);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            closed = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
+            if (!closed)
+                box->close();
+        });
+        const MessageService::Answer answer = c.show();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_TRUE(closed) << "Escape leaves the box";
+        EXPECT_EQ(answer, c.escape);
+    }
+}

@@ -390,7 +390,7 @@ TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
     TypeSeen(frm.Edit8, QStringLiteral("500"));
     TypeSeen(frm.Edit9, QStringLiteral("30"));
     TypeSeen(frm.Memo2, QStringLiteral("奖金"));
-    frm.PageControl1->setCurrentIndex(1);
+    PickTabSeen(frm.PageControl1, 1);
     const QString lastType = frm.ComboBox3->itemText(frm.ComboBox3->count() - 1);
     ChooseSeen(frm.ComboBox3, lastType);
     TypeSeen(frm.Edit1, QStringLiteral("40"));
@@ -430,7 +430,7 @@ TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
 
     msgs.Clear();
     ASSERT_TRUE(PressShown(frm.Button2)); // the expense page is in front
-    frm.PageControl1->setCurrentIndex(0);
+    PickTabSeen(frm.PageControl1, 0);
     ASSERT_TRUE(PressShown(frm.Button1));
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("保存成功!"), QStringLiteral("保存成功!")}));
     QSqlQuery q = BaseDao().SelectNew(

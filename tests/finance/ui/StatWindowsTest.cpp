@@ -1,4 +1,5 @@
 #include "support/SeenInput.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include "bench/BusyShop.h"
@@ -214,7 +215,9 @@ TEST_F(StatWindowsTest, AYearWithoutSalesDrawsAnEmptyChartWithItsTitleAndUnit)
         SCOPED_TRACE(w->objectName().toStdString());
         w->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-        ASSERT_TRUE(SelectComboId(w->ComboBox1, Year() + 1));
+        const int next = w->ComboBox1->findData(Year() + 1);
+        ASSERT_GE(next, 0);
+        ChooseSeen(w->ComboBox1, w->ComboBox1->itemText(next));
         ASSERT_TRUE(ClickSeen(w->Button1));
         QCoreApplication::processEvents(); // laid out and painted
         const bool bars = w->Chart->chart()->axes(Qt::Vertical).size() == 1;

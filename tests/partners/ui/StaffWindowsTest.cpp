@@ -18,6 +18,7 @@
 #include "partners/ui/WorkTimeQryFrm.h"
 #include "partners/ui/WorktimeSettingFrm.h"
 #include "support/MessageRecorder.h"
+#include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
 #include <QComboBox>
@@ -287,9 +288,10 @@ TEST_F(StaffWindowsTest, CommissionSettingIsCheckedStoredAndKeepsWhatWasTyped)
     EXPECT_DOUBLE_EQ(back.SalaryAddAmount, 2);
 
     // Shown again: the window keeps what was typed, even after the stored rule changed.
-    frm.Edit4->setText(QStringLiteral("7"));
+    TypeSeen(frm.Edit4, QStringLiteral("7"));
+    frm.hide();
     SysDao().SaveSalarySetting(stored);
-    frm.FormShow();
+    ShowWindow(&frm);
     EXPECT_EQ(GetComboId(frm.ComboBox1), 25);
     EXPECT_EQ(frm.Edit4->text(), QStringLiteral("7"));
 

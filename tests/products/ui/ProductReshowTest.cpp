@@ -323,8 +323,7 @@ TEST_F(ProductReshowTest, StockEntryWindowsShownAgainAndTheTotalFollowsTheCost)
             for (QLineEdit* e : {frm->Edit1, frm->Edit2, frm->Edit3, frm->Edit4, frm->Edit11})
                 EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
             // Its source warehouse picked: the stock of the product kept, in that warehouse.
-            frm->ComboBox2->setCurrentIndex(frm->ComboBox2->findData(1));
-            frm->ComboBox2Select();
+            ChooseSeen(frm->ComboBox2, frm->ComboBox2->itemText(frm->ComboBox2->findData(1)));
             EXPECT_EQ(frm->Edit1->text(), QStringLiteral("10"));
             EXPECT_EQ(frm->Edit4->text(), QStringLiteral("2"));
         } else {
