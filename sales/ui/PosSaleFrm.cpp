@@ -109,7 +109,8 @@ QWidget* TPosSaleFrm::BuildTopBar()
     for (const auto& [caption, value] : cells) {
         h->addWidget(Caption(panel, QString::fromUtf8(caption)));
         h->addWidget(value);
-        h->addSpacing(24);
+        // A gap that gives way on a narrow screen before the texts are cut.
+        h->addSpacerItem(new QSpacerItem(24, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     }
     h->addStretch(1);
     QFont f = panel->font();
