@@ -222,18 +222,27 @@ QString CutText(const QWidget* w)
         return {};
     }
     if (auto* c = qobject_cast<const QComboBox*>(w)) {
-        if (c->isEditable() || c->currentText().isEmpty())
+        if (c->isEditable())
             return {};
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = false;
         opt.frame = c->hasFrame();
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        // The style draws the text a pixel inside each side of that field and clips it.
-        const int need = int(std::ceil(LaidOutWidth(c->font(), c->currentText())));
+        // The style draws the text a pixel inside each side of that field and clips it. Every
+        // item is measured: the one chosen next shows there too.
+        QString widest;
+        int need = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int width = int(std::ceil(LaidOutWidth(c->font(), c->itemText(i))));
+            if (width > need) {
+                need = width;
+                widest = c->itemText(i);
+            }
+        }
         if (need > field.width() - 2)
-            return QStringLiteral("combo \"%1\": its text (%2 px) does not fit in the box (%3 px)")
-                .arg(Short(c->currentText()))
+            return QStringLiteral("combo \"%1\": its item \"%2\" (%3 px) does not fit in the box (%4 px)")
+                .arg(Short(c->currentText()), Short(widest))
                 .arg(need)
                 .arg(field.width());
         return {};
