@@ -337,6 +337,19 @@ QString CutCells(const QAbstractItemView* v)
     return QStringLiteral("%1 cuts texts short: %2").arg(LayoutName(v), cut.join(QStringLiteral(", ")));
 }
 
+// The middle of a one-line label's text, in window coordinates, as its alignment places it.
+int TextMiddle(const QLabel* l, const QWidget* window)
+{
+    const QRect r = RectIn(l, window);
+    const int h = l->fontMetrics().height();
+    const Qt::Alignment a = l->alignment();
+    if (a & Qt::AlignTop)
+        return r.top() + l->margin() + h / 2;
+    if (a & Qt::AlignBottom)
+        return r.bottom() - l->margin() - h / 2;
+    return r.center().y();
+}
+
 bool FlatColour(QWidget* window, const QLabel* l)
 {
     const QRect r = VisiblePart(l, window);
@@ -562,6 +575,18 @@ QStringList LayoutProblems(QWidget* window)
                     out << QStringLiteral("%1 runs up to its field (%2 px between)")
                                .arg(LayoutName(l))
                                .arg(field.left() - end - 1);
+            }
+            // A one-line text as a row's field reads on the line of its caption.
+            auto* value = fieldItem ? qobject_cast<QLabel*>(fieldItem->widget()) : nullptr;
+            if (l && value && l->isVisible() && value->isVisible() && !hidden(value) && !value->wordWrap()
+                && !l->text().trimmed().isEmpty() && !value->text().trimmed().isEmpty() && value->pixmap().isNull()) {
+                const int shift = TextMiddle(value, window) - TextMiddle(l, window);
+                if (std::abs(shift) > kFormGap)
+                    out << QStringLiteral("%1 stands %2 px %3 its caption %4")
+                               .arg(LayoutName(value))
+                               .arg(std::abs(shift))
+                               .arg(shift > 0 ? QStringLiteral("below") : QStringLiteral("above"))
+                               .arg(LayoutName(l));
             }
             if (field.isValid()) {
                 if (above.isValid() && field.top() - above.bottom() - 1 < kFormGap / 2)
