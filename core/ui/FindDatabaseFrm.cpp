@@ -70,6 +70,9 @@ TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("Fi
     p2->addWidget(new QLabel(QStringLiteral("连接数据库服务器上的数据库。"), Panel2), 3, 0, 1, 2);
     p2->addWidget(new QLabel(QStringLiteral("请向管理员索取服务器地址和登录信息。"), Panel2), 4, 0, 1, 2);
     outer->addWidget(Panel2);
+    // The room the window has to spare lies above its buttons: the title and the texts
+    // under it stay together at the top, however many of them show.
+    outer->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     Button2 = new QPushButton(QStringLiteral("保存"), this);

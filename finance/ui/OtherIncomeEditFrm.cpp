@@ -29,6 +29,9 @@ TOtherIncomeEditFrm::TOtherIncomeEditFrm(QWidget* parent)
     ComboBox1 = AddCombo(form, QStringLiteral("ComboBox1"), QStringLiteral("收入类型："));
     Label6 = new QLabel(QStringLiteral("收入来源   无"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
+    // One line high, on the line of its caption: the room the window has to spare goes to
+    // the remark.
+    Label6->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     form->addRow(QStringLiteral("收入对象："), Label6);
     ComboBox2 = AddCombo(form, QStringLiteral("ComboBox2"), QStringLiteral("经手人："));
     Edit1 = AddEdit(form, QStringLiteral("Edit1"), QStringLiteral("收入金额："), KeyFilterKind::Decimal);

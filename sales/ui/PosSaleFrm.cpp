@@ -109,7 +109,8 @@ QWidget* TPosSaleFrm::BuildTopBar()
     for (const auto& [caption, value] : cells) {
         h->addWidget(Caption(panel, QString::fromUtf8(caption)));
         h->addWidget(value);
-        h->addSpacing(24);
+        // A gap that gives way on a narrow screen before the texts are cut.
+        h->addSpacerItem(new QSpacerItem(24, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     }
     h->addStretch(1);
     QFont f = panel->font();
@@ -400,7 +401,11 @@ void TPosSaleFrm::RefreshLines(bool keepRow)
                              {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"),
                               QStringLiteral("规格"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
                               QStringLiteral("小计")},
-                             {50, 60, 200, 250, 80, 80, 80, 80});
+                             {50, 60, 200, 250, 80, 80, 80, 80},
+                             // The style column gives the room it does not use when the
+                             // list is wider than the screen leaves it: the quantity, price
+                             // and subtotal stay in sight.
+                             3);
         // Laid out at once: left to the event loop, the layout would paint the whole list again
         // after the lines were painted.
         LayOutGridNow(DBGrid1);

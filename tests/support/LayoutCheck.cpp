@@ -222,18 +222,27 @@ QString CutText(const QWidget* w)
         return {};
     }
     if (auto* c = qobject_cast<const QComboBox*>(w)) {
-        if (c->isEditable() || c->currentText().isEmpty())
+        if (c->isEditable())
             return {};
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = false;
         opt.frame = c->hasFrame();
         const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        // The style draws the text a pixel inside each side of that field and clips it.
-        const int need = int(std::ceil(LaidOutWidth(c->font(), c->currentText())));
+        // The style draws the text a pixel inside each side of that field and clips it. Every
+        // item is measured: the one chosen next shows there too.
+        QString widest;
+        int need = 0;
+        for (int i = 0; i < c->count(); ++i) {
+            const int width = int(std::ceil(LaidOutWidth(c->font(), c->itemText(i))));
+            if (width > need) {
+                need = width;
+                widest = c->itemText(i);
+            }
+        }
         if (need > field.width() - 2)
-            return QStringLiteral("combo \"%1\": its text (%2 px) does not fit in the box (%3 px)")
-                .arg(Short(c->currentText()))
+            return QStringLiteral("combo \"%1\": its item \"%2\" (%3 px) does not fit in the box (%4 px)")
+                .arg(Short(c->currentText()), Short(widest))
                 .arg(need)
                 .arg(field.width());
         return {};
@@ -326,6 +335,19 @@ QString CutCells(const QAbstractItemView* v)
     if (cut.isEmpty())
         return {};
     return QStringLiteral("%1 cuts texts short: %2").arg(LayoutName(v), cut.join(QStringLiteral(", ")));
+}
+
+// The middle of a one-line label's text, in window coordinates, as its alignment places it.
+int TextMiddle(const QLabel* l, const QWidget* window)
+{
+    const QRect r = RectIn(l, window);
+    const int h = l->fontMetrics().height();
+    const Qt::Alignment a = l->alignment();
+    if (a & Qt::AlignTop)
+        return r.top() + l->margin() + h / 2;
+    if (a & Qt::AlignBottom)
+        return r.bottom() - l->margin() - h / 2;
+    return r.center().y();
 }
 
 bool FlatColour(QWidget* window, const QLabel* l)
@@ -553,6 +575,18 @@ QStringList LayoutProblems(QWidget* window)
                     out << QStringLiteral("%1 runs up to its field (%2 px between)")
                                .arg(LayoutName(l))
                                .arg(field.left() - end - 1);
+            }
+            // A one-line text as a row's field reads on the line of its caption.
+            auto* value = fieldItem ? qobject_cast<QLabel*>(fieldItem->widget()) : nullptr;
+            if (l && value && l->isVisible() && value->isVisible() && !hidden(value) && !value->wordWrap()
+                && !l->text().trimmed().isEmpty() && !value->text().trimmed().isEmpty() && value->pixmap().isNull()) {
+                const int shift = TextMiddle(value, window) - TextMiddle(l, window);
+                if (std::abs(shift) > kFormGap)
+                    out << QStringLiteral("%1 stands %2 px %3 its caption %4")
+                               .arg(LayoutName(value))
+                               .arg(std::abs(shift))
+                               .arg(shift > 0 ? QStringLiteral("below") : QStringLiteral("above"))
+                               .arg(LayoutName(l));
             }
             if (field.isValid()) {
                 if (above.isValid() && field.top() - above.bottom() - 1 < kFormGap / 2)

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStyle>
@@ -239,7 +240,7 @@ void FitGridColumns(QTableView* grid)
     FitColumnsTo(grid, 0, LastFittedRow(grid), 0, grid->model()->columnCount() - 1, true);
 }
 
-void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths)
+void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths, int givesRoom)
 {
     if (!grid || !grid->model())
         return;
@@ -247,6 +248,8 @@ void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const Q
     const int n = CaptionedColumns(model, captions, widths);
     const int lastRow = std::min(LastFittedRow(grid), model->rowCount() - 1);
     ColumnNeeds needs(grid);
+    std::vector<int> target(size_t(model->columnCount()), -1); // -1: hidden
+    int total = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
         if (c < n)
             SetCaption(model, c, captions.at(c));
@@ -256,10 +259,25 @@ void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const Q
             continue;
         }
         const int from = c < n ? widths.at(c) : grid->columnWidth(c);
-        const int width = ColumnNeeds::Widened(from, needs.Of(c, 0, lastRow, true));
-        if (width != grid->columnWidth(c))
-            grid->setColumnWidth(c, width);
+        target[size_t(c)] = ColumnNeeds::Widened(from, needs.Of(c, 0, lastRow, true));
+        total += target[size_t(c)];
     }
+    // Columns wider than the view shown: the column that gives room narrows to what its own
+    // caption and texts need, so that the others come into sight. Only for a grid laid out
+    // on screen (its view has its size), with room for the scroll bar the rows may bring.
+    if (givesRoom >= 0 && givesRoom < model->columnCount() && target[size_t(givesRoom)] > 0 && grid->isVisible()) {
+        int view = grid->viewport()->width();
+        if (!grid->verticalScrollBar()->isVisible() && grid->verticalHeader()->length() > grid->viewport()->height())
+            view -= grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        const int over = total - view;
+        if (over > 0) {
+            int& width = target[size_t(givesRoom)];
+            width = std::max(width - over, needs.Of(givesRoom, 0, lastRow, true));
+        }
+    }
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (target[size_t(c)] >= 0 && target[size_t(c)] != grid->columnWidth(c))
+            grid->setColumnWidth(c, target[size_t(c)]);
 }
 
 void FitGridCells(QTableView* grid, int firstRow, int lastRow, int firstColumn, int lastColumn)

@@ -44,8 +44,11 @@ void FitGridColumns(QTableView* grid);
 // SetGridColumns followed by FitGridColumns, each column's caption and width set only
 // where they change: a grid filled again with the same captions and texts that fit is not
 // laid out or painted again for its columns (each width set takes the grid's layout and a
-// repaint of the list from that column on).
-void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths);
+// repaint of the list from that column on). When the shown columns are wider than the grid's
+// view on screen, column `givesRoom` (if any) narrows from its width down to what its own
+// caption and texts need, so that the columns after it come into sight.
+void SetFittedGridColumns(QTableView* grid, const QStringList& captions, const QList<int>& widths,
+                          int givesRoom = -1);
 // The same for the cells of rows `firstRow` .. `lastRow` and columns `firstColumn` ..
 // `lastColumn` alone, captions not measured: after some rows of a fitted grid were read
 // again, only they can need wider columns.

@@ -237,6 +237,48 @@ TEST(GridUtils, FittedColumnsAreSetOnlyWhereTheyChange)
     EXPECT_GT(plain.columnWidth(0), 20) << "the caption at this font needs more than the list gives";
 }
 
+// A list wider than its view on screen: the column that gives room narrows to what its own
+// caption and texts need, so the amounts after it come into sight; it never cuts its own
+// texts, and a list that fits keeps the widths it was given.
+TEST(GridUtils, AColumnGivesTheRoomItDoesNotUseWhenTheListIsWiderThanItsView)
+{
+    const QStringList captions{QStringLiteral("商品名称"), QStringLiteral("规格"), QStringLiteral("数量"), QStringLiteral("小计")};
+    const QList<int> widths{200, 250, 80, 80};
+    struct Case {
+        const char* name;
+        int viewWidth;
+        QString style;    // column 1 of the one row
+        bool givesRoom;   // column 1 narrower than its width from the list
+    };
+    const Case cases[] = {
+        {"a list that fits", 900, QString(), false},
+        {"too wide, no styles", 560, QString(), true},
+        {"too wide, a style", 590, QStringLiteral("颜色分类:红色;尺码:XL"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStandardItemModel model(0, 4);
+        model.appendRow({new QStandardItem(QStringLiteral("毛巾")), new QStandardItem(c.style),
+                         new QStandardItem(QStringLiteral("3")), new QStandardItem(QStringLiteral("1214.66"))});
+        QTableView grid;
+        QFont font = grid.font();
+        font.setPointSize(14); // the till's
+        grid.setFont(font);
+        grid.setModel(&model);
+        grid.resize(c.viewWidth + 2 * grid.frameWidth() + grid.verticalHeader()->sizeHint().width(), 300);
+        grid.show();
+        QApplication::processEvents();
+        SetFittedGridColumns(&grid, captions, widths, 1);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.columnWidth(1) < 250, c.givesRoom) << grid.columnWidth(1);
+        const int end = grid.columnViewportPosition(3) + grid.columnWidth(3);
+        EXPECT_LE(end, grid.viewport()->width()) << "the subtotal in sight";
+        const QAbstractItemView* view = &grid;
+        EXPECT_GE(grid.columnWidth(1), view->sizeHintForColumn(1)) << "its own texts whole";
+        EXPECT_EQ(LayoutProblems(&grid), QStringList());
+    }
+}
+
 struct FakeUser {
     int Id;
     QString UserName;

@@ -11,6 +11,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
+#include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/QryFrm.h"
 #include "finance/ui/StatChartFrm.h"
 #include "partners/ui/EmployeeSellDetailQryFrm.h"
@@ -25,7 +26,12 @@
 #include "products/ui/StockEntryFrm.h"
 #include "products/ui/StockMoveQryFrm.h"
 #include "products/ui/StyleEditFrm.h"
+#include "sales/PdtOrderDao.h"
+#include "sales/ui/PendingOrdersFrm.h"
+#include "sales/ui/PosSaleFrm.h"
 #include "support/LayoutCheck.h"
+#include "sales/ui/PosKeys.h"
+#include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
 #include "support/SeenInput.h"
 
@@ -34,12 +40,15 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +338,76 @@ void ChartsOfAYearWithoutSales(LayoutStatesTest& t)
     }
 }
 
+// The till with lines of long product names, and its held-sales list with a sale held.
+void TillWithLinesAndAHeldSale(LayoutStatesTest& t)
+{
+    t.Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, QryCode, "
+                          "DefaultPrice) VALUES ('2026新款纯棉短袖T恤男士宽松圆领打底衫', '2026新款纯棉短袖T恤男士宽松圆领打底衫', "
+                          "'P', '90001', 0, '件', 'P-90001', 1214.66), ('毛巾', '毛巾', 'P', '90002', 0, '条', 'P-90002', 10)"));
+    MessageRecorder msgs; // "挂单成功!"
+    auto* till = t.Window<TPosSaleFrm>("TPosSaleFrm");
+    if (!till)
+        return;
+    ASSERT_TRUE(till->PrepareTill());
+    till->show();
+    Activate(till, till->Edit1);
+    auto enter = [&](const QString& code, const QString& quantity) {
+        Type(till->Edit2, quantity);
+        Type(till->Edit1, code);
+        QTest::keyClick(till->Edit1, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    enter(QStringLiteral("90001"), QStringLiteral("12"));
+    enter(QStringLiteral("90002"), QStringLiteral("3"));
+    enter(QStringLiteral("90001"), QStringLiteral("1"));
+    EXPECT_EQ(till->LineCount, 3);
+    t.Check(till, QStringLiteral("TPosSaleFrm with lines"));
+    till->HoldSale();
+    enter(QStringLiteral("90002"), QStringLiteral("1"));
+    ModalScript s;
+    t.CheckNextDialog(s, QStringLiteral("TPendingOrdersFrm a sale held"));
+    till->RestoreSale();
+    EXPECT_EQ(s.Shown().size(), 1);
+    t.Check(till, QStringLiteral("TPosSaleFrm back from the held sales"));
+    till->reject();
+}
+
+// A message the size of the import's, with a line per reason and the orders of each: in its
+// box or its scrolling dialog, whole inside the screen.
+void LongGroupedMessage(LayoutStatesTest& t)
+{
+    const QStringList reasons = {
+        QStringLiteral("商品名称不存在库中：2026新款纯棉短袖T恤男士宽松圆领打底衫夏季潮流"),
+        QStringLiteral("商品规格和库中不匹配：颜色分类:红色/白色拼接;尺码:175/92A"),
+        QStringLiteral("库存不足"),
+        QStringLiteral("订单属于店铺“春风服饰旗舰店”，导入时选择的店铺是“默认店铺”"),
+    };
+    PdtOrderImportResult result;
+    for (int i = 0; i < 40; ++i) {
+        PdtOrderImportOutcome o;
+        o.InitOrderId = QStringLiteral("33158421605612345%1").arg(i, 2, 10, QLatin1Char('0'));
+        o.status = i < 4 ? PdtOrderImportOutcome::Imported : PdtOrderImportOutcome::Refused;
+        o.Text = reasons.at(i % reasons.size()) + (i >= 24 ? QStringLiteral("（第%1行）").arg(i) : QString());
+        result.Orders << o;
+    }
+    QWidget* main = t.Window<QWidget>("TMainFrm");
+    main->show();
+    // Too tall for a box: a line per order, in the scrolling dialog.
+    QStringList perOrder;
+    for (const PdtOrderImportOutcome& o : std::as_const(result.Orders))
+        perOrder << QStringLiteral("订单%1：%2").arg(o.InitOrderId, o.Text);
+    const QRect area = main->screen()->availableGeometry();
+    for (const auto& [text, state] : {std::pair{result.Message(), QStringLiteral("message a reason per line with its orders")},
+                                      std::pair{perOrder.join(QLatin1Char('\n')), QStringLiteral("message a reason per order")}}) {
+        const std::unique_ptr<QDialog> box = MakeMessageBox(main, MessageKind::Warning, QStringLiteral("警告"), text);
+        box->show();
+        t.Check(box.get(), state);
+        EXPECT_TRUE(area.contains(box->frameGeometry())) << box->width() << "x" << box->height();
+        box->hide();
+    }
+    main->hide();
+}
+
 void ModulePages(LayoutStatesTest& t)
 {
     auto* main = t.Window<TMainFrm>("TMainFrm");
@@ -348,6 +427,7 @@ const std::map<std::string, void (*)(LayoutStatesTest&)>& StateTable()
         {"StaffQueries", &StaffQueries},          {"ModulePages", &ModulePages},
         {"AWarehouseAddedMeanwhile", &AWarehouseAddedMeanwhile}, {"MarketOrders", &MarketOrders},
         {"ChartsOfAYearWithoutSales", &ChartsOfAYearWithoutSales},
+        {"TillWithLinesAndAHeldSale", &TillWithLinesAndAHeldSale}, {"LongGroupedMessage", &LongGroupedMessage},
     };
     return table;
 }

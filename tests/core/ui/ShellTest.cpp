@@ -246,6 +246,14 @@ TEST_F(StartUpTest, UnusableDataFilesAreExplainedInChinese)
             EXPECT_TRUE(f->ReasonLabel->isVisible());
             EXPECT_EQ(f->Label1->isVisible(), c.anotherPath);
             EXPECT_EQ(LayoutProblems(f), QStringList());
+            // The first text under the title follows it as the window spaces its rows (the
+            // room the window has to spare goes below them, not around the title).
+            const QLabel* title = f->findChild<QLabel*>(QStringLiteral("Label5"));
+            const QLabel* first = c.anotherPath ? f->Label1 : f->ReasonLabel;
+            const int titleBottom = title->mapTo(f, QPoint(0, 0)).y() + title->height() / 2
+                                    + title->fontMetrics().height() / 2;
+            const int firstTop = first->mapTo(f, QPoint(0, 0)).y() + (first->height() - first->sizeHint().height()) / 2;
+            EXPECT_LE(firstTop - titleBottom, 24) << "empty space between the title and the text under it";
             SaveShot(f, QStringLiteral("FindDatabaseFrm-") + QString::fromUtf8(c.name));
             // "保存" on the same file.
             f->Edit1->setText(file);
