@@ -1096,8 +1096,9 @@ TEST_F(PosSaleTest, LinesAddedOnTwoTillsToOneHeldSaleKeepTheirOwnNumbers)
 // Two held sales whose lines read alike (one towel each) but whose prices differ, restored
 // one over the other with F9 as the cashier does: the till's total, its line and the
 // payment's amount due are those of the sale restored last, the change is worked out from
-// it and the order is stored at its own amount. The till's own new sale on screen (a
-// towel at the product's price) restored over the same way.
+// it and the order is stored at its own amount; the screen shows nothing of the sale
+// before. The till's own new sale on screen (a towel at the product's price) restored
+// over the same way.
 TEST_F(PosSaleTest, ARestoredHeldSaleShowsItsOwnMoneyOverASaleOfLikeLines)
 {
     const struct {
@@ -1133,6 +1134,13 @@ TEST_F(PosSaleTest, ARestoredHeldSaleShowsItsOwnMoneyOverASaleOfLikeLines)
         EXPECT_EQ(till.LineCount, 1);
         EXPECT_EQ(till.DBGrid1->model()->index(0, 2).data().toString(), shownBefore) << "the lines read alike";
         EXPECT_EQ(till.Label12->text(), QStringLiteral("12.5"));
+        // On the screen too: nothing of the sale before is left where its line and total were.
+        QTest::qWait(50);
+        const auto screen = [&] { return till.screen()->grabWindow(till.winId()).toImage(); };
+        const QImage shown = screen();
+        till.DBGrid1->viewport()->repaint();
+        till.Label12->repaint();
+        EXPECT_EQ(shown, screen()) << "the restored sale's price and total are what the screen shows";
         QStringList due;
         dialogs.Then([&](QDialog* d) {
             auto* pay = static_cast<TPosSalePayFrm*>(d);
