@@ -6,6 +6,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
+#include "products/ProductLists.h"
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
@@ -484,4 +485,38 @@ TEST_F(LikeProductsReshowTest, StockEntryWindowsShowTheStockOfTheProductPicked)
         EXPECT_EQ(frm->Edit2->text(), QStringLiteral("7"));
         frm->hide();
     }
+}
+
+// The allocation shown again after the product tree was changed elsewhere (the tree read
+// again, which starts it on the root): it shows no stock of the product picked before,
+// a save refuses the category instead of booking the stock shown before, and the product
+// picked again shows its own stock.
+TEST_F(LikeProductsReshowTest, AllocationShownAgainAfterTheTreeChangedShowsNoStockOfBefore)
+{
+    TPdtTransferFrm frm;
+    ShowWindow(&frm);
+    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10005"));
+    frm.ComboBox2->setCurrentIndex(frm.ComboBox2->findData(1));
+    frm.ComboBox2Select();
+    ASSERT_EQ(frm.Edit1->text(), QStringLiteral("4"));
+    frm.hide();
+    ReloadProductTree(); // as the tree editor leaves it after a change
+    ShowWindow(&frm);
+    const PdtDefineInfo* shown = frm.PdtTreeFrm->GetSelectedPdt();
+    ASSERT_NE(shown, nullptr);
+    if (shown->PdtCode != QStringLiteral("10005")) {
+        EXPECT_NE(frm.Edit1->text(), QStringLiteral("4"));
+        EXPECT_NE(frm.Edit4->text(), QStringLiteral("7"));
+    }
+    frm.Edit3->setFocus();
+    QTest::keyClicks(frm.Edit3, QStringLiteral("1"));
+    frm.ComboBox3->setCurrentIndex(frm.ComboBox3->findData(2));
+    msgs.Clear();
+    if (shown->SortFlg) {
+        EXPECT_FALSE(frm.SaveEntry());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE WarehouseId = 2")), 0);
+    }
+    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10005"));
+    EXPECT_EQ((QStringList{frm.Edit1->text(), frm.Edit4->text()}), (QStringList{"4", "7"}));
+    frm.hide();
 }
