@@ -28,7 +28,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QMap>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -465,3 +467,57 @@ TEST_F(ExpensesEditFrmTest, EntrySlotsOpenTheirWindows)
 }
 
 } // namespace
+
+// Two members of staff of one name, 员工丙 (the first listed), each with their own base,
+// sales and attendance: the window shown on the one listed second, then shown again,
+// starts on the first member as its Part says and shows that member's figures, never the
+// other's; the bonus typed stays, and the pay booked names the member shown at the total
+// shown. Picked again with the keyboard, the other shows its own figures once more.
+TEST_F(ExpensesEditFrmTest, ShownAgainOnAMemberOfTheSameNameThePayIsThatMembers)
+{
+    Exec(QStringLiteral("INSERT INTO EmployeeInfo (Id, EmployeeName, Salary) VALUES (904, '员工丙', 1800)"));
+    Exec(QStringLiteral("INSERT INTO SysUser (Id, UserName, AuthGroupId, UserIdInGroup) VALUES (54, '客服54', 2, 904)"));
+    Sale(QStringLiteral("XS904"), 54, {2}, 300, 0);
+    GetCommonInfo()->LoadCommonLists();
+    const auto figures = [](TExpensesEditFrm& frm) {
+        return QStringList{frm.Edit3->text(), frm.Edit2->text(),  frm.Edit6->text(), frm.Edit11->text(),
+                           frm.Edit7->text(), frm.Edit15->text(), frm.Edit8->text(), frm.Edit10->text()};
+    };
+    // 903: 1000 base, 2.5 items at 2 each, 50 sold, no day attended; 904: 1800 base, 2
+    // items at 2 each, 300 sold, no day attended. Both with the bonus of 100 typed.
+    const QMap<qint64, QStringList> pay{{kHalfItems, {"1000", "2.5", "50", "0", "5", "1000.00", "100", "105"}},
+                                        {904, {"1800", "2", "300", "0", "4", "1800.00", "100", "104"}}};
+    const auto moveTo = [](TExpensesEditFrm& frm, qint64 id) {
+        frm.ComboBox8->setFocus();
+        QTest::keyClick(frm.ComboBox8, Qt::Key_Home);
+        while (GetComboId(frm.ComboBox8) != id && frm.ComboBox8->currentIndex() < frm.ComboBox8->count() - 1)
+            QTest::keyClick(frm.ComboBox8, Qt::Key_Down);
+        ASSERT_EQ(GetComboId(frm.ComboBox8), id);
+    };
+
+    TExpensesEditFrm frm;
+    ShowWindow(&frm);
+    const qint64 first = GetComboId(frm.ComboBox8);
+    ASSERT_TRUE(first == kHalfItems || first == 904) << first;
+    ASSERT_EQ(frm.ComboBox8->itemText(1), QStringLiteral("员工丙"));
+    const qint64 other = first == kHalfItems ? 904 : kHalfItems;
+    TypeSeen(frm.Edit8, QStringLiteral("100"));
+    moveTo(frm, other);
+    EXPECT_EQ(figures(frm), pay.value(other));
+    frm.hide();
+
+    ShowWindow(&frm);
+    EXPECT_EQ(GetComboId(frm.ComboBox8), first);
+    EXPECT_EQ(frm.ComboBox8->currentText(), QStringLiteral("员工丙"));
+    EXPECT_EQ(figures(frm), pay.value(first));
+    msgs.Clear();
+    ASSERT_TRUE(PressShown(frm.Button1));
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+    EXPECT_EQ(Value(QStringLiteral("SELECT EmployeeId FROM OtherIncome")).toLongLong(), first);
+    EXPECT_EQ(FormatNumber(Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome")).toDouble()),
+              QStringLiteral("-") + pay.value(first).last());
+
+    moveTo(frm, other);
+    EXPECT_EQ(figures(frm), pay.value(other));
+    frm.hide();
+}

@@ -6,6 +6,7 @@
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
+#include "products/ProductLists.h"
 #include "products/ui/PdtCountEditFrm.h"
 #include "products/ui/PdtCountFrm.h"
 #include "products/ui/PdtCreatePdtNameFrm.h"
@@ -378,3 +379,143 @@ TEST_F(ProductReshowTest, AllocationStartsOnTheProductAndStyleChosenBefore)
 }
 
 } // namespace
+
+namespace {
+
+// A second T恤 (10005) beside 10001, same name and barcode, at another price and with
+// other stock: 10001 sells at 20 and has 10 at 2 in warehouse 1; 10005 sells at 30 and has
+// 4 at 7 there.
+class LikeProductsReshowTest : public ProductReshowTest {
+protected:
+    void SetUp() override
+    {
+        ProductReshowTest::SetUp();
+        Row(QStringLiteral("T恤"), QStringLiteral("10005"), QStringLiteral("P-1-1"), QStringLiteral("P-1-1-3"), 3, false,
+            QStringLiteral("690001"));
+        Exec(QStringLiteral("UPDATE ProductDefine SET DefaultPrice = 20 WHERE PdtCode = '10001'"));
+        Exec(QStringLiteral("UPDATE ProductDefine SET DefaultPrice = 30 WHERE PdtCode = '10005'"));
+        PdtStockDao dao;
+        dao.PdtChange(QStringLiteral("10001"), QString(), QString(), 1, 10, 2, QDate::currentDate(), 1, QString());
+        dao.PdtChange(QStringLiteral("10005"), QString(), QString(), 1, 4, 7, QDate::currentDate(), 1, QString());
+    }
+};
+
+} // namespace
+
+// The node editor opened from the tree on one T恤 and then on the other: each shows its
+// own price, and a save right after keeps it.
+TEST_F(LikeProductsReshowTest, TheNodeEditorShowsThePriceOfTheProductItOpens)
+{
+    TPdtCtrlFrm editor;
+    ShowActive(&editor);
+    const auto open = [&](const QString& code, bool save) {
+        QString price, name;
+        OpenDialog(
+            [&] {
+                editor.PdtTreeFrm->SelectByPdtCode(code);
+                EXPECT_TRUE(ClickSeen(editor.Buttons[7])); // 修改选择节点
+            },
+            [&](QDialog* d) {
+                auto* e = static_cast<TPdtEditFrm*>(d);
+                price = e->Edit4->text();
+                name = e->Edit3->text();
+                if (save)
+                    PressSave(QStringLiteral("Button3"))(d);
+                else
+                    LeaveUnsaved()(d);
+            });
+        EXPECT_EQ(name, QStringLiteral("T恤"));
+        return price;
+    };
+    EXPECT_EQ(open(QStringLiteral("10001"), false), QStringLiteral("20"));
+    EXPECT_EQ(open(QStringLiteral("10005"), true), QStringLiteral("30"));
+    EXPECT_EQ(open(QStringLiteral("10001"), true), QStringLiteral("20"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT DefaultPrice FROM ProductDefine WHERE PdtCode = '10005'")).toDouble(), 30);
+    EXPECT_EQ(Value(QStringLiteral("SELECT DefaultPrice FROM ProductDefine WHERE PdtCode = '10001'")).toDouble(), 20);
+    editor.hide();
+}
+
+// Each stock entry window shown on one T恤, hidden, then shown on the other: the stock
+// count, unit cost and total are the second's; the allocation, which keeps the first as
+// its product, shows nothing until the other is picked, then the other's stock.
+TEST_F(LikeProductsReshowTest, StockEntryWindowsShowTheStockOfTheProductPicked)
+{
+    const struct {
+        const char* what;
+        std::function<StockEntryFrm*()> make;
+        bool costFromStock;
+        bool keepsProduct; // the allocation
+    } cases[] = {
+        {"loss", [] { return new TPdtLossFrm; }, true, false},
+        {"transfer-in", [] { return new TPdtImportFrm; }, false, false},
+        {"transfer-out", [] { return new TPdtExportFrm; }, true, false},
+        {"allocation", [] { return new TPdtTransferFrm; }, true, true},
+    };
+    const auto pick = [](StockEntryFrm& frm, const QString& code) {
+        frm.PdtTreeFrm->SelectByPdtCode(code);
+        frm.ComboBox2->setCurrentIndex(frm.ComboBox2->findData(1));
+        frm.ComboBox2Select();
+        // Typed into the field, as keys reach it.
+        for (auto [edit, text] : {std::pair{frm.Edit3, "3"}, {frm.Edit4, "5"}}) {
+            if (edit == frm.Edit4 && !edit->text().isEmpty())
+                continue;
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        return QStringList{frm.PdtTreeFrm->GetSelectedPdt()->Pdt_Name, frm.Edit1->text(), frm.Edit4->text(),
+                           frm.Edit11->text()};
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<StockEntryFrm> frm(c.make());
+        ShowWindow(frm.get());
+        EXPECT_EQ(pick(*frm, QStringLiteral("10001")),
+                  (QStringList{"T恤", "10", c.costFromStock ? "2" : "5", c.costFromStock ? "6" : "15"}));
+        frm->hide();
+
+        ShowWindow(frm.get());
+        EXPECT_TRUE(frm->Edit3->text().isEmpty());
+        EXPECT_NE(frm->Edit1->text(), QStringLiteral("10"));
+        if (c.keepsProduct)
+            for (QLineEdit* e : {frm->Edit1, frm->Edit2, frm->Edit4, frm->Edit11})
+                EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        EXPECT_EQ(pick(*frm, QStringLiteral("10005")),
+                  (QStringList{"T恤", "4", c.costFromStock ? "7" : "5", c.costFromStock ? "21" : "15"}));
+        EXPECT_EQ(frm->Edit2->text(), QStringLiteral("7"));
+        frm->hide();
+    }
+}
+
+// The allocation shown again after the product tree was changed elsewhere (the tree read
+// again, which starts it on the root): it shows no stock of the product picked before,
+// a save refuses the category instead of booking the stock shown before, and the product
+// picked again shows its own stock.
+TEST_F(LikeProductsReshowTest, AllocationShownAgainAfterTheTreeChangedShowsNoStockOfBefore)
+{
+    TPdtTransferFrm frm;
+    ShowWindow(&frm);
+    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10005"));
+    frm.ComboBox2->setCurrentIndex(frm.ComboBox2->findData(1));
+    frm.ComboBox2Select();
+    ASSERT_EQ(frm.Edit1->text(), QStringLiteral("4"));
+    frm.hide();
+    ReloadProductTree(); // as the tree editor leaves it after a change
+    ShowWindow(&frm);
+    const PdtDefineInfo* shown = frm.PdtTreeFrm->GetSelectedPdt();
+    ASSERT_NE(shown, nullptr);
+    if (shown->PdtCode != QStringLiteral("10005")) {
+        EXPECT_NE(frm.Edit1->text(), QStringLiteral("4"));
+        EXPECT_NE(frm.Edit4->text(), QStringLiteral("7"));
+    }
+    frm.Edit3->setFocus();
+    QTest::keyClicks(frm.Edit3, QStringLiteral("1"));
+    frm.ComboBox3->setCurrentIndex(frm.ComboBox3->findData(2));
+    msgs.Clear();
+    if (shown->SortFlg) {
+        EXPECT_FALSE(frm.SaveEntry());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtCount WHERE WarehouseId = 2")), 0);
+    }
+    frm.PdtTreeFrm->SelectByPdtCode(QStringLiteral("10005"));
+    EXPECT_EQ((QStringList{frm.Edit1->text(), frm.Edit4->text()}), (QStringList{"4", "7"}));
+    frm.hide();
+}

@@ -1384,3 +1384,44 @@ TEST_F(MarketLongWorkTest, ANewQueryAfterTickingAllCanBeCancelledAndAnEmptyListI
 }
 
 } // namespace
+
+// The order list shown, hidden, and shown again after its order was replaced by another
+// that reads the same (same buyer, item, day, line count) but for its money, as another
+// workstation's import leaves it: the grid shows the new order's price and total, the
+// rows are that order's, and the tick given to the old order does not pass to the new.
+TEST_F(MarketWindowsTest, ShownAgainTheListShowsTheMoneyOfTheOrdersStoredNow)
+{
+    Build::AddProduct(QStringLiteral("A"), QStringLiteral("衬衫"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 10:00:00"));
+    MarketRow first{"T5", true, "衬衫", 40, 2, QStringLiteral("买家已付款"), 80, today};
+    AddRows({first});
+    TOrderListDownloadFrm frm;
+    ShowWindow(&frm);
+    frm.DateTimePicker1->setDate(QDate::currentDate().addDays(-1));
+    frm.DateTimePicker2->setDate(QDate::currentDate());
+    ASSERT_TRUE(ClickSeen(frm.Button4));
+    ASSERT_EQ(frm.RowCount(), 1);
+    const QStringList money{frm.CellText(0, TOrderListDownloadFrm::ColPrice), frm.CellText(0, TOrderListDownloadFrm::ColTotal)};
+    EXPECT_EQ(money, (QStringList{"40", "80"}));
+    frm.SetTicked(0, true);
+    const QString buyer = frm.CellText(0, TOrderListDownloadFrm::ColBuyer);
+    frm.hide();
+
+    Exec(QStringLiteral("DELETE FROM PdtOrder"));
+    MarketRow second = first;
+    second.orderId = QStringLiteral("T6");
+    second.price = 45.5;
+    second.total = 91;
+    AddRows({second});
+    ShowWindow(&frm);
+    ASSERT_EQ(frm.RowCount(), 1);
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColBuyer), buyer);
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColPdtName), QStringLiteral("衬衫"));
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColPrice), QStringLiteral("45.5"));
+    EXPECT_EQ(frm.CellText(0, TOrderListDownloadFrm::ColTotal), QStringLiteral("91"));
+    EXPECT_EQ(frm.RowAt(0).OrderId, QStringLiteral("T6"));
+    EXPECT_DOUBLE_EQ(frm.RowAt(0).TotalPrice, 91);
+    EXPECT_FALSE(frm.IsTicked(0));
+    EXPECT_TRUE(frm.TickedRows().isEmpty()) << "the old order's tick names no row of the list";
+    frm.hide();
+}

@@ -1092,3 +1092,76 @@ TEST_F(PosSaleTest, LinesAddedOnTwoTillsToOneHeldSaleKeepTheirOwnNumbers)
     a.reject();
     b.reject();
 }
+
+// Two held sales whose lines read alike (one towel each) but whose prices differ, restored
+// one over the other with F9 as the cashier does: the till's total, its line and the
+// payment's amount due are those of the sale restored last, the change is worked out from
+// it and the order is stored at its own amount; the screen shows nothing of the sale
+// before. The till's own new sale on screen (a towel at the product's price) restored
+// over the same way.
+TEST_F(PosSaleTest, ARestoredHeldSaleShowsItsOwnMoneyOverASaleOfLikeLines)
+{
+    const struct {
+        const char* name;
+        bool ownSaleFirst; // the till's own new sale on screen, else held sale A restored
+    } cases[] = {{"held sale over held sale", false}, {"held sale over the till's own sale", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString a = Held(QStringLiteral("XS-A%1").arg(n), 1);
+        const QString b = Held(QStringLiteral("XS-B%1").arg(n), 1);
+        Exec(QStringLiteral("UPDATE SellOrderItem SET ItemPrice = 12.5 WHERE OrderId = ?"), {b});
+        Exec(QStringLiteral("UPDATE SellOrders SET OrderPrice = 12.5, AllIncome = 12.5 WHERE OrderId = ?"), {b});
+        TPosSaleFrm till;
+        Open(till);
+        ModalScript dialogs;
+        if (c.ownSaleFirst) {
+            Enter(till, QStringLiteral("10001"));
+        } else {
+            dialogs.Then(Pick(a));
+            QTest::keyClick(till.Edit1, Qt::Key_F9);
+            Activate(&till, till.Edit1);
+            ASSERT_EQ(till.OrderNo, a);
+        }
+        ASSERT_EQ(till.Label12->text(), QStringLiteral("10"));
+        const QString shownBefore = till.DBGrid1->model()->index(0, 2).data().toString();
+
+        dialogs.Then(Pick(b));
+        QTest::keyClick(till.Edit1, Qt::Key_F9);
+        Activate(&till, till.Edit1);
+        ASSERT_EQ(till.OrderNo, b);
+        EXPECT_EQ(till.LineCount, 1);
+        EXPECT_EQ(till.DBGrid1->model()->index(0, 2).data().toString(), shownBefore) << "the lines read alike";
+        EXPECT_EQ(till.Label12->text(), QStringLiteral("12.5"));
+        // On the screen too: nothing of the sale before is left where its line and total were.
+        QTest::qWait(50);
+        const auto screen = [&] { return till.screen()->grabWindow(till.winId()).toImage(); };
+        const QImage shown = screen();
+        till.DBGrid1->viewport()->repaint();
+        till.Label12->repaint();
+        EXPECT_EQ(shown, screen()) << "the restored sale's price and total are what the screen shows";
+        QStringList due;
+        dialogs.Then([&](QDialog* d) {
+            auto* pay = static_cast<TPosSalePayFrm*>(d);
+            pay->show();
+            Activate(pay, pay->Edit2);
+            due << pay->Edit1->text() << pay->Edit2->text();
+            Type(pay->Edit2, QStringLiteral("20"));
+            due << pay->Edit3->text();
+            QTest::keyClick(pay->Edit2, Qt::Key_F5);
+            return pay->result();
+        });
+        QTest::keyClick(till.Edit1, Qt::Key_F5);
+        Activate(&till, till.Edit1);
+        EXPECT_EQ(due, (QStringList{QStringLiteral("12.5"), QStringLiteral("12.5"), QStringLiteral("7.5")}));
+        EXPECT_EQ(Order(QStringLiteral("State"), b).toInt(), 98);
+        EXPECT_DOUBLE_EQ(Order(QStringLiteral("ActuallyIncome"), b).toDouble(), 12.5);
+        EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), a).toDouble(), 10) << "A stays held at its own amount";
+        EXPECT_EQ(Order(QStringLiteral("State"), a).toInt(), 99);
+        EXPECT_EQ(till.Label12->text(), QStringLiteral("0"));
+        till.reject();
+        Exec(QStringLiteral("DELETE FROM SellOrders"));
+        Exec(QStringLiteral("DELETE FROM SellOrderItem"));
+    }
+}
