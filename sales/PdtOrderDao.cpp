@@ -102,11 +102,10 @@ QString PdtOrderDao::AddResult::ProblemGroup::Line() const
 {
     if (Count == 1)
         return QStringLiteral("· ") + First;
+    // In one pass: a "%1" in the reason (an item's title from the files) stays as written.
     return QStringLiteral("· %1（%2%3：%4%5）")
-        .arg(Cause)
-        .arg(Count)
-        .arg(Orders ? QStringLiteral("个订单") : QStringLiteral("行"), Names.join(QStringLiteral("、")),
-             Count > Names.size() ? QStringLiteral("等") : QString());
+        .arg(Cause, QString::number(Count), Orders ? QStringLiteral("个订单") : QStringLiteral("行"),
+             Names.join(QStringLiteral("、")), Count > Names.size() ? QStringLiteral("等") : QString());
 }
 
 QString PdtOrderImportResult::Message() const
