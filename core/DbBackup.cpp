@@ -107,7 +107,7 @@ QString FailureText(int rc, const QString& source, const QString& destFile)
     case SQLITE_IOERR:
         return QStringLiteral("磁盘空间不足或备份文件超过大小上限,无法写入 %1").arg(Native(destFile));
     default:
-        return QStringLiteral("无法复制数据文件 %1 (错误代码 %2)").arg(Native(source)).arg(rc);
+        return QStringLiteral("无法复制数据文件 %1 (错误代码 %2)").arg(Native(source), QString::number(rc));
     }
 }
 
@@ -137,7 +137,9 @@ struct TempCopy {
     bool Create(const QString& destFile)
     {
         static std::atomic<unsigned> made{0};
-        Path = QStringLiteral("%1.%2-%3.tmp").arg(destFile).arg(::getpid()).arg(made.fetch_add(1));
+        // In one pass: a "%1" in the folder's or the file's name stays as it is.
+        Path = QStringLiteral("%1.%2-%3.tmp")
+                   .arg(destFile, QString::number(::getpid()), QString::number(made.fetch_add(1)));
         Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (Fd < 0)
             return false;

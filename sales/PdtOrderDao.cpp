@@ -55,15 +55,14 @@ QString K(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 using ProblemGroup = PdtOrderDao::AddResult::ProblemGroup;
 
 // Counts one order (or row) left out under its reason `cause`: `groups` hold at most
-// `maxGroups` reasons in the order first met, each with its count and its first `maxNames`
-// names; a reason beyond those is not counted. A new group starts as `first` (its cause,
-// first reason and kind).
-void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, const QString& name, int maxGroups,
-                      int maxNames)
+// kShownGroups reasons in the order first met, each with its count and its first
+// kShownNames names; a reason beyond those is not counted. A new group starts as `first`
+// (its cause, first reason and kind).
+void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, const QString& name)
 {
     auto it = std::find_if(groups.begin(), groups.end(), [&](const ProblemGroup& g) { return g.Cause == first.Cause; });
     if (it == groups.end()) {
-        if (groups.size() >= maxGroups)
+        if (groups.size() >= PdtOrderDao::AddResult::kShownGroups)
             return;
         groups.append(first);
         it = groups.end() - 1;
@@ -71,7 +70,7 @@ void CountUnderReason(QList<ProblemGroup>& groups, const ProblemGroup& first, co
         it->Count = 0;
     }
     ++it->Count;
-    if (it->Names.size() < maxNames && !name.isEmpty())
+    if (it->Names.size() < PdtOrderDao::AddResult::kShownNames && !name.isEmpty())
         it->Names << name;
 }
 
@@ -99,6 +98,16 @@ bool PdtOrderImportResult::Succeeded() const
     return StopMessage.isEmpty() && !Cancelled() && Count(PdtOrderImportOutcome::Failed) == 0;
 }
 
+QString PdtOrderDao::AddResult::ProblemGroup::Line() const
+{
+    if (Count == 1)
+        return QStringLiteral("· ") + First;
+    // In one pass: a "%1" in the reason (an item's title from the files) stays as written.
+    return QStringLiteral("· %1（%2%3：%4%5）")
+        .arg(Cause, QString::number(Count), Orders ? QStringLiteral("个订单") : QStringLiteral("行"),
+             Names.join(QStringLiteral("、")), Count > Names.size() ? QStringLiteral("等") : QString());
+}
+
 QString PdtOrderImportResult::Message() const
 {
     if (!StopMessage.isEmpty())
@@ -119,19 +128,13 @@ QString PdtOrderImportResult::Message() const
         QList<ProblemGroup> groups;
         for (const PdtOrderImportOutcome& o : Orders)
             if (o.status != PdtOrderImportOutcome::Imported)
-                CountUnderReason(groups, ProblemGroup{o.Text, QString(), {}, true, 0}, o.InitOrderId,
-                                 PdtOrderDao::AddResult::kShownGroups, PdtOrderDao::AddResult::kShownNames);
+                CountUnderReason(groups,
+                                 ProblemGroup{o.Text, QStringLiteral("订单%1：%2").arg(o.InitOrderId, o.Text), {}, true, 0},
+                                 o.InitOrderId);
         int shown = 0;
         for (const ProblemGroup& g : groups) {
             shown += g.Count;
-            if (g.Count == 1) {
-                lines << QStringLiteral("· 订单%1：%2").arg(g.Names.value(0), g.Cause);
-                continue;
-            }
-            lines << QStringLiteral("· %1（%2个订单：%3%4）")
-                         .arg(g.Cause)
-                         .arg(g.Count)
-                         .arg(g.Names.join(QStringLiteral("、")), g.Count > g.Names.size() ? QStringLiteral("等") : QString());
+            lines << g.Line();
         }
         if (left > shown)
             lines << QStringLiteral("……另有%1个订单因其他原因没有导入").arg(left - shown);
@@ -993,8 +996,7 @@ private:
         if (m_result.FirstProblems.size() < PdtOrderDao::AddResult::kShownProblems)
             m_result.FirstProblems << named;
         CountUnderReason(m_result.Groups, ProblemGroup{cause.isEmpty() ? reason : cause, named, {}, !orderId.isEmpty(), 0},
-                         orderId.isEmpty() ? place : orderId, PdtOrderDao::AddResult::kShownGroups,
-                         PdtOrderDao::AddResult::kShownNames);
+                         orderId.isEmpty() ? place : orderId);
         if (!o || orderId.isEmpty())
             return;
         if (m_refused.contains(orderId))

@@ -204,6 +204,9 @@ public:
             QStringList Names; // the first kShownNames: order numbers, or the lines of rows of no order
             bool Orders = true; // the problems are orders' (else rows of no order)
             int Count = 0;
+            // The group's line in a message: "· <First>" for one problem, else
+            // "· <Cause>（<Count>个订单：<Names>等）" (rows of no order: "<Count>行：").
+            QString Line() const;
         };
         QList<ProblemGroup> Groups;
         QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none)

@@ -184,17 +184,7 @@ QString FilesMessage(const PdtOrderDao::AddResult& added)
     int shown = 0;
     for (const PdtOrderDao::AddResult::ProblemGroup& g : added.Groups) {
         shown += g.Count;
-        if (g.Count == 1) {
-            lines << QStringLiteral("· ") + g.First;
-            continue;
-        }
-        QString names = g.Names.join(QStringLiteral("、"));
-        if (g.Count > g.Names.size())
-            names += QStringLiteral("等");
-        lines << QStringLiteral("· %1（%2%3：%4）")
-                     .arg(g.Cause)
-                     .arg(g.Count)
-                     .arg(g.Orders ? QStringLiteral("个订单") : QStringLiteral("行"), names);
+        lines << g.Line();
     }
     if (added.Problems > shown)
         lines << QStringLiteral("……另有%1处，其中的订单在订单列表的“同步状态”列写明原因").arg(added.Problems - shown);

@@ -76,6 +76,22 @@ struct LeftoverCase {
     bool removed;
 };
 
+std::string WayName(const ::testing::TestParamInfo<Way>& i) { return i.param == Way::Now ? "Now" : "BehindTheWindows"; }
+
+// The data file `source` backed up into `folder` as `name`, now or behind the windows.
+bool BackUp(Way way, const QString& source, const QString& folder, const QString& name, QString* why)
+{
+    if (way == Way::Now)
+        return BackupDataFile(source, folder + QLatin1Char('/') + name, why);
+    bool ok = false;
+    StartBackgroundBackup(source, folder, name, [&](bool done, const QString& w) {
+        ok = done;
+        *why = w;
+    });
+    WaitForBackgroundBackups();
+    return ok;
+}
+
 class LeftoverCopiesTest : public DbTest, public ::testing::WithParamInterface<Way> {};
 
 // A backup, made now or behind the windows, removes the temporary copies of backups that
@@ -110,17 +126,7 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         }
     }
     QString why;
-    bool ok = false;
-    if (GetParam() == Way::Now) {
-        ok = BackupDataFile(DataFile(), folder + QStringLiteral("/其他.data"), &why);
-    } else {
-        StartBackgroundBackup(DataFile(), folder, QStringLiteral("其他.data"), [&](bool done, const QString& w) {
-            ok = done;
-            why = w;
-        });
-        WaitForBackgroundBackups();
-    }
-    EXPECT_TRUE(ok) << why.toStdString();
+    EXPECT_TRUE(BackUp(GetParam(), DataFile(), folder, QStringLiteral("其他.data"), &why)) << why.toStdString();
     for (const LeftoverCase& c : cases)
         EXPECT_EQ(!QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), c.removed) << c.name;
     const QStringList left = QDir(folder).entryList({QStringLiteral("其他.data*")}, QDir::Files);
@@ -129,10 +135,27 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeftoverCopiesTest, ::testing::Values(Way::Now, Way::Behind),
-                         [](const ::testing::TestParamInfo<Way>& i) {
-                             return std::string(i.param == Way::Now ? "Now" : "BehindTheWindows");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, LeftoverCopiesTest, ::testing::Values(Way::Now, Way::Behind), WayName);
+
+class BackupFolderTest : public DbTest, public ::testing::WithParamInterface<Way> {};
+
+// A backup folder and a copy whose names hold "%1", "%2" (a percentage in a folder's
+// name) take the backup under those names, and nowhere else.
+TEST_P(BackupFolderTest, ANameHoldingPercentSignsTakesTheBackupAsNamed)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/备份%1%2%3");
+    const QString name = QStringLiteral("库%2.data");
+    if (GetParam() == Way::Now)
+        ASSERT_TRUE(QDir().mkpath(folder)); // a copy made now goes into a folder that is there
+    SetMailAddr(QStringLiteral("shop@example.com"));
+    QString why;
+    EXPECT_TRUE(BackUp(GetParam(), DataFile(), folder, name, &why)) << why.toStdString();
+    EXPECT_EQ(SettingIn(folder + QLatin1Char('/') + name), QStringLiteral("shop@example.com"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name}) << "no temporary copy is left";
+    EXPECT_EQ(QDir(ProgramDir()).entryList({QStringLiteral("备份*")}, QDir::Dirs), QStringList{QStringLiteral("备份%1%2%3")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackupFolderTest, ::testing::Values(Way::Now, Way::Behind), WayName);
 
 // A data file large enough that its copy takes several pieces.
 void Grow(int megabytes)

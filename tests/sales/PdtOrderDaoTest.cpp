@@ -1361,4 +1361,36 @@ TEST_F(PdtOrderTest, TickedRowsAreReadAPageAtATime)
     EXPECT_EQ(handed, kPart) << "the first page only";
 }
 
+// The sync's message lists the orders that stayed under their reason as the reason is
+// written, also when it holds what a format takes for a place ("%1" in an item's title).
+TEST(PdtOrderImportResultTest, TheReasonsOfOrdersLeftAreShownAsWritten)
+{
+    struct Case {
+        const char* title;
+        int orders;
+        QString line;
+    };
+    const auto reason = [](const char* title) {
+        return QStringLiteral("商品名称不存在库中：宝贝“%1”").arg(QString::fromUtf8(title));
+    };
+    const Case cases[] = {
+        {"纯棉T恤", 2, QStringLiteral("· 商品名称不存在库中：宝贝“纯棉T恤”（2个订单：1001、1002）")},
+        {"纯棉100%1件装", 2, QStringLiteral("· 商品名称不存在库中：宝贝“纯棉100%1件装”（2个订单：1001、1002）")},
+        {"满%2减%3", 7,
+         QStringLiteral("· 商品名称不存在库中：宝贝“满%2减%3”（7个订单：1001、1002、1003、1004、1005等）")},
+        {"纯棉100%1件装", 1, QStringLiteral("· 订单1001：商品名称不存在库中：宝贝“纯棉100%1件装”")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        PdtOrderImportResult r;
+        r.Orders << PdtOrderImportOutcome{QStringLiteral("9001"), PdtOrderImportOutcome::Imported, QStringLiteral("已导入"),
+                                          QStringLiteral("XS1")};
+        for (int i = 0; i < c.orders; ++i)
+            r.Orders << PdtOrderImportOutcome{QString::number(1001 + i), PdtOrderImportOutcome::NameNotFound,
+                                              reason(c.title), QString()};
+        const QStringList lines = r.Message().split(QLatin1Char('\n'));
+        EXPECT_TRUE(lines.contains(c.line)) << r.Message().toStdString();
+    }
+}
+
 } // namespace

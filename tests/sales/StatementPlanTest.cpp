@@ -11,6 +11,7 @@
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/PagedSql.h"
 #include "core/SysRecords.h"
 #include "finance/StatisticsDao.h"
 #include "products/PdtCountQryDao.h"
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -262,6 +264,46 @@ QString Fault(const QString& sql, const QString& line)
 }
 
 std::string Text(const QStringList& lines) { return lines.join(QStringLiteral("\n    ")).toStdString(); }
+
+// The reads of a list shown whole (PagedSqlModel) where the grid jumps: Ctrl+End (the end
+// read backwards), the scroll bar dragged far from any page read (the key at a place
+// counted from either side, over the key columns alone), the rows from that key, and the
+// rows before a page read already (backwards up to its key).
+void ReadWhereTheGridJumps(const PagedSql& list)
+{
+    ASSERT_TRUE(list.Reachable());
+    BaseDao dao;
+    QVariantList first;
+    {
+        const SqlFragment f = list.Page({}, 1);
+        QSqlQuery q = dao.SelectNew(f.sql, f.params);
+        ASSERT_TRUE(q.next()) << "the list has rows";
+        for (const QString& field : list.keyFields)
+            first << q.value(field);
+    }
+    PagedSql::Reach end;
+    end.backwards = true;
+    end.limit = 257;
+    PagedSql::Reach keyAhead;
+    keyAhead.after = first;
+    keyAhead.keysOnly = true;
+    keyAhead.limit = 1;
+    keyAhead.offset = 1000;
+    PagedSql::Reach keyBehind = keyAhead;
+    keyBehind.after.clear();
+    keyBehind.backwards = true;
+    PagedSql::Reach from;
+    from.after = first;
+    from.limit = 256;
+    PagedSql::Reach before;
+    before.through = first;
+    before.backwards = true;
+    before.limit = 257;
+    for (const PagedSql::Reach& r : {end, keyAhead, keyBehind, from, before}) {
+        const SqlFragment f = list.reach(r);
+        dao.SelectNew(f.sql, f.params);
+    }
+}
 // A statement as the failure messages show it (the start of a long one).
 std::string Shown(const QString& sql) { return (sql.size() > 600 ? sql.left(600) + QStringLiteral(" ...") : sql).toStdString(); }
 
@@ -420,6 +462,7 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
                  const SqlFragment next = list.Page(key.mid(key.size() - list.keyFields.size()), 2);
                  dao.SelectNew(next.sql, next.params);
                  dao.CountPdtOrderList(filter);
+                 ReadWhereTheGridJumps(list);
                  const QList<PdtOrder> rows = dao.GetPdtOrderRows(QStringLiteral("2001"));
                  ASSERT_FALSE(rows.isEmpty());
                  int ticked = 0;
@@ -514,6 +557,7 @@ TEST_F(StatementPlanTest, OrdersTillAndStock)
              const SqlFragment page = list.Page({}, 50);
              BaseDao().SelectNew(page.sql, page.params);
              BaseDao().SelectNew(list.totals.sql, list.totals.params);
+             ReadWhereTheGridJumps(list);
          }},
     };
     for (const Work& w : works)

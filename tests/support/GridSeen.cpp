@@ -111,6 +111,14 @@ QList<QVariant> FieldShown(const QTableView* grid, const QString& field)
     return ::testing::AssertionSuccess() << "rows " << shown.first << ".." << shown.last;
 }
 
+void ExpectShownAsListedToTheEnd(QTableView* grid, const QString& field, const QList<QVariant>& listed)
+{
+    EXPECT_TRUE(ShownAsListed(grid, field, listed));
+    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(RowsShown(grid).last, listed.size() - 1);
+    EXPECT_TRUE(ShownAsListed(grid, field, listed));
+}
+
 QList<QVariant> ListedInOrder(const ListFrm& frm, const QString& field)
 {
     QList<QVariant> values;

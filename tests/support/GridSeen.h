@@ -30,6 +30,9 @@ QList<QVariant> FieldShown(const QTableView* grid, const QString& field);
 // Whether the rows shown hold, in `field`, the values of the list at their places
 // (`listed`: the field of every row in the list's order), at least one row shown.
 ::testing::AssertionResult ShownAsListed(const QTableView* grid, const QString& field, const QList<QVariant>& listed);
+// The rows shown hold the list's rows at their places (ShownAsListed), and after Ctrl+End
+// in the grid its last row is shown, the rows at their places there too.
+void ExpectShownAsListedToTheEnd(QTableView* grid, const QString& field, const QList<QVariant>& listed);
 // The values of `field` in every row of a paged list as last run, in the order of the
 // list's own statement (what the grid must show at each place).
 QList<QVariant> ListedInOrder(const ListFrm& frm, const QString& field);

@@ -263,18 +263,12 @@ TEST_F(StockMoveQryTest, ALongListShowsTheRecordsOfEveryPlaceTheUserGoesTo)
     EXPECT_EQ(frm.Model()->rowCount(), recent.size());
     EXPECT_EQ(frm.CurrentRow(), 0);
     EXPECT_EQ(RowsShown(grid).first, 0);
-    EXPECT_TRUE(ShownAsListed(grid, id, recent));
-    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(RowsShown(grid).last, recent.size() - 1);
-    EXPECT_TRUE(ShownAsListed(grid, id, recent));
+    ExpectShownAsListedToTheEnd(grid, id, recent);
 
     // Shown again: the last month.
     frm.hide();
     ShowWindow(&frm);
     const QList<QVariant> month = ListedInOrder(frm, QStringLiteral("Id"));
     EXPECT_EQ(frm.Model()->rowCount(), month.size());
-    EXPECT_TRUE(ShownAsListed(grid, id, month));
-    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(RowsShown(grid).last, month.size() - 1);
-    EXPECT_TRUE(ShownAsListed(grid, id, month));
+    ExpectShownAsListedToTheEnd(grid, id, month);
 }

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using namespace MarketFileSupport;
@@ -60,6 +62,24 @@ protected:
     {
         FileDialogs::SetChooser({});
         StartedProgramTest::TearDown();
+    }
+
+    // The order window opened from its slot and used by `use` while it is shown, then left.
+    void InOrderWindow(const std::function<void(TOrderListDownloadFrm*)>& use)
+    {
+        ModalScript dialogs;
+        dialogs.Then([&](QDialog* d) {
+            auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
+            EXPECT_NE(frm, nullptr);
+            if (!frm)
+                return int(QDialog::Rejected);
+            frm->show();
+            use(frm);
+            frm->hide();
+            return int(QDialog::Rejected);
+        });
+        Main()->Container()->OpenModulForm(1, 3);
+        ASSERT_EQ(dialogs.Shown().size(), 1);
     }
 
     // The shop's goods: "衬衫, 纯棉" in red XL (10 at 20) and 长裤 (10 at 30), in the
@@ -262,13 +282,7 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
         {"a total that is no number", one(QStringLiteral("p.csv"), QStringLiteral("1001,小鱼儿,,,0,一百,交易成功,,张三,地址,快递,,2026-03-05 10:00:00,,,\r\n") + good2),
          QStringLiteral("订单文件第2行：订单金额“一百”不是有效的数字"), 1},
     };
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
-        EXPECT_NE(frm, nullptr);
-        if (!frm)
-            return int(QDialog::Rejected);
-        frm->show();
+    InOrderWindow([&](TOrderListDownloadFrm* frm) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             BaseDao().ExecSql(QStringLiteral("DELETE FROM PdtOrder"));
@@ -295,11 +309,7 @@ TEST_F(MarketOrderSlotTest, BadFilesAndRowsAreRefusedWithTheirReasonsAndBookNoth
             Press(frm, frm->Button5);
             EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE InitOrderId = '1001'")), 0);
         }
-        frm->hide();
-        return int(QDialog::Rejected);
     });
-    Main()->Container()->OpenModulForm(1, 3);
-    ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("A")), 10);
     EXPECT_DOUBLE_EQ(Build::MonthCost(), Build::TotalStockValue());
 }
@@ -350,13 +360,7 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
         return found ? OrderDao().GetSellOrder(found->Id) : std::nullopt;
     };
 
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
-        EXPECT_NE(frm, nullptr);
-        if (!frm)
-            return int(QDialog::Rejected);
-        frm->show();
+    InOrderWindow([&](TOrderListDownloadFrm* frm) {
         // What the list shows in "同步状态" for an order.
         auto shown = [&](const char* id) {
             for (int r = 0; r < frm->RowCount(); ++r)
@@ -437,11 +441,7 @@ TEST_F(MarketOrderSlotTest, ASellersFilesOfTwoShopsAreBookedRightOrRefusedAndFou
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         Press(frm, frm->Button5);
         EXPECT_EQ(shown("2003"), QStringLiteral("已导入"));
-        frm->hide();
-        return int(QDialog::Rejected);
     });
-    Main()->Container()->OpenModulForm(1, 3);
-    ASSERT_EQ(dialogs.Shown().size(), 1);
 
     // Booked exactly: 2001 shipped (2 T恤 out, 118 owed), 2002 done (1 T恤 out, the
     // refunded 长裤 neither out nor paid: 59 received), 2003 done in 二号店 (1 长裤 out
@@ -503,13 +503,7 @@ TEST_F(MarketOrderSlotTest, OrdersRefusedForOneReasonAreOneLineOfAMessageThatFit
     const QString ordersFile = Write(Path(QStringLiteral("ExportOrderList.csv")), orders);
     const QString itemsFile = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), items);
 
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
-        EXPECT_NE(frm, nullptr);
-        if (!frm)
-            return int(QDialog::Rejected);
-        frm->show();
+    InOrderWindow([&](TOrderListDownloadFrm* frm) {
         EXPECT_EQ(frm->ComboBox2->currentText(), QStringLiteral("默认店铺"));
         ImportFiles(frm, ordersFile, itemsFile);
         EXPECT_EQ(msgs.Entries().size(), 1);
@@ -542,11 +536,7 @@ TEST_F(MarketOrderSlotTest, OrdersRefusedForOneReasonAreOneLineOfAMessageThatFit
         EXPECT_TRUE(area.contains(box->frameGeometry()))
             << box->frameGeometry().height() << " px tall on a screen of " << area.height();
         box->hide();
-        frm->hide();
-        return int(QDialog::Rejected);
     });
-    Main()->Container()->OpenModulForm(1, 3);
-    ASSERT_EQ(dialogs.Shown().size(), 1);
 }
 
 // "同步所有订单" with nine orders of which four stay: the message says how many were taken
@@ -576,13 +566,7 @@ TEST_F(MarketOrderSlotTest, TheSyncSaysHowManyOrdersWentInAndWhyTheOthersStayed)
     const QString ordersFile = Write(Path(QStringLiteral("ExportOrderList.csv")), orders);
     const QString itemsFile = Write(Path(QStringLiteral("ExportOrderDetailList.csv")), items);
 
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
-        EXPECT_NE(frm, nullptr);
-        if (!frm)
-            return int(QDialog::Rejected);
-        frm->show();
+    InOrderWindow([&](TOrderListDownloadFrm* frm) {
         ImportFiles(frm, ordersFile, itemsFile);
         EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("订单文件导入完成：新增订单9个（9行）"))) << msgs.Last().toStdString();
         QTabBar* tabs = frm->PageControl1->tabBar();
@@ -603,11 +587,7 @@ TEST_F(MarketOrderSlotTest, TheSyncSaysHowManyOrdersWentInAndWhyTheOthersStayed)
         };
         EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(frm->StatusPanel0->text(), QStringLiteral("共9个订单，其中4个未同步到销售订单"));
-        frm->hide();
-        return int(QDialog::Rejected);
     });
-    Main()->Container()->OpenModulForm(1, 3);
-    ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE SellState = 90")), 5);
     EXPECT_DOUBLE_EQ(Stock(QStringLiteral("B")), 5);
 }
@@ -632,13 +612,7 @@ TEST_F(MarketOrderSlotTest, ALongReadingShowsItsProgressAndItsCancelStoresNothin
         shownText = w->Text();
         ClickSeen(w->Button1);
     });
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* frm = qobject_cast<TOrderListDownloadFrm*>(d);
-        EXPECT_NE(frm, nullptr);
-        if (!frm)
-            return int(QDialog::Rejected);
-        frm->show();
+    InOrderWindow([&](TOrderListDownloadFrm* frm) {
         watch.start();
         ImportFiles(frm, orders, items);
         watch.stop();
@@ -648,11 +622,7 @@ TEST_F(MarketOrderSlotTest, ALongReadingShowsItsProgressAndItsCancelStoresNothin
         EXPECT_TRUE(shownText.contains(QStringLiteral("按“取消”停止，不导入任何订单。"))) << shownText.toStdString();
         EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("已取消导入订单文件，没有导入任何订单。")});
         EXPECT_FALSE(WaitDlg::Current() && WaitDlg::Current()->isVisible());
-        frm->hide();
-        return int(QDialog::Rejected);
     });
-    Main()->Container()->OpenModulForm(1, 3);
-    ASSERT_EQ(dialogs.Shown().size(), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")), 0);
 }
 

@@ -789,10 +789,7 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     ASSERT_LT(half.size(), 2000);
     EXPECT_EQ(frm.RowCount(), half.size());
     EXPECT_EQ(RowsShown(grid).first, 0);
-    EXPECT_TRUE(ShownAsListed(grid, record, half));
-    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(RowsShown(grid).last, half.size() - 1);
-    EXPECT_TRUE(ShownAsListed(grid, record, half));
+    ExpectShownAsListedToTheEnd(grid, record, half);
     eachUnderItsHeader();
 
     // Shown again on the whole month: counted beside its first page, then spanning every row.
@@ -802,10 +799,7 @@ TEST_F(MarketWindowsTest, ManyOrdersAreReachedAnywhereAndKeepTheirTicks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frm.Counting(); }));
     EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共1500个订单，其中1200个未同步到销售订单"));
     EXPECT_EQ(frm.RowCount(), 3000);
-    EXPECT_TRUE(ShownAsListed(grid, record, listed));
-    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(RowsShown(grid).last, 2999);
-    EXPECT_TRUE(ShownAsListed(grid, record, listed));
+    ExpectShownAsListedToTheEnd(grid, record, listed);
     EXPECT_TRUE(frm.IsTicked(2999));
     frm.hide();
 }

@@ -755,10 +755,7 @@ TEST_F(OrderListFrmTest, ALongListShowsTheOrdersOfEveryPlaceTheUserGoesTo)
     EXPECT_EQ(sell.Model()->rowCount(), recent.size());
     EXPECT_EQ(RowsShown(grid).first, 0);
     EXPECT_EQ(sell.CurrentRow(), 0);
-    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
-    PressInGrid(grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(RowsShown(grid).last, recent.size() - 1);
-    EXPECT_TRUE(ShownAsListed(grid, orderId, recent));
+    ExpectShownAsListedToTheEnd(grid, orderId, recent);
 
     // Shown again: today's orders.
     sell.hide();

@@ -44,6 +44,27 @@
 
 namespace {
 
+// Paint events of the widgets watched, counted from Start() on.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    void Start() { m_on = true; }
+    int count = 0;
+    QRegion painted; // what those paint events painted
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (m_on && e->type() == QEvent::Paint) {
+            ++count;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+
+private:
+    bool m_on = false;
+};
 
 class PosSaleTest : public WindowTest {
 protected:
@@ -77,6 +98,35 @@ protected:
         till.Edit1->setFocus();
         QTest::keyClicks(till.Edit1, code);
         QTest::keyClick(till.Edit1, Qt::Key_Return);
+    }
+    // The till open with two lines (10001 twice, 10002) on screen and painted.
+    void OpenWithTwoLines(TPosSaleFrm& till)
+    {
+        Open(till);
+        Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
+        Enter(till, QStringLiteral("10002"));
+        ASSERT_EQ(till.LineCount, 2);
+        QTest::qWait(20);
+    }
+    // The sale paid with F5 in the payment window, the paints of `watched` counted from just
+    // before that key; true when the till is in front again (after its paints settled).
+    bool PayCountingPaints(TPosSaleFrm& till, std::initializer_list<PaintCount*> watched)
+    {
+        ModalScript dialogs;
+        dialogs.Then([&](QDialog* d) {
+            auto* pay = static_cast<TPosSalePayFrm*>(d);
+            pay->show();
+            Activate(pay, pay->Edit2);
+            QTest::qWait(20);
+            for (PaintCount* w : watched)
+                w->Start();
+            QTest::keyClick(pay->Edit2, Qt::Key_F5);
+            return pay->result();
+        });
+        QTest::keyClick(till.Edit1, Qt::Key_F5);
+        const bool back = QTest::qWaitFor([&] { return QApplication::activeWindow() == &till; });
+        QTest::qWait(50);
+        return back;
     }
     QVariant Order(const QString& column, const QString& orderId)
     {
@@ -134,28 +184,6 @@ protected:
             return pay->result();
         };
     }
-};
-
-// Paint events of the widgets watched, counted from Start() on.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
-    void Start() { m_on = true; }
-    int count = 0;
-    QRegion painted; // what those paint events painted
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (m_on && e->type() == QEvent::Paint) {
-            ++count;
-            painted += static_cast<QPaintEvent*>(e)->region();
-        }
-        return false;
-    }
-
-private:
-    bool m_on = false;
 };
 
 // Sends Enter to a control while a guarded message is up, as a user closing the box would.
@@ -469,27 +497,10 @@ TEST_F(PosSaleTest, APaymentIsOneCommitThatAlsoNumbersTheNextSale)
 TEST_F(PosSaleTest, APaymentPaintsTheTillsListOnce)
 {
     TPosSaleFrm till;
-    Open(till);
-    Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
-    Enter(till, QStringLiteral("10002"));
-    ASSERT_EQ(till.LineCount, 2);
-    QTest::qWait(20);
+    OpenWithTwoLines(till);
     PaintCount list(till.DBGrid1->viewport());
     PaintCount header(till.DBGrid1->horizontalHeader()->viewport());
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* pay = static_cast<TPosSalePayFrm*>(d);
-        pay->show();
-        Activate(pay, pay->Edit2);
-        QTest::qWait(20);
-        list.Start();
-        header.Start();
-        QTest::keyClick(pay->Edit2, Qt::Key_F5);
-        return pay->result();
-    });
-    QTest::keyClick(till.Edit1, Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &till; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(PayCountingPaints(till, {&list, &header}));
     EXPECT_EQ(till.LineCount, 0);
     EXPECT_EQ(QApplication::focusWidget(), till.Edit1);
     EXPECT_EQ(list.count, 1);
@@ -502,28 +513,12 @@ TEST_F(PosSaleTest, APaymentPaintsTheTillsListOnce)
 TEST_F(PosSaleTest, APaymentPaintsOnlyWhereThePaidLinesWere)
 {
     TPosSaleFrm till;
-    Open(till);
-    Enter(till, QStringLiteral("10001"), QStringLiteral("2"));
-    Enter(till, QStringLiteral("10002"));
-    ASSERT_EQ(till.LineCount, 2);
-    QTest::qWait(20);
+    OpenWithTwoLines(till);
     QTableView* grid = till.DBGrid1;
     const int linesBottom = grid->rowViewportPosition(1) + grid->rowHeight(1) + 1;
     ASSERT_LT(linesBottom, grid->viewport()->height() / 2);
     PaintCount list(grid->viewport());
-    ModalScript dialogs;
-    dialogs.Then([&](QDialog* d) {
-        auto* pay = static_cast<TPosSalePayFrm*>(d);
-        pay->show();
-        Activate(pay, pay->Edit2);
-        QTest::qWait(20);
-        list.Start();
-        QTest::keyClick(pay->Edit2, Qt::Key_F5);
-        return pay->result();
-    });
-    QTest::keyClick(till.Edit1, Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &till; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(PayCountingPaints(till, {&list}));
     ASSERT_EQ(till.LineCount, 0);
     EXPECT_EQ(list.count, 1);
     EXPECT_EQ(list.painted.boundingRect(), QRect(0, 0, grid->viewport()->width(), linesBottom));
