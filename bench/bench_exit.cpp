@@ -204,8 +204,10 @@ void Report(const char* what, const std::vector<double>& v)
 
 int main(int argc, char** argv)
 {
-    if (IsFinishBackupCall(argc, argv)) // the exit's check, handed over to a process of its own
+    if (IsFinishBackupCall(argc, argv)) { // the exit's check, handed over to a process of its own
+        AppPaths::TakeProgramDirForTestsFromEnvironment(); // the program folder of the run that handed it over
         return FinishBackup(argc, argv);
+    }
     setvbuf(stdout, nullptr, _IOLBF, 0);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     if (argc > 2 && std::strcmp(argv[1], "--run") == 0)

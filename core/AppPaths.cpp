@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 QString g_programDir;
 QString g_dataFile;
 QString g_backupDir;
+// What a test's program folder is passed on in to a program it starts (the finisher of a
+// handed-over backup check).
+constexpr char kTestsProgramDir[] = "VENDREL_TESTS_PROGRAM_DIR";
 }
 
 namespace AppPaths {
@@ -17,14 +22,28 @@ QString ProgramDir()
         return g_programDir;
     if (QCoreApplication::instance())
         return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    // Before the application object (the finisher of a backup check): the executable's
+    // folder all the same.
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return program.isEmpty() ? QDir::currentPath() : QFileInfo(program).absolutePath();
 }
 
 void SetProgramDirForTests(const QString& dir)
 {
-    g_programDir = QDir::cleanPath(dir);
+    g_programDir = dir.isEmpty() ? QString() : QDir::cleanPath(dir);
     g_dataFile.clear();
     g_backupDir.clear();
+    if (g_programDir.isEmpty())
+        qunsetenv(kTestsProgramDir);
+    else
+        qputenv(kTestsProgramDir, QFile::encodeName(g_programDir));
+}
+
+void TakeProgramDirForTestsFromEnvironment()
+{
+    const QByteArray dir = qgetenv(kTestsProgramDir);
+    if (!dir.isEmpty())
+        SetProgramDirForTests(QFile::decodeName(dir));
 }
 
 QString DefaultDataFilePath() { return ProgramDir() + QStringLiteral("/Data/Kestal.mdb"); }

@@ -1,7 +1,9 @@
 #include "core/DbBackup.h"
 
+#include "core/AppPaths.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -84,13 +87,25 @@ bool Cancelled(const BackupControl* ctl) { return ctl && ctl->Cancel.load(); }
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// What became of the previous copy.
+QString KeptText(const QString& destFile)
+{
+    return QFile::exists(destFile) ? QStringLiteral("上次的备份没有被覆盖,仍然保留在 %1").arg(Native(destFile))
+                                   : QStringLiteral("没有生成备份文件");
+}
+
 QString DamagedText(const QString& source, const QString& destFile)
 {
-    const QString kept = QFile::exists(destFile)
-        ? QStringLiteral("上次的备份没有被覆盖,仍然保留在 %1").arg(Native(destFile))
-        : QStringLiteral("没有生成备份文件");
     return QStringLiteral("数据文件已损坏: %1 (检查备份副本时发现损坏的数据)。%2。请尽快联系管理员检查数据文件。")
-        .arg(Native(source), kept);
+        .arg(Native(source), KeptText(destFile));
+}
+
+// A handed-over check that never came to its end (the note the hand-over leaves until then).
+QString UnfinishedText(const QString& source, const QString& destFile)
+{
+    return QStringLiteral("数据文件 %1 的备份副本的检查没有完成(检查它的程序在结束前被中止,例如电脑在程序关闭后随即关机或注销),"
+                          "这次的备份没有生成。%2。")
+        .arg(Native(source), KeptText(destFile));
 }
 
 // What a failed backup tells the user (rc: the SQLite result that ended it).
@@ -143,21 +158,18 @@ struct TempCopy {
         Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (Fd < 0)
             return false;
-        if (::fchmod(Fd, 0600) != 0 || ::flock(Fd, LOCK_EX | LOCK_NB) != 0) {
+        // The file is new: only a look whether a backup works on it (a clean-up, a login
+        // asking after a handed-over check) can hold its lock, for a moment.
+        int locked = ::flock(Fd, LOCK_EX | LOCK_NB);
+        for (int tries = 0; locked != 0 && errno == EWOULDBLOCK && tries < 100; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            locked = ::flock(Fd, LOCK_EX | LOCK_NB);
+        }
+        if (::fchmod(Fd, 0600) != 0 || locked != 0) {
             Discard();
             return false;
         }
         return true;
-    }
-
-    // Takes the lock of a copy made by another process (one handed over).
-    bool Take(const QString& path)
-    {
-        Path = path;
-        Fd = ::open(QFile::encodeName(Path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (Fd >= 0 && ::flock(Fd, LOCK_EX | LOCK_NB) != 0)
-            Close(); // another process works on it
-        return Fd >= 0;
     }
 
     // Removes the copy (and a journal SQLite left beside it) and lets go of it.
@@ -338,9 +350,9 @@ int CopyInto(sqlite3* src, TempCopy& copy, int lockWaitMs, BackupControl* ctl)
     return rc;
 }
 
-// Whether `copy` and `dest` name what a backup hands over (StartChecker): a backup copy
-// "<name>.data" and its temporary copy "<name>.data.<pid>-<n>.tmp" beside it. The program
-// started so moves or removes nothing else, whatever its command line says.
+// Whether `copy` and `dest` are named as what a backup hands over (StartChecker): a backup
+// copy "<name>.data" and its temporary copy "<name>.data.<pid>-<n>.tmp" beside it (the
+// names only: CheckHandOver checks the files).
 bool IsHandedOverCopyOf(const QString& copy, const QString& dest)
 {
     static const QRegularExpression tag(QStringLiteral("^\\.[0-9]+-[0-9]+\\.tmp$"));
@@ -349,51 +361,232 @@ bool IsHandedOverCopyOf(const QString& copy, const QString& dest)
         && copy.startsWith(dest) && tag.match(copy.mid(dest.size())).hasMatch();
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `st` is a plain file of this account that no other name links to: a file the
+// program made in its backup folder (a copy, a note).
+bool OwnPlainFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// The program's backup folders: the folder "数据库备份" beside the program and the one its
+// settings name (as the login and the exit take it).
+QStringList ProgramBackupFolders()
+{
+    QStringList folders{AppPaths::DefaultBackupDir()};
+    try {
+        const QString named = LoadIniInfo().BakDataPath;
+        if (!named.isEmpty())
+            folders << QDir::fromNativeSeparators(named);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "vendrel: the backup folder of the settings is not known:" << e.what();
+    }
+    return folders;
+}
+
+// The files of a hand-over: the backup folder, open (they are reached through it alone),
+// and the names in it of the destination, the copy and the note beside the destination.
+struct HandOverFiles {
+    int Folder = -1;
+    QByteArray Dest, Copy, Note;
+
+    HandOverFiles() = default;
+    HandOverFiles(const HandOverFiles&) = delete;
+    HandOverFiles& operator=(const HandOverFiles&) = delete;
+    ~HandOverFiles()
+    {
+        if (Folder >= 0)
+            ::close(Folder);
+    }
+};
+
+// Whether a check of `copy` for `dest` may be finished by a process of its own: `dest` is
+// one of the program's own backups in one of its backup folders, `copy` its temporary copy
+// beside it; the destination, when there, a plain file of this account (not a link); a
+// note beside it, when there, one of this account's (not a link). Opens the folder into
+// `files`; `refused` says why not (for the log).
+bool CheckHandOver(const QString& copy, const QString& dest, HandOverFiles* files, QString* refused)
+{
+    const QFileInfo destInfo(dest);
+    if (!IsHandedOverCopyOf(copy, dest)
+        || (destInfo.fileName() != BackupNameAtLogin() && destInfo.fileName() != BackupNameAtExit()))
+        return Fail(refused, QStringLiteral("not a copy of one of the program's backups"));
+    files->Folder = ::open(QFile::encodeName(destInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folder {};
+    if (files->Folder < 0 || ::fstat(files->Folder, &folder) != 0)
+        return Fail(refused, QStringLiteral("the folder cannot be opened"));
+    bool backupFolder = false;
+    for (const QString& f : ProgramBackupFolders()) {
+        struct stat st {};
+        backupFolder = backupFolder
+            || (::stat(QFile::encodeName(f).constData(), &st) == 0 && S_ISDIR(st.st_mode) && SameFile(st, folder));
+    }
+    if (!backupFolder)
+        return Fail(refused, QStringLiteral("not in a backup folder of the program"));
+    files->Dest = QFile::encodeName(destInfo.fileName());
+    files->Copy = QFile::encodeName(QFileInfo(copy).fileName());
+    files->Note = QFile::encodeName(QFileInfo(AfterExitNote(dest)).fileName());
+    struct stat st {};
+    if (::fstatat(files->Folder, files->Dest.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            ? !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            : errno != ENOENT)
+        return Fail(refused, QStringLiteral("the destination is no plain file of this account"));
+    if (::fstatat(files->Folder, files->Note.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !OwnPlainFile(st)
+                                                                                        : errno != ENOENT)
+        return Fail(refused, QStringLiteral("a note beside the destination is no plain file of this account"));
+    return true;
+}
+
+// Whether `fd`, handed over with the command line, is the copy named in `files` with its
+// lock: a plain file of this account, the very file the name holds (not reached through
+// a link), and no other process holds its lock.
+bool HoldsHandedOverCopy(int fd, const HandOverFiles& files, QString* refused)
+{
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0 || !OwnPlainFile(held))
+        return Fail(refused, QStringLiteral("the copy handed over is no plain file of this account"));
+    if (::fstatat(files.Folder, files.Copy.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, held))
+        return Fail(refused, QStringLiteral("the copy handed over is not the file named"));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return Fail(refused, QStringLiteral("another process works on the copy"));
+    return true;
+}
+
+// Writes `text` as the note `name` of the backup folder `folder` for the next login:
+// created for the owner only, never through a link; an earlier note is written over only
+// when it is a plain file of this account.
+bool WriteNote(int folder, const QByteArray& name, const QString& text)
+{
+    int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !OwnPlainFile(st) || ::ftruncate(fd, 0) != 0)) {
+            ::close(fd);
+            fd = -1;
+            errno = EPERM;
+        }
+    }
+    bool ok = fd >= 0;
+    if (ok) {
+        const QByteArray bytes = text.toUtf8();
+        ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+        ::close(fd);
+    }
+    if (!ok)
+        qWarning().noquote() << "vendrel: the note" << QFile::decodeName(name)
+                             << "cannot be written:" << std::strerror(errno);
+    return ok;
+}
+
+// Removes the note `name` of `folder` when it is one of this account's.
+void RemoveNote(int folder, const QByteArray& name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && OwnPlainFile(st))
+        ::unlinkat(folder, name.constData(), 0);
+}
+
+// Whether a process (the finisher of a handed-over check) still works on a temporary copy
+// of the backup `destName` in `backupDir`: it holds the copy's lock.
+bool ACheckRunsFor(const QString& backupDir, const QString& destName)
+{
+    const QDir dir(backupDir);
+    for (const QString& name : dir.entryList({destName + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden)) {
+        if (!IsHandedOverCopyOf(dir.filePath(name), dir.filePath(destName)))
+            continue;
+        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
 bool Newer(const struct stat& a, const struct stat& b)
 {
     return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
                                                 : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
-// Moves a checked copy over `destFile`. Backups of the same copy that end out of order (a
-// check finished after the program had ended, and the next run's exit) keep the copy
-// made last.
-bool PutInPlace(TempCopy& copy, const QString& destFile, QString* why)
+// Moves a checked copy over `destFile`, in the folder `folder` when given (open, as the
+// finisher of a handed-over check has it). The name of the copy must still hold the copy.
+// Backups of the same copy that end out of order (a check finished after the program had
+// ended, and the next run's exit) keep the copy made last.
+bool PutInPlace(TempCopy& copy, const QString& destFile, QString* why, int folder = -1)
 {
-    const QByteArray dest = QFile::encodeName(destFile);
-    const int folder = ::open(QFile::encodeName(QFileInfo(destFile).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-        ::flock(folder, LOCK_EX); // one copy moved into place at a time
-    struct stat there {}, ours {};
+    const int opened = folder >= 0 ? -1
+                                   : ::open(QFile::encodeName(QFileInfo(destFile).absolutePath()).constData(),
+                                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = folder >= 0 ? folder : opened;
+    if (dir >= 0)
+        ::flock(dir, LOCK_EX); // one copy moved into place at a time
+    const int at = dir >= 0 ? dir : AT_FDCWD;
+    const QByteArray dest = QFile::encodeName(dir >= 0 ? QFileInfo(destFile).fileName() : destFile);
+    const QByteArray named = QFile::encodeName(dir >= 0 ? QFileInfo(copy.Path).fileName() : copy.Path);
+    struct stat there {}, ours {}, atName {};
     bool ok = true;
-    if (::stat(dest.constData(), &there) == 0 && ::fstat(copy.Fd, &ours) == 0 && Newer(there, ours)) {
+    if (::fstat(copy.Fd, &ours) == 0 && ::fstatat(at, dest.constData(), &there, 0) == 0 && Newer(there, ours)) {
         copy.Discard(); // a later copy is in place already
-    } else if (std::rename(QFile::encodeName(copy.Path).constData(), dest.constData()) != 0) {
+    } else if (::fstatat(at, named.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(atName, ours)
+               || ::renameat(at, named.constData(), at, dest.constData()) != 0) {
         ok = Fail(why, QStringLiteral("无法写入备份文件 %1").arg(Native(destFile)));
         copy.Discard();
     } else {
         copy.Close();
     }
-    if (folder >= 0)
-        ::close(folder);
+    if (dir >= 0)
+        ::flock(dir, LOCK_UN);
+    if (opened >= 0)
+        ::close(opened);
     return ok;
 }
 
+std::mutex g_handOverMutex;
+
 // Starts this program again, detached (it outlives this process), to finish the check of
-// `copy` and put it in place. False when it cannot be started.
+// `copy` and put it in place. The copy's descriptor passes to it with the copy's lock: the
+// lock is never let go in between, so neither a clean-up nor anything else comes between
+// the two processes (this program closes its own descriptor afterwards). Until that
+// process ends, a note beside the destination says the backup was not finished: one
+// stopped before its end is told at the next login. False when it cannot be started so
+// (also for a destination it would not take, e.g. a backup folder changed in the settings
+// meanwhile): the check is then finished here.
 bool StartChecker(const TempCopy& copy, const QString& source, const QString& destFile)
 {
     if (!g_canHandOver.load())
         return false;
-    // Until the checker holds the copy's lock, its fresh time keeps the clean-up away.
-    ::futimens(copy.Fd, nullptr);
+    HandOverFiles files;
+    QString refused;
+    if (!CheckHandOver(copy.Path, destFile, &files, &refused)) {
+        qWarning().noquote() << "vendrel: the check of the backup copy for" << destFile
+                             << "is finished here:" << refused;
+        return false;
+    }
+    if (!WriteNote(files.Folder, files.Note, UnfinishedText(source, destFile)))
+        return false;
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                                          : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    const bool started =
-        QProcess::startDetached(program, {QString::fromLatin1(FinishBackupArgument()), copy.Path, destFile, source});
-    if (!started)
+    bool started = false;
+    {
+        // One hand-over at a time: no other finisher inherits this copy's descriptor.
+        std::lock_guard<std::mutex> lock(g_handOverMutex);
+        const int passed = ::fcntl(copy.Fd, F_DUPFD, 3); // without close-on-exec: the finisher inherits it
+        if (passed >= 0) {
+            started = QProcess::startDetached(program, {QString::fromLatin1(FinishBackupArgument()), copy.Path,
+                                                        destFile, source, QString::number(passed)});
+            ::close(passed);
+        }
+    }
+    if (!started) {
+        RemoveNote(files.Folder, files.Note);
         qWarning().noquote() << "vendrel: the check of the backup copy cannot be handed over to" << program;
+    }
     return started;
 }
 
@@ -893,54 +1086,96 @@ const char* FinishBackupArgument() { return "--vendrel-finish-backup"; }
 bool IsFinishBackupCall(int argc, char** argv)
 {
     g_canHandOver = true;
-    return argc == 5 && std::strcmp(argv[1], FinishBackupArgument()) == 0;
+    return argc >= 2 && std::strcmp(argv[1], FinishBackupArgument()) == 0;
 }
 
-// argv: <program> --vendrel-finish-backup <copy> <destination> <data file>
+// argv: <program> --vendrel-finish-backup <copy> <destination> <data file> <descriptor>
 int FinishBackup(int argc, char** argv)
 {
-    if (argc != 5 || std::strcmp(argv[1], FinishBackupArgument()) != 0)
+    if (argc < 2 || std::strcmp(argv[1], FinishBackupArgument()) != 0)
         return 2;
+    // The copy's descriptor, inherited with its lock: taken over, closed on every path.
+    bool number = false;
+    const int given = argc == 6 ? QByteArray(argv[5]).toInt(&number) : -1;
+    struct Descriptor {
+        int Fd;
+        ~Descriptor()
+        {
+            if (Fd >= 0)
+                ::close(Fd);
+        }
+    } held{number && given > STDERR_FILENO ? given : -1};
+    if (held.Fd < 0) {
+        qWarning().noquote() << "vendrel: no backup copy handed over on this command line";
+        return 2;
+    }
     ::setpriority(PRIO_PROCESS, 0, 10); // behind whatever the user does next
     const QString copyPath = QFile::decodeName(argv[2]), dest = QFile::decodeName(argv[3]),
                   source = QFile::decodeName(argv[4]);
-    if (!IsHandedOverCopyOf(copyPath, dest)) {
-        qWarning().noquote() << "vendrel: not a backup copy to finish:" << copyPath << "->" << dest;
-        return 2;
+    HandOverFiles files;
+    QString refused;
+    if (!CheckHandOver(copyPath, dest, &files, &refused) || !HoldsHandedOverCopy(held.Fd, files, &refused)) {
+        qWarning().noquote() << "vendrel: not a backup copy to finish:" << copyPath << "->" << dest << ":" << refused;
+        return 2; // moved, removed and written nothing
     }
     TempCopy copy;
-    if (!copy.Take(copyPath))
-        return 2; // gone, or another process works on it
-    struct stat st {};
-    if (::fstat(copy.Fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        copy.Close(); // not a copy this user's backup made: left as it is
-        return 2;
-    }
+    copy.Path = copyPath;
+    copy.Fd = std::exchange(held.Fd, -1);
     QString why;
-    if (CheckAndPutInPlace(copy, source, dest, &why, nullptr))
+    const int rc = CheckCopy(copy.Path, nullptr);
+    if (rc != SQLITE_OK)
+        why = FailureText(rc, source, dest);
+    else if (::fsync(copy.Fd) != 0)
+        why = FailureText(SQLITE_IOERR, source, dest);
+    if (!why.isEmpty()) {
+        qWarning().noquote() << "vendrel: the check of the backup copy for" << dest << "failed:" << rc;
+        WriteNote(files.Folder, files.Note, why); // before the copy goes: a login between finds one of the two
+        copy.Discard();
+        return 1;
+    }
+    RemoveNote(files.Folder, files.Note); // the hand-over's note in case this process never ended
+    if (PutInPlace(copy, dest, &why, files.Folder))
         return 0;
-    QFile note(AfterExitNote(dest));
-    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        note.write(why.toUtf8());
+    WriteNote(files.Folder, files.Note, why);
     return 1;
 }
 
 void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done)
 {
-    const QFileInfoList notes = QDir(backupDir).entryInfoList({AfterExitNote(QStringLiteral("*"))}, QDir::Files,
-                                                              QDir::Name);
-    for (const QFileInfo& f : notes) {
-        QFile note(f.absoluteFilePath());
-        if (!note.open(QIODevice::ReadOnly))
+    const int folder = ::open(QFile::encodeName(backupDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return; // no folder, no notes
+    const QString suffix = AfterExitNote(QString());
+    const QStringList notes = QDir(backupDir).entryList({AfterExitNote(QStringLiteral("*"))},
+                                                        QDir::Files, QDir::Name);
+    for (const QString& name : notes) {
+        if (ACheckRunsFor(backupDir, name.chopped(suffix.size())))
+            continue; // told once that check has ended
+        const QByteArray n = QFile::encodeName(name);
+        const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {}, atName {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !OwnPlainFile(st)) {
+            if (fd >= 0)
+                ::close(fd);
+            qWarning().noquote() << "vendrel: not a note of this program, left as it is:"
+                                 << QDir(backupDir).filePath(name);
             continue;
+        }
+        QFile note;
+        if (!note.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            continue;
+        }
         const QString why = QString::fromUtf8(note.read(64 * 1024));
         note.close();
-        QFile::remove(f.absoluteFilePath());
+        if (::fstatat(folder, n.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(atName, st))
+            ::unlinkat(folder, n.constData(), 0);
         std::shared_ptr<BackupJob> job = AddJob(done);
         job->Why = QStringLiteral("上次退出时所做的备份在程序关闭后检查未通过: ") + why;
         job->Finished = true;
         Post(job);
     }
+    ::close(folder);
 }
 
 void SetBackupPieceHookForTests(std::function<void()> hook)

@@ -73,11 +73,14 @@ QString BackupCancelledText();
 // At exit, when the check of a copy would keep the user waiting: every background backup
 // that is checking its copy, or gets there later, hands the check over to a process of its
 // own that goes on after the program has ended (this program started again with
-// FinishBackupArgument()) and reports success now. That process finishes the check and
+// FinishBackupArgument()) and reports success now. The copy's lock passes to that process
+// with the copy, so nothing comes between the two. That process finishes the check and
 // moves the copy over the previous one, or removes the copy and writes why beside the
-// previous one, which the next login tells (ReportChecksFinishedAfterExit). When the
-// program cannot be started so (its main does not call IsFinishBackupCall, or it fails
-// to start), the check is finished here.
+// previous one, which the next login tells (ReportChecksFinishedAfterExit); one stopped
+// before its end (the computer shut down) leaves the note the hand-over wrote for that
+// case, told the same way. When the program cannot be started so (its main does not call
+// IsFinishBackupCall, it fails to start, or the destination is not one it would take), the
+// check is finished here.
 void HandOverBackupChecks();
 
 // How long the exit waits for its backup before it hands the check over (milliseconds
@@ -88,16 +91,29 @@ void SetExitCheckWaitMs(int ms);
 // The program started again to finish a handed-over check: a program that can exit from
 // the main window starts with "if (IsFinishBackupCall(argc, argv)) return
 // FinishBackup(argc, argv);" before anything else (which also lets it hand checks over).
-// FinishBackup takes only a copy named as a backup names it, "<destination>.<pid>-<n>.tmp"
-// beside a destination "*.data", a file of this user's; for anything else it moves and
-// removes nothing and returns 2 (as for a copy gone, or one another process checks).
+// Its command line: <program> FinishBackupArgument() <copy> <destination> <data file>
+// <descriptor of the copy, its lock held>. FinishBackup acts only on a copy handed over so,
+// named as a backup names it ("<destination>.<pid>-<n>.tmp"), beside one of the program's
+// own backups (BackupNameAtLogin, BackupNameAtExit) in one of its backup folders (the
+// folder "数据库备份" beside the program, or the one its settings name); the copy, the
+// destination (when there) and a note in the way (when there) plain files of this account,
+// none a link. For anything else it moves, removes and writes nothing and returns 2 (as
+// for a copy another process checks). 0: the copy is in place; 1: the check failed, why is
+// written beside the destination. Any command line starting with the argument is taken
+// (a stray one never opens the program's windows).
 const char* FinishBackupArgument();
 bool IsFinishBackupCall(int argc, char** argv);
 int FinishBackup(int argc, char** argv);
 
-// The failures of checks finished after the program had ended, written into `backupDir`:
-// each is handed to `done` (ok false) like the result of a background backup (queued;
-// WaitForBackgroundBackups hands over what is left), once.
+// The program's own backups in its backup folder: the one made at login and at exit.
+inline QString BackupNameAtLogin() { return QStringLiteral("数据库备份_运行前.data"); }
+inline QString BackupNameAtExit() { return QStringLiteral("数据库备份_运行后.data"); }
+
+// The failures of checks finished after the program had ended (and checks that never
+// came to their end), written into `backupDir`: each is handed to `done` (ok false) like
+// the result of a background backup (queued; WaitForBackgroundBackups hands over what is
+// left), once. A note is read only when it is a plain file of this account (not a link,
+// not a second name of another file); one whose check still runs is told at a later login.
 void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done);
 
 // The program's connection `program` is about to close: a copy still made from it is

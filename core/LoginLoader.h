@@ -10,7 +10,7 @@
 namespace LoginLoader {
 
 // The name of the backup copy made at every login.
-inline QString LoginBackupName() { return QStringLiteral("数据库备份_运行前.data"); }
+inline QString LoginBackupName() { return BackupNameAtLogin(); }
 
 // Writes the remembered login to the settings file: with `remember` the name and the
 // enciphered password, else empty texts and "0". A password the stored code page cannot

@@ -344,7 +344,7 @@ void TMainFrm::SaveOnExit()
     QElapsedTimer waited;
     waited.start();
     StartBackgroundBackup(
-        mgr->GetConnection().databaseName(), folder, QStringLiteral("数据库备份_运行后.data"),
+        mgr->GetConnection().databaseName(), folder, BackupNameAtExit(),
         [&ok, &why](bool done, const QString& reason) {
             ok = done;
             why = reason;

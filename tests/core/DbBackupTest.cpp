@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -222,6 +223,36 @@ TEST_F(DbBackupTest, SavesDuringTheLoginsCopyDoNotWaitForItAndReachTheCopy)
         << copied.toStdString() << " of " << saves.load() << " saves";
 }
 
+// The program started again to finish a handed-over check, run as the exit starts it:
+// "<program> --vendrel-finish-backup <copy> <destination> <data file> <descriptor>", the
+// copy's descriptor open with the copy's lock held, as the exiting program passes it on
+// (`locked` false: opened only, the lock held by someone else; `descriptor` false: a
+// command line without one). The finisher takes the descriptor over. -1 when the call is
+// not taken as a finisher's.
+int RunFinisher(const QString& copy, const QString& dest, const QString& source, bool locked = true,
+                bool descriptor = true)
+{
+    int fd = -1;
+    if (descriptor) {
+        fd = ::open(QFile::encodeName(copy).constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    const QByteArray copyName = QFile::encodeName(copy), destName = QFile::encodeName(dest),
+                     sourceName = QFile::encodeName(source), held = QByteArray::number(fd);
+    const char* argv[] = {"vendrel", FinishBackupArgument(), copyName.constData(), destName.constData(),
+                          sourceName.constData(), held.constData(), nullptr};
+    const int argc = descriptor ? 6 : 5;
+    if (!IsFinishBackupCall(argc, const_cast<char**>(argv))) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return FinishBackup(argc, const_cast<char**>(argv));
+}
+
 struct FinishCase {
     const char* name;
     bool damaged;
@@ -258,12 +289,7 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         const int lock = c.lockedElsewhere ? ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC) : -1;
         if (c.lockedElsewhere)
             ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-        const QByteArray copyName = QFile::encodeName(copy), destName = QFile::encodeName(dest),
-                         source = QFile::encodeName(DataFile());
-        const char* argv[] = {"vendrel", FinishBackupArgument(), copyName.constData(), destName.constData(),
-                              source.constData(), nullptr};
-        ASSERT_TRUE(IsFinishBackupCall(5, const_cast<char**>(argv)));
-        EXPECT_EQ(FinishBackup(5, const_cast<char**>(argv)), c.lockedElsewhere ? 2 : c.damaged ? 1 : 0);
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile(), !c.lockedElsewhere), c.lockedElsewhere ? 2 : c.damaged ? 1 : 0);
         EXPECT_EQ(Bytes(dest) != inPlace, c.replaced);
         if (c.replaced)
             EXPECT_EQ(Bytes(dest), bytes);
@@ -293,48 +319,169 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
     }
 }
 
+// What a file given to the finisher holds.
+enum class Holds { Whole, Damaged, Document };
+
+QByteArray Content(Holds holds, const QString& dataFile)
+{
+    QByteArray bytes = Bytes(dataFile);
+    if (holds == Holds::Damaged)
+        bytes.replace(8192, 4096, QByteArray(4096, char(0xAB)));
+    return holds == Holds::Document ? QByteArray("a document of the user's") : bytes;
+}
+
+bool IsLink(const QString& path) { return QFileInfo(path).isSymLink(); }
+
 struct StrayCase {
     const char* name;
-    const char* copy; // under the test's folder
+    const char* copy; // below the program folder; 数据库备份 is its backup folder
     const char* dest;
-    bool wholeCopy; // the copy holds a whole data file (else bytes of another kind)
+    Holds copyHolds;
+    const char* destLinksTo = nullptr; // the destination is a link to this file
+    const char* copyLinksTo = nullptr; // the copy is a link to this file
+    const char* noteLinksTo = nullptr; // the note beside the destination is a link to this file
+    bool descriptor = true; // the command line passes the copy's descriptor with its lock
 };
 
 // The program started with the hand-over's argument by anything else than a backup: it
-// moves and removes only a temporary copy named as a backup names it, beside a backup
-// copy; any other file stays as it is, and so does the file it names as the destination.
-TEST_F(DbBackupTest, AStrayFinishCommandLineMovesAndRemovesNothingElse)
+// acts only on a copy handed over with its lock, named as a backup names it, beside one of
+// the program's own backups in the program's backup folder, none of them a link. For
+// anything else it moves, removes and writes nothing (also no note, also not through a
+// link) and ends with 2.
+TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
 {
+    const char* exitsCopy = "数据库备份/数据库备份_运行后.data.9-9.tmp";
+    const char* exits = "数据库备份/数据库备份_运行后.data";
     const StrayCase cases[] = {
-        {"another file as the copy", "数据库备份/报价单.doc", "数据库备份/数据库备份_运行后.data", false},
-        {"a copy in another folder", "其他/数据库备份_运行后.data.9-9.tmp", "数据库备份/数据库备份_运行后.data", true},
-        {"a destination that is no backup", "数据库备份/说明.txt.9-9.tmp", "数据库备份/说明.txt", true},
-        {"a copy named without its tag", "数据库备份/数据库备份_运行后.data.tmp", "数据库备份/数据库备份_运行后.data", true},
+        {"another file as the copy", "数据库备份/报价单.doc", exits, Holds::Document},
+        {"a copy in another folder", "其他/数据库备份_运行后.data.9-9.tmp", exits, Holds::Whole},
+        {"a destination that is no backup", "数据库备份/说明.txt.9-9.tmp", "数据库备份/说明.txt", Holds::Whole},
+        {"a copy named without its tag", "数据库备份/数据库备份_运行后.data.tmp", exits, Holds::Whole},
+        {"a destination outside the backup folder", "其他/数据库备份_运行后.data.9-9.tmp",
+         "其他/数据库备份_运行后.data", Holds::Whole},
+        {"a document named as a copy outside the backup folder", "其他/数据库备份_运行后.data.9-9.tmp",
+         "其他/数据库备份_运行后.data", Holds::Document},
+        {"a destination that is not one of the program's backups", "数据库备份/报价.data.9-9.tmp",
+         "数据库备份/报价.data", Holds::Whole},
+        {"a destination that is a link", exitsCopy, exits, Holds::Whole, "其他/报价单.data"},
+        {"a copy that is a link", exitsCopy, exits, Holds::Whole, nullptr, "其他/账本.data"},
+        {"a note that is a link (to the settings file)", exitsCopy, exits, Holds::Damaged, nullptr, nullptr,
+         "Kestal.ini"},
+        {"a command line without the copy's descriptor", exitsCopy, exits, Holds::Whole, nullptr, nullptr, nullptr,
+         false},
     };
-    const QString root = ProgramDir() + QStringLiteral("/stray");
-    QDir().mkpath(root + QStringLiteral("/数据库备份"));
-    QDir().mkpath(root + QStringLiteral("/其他"));
-    const QByteArray whole = Bytes(DataFile());
+    const QString root = ProgramDir();
+    const QByteArray destBytes("the file named as the destination"), settings("[Infos]\nMainModuleId=3\n");
     for (const StrayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString copy = root + QLatin1Char('/') + QString::fromUtf8(c.copy);
-        const QString dest = root + QLatin1Char('/') + QString::fromUtf8(c.dest);
-        const QByteArray copyBytes = c.wholeCopy ? whole : QByteArray("a document of the user's");
-        const QByteArray destBytes("the file named as the destination");
+        for (const char* folder : {"数据库备份", "其他"}) {
+            QDir(root + QLatin1Char('/') + QString::fromUtf8(folder)).removeRecursively();
+            QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(folder));
+        }
+        const auto at = [&root](const char* path) { return root + QLatin1Char('/') + QString::fromUtf8(path); };
+        const QString copy = at(c.copy), dest = at(c.dest), note = dest + QStringLiteral(".备份失败.txt");
+        const QByteArray copyBytes = Content(c.copyHolds, DataFile());
+        Write(c.copyLinksTo ? at(c.copyLinksTo) : copy, copyBytes, 600);
+        if (c.copyLinksTo)
+            ASSERT_TRUE(QFile::link(at(c.copyLinksTo), copy));
+        Write(c.destLinksTo ? at(c.destLinksTo) : dest, destBytes, 60);
+        if (c.destLinksTo)
+            ASSERT_TRUE(QFile::link(at(c.destLinksTo), dest));
+        if (c.noteLinksTo) {
+            Write(at(c.noteLinksTo), settings, 60);
+            ASSERT_TRUE(QFile::link(at(c.noteLinksTo), note));
+        }
+
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile(), true, c.descriptor), 2);
+        EXPECT_TRUE(Bytes(copy) == copyBytes) << "the file given as the copy stays";
+        EXPECT_EQ(IsLink(copy), c.copyLinksTo != nullptr);
+        EXPECT_TRUE(Bytes(dest) == destBytes) << "the file given as the destination stays";
+        EXPECT_EQ(IsLink(dest), c.destLinksTo != nullptr);
+        if (c.noteLinksTo) {
+            EXPECT_TRUE(IsLink(note)) << "the linked note stays";
+            EXPECT_TRUE(Bytes(at(c.noteLinksTo)) == settings) << "written through the linked note";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(note)) << "a note was written";
+        }
+    }
+    QFile::remove(root + QStringLiteral("/Kestal.ini"));
+}
+
+// The finisher (running as root, as on a machine set up as root) touches no file of
+// another account: neither the destination, nor the copy, nor a note in the way. And the
+// next login neither reads nor removes a note of another account.
+TEST_F(DbBackupTest, FilesOfAnotherAccountAreLeftAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another account (chown to 65534) needs root";
+    enum class Whose { Destination, Copy, Note };
+    const struct {
+        const char* name;
+        Whose whose;
+        Holds copyHolds;
+    } cases[] = {
+        {"the destination", Whose::Destination, Holds::Whole},
+        {"the copy", Whose::Copy, Holds::Whole},
+        {"a note in the way of a failed check", Whose::Note, Holds::Damaged},
+    };
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString dest = folder + QStringLiteral("/数据库备份_运行后.data"), copy = dest + QStringLiteral(".9-9.tmp"),
+                  note = dest + QStringLiteral(".备份失败.txt");
+    const QByteArray destBytes("another account's backup"), noteBytes("another account's note");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QByteArray copyBytes = Content(c.copyHolds, DataFile());
         Write(copy, copyBytes, 600);
         Write(dest, destBytes, 60);
-        const QByteArray copyName = QFile::encodeName(copy), destName = QFile::encodeName(dest),
-                         source = QFile::encodeName(DataFile());
-        const char* argv[] = {"vendrel", FinishBackupArgument(), copyName.constData(), destName.constData(),
-                              source.constData(), nullptr};
-        ASSERT_TRUE(IsFinishBackupCall(5, const_cast<char**>(argv)));
-        EXPECT_EQ(FinishBackup(5, const_cast<char**>(argv)), 2);
-        EXPECT_EQ(Bytes(copy), copyBytes) << "the file given as the copy stays";
-        EXPECT_EQ(Bytes(dest), destBytes) << "the file given as the destination stays";
-        EXPECT_FALSE(QFile::exists(dest + QStringLiteral(".备份失败.txt")));
-        QFile::remove(copy);
-        QFile::remove(dest);
+        if (c.whose == Whose::Note)
+            Write(note, noteBytes, 60);
+        const QString theirs = c.whose == Whose::Destination ? dest : c.whose == Whose::Copy ? copy : note;
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 2);
+        EXPECT_TRUE(Bytes(copy) == copyBytes) << "the copy stays";
+        EXPECT_TRUE(Bytes(dest) == destBytes) << "the destination stays";
+        EXPECT_TRUE(Bytes(note) == (c.whose == Whose::Note ? noteBytes : QByteArray())) << "a note was written";
     }
+
+    QStringList told;
+    ReportChecksFinishedAfterExit(folder, [&](bool, const QString& why) { told << why; });
+    WaitForBackgroundBackups();
+    EXPECT_TRUE(told.isEmpty()) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Bytes(note), noteBytes) << "another account's note is left";
+}
+
+// The next login tells the notes the finisher wrote, and reads nothing else named so: not
+// a link to another file, not a second name of one (their content is not shown, and they
+// and the files they name stay).
+TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString secret = ProgramDir() + QStringLiteral("/Kestal.ini");
+    const QByteArray settings("[Infos]\nLastLoginUser=admin\nLastLoginPass=171222333\n");
+    Write(secret, settings, 60);
+    const QString linked = folder + QStringLiteral("/数据库备份_运行后.data.备份失败.txt");
+    const QString secondName = folder + QStringLiteral("/数据库备份_运行前.data.备份失败.txt");
+    const QString own = folder + QStringLiteral("/其他.data.备份失败.txt");
+    ASSERT_TRUE(QFile::link(secret, linked));
+    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(secondName).constData()), 0);
+    Write(own, QByteArray("磁盘空间不足。"), 60);
+
+    QStringList told;
+    ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
+        EXPECT_FALSE(ok);
+        told << why;
+    });
+    WaitForBackgroundBackups();
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足。"))) << told[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(own)) << "a note told is removed";
+    EXPECT_TRUE(IsLink(linked));
+    EXPECT_TRUE(QFileInfo::exists(secondName));
+    EXPECT_EQ(Bytes(secret), settings);
 }
 
 } // namespace

@@ -47,6 +47,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
@@ -840,6 +844,73 @@ TEST_F(LoginTest, ExitsCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
     copy = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
     EXPECT_FALSE(QFile::exists(after + QStringLiteral(".备份失败.txt")));
+}
+
+// The finisher of a handed-over check is stopped before its end (as when the computer is
+// shut down right after the exit), while the exiting program held on to nothing.
+class FinisherStopped {
+public:
+    FinisherStopped() { qputenv("VENDREL_TESTS_STOP_FINISHER", "1"); }
+    ~FinisherStopped() { qunsetenv("VENDREL_TESTS_STOP_FINISHER"); }
+};
+
+// Whether a backup (or a finisher) still works on a temporary copy in `folder`: it holds
+// the copy's lock.
+bool ACopyIsWorkedOn(const QString& folder)
+{
+    for (const QString& name : TemporaryCopies(folder)) {
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+        ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+// A handed-over check whose finisher never came to its end: the exit's backup was not
+// made, and the next login says so once, naming the backup kept, which stays.
+TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups();
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
+    ASSERT_TRUE(BackupDataFile(data, after));
+    const QByteArray last = Bytes(after);
+    msgs.Clear();
+    {
+        FinisherStopped stopped;
+        ExitCheckHandedOver handedOver;
+        EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
+    }
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+    GlobalObjFrm::FreeGlobals();
+    ASSERT_TRUE(WaitUntil([&] { return !ACopyIsWorkedOn(folder); })) << "the finisher was not stopped";
+
+    // The next start of the program.
+    msgs.Clear();
+    TFindDatabaseFrm find;
+    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
+    TLoginFrm next;
+    next.FormShow();
+    next.Edit1->setText(QStringLiteral("admin"));
+    next.Edit2->setText(QStringLiteral("admin"));
+    ASSERT_TRUE(next.Button1Click(false));
+    WaitForBackgroundBackups();
+    const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
+    ASSERT_EQ(earlier.size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    const QString told = earlier.first();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("没有完成"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    EXPECT_EQ(Bytes(after), last);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
 }
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
