@@ -695,6 +695,17 @@ TEST_F(OrderDaoTest, ANumberHeldByAProgramThatRunsElsewhereStaysItsOwn)
                 EXPECT_EQ(lines(c.orderId), was + (c.stored ? 1 : 0));
             }
             dao.GiveBackOrderNumber(true, ours);
+            // A till here that holds a sale under their number (one it took for its own)
+            // ends no hold of theirs.
+            SellOrderInfo sale;
+            sale.OrderId = theirs;
+            sale.OrderDate = QDateTime::currentDateTime();
+            sale.ClientFromType = 4;
+            sale.WarehouseId = 1;
+            sale.State = 99;
+            sale.SellState = SellStateCode::Ordered;
+            dao.HoldPosSale(sale);
+            EXPECT_EQ(holder(theirs), elsewhere.Holder()) << "their hold ended by a sale held here";
         }
         db.ExecSql(QStringLiteral("DELETE FROM OrderNumberHolder"));
         db.ExecSql(QStringLiteral("DELETE FROM %1").arg(items));

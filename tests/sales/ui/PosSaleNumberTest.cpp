@@ -21,6 +21,7 @@
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "support/DyingChild.h"
 #include "support/HeldTillSale.h"
+#include "support/HolderElsewhere.h"
 #include "support/WindowTest.h"
 #include "support/Workstations.h"
 
@@ -956,4 +957,33 @@ TEST_F(PosSaleNumberTest, AnOrderWindowThatDiesGivesItsNumberBackWhenTheNextOneS
         EXPECT_EQ(SysDao().GetOrderInt(kind), counter - 1);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
     }
+}
+
+// The number of the till's own sale has passed to a program that runs elsewhere (as when
+// that program took this one for gone): a code typed then stores no line under it, the
+// other program's hold stays, and the till says so and goes on with a new sale of its own.
+TEST_F(PosSaleNumberTest, ATillWhoseNumberPassedToAnotherProgramStoresNoLineUnderIt)
+{
+    const qint64 mine = HolderLock::Mine();
+    HolderElsewhere elsewhere(DataFile(), mine == 5150 ? 5151 : 5150);
+    ASSERT_TRUE(elsewhere.Locked());
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, kTowel);
+    const QString number = till.OrderNo;
+    Exec(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"), {elsewhere.Holder(), number});
+    msgs.Clear();
+    Enter(till, kSoap);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此单已被其他程序清除，未能添加商品! 将开始新的销售。")});
+    EXPECT_EQ(Lines(number, kSoap), 0) << "a line under another program's number";
+    EXPECT_EQ(Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {number}).toLongLong(),
+              elsewhere.Holder());
+    EXPECT_NE(till.OrderNo, number);
+    EXPECT_EQ(till.LineCount, 0);
+    Enter(till, kSoap);
+    EXPECT_EQ(Lines(till.OrderNo, kSoap), 1) << "the new sale takes lines";
+    const QString next = till.OrderNo;
+    till.reject();
+    EXPECT_EQ(Lines(number), 1) << "the other program's sale, as it stands";
+    EXPECT_EQ(Lines(next), 0);
 }
