@@ -461,8 +461,18 @@ void DeleteLinesOfUnstoredOrder(const QSqlDatabase& db, bool sales, const QStrin
     CachedQuery(db, sales ? sellSql : buySql, {K(orderId), K(orderId)});
 }
 
+// The holder of a held number; nullopt when nobody holds it.
+std::optional<qint64> HolderOf(const QSqlDatabase& db, bool sales, const QString& orderId)
+{
+    static const QString sql = QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId=? AND Sales=?");
+    CachedQuery q(db, sql, {K(orderId), sales ? 1 : 0});
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
 // This program's hold on a number it drew (a row left for the same number by a program
-// gone is taken over).
+// gone is taken over; DrawOrderNumber never draws one a running program holds).
 void HoldNumber(const QSqlDatabase& db, bool sales, const DrawnOrderNumber& drawn)
 {
     static const QString sql = QStringLiteral(
@@ -486,16 +496,23 @@ QList<qint64> GoneHolders(const QSqlDatabase& db)
 
 void OrderDao::EndHold(bool sales, const QString& orderId)
 {
-    static const QString sql = QStringLiteral("DELETE FROM OrderNumberHolder WHERE OrderId=? AND Sales=?");
-    CachedQuery(Connection, sql, {K(orderId), sales ? 1 : 0});
+    static const QString sql = QStringLiteral("DELETE FROM OrderNumberHolder WHERE OrderId=? AND Sales=? AND Holder=?");
+    CachedQuery(Connection, sql, {K(orderId), sales ? 1 : 0, HolderLock::Mine()});
 }
 
 DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
 {
     Transaction tx;
     DrawnOrderNumber drawn;
-    drawn.Counter = SysDao().DrawOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind);
-    drawn.OrderId = CreateOrderNo(drawn.Counter, sales ? 1 : 0);
+    // A number that a running program holds (its counter value lowered past it meanwhile)
+    // stays its own, lines and all: the next one is drawn.
+    for (;;) {
+        drawn.Counter = SysDao().DrawOrderInt(sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind);
+        drawn.OrderId = CreateOrderNo(drawn.Counter, sales ? 1 : 0);
+        const std::optional<qint64> holder = HolderOf(Connection, sales, drawn.OrderId);
+        if (!holder || !HolderLock::Running(*holder))
+            break;
+    }
     DeleteLinesOfUnstoredOrder(Connection, sales, drawn.OrderId);
     HoldNumber(Connection, sales, drawn);
     tx.Commit();
@@ -504,10 +521,24 @@ DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
 
 bool OrderDao::GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn)
 {
+    return GiveBackHeldNumber(sales, drawn, HolderLock::Mine());
+}
+
+bool OrderDao::GiveBackHeldNumber(bool sales, const DrawnOrderNumber& drawn, qint64 holder)
+{
     if (drawn.Counter <= 0 || K(drawn.OrderId).trimmed().isEmpty())
         return false;
     Transaction tx;
-    EndHold(sales, drawn.OrderId);
+    // Held by another program (taken over once this one was taken for gone): its number
+    // and its lines.
+    const std::optional<qint64> heldBy = HolderOf(Connection, sales, drawn.OrderId);
+    if (heldBy && *heldBy != holder) {
+        tx.Commit();
+        return false;
+    }
+    static const QString endSql =
+        QStringLiteral("DELETE FROM OrderNumberHolder WHERE OrderId=? AND Sales=? AND Holder=?");
+    CachedQuery(Connection, endSql, {K(drawn.OrderId), sales ? 1 : 0, holder});
     static const QString sellSql = QStringLiteral("SELECT 1 FROM SellOrders WHERE OrderId=?");
     static const QString buySql = QStringLiteral("SELECT 1 FROM BuyOrders WHERE OrderId=?");
     if (CachedQuery(Connection, sales ? sellSql : buySql, {K(drawn.OrderId)}).next()) {
@@ -532,18 +563,19 @@ int OrderDao::ReleaseLeftNumbers()
     struct Left {
         bool sales;
         DrawnOrderNumber number;
+        qint64 holder;
     };
     QList<Left> left;
     for (const qint64 holder : gone) {
         CachedQuery q(Connection, QStringLiteral("SELECT Sales, OrderId, Counter FROM OrderNumberHolder WHERE Holder=?"),
                       {holder});
         while (q.next())
-            left.append({q.value(0).toInt() != 0, {q.value(2).toInt(), q.value(1).toString()}});
+            left.append({q.value(0).toInt() != 0, {q.value(2).toInt(), q.value(1).toString()}, holder});
     }
     // The highest first, so that numbers drawn one after another all go back.
     std::sort(left.begin(), left.end(), [](const Left& a, const Left& b) { return a.number.Counter > b.number.Counter; });
     for (const Left& l : left)
-        GiveBackOrderNumber(l.sales, l.number);
+        GiveBackHeldNumber(l.sales, l.number, l.holder);
     for (const qint64 holder : gone)
         CachedQuery(Connection, QStringLiteral("DELETE FROM OrderNumberHolder WHERE Holder=?"), {holder});
     tx.Commit();
@@ -636,6 +668,17 @@ int OrderDao::AddSellOrderItem(SellOrderItemInfo& item)
 int OrderDao::AppendSellOrderItem(SellOrderItemInfo& item)
 {
     Transaction tx;
+    {
+        // Under a stored order or this program's own hold only: lines under a number
+        // nobody holds would stay there for good, and those under another program's
+        // number would join its sale.
+        static const QString sql = QStringLiteral(
+            "SELECT EXISTS (SELECT 1 FROM SellOrders WHERE OrderId=?) "
+            "OR EXISTS (SELECT 1 FROM OrderNumberHolder WHERE OrderId=? AND Sales=1 AND Holder=?)");
+        CachedQuery q(Connection, sql, {K(item.OrderId), K(item.OrderId), HolderLock::Mine()});
+        if (!q.next() || !q.value(0).toBool())
+            return 0;
+    }
     int last = 0;
     {
         CachedQuery q(Connection, QStringLiteral("SELECT COALESCE(MAX(Idd), 0) FROM SellOrderItem WHERE OrderId=?"),

@@ -66,17 +66,21 @@ public:
     // A drawn number is held by this program (OrderNumberHolder, with this program's
     // HolderLock number) until it is given back or an order carries it (the till's sale
     // paid or held); a program that ends without giving its number back leaves it held
-    // by a program that no longer runs, and ReleaseLeftNumbers gives it back.
+    // by a program that no longer runs, and ReleaseLeftNumbers gives it back. A number
+    // held by a program that runs is that program's alone: no other program draws it,
+    // ends its hold, gives it back or deletes its lines.
     // Draws a new order's number: the order counter (sales or purchases) raised by one and
-    // the number made of its value with today's date (CreateOrderNo), held by this program.
-    // In the same transaction the lines stored under that number are deleted, unless an
-    // order with that number is stored (its lines stay).
+    // the number made of its value with today's date (CreateOrderNo), held by this program;
+    // a value whose number a running program holds is passed over (the counter raised
+    // again). In the same transaction the lines stored under that number are deleted,
+    // unless an order with that number is stored (its lines stay).
     DrawnOrderNumber DrawOrderNumber(bool sales);
     // Gives back the number of a new order that is not stored, in one transaction: the
     // lines stored under it are deleted, and the counter is lowered by one while it still
     // holds the drawn value (nobody drew after it), so that the next new order gets the
     // same number. When an order with that number is stored (held or saved), only the
-    // hold ends: the number is taken. Returns whether the counter went back.
+    // hold ends: the number is taken. A number another program holds is left to it.
+    // Returns whether the counter went back.
     bool GiveBackOrderNumber(bool sales, const DrawnOrderNumber& drawn);
     // Gives back, as GiveBackOrderNumber does, every number held by a program that no
     // longer runs (killed, its workstation lost), highest counter value first, in one
@@ -106,7 +110,10 @@ public:
     // AddSellOrderItem for a line added after the lines stored under its number (the
     // till's): numbered one above the highest stored line number (Idd is set), in the same
     // transaction, so lines that two tills add to one restored held sale never share a
-    // number.
+    // number. The line is stored only under the number of a stored order (a held sale) or
+    // one this program holds (its own new sale): otherwise (a held sale emptied and left
+    // or deleted elsewhere; a number this program no longer holds) nothing is
+    // stored and 0 is returned.
     int AppendSellOrderItem(SellOrderItemInfo& item);
     // Rewrite the order row with the record's Id. The marketplace columns RemarkState and
     // DetailUrl keep their stored values. The record's RowVersion must be the stored one.
@@ -246,7 +253,7 @@ public:
                                     int chargeId, int operatorId, const QDateTime& from, const QDateTime& to) const;
     // The lines of one order in line-number order (15 columns for sales, 13 for purchases).
     SqlFragment GetOrderItemListSql(bool sales, const QString& orderId) const;
-    // The held till sales: order number, "挂单时刻:" + date and time, Id.
+    // The held till sales that have lines: order number, "挂单时刻:" + date and time, Id.
     SqlFragment GetSuspendedSellOrderListSql() const;
 
     // ---- Sales state machine -------------------------------------------------------
@@ -308,8 +315,10 @@ public:
     void SetBuyStateOther(BuyOrderInfo& order, int state);
 
 private:
-    // Ends this program's hold on a number (OrderNumberHolder).
+    // Ends this program's hold on a number (OrderNumberHolder); another program's stays.
     void EndHold(bool sales, const QString& orderId);
+    // GiveBackOrderNumber for the number as `holder` holds it.
+    bool GiveBackHeldNumber(bool sales, const DrawnOrderNumber& drawn, qint64 holder);
     // How a write of a stored order treats the caller's copy and the money.
     enum class WriteKind {
         Move, // a state operation: the stored order moves, the caller's copy is not used

@@ -231,8 +231,11 @@ SqlFragment OrderDao::GetOrderItemListSql(bool sales, const QString& orderId) co
 SqlFragment OrderDao::GetSuspendedSellOrderListSql() const
 {
     SqlFragment r;
+    // A held sale without a line (emptied on a till that then ended) is nothing to restore.
     r.sql = QStringLiteral("SELECT OrderId, '挂单时刻:' || OrderDate AS HoldTime, Id FROM SellOrders "
-                           "WHERE State = ? ORDER BY Id");
+                           "WHERE State = ? "
+                           "AND EXISTS (SELECT 1 FROM SellOrderItem i WHERE i.OrderId = SellOrders.OrderId) "
+                           "ORDER BY Id");
     r.params << OrderKind::Held;
     return r;
 }

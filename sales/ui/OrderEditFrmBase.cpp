@@ -376,6 +376,10 @@ void TOrderEditFrmBase::StartNewOrder()
     }
     SelectComboId(ComboBox2, 1);
 
+    // Numbers that order windows and tills gone without a word (killed, their workstation
+    // lost) still hold go back first, with the lines under them, so the counter draws the
+    // first of them again; a failure here stops no order.
+    Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未保存订单商品失败: "));
     // A new number from the counter, without lines left under it; given back when the
     // order is never saved.
     const DrawnOrderNumber drawn = OrderDao().DrawOrderNumber(m_kind.counterKind == SysDao::SellOrderKind);

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/HolderLock.h"
 #include "core/IniFile.h"
 #include "core/Utils.h"
 #include "core/ui/kit/GridUtils.h"
@@ -224,6 +225,11 @@ bool TPosSaleFrm::PrepareTill()
     Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未付款商品失败: "));
     NewSale();
     RefreshLines();
+    // Without a lock of its own other programs cannot tell that this one runs: what it
+    // holds is given back only once none of them runs.
+    if (HolderLock::Mine() == 0)
+        Say(this, QStringLiteral("无法锁定数据文件(所在磁盘或共享文件夹不支持文件锁，或本账户无权写入该文件)："
+                                 "本收银台被异常关闭时留下的未付款商品，要等其他程序都退出后才能清除。"));
     return true;
 }
 
@@ -282,7 +288,9 @@ void TPosSaleFrm::HookKey(QWidget* target, const QKeyEvent& key)
         AddLine();
         break;
     case Qt::Key_Escape: reject(); return;
-    case Qt::Key_PageDown: ClearLines(); return;
+    case Qt::Key_PageDown:
+        dialog = ClearLines();
+        break;
     case Qt::Key_Delete:
         dialog = DeleteLine();
         break;
@@ -472,6 +480,21 @@ bool TPosSaleFrm::HeldSaleStored() const
     return held && held->State == OrderKind::Held && held->OrderId == OrderNo;
 }
 
+bool TPosSaleFrm::HeldSaleLeftElsewhere()
+{
+    if (Kind != OrderKind::Held)
+        return false;
+    const std::optional<SellOrderInfo> held = OrderDao().GetSellOrder(HeldId);
+    const bool same = held && held->OrderId == OrderNo;
+    if (same && held->State == OrderKind::Held)
+        return false;
+    Say(this, same && held->State == OrderKind::Normal
+                  ? QStringLiteral("此挂单已在其他收银台付款，不能再修改! 将开始新的销售。")
+                  : QStringLiteral("此挂单已在其他收银台被清空或删除，不能再修改! 将开始新的销售。"));
+    BackToOwnSale();
+    return true;
+}
+
 // ---- Operations ---------------------------------------------------------------------------
 
 void TPosSaleFrm::AddLine()
@@ -481,6 +504,8 @@ void TPosSaleFrm::AddLine()
         return;
     Guard(
         [&] {
+            if (HeldSaleLeftElsewhere())
+                return;
             const std::optional<QuickAddProduct> found = FindQuickAddProduct(
                 this, code, RadioButton2->isChecked(),
                 QStringLiteral("此商品编号(条形码)对应的商品不存在，请检查商品树定义!"),
@@ -497,7 +522,15 @@ void TPosSaleFrm::AddLine()
             line.ItemPrice = p->DefaultPrice;
             line.ItemCount = Quantity;
             // Numbered after the stored lines: another till may add to a restored held sale.
-            OrderDao().AppendSellOrderItem(line);
+            if (OrderDao().AppendSellOrderItem(line) == 0) {
+                // The number is no order's and not this program's (any more): the sale is gone.
+                if (!HeldSaleLeftElsewhere()) {
+                    Say(this, QStringLiteral("此单已被其他程序清除，未能添加商品! 将开始新的销售。"));
+                    NewSale();
+                    RefreshLines(false);
+                }
+                return;
+            }
             Edit1->clear();
             RefreshLines();
             SelectRow(m_model->rowCount() - 1); // the line just added
@@ -510,6 +543,9 @@ bool TPosSaleFrm::DeleteLine()
     const int row = CurrentRow();
     if (row < 0)
         return false;
+    bool gone = false;
+    if (!Guard([&] { gone = HeldSaleLeftElsewhere(); }, QStringLiteral("读取挂单失败: ")) || gone)
+        return true;
     const int id = m_model->index(row, Col::Id).data().toInt();
     int deleted = 0;
     bool said = false;
@@ -524,23 +560,33 @@ bool TPosSaleFrm::DeleteLine()
     return said;
 }
 
-void TPosSaleFrm::ClearLines()
+bool TPosSaleFrm::ClearLines()
 {
     if (m_model->rowCount() == 0)
-        return;
-    Guard([this] { OrderDao().DeleteOrderItems(OrderNo, true); }, QStringLiteral("清除商品失败: "));
-    Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+        return false;
+    bool gone = false;
+    if (!Guard([&] { gone = HeldSaleLeftElsewhere(); }, QStringLiteral("读取挂单失败: ")) || gone)
+        return true;
+    bool said = !Guard([this] { OrderDao().DeleteOrderItems(OrderNo, true); }, QStringLiteral("清除商品失败: "));
+    if (!Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: ")))
+        said = true;
+    return said;
 }
 
 void TPosSaleFrm::ModifyLine()
 {
     if (LineCount == 0)
         return;
+    bool gone = false;
+    if (!Guard([&] { gone = HeldSaleLeftElsewhere(); }, QStringLiteral("读取挂单失败: ")) || gone)
+        return;
     SellOrderItemInfo line = ReadLine(CurrentRow());
     auto* dialog = Sub<TPosSaleModifyFrm>(QStringLiteral("TPosSaleModifyFrm"));
     dialog->EditLine(line);
     if (dialog->Changed)
         Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
+    else // the change refused: the held sale may have been paid or left meanwhile
+        Guard([this] { HeldSaleLeftElsewhere(); }, QStringLiteral("读取挂单失败: "));
 }
 
 void TPosSaleFrm::IncQuantity()

@@ -48,7 +48,8 @@ public:
     void AddLine();
     // Deletes the current line; true when a message was shown (a failure).
     bool DeleteLine();
-    void ClearLines();
+    // Deletes the sale's lines; true when a message was shown.
+    bool ClearLines();
     void ModifyLine();
     void IncQuantity();
     void DecQuantity();
@@ -95,6 +96,9 @@ private:
     void SelectRow(int row);
     // Whether the restored held sale is still stored as held.
     bool HeldSaleStored() const;
+    // A restored held sale no longer held (paid at another till, or emptied and left or
+    // deleted there): says so and shows the till's own sale again; true when it did.
+    bool HeldSaleLeftElsewhere();
     // Holds the till's new sale on screen and draws the next one's number with it; false
     // (said) when it failed.
     bool HoldOwnSale(DrawnOrderNumber& next);

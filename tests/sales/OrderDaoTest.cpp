@@ -621,6 +621,97 @@ TEST_F(OrderDaoTest, NumbersLeftByProgramsThatNoLongerRunGoBackWithTheirLines)
     }
 }
 
+// A number that a program running elsewhere holds stays its own: drawing passes over it,
+// giving it back here ends no hold and deletes none of its lines, and the next number
+// left over goes back past it. A till's line is stored only under the number of a stored
+// order or one this program holds.
+TEST_F(OrderDaoTest, ANumberHeldByAProgramThatRunsElsewhereStaysItsOwn)
+{
+    const qint64 mine = HolderLock::Mine();
+    HolderElsewhere elsewhere(DataFile(), mine == 4242 ? 4243 : 4242);
+    ASSERT_TRUE(elsewhere.Locked());
+    BaseDao db;
+    OrderDao dao;
+    for (const bool sales : {true, false}) {
+        SCOPED_TRACE(sales ? "sales" : "purchases");
+        const QString items = sales ? QStringLiteral("SellOrderItem") : QStringLiteral("BuyOrderItem");
+        auto lines = [&](const QString& orderId) {
+            return Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderId = ?").arg(items), {orderId});
+        };
+        auto holder = [&](const QString& orderId) {
+            return db.Scalar(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ? AND Sales = ?"),
+                             {orderId, sales ? 1 : 0}, -1)
+                .toLongLong();
+        };
+        const int kind = sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind;
+        const int before = SysDao().GetOrderInt(kind);
+        // The program elsewhere holds the next number with a line under it, while the
+        // counter stands below it (lowered by a program that took it for left over).
+        const QString theirs = CreateOrderNo(before + 1, sales ? 1 : 0);
+        db.ExecSql(QStringLiteral("INSERT INTO OrderNumberHolder (Sales, OrderId, Counter, Holder) VALUES (?, ?, ?, ?)"),
+                   {sales ? 1 : 0, theirs, before + 1, elsewhere.Holder()});
+        db.ExecSql(QStringLiteral("INSERT INTO %1 (OrderId, Idd, PdtCode, ItemCount) VALUES (?, 1, 'A', 1)").arg(items),
+                   {theirs});
+
+        const DrawnOrderNumber drawn = dao.DrawOrderNumber(sales);
+        EXPECT_EQ(drawn.Counter, before + 2) << "their number drawn again";
+        EXPECT_EQ(lines(theirs), 1);
+        EXPECT_EQ(holder(theirs), elsewhere.Holder()) << "their hold taken over";
+        EXPECT_EQ(holder(drawn.OrderId), mine);
+
+        EXPECT_TRUE(dao.GiveBackOrderNumber(sales, drawn));
+        EXPECT_EQ(SysDao().GetOrderInt(kind), before + 1);
+        EXPECT_FALSE(dao.GiveBackOrderNumber(sales, {before + 1, theirs})) << "their number given back here";
+        EXPECT_EQ(SysDao().GetOrderInt(kind), before + 1);
+        EXPECT_EQ(lines(theirs), 1) << "their lines deleted by a give-back here";
+        EXPECT_EQ(holder(theirs), elsewhere.Holder()) << "their hold ended here";
+        EXPECT_EQ(dao.ReleaseLeftNumbers(), 0);
+        EXPECT_EQ(lines(theirs), 1);
+
+        if (sales) {
+            // Where a till's line may be stored.
+            const QString stored = QStringLiteral("XS-STORED");
+            MakeSellOrder(stored, 1, SellStateCode::Ordered, {});
+            const DrawnOrderNumber ours = dao.DrawOrderNumber(true);
+            const struct {
+                const char* name;
+                QString orderId;
+                bool stored;
+            } cases[] = {
+                {"a stored order's number", stored, true},
+                {"a number this program holds", ours.OrderId, true},
+                {"a number a program elsewhere holds", theirs, false},
+                {"a number nobody holds", QStringLiteral("XS-NOBODY"), false},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.name);
+                const int was = lines(c.orderId);
+                SellOrderItemInfo line;
+                line.OrderId = c.orderId;
+                line.PdtCode = QStringLiteral("B");
+                line.ItemCount = 1;
+                const int id = dao.AppendSellOrderItem(line);
+                EXPECT_EQ(id > 0, c.stored);
+                EXPECT_EQ(lines(c.orderId), was + (c.stored ? 1 : 0));
+            }
+            dao.GiveBackOrderNumber(true, ours);
+            // A till here that holds a sale under their number (one it took for its own)
+            // ends no hold of theirs.
+            SellOrderInfo sale;
+            sale.OrderId = theirs;
+            sale.OrderDate = QDateTime::currentDateTime();
+            sale.ClientFromType = 4;
+            sale.WarehouseId = 1;
+            sale.State = 99;
+            sale.SellState = SellStateCode::Ordered;
+            dao.HoldPosSale(sale);
+            EXPECT_EQ(holder(theirs), elsewhere.Holder()) << "their hold ended by a sale held here";
+        }
+        db.ExecSql(QStringLiteral("DELETE FROM OrderNumberHolder"));
+        db.ExecSql(QStringLiteral("DELETE FROM %1").arg(items));
+    }
+}
+
 // Lines that two windows add to one order are numbered after the stored ones.
 TEST_F(OrderDaoTest, AppendedLinesAreNumberedAfterTheStoredOnes)
 {

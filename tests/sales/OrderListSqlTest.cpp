@@ -387,8 +387,18 @@ TEST_F(OrderListTest, LineListsAndHeldSales)
     EXPECT_EQ(Rows(buy).size(), 2);
     EXPECT_TRUE(Rows(dao.GetOrderItemListSql(true, QStringLiteral("XS-L' OR '1'='1"))).isEmpty());
 
-    // Held till sales: only State 99.
+    // Held till sales: only State 99, and only with lines (one emptied on a till that then
+    // ended is nothing to restore).
+    for (const QString& number : {QStringLiteral("XS-H"), QStringLiteral("XS-N")}) {
+        SellOrderItemInfo i;
+        i.OrderId = number;
+        i.Idd = 1;
+        i.PdtCode = QStringLiteral("A");
+        i.ItemCount = 1;
+        dao.AddSellOrderItem(i);
+    }
     AddSell({"XS-H", "", "", "", 88, 1, 1, 1, 1, QDateTime(QDate(2024, 6, 1), QTime(9, 8, 7)), 0, 0, 99});
+    AddSell({"XS-E", "", "", "", 88, 1, 1, 1, 1, QDateTime(QDate(2024, 6, 2), QTime(9, 8, 7)), 0, 0, 99});
     AddSell({"XS-N", "", "", "", 88});
     const QList<QVariantList> held = Rows(dao.GetSuspendedSellOrderListSql());
     ASSERT_EQ(held.size(), 1);

@@ -1,7 +1,8 @@
 #pragma once
 // A program on another workstation that holds something open in the data file: a child
-// process holding its lock byte of the data file's lock file (core/HolderLock.h), as a
-// running program does, until it is killed (kill -9).
+// process that locks the data file (reached by `dataFile`, which may be a link to it) as
+// a running program does (core/HolderLock.h): the byte every program read-locks and its
+// holder's own byte, until it is killed (kill -9).
 #include "core/HolderLock.h"
 
 #include <QFile>
@@ -23,13 +24,20 @@ public:
         m_pid = fork();
         if (m_pid == 0) {
             close(ready[0]);
-            const int fd = open(QFile::encodeName(HolderLock::LockFileOf(dataFile)).constData(), O_RDWR | O_CREAT, 0666);
-            struct flock fl = {};
-            fl.l_type = F_WRLCK;
-            fl.l_whence = SEEK_SET;
-            fl.l_start = off_t(holder);
-            fl.l_len = 1;
-            const char ok = fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 'L' : 'F';
+            const int fd = open(QFile::encodeName(dataFile).constData(), O_RDWR);
+            auto lock = [fd](short type, qint64 at) {
+                struct flock fl = {};
+                fl.l_type = type;
+                fl.l_whence = SEEK_SET;
+                fl.l_start = off_t(at);
+                fl.l_len = 1;
+                return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+            };
+            // Holder 0: a program that could take no byte of its own.
+            const char ok = fd >= 0 && lock(F_RDLCK, HolderLock::ByteOf(0))
+                    && (holder == 0 || lock(F_WRLCK, HolderLock::ByteOf(holder)))
+                ? 'L'
+                : 'F';
             if (write(ready[1], &ok, 1) != 1)
                 _exit(1);
             for (;;)

@@ -16,13 +16,18 @@
 #include "sales/ui/PosSaleFrm.h"
 #include "sales/ui/PosSaleModifyFrm.h"
 #include "sales/ui/PosSalePayFrm.h"
+#include "sales/ui/BuyOrderDetailFrm.h"
 #include "sales/ui/SellOrderDetailFrm.h"
 #include "sales/ui/SellOrderSaveOptionFrm.h"
 #include "support/DyingChild.h"
 #include "support/HeldTillSale.h"
+#include "support/HolderElsewhere.h"
 #include "support/WindowTest.h"
 #include "support/Workstations.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +39,8 @@
 #include <memory>
 #include <vector>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,12 +163,34 @@ protected:
     // A held till sale of `lines` towels (one each).
     QString Held(const QString& number, int lines) { return StoreHeldTillSale(number, lines); }
 
+    // The account a till elsewhere runs as.
+    enum class Account {
+        Same,   // this one
+        Second, // another account of the computer that may write the data file
+        // another account that can only read the file, working through the connection
+        // the first account opened (no lock can be taken on a file opened for reading)
+        SecondOnTheFirstsConnection,
+    };
+    static constexpr uid_t kSecondAccount = 65534;
+    static bool BecomeSecondAccount()
+    {
+        return setgroups(0, nullptr) == 0 && setgid(kSecondAccount) == 0 && setuid(kSecondAccount) == 0;
+    }
+    // The program folder, the data file's folder and the file open to the second account.
+    void OpenToSecondAccount()
+    {
+        ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(QFileInfo(DataFile()).absolutePath()).constData(), 0777), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0666), 0);
+    }
+
     // A till open on another workstation: a child process with a connection of its own
-    // opens the till and enters `code` `lines` times, then waits with the sale unpaid
-    // until it is told to close the till (Esc) or is killed (kill -9).
+    // to `file` (the data file, or a link to it), running as `account`, opens the till and
+    // enters `code` `lines` times, then waits with the sale unpaid until it is told to pay
+    // it (F5 in the payment window), to close the till (Esc) or is killed (kill -9).
     class TillElsewhere {
     public:
-        TillElsewhere(const QString& file, const QString& code, int lines)
+        TillElsewhere(const QString& file, const QString& code, int lines, Account account = Account::Same)
         {
             int ready[2], told[2];
             if (pipe(ready) != 0 || pipe(told) != 0)
@@ -172,7 +201,12 @@ protected:
                 close(told[1]);
                 int status = 0;
                 try {
+                    if (account == Account::Second && !BecomeSecondAccount())
+                        _exit(15);
                     ConnectWorkstation(file);
+                    if (account == Account::SecondOnTheFirstsConnection && !BecomeSecondAccount())
+                        _exit(15);
+                    MessageRecorder said; // what the till says as it opens
                     TPosSaleFrm till;
                     if (!till.PrepareTill())
                         _exit(10);
@@ -180,12 +214,18 @@ protected:
                         AddOnScreen(till, code);
                     if (till.LineCount != lines)
                         _exit(11);
-                    const int counter = till.CounterValue;
-                    if (write(ready[1], &counter, sizeof counter) != sizeof counter)
+                    const QByteArray texts = said.Texts().join(QLatin1Char('\n')).toUtf8();
+                    const int sizes[2] = {till.CounterValue, int(texts.size())};
+                    if (write(ready[1], sizes, sizeof sizes) != sizeof sizes
+                        || write(ready[1], texts.constData(), size_t(texts.size())) != texts.size())
                         _exit(12);
-                    char c = 0;
-                    if (read(told[0], &c, 1) != 1)
-                        _exit(13);
+                    for (char c = 0; read(told[0], &c, 1) == 1;) {
+                        if (c != 'p')
+                            break;
+                        const char paid = PayOnScreen(till) ? 'y' : 'n';
+                        if (write(ready[1], &paid, 1) != 1)
+                            _exit(12);
+                    }
                     till.reject();
                 } catch (...) {
                     status = 14;
@@ -195,9 +235,15 @@ protected:
             close(ready[1]);
             close(told[0]);
             m_told = told[1];
-            if (read(ready[0], &m_counter, sizeof m_counter) != sizeof m_counter)
-                m_counter = 0;
-            close(ready[0]);
+            m_answers = ready[0];
+            int sizes[2] = {0, 0};
+            if (read(m_answers, sizes, sizeof sizes) != sizeof sizes)
+                return;
+            QByteArray texts(sizes[1], '\0');
+            if (sizes[1] > 0 && read(m_answers, texts.data(), size_t(texts.size())) != texts.size())
+                return;
+            m_counter = sizes[0];
+            m_said = QString::fromUtf8(texts);
         }
         ~TillElsewhere() { Kill(); }
         TillElsewhere(const TillElsewhere&) = delete;
@@ -205,14 +251,22 @@ protected:
         // The counter value of the sale on the till (0: the till did not open).
         int Counter() const { return m_counter; }
         QString OrderNo() const { return CreateOrderNo(m_counter, 1); }
+        // The messages the till showed as it opened, one a line.
+        QString Said() const { return m_said; }
         void Kill()
         {
             if (m_pid <= 0)
                 return;
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
-            close(m_told);
-            m_pid = 0;
+            Forget();
+        }
+        // F5 on the till, then F5 in the payment window; whether the sale was paid.
+        bool Pay()
+        {
+            const char c = 'p';
+            char paid = 0;
+            return m_pid > 0 && write(m_told, &c, 1) == 1 && read(m_answers, &paid, 1) == 1 && paid == 'y';
         }
         // Esc on the till; the child's exit status.
         int Close()
@@ -222,15 +276,22 @@ protected:
                 return -1;
             int status = -1;
             waitpid(m_pid, &status, 0);
-            close(m_told);
-            m_pid = 0;
+            Forget();
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
 
     private:
+        void Forget()
+        {
+            close(m_told);
+            close(m_answers);
+            m_pid = 0;
+        }
         pid_t m_pid = 0;
         int m_told = -1;
+        int m_answers = -1;
         int m_counter = 0;
+        QString m_said;
     };
 };
 
@@ -606,4 +667,323 @@ TEST_F(PosSaleNumberTest, TillsKilledLeaveNoLinesButATillOpenElsewhereKeepsItsSa
                                    "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)")),
               0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+}
+
+// Two tills on one data file that they reach by different paths: a symlink or a hard
+// link beside the file, either till on the link. The till that opens second leaves the
+// first one's sale alone: its lines stay, its number stays held by it and is not drawn
+// again, and each till pays its own sale with its own lines.
+TEST_F(PosSaleNumberTest, TillsReachingTheDataFileByTwoPathsKeepTheirOwnSales)
+{
+    enum class Link { Symbolic, Hard };
+    const struct {
+        const char* name;
+        Link link;
+        bool elsewhereOnLink; // the till elsewhere on the link, this one on the file; or the other way round
+    } cases[] = {
+        {"the till elsewhere on a symlink", Link::Symbolic, true},
+        {"this till on a symlink", Link::Symbolic, false},
+        {"the till elsewhere on a hard link", Link::Hard, true},
+        {"this till on a hard link", Link::Hard, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = DataFile();
+        const QString link = ProgramDir() + QStringLiteral("/link%1/Kestal.mdb").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        if (c.link == Link::Symbolic)
+            ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        else
+            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        const QString mine = c.elsewhereOnLink ? file : link;
+        FreeCommonInfo();
+        FreeDBMgr();
+        TillElsewhere other(c.elsewhereOnLink ? link : file, kSoap, 2);
+        ASSERT_GT(other.Counter(), 0);
+        ConnectWorkstation(mine);
+        const QString theirs = other.OrderNo();
+        ASSERT_EQ(Lines(theirs, kSoap), 2);
+        ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder WHERE OrderId = ?"), {theirs}), 1);
+        const qint64 holder = Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {theirs})
+                                  .toLongLong();
+
+        TPosSaleFrm till;
+        Open(till);
+        EXPECT_EQ(Lines(theirs, kSoap), 2) << "the other till's lines";
+        EXPECT_NE(till.OrderNo, theirs) << "the other till's number drawn again";
+        EXPECT_EQ(Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {theirs}).toLongLong(),
+                  holder)
+            << "the other till's hold";
+        Enter(till, kTowel);
+        const QString paidHere = till.OrderNo;
+        ModalScript dialogs;
+        dialogs.Then(Pay());
+        Key(till, Qt::Key_F5);
+        EXPECT_EQ(Order(QStringLiteral("State"), paidHere).toInt(), 98);
+        EXPECT_EQ(Lines(paidHere, kTowel), 1);
+        EXPECT_EQ(Lines(theirs, kSoap), 2) << "the other till's lines after this till's payment";
+
+        EXPECT_TRUE(other.Pay()) << "the other till's payment was refused";
+        EXPECT_EQ(Order(QStringLiteral("State"), theirs).toInt(), 98);
+        EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), theirs).toDouble(), 8);
+        EXPECT_EQ(Lines(theirs), 2);
+        EXPECT_EQ(Lines(theirs, kSoap), 2);
+        EXPECT_EQ(other.Close(), 0);
+        till.reject();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders o WHERE ABS(o.OrderPrice - (SELECT "
+                                       "COALESCE(SUM(ItemPrice * ItemCount), 0) FROM SellOrderItem i WHERE i.OrderId = "
+                                       "o.OrderId)) > 1e-9")),
+                  0)
+            << "a sale's price is not what its lines come to";
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem i WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM SellOrders o WHERE o.OrderId = i.OrderId)")),
+                  0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+        FreeCommonInfo();
+        Reconnect();
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+    }
+}
+
+// A till of a second account of the computer, which may write the data file (the file
+// and its folder are open to it) but cannot write what the first account made beside it,
+// is killed with its sale unpaid: the next till that opens gives its number back with its
+// lines. So does a till that could take no lock (it says so as it opens), once no other
+// program runs; while it runs its sale stays.
+TEST_F(PosSaleNumberTest, ATillOfASecondAccountGivesItsNumberBackOnceItIsGone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run a till as a second account (uid " << kSecondAccount << ")";
+    OpenToSecondAccount();
+    const struct {
+        const char* name;
+        Account account;
+        bool locks; // the till could take its lock
+    } cases[] = {
+        {"a second account", Account::Second, true},
+        {"an account that can only read the file", Account::SecondOnTheFirstsConnection, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), c.locks ? 0666 : 0444), 0);
+        // This program has locked what it locks before the other account's till opens.
+        TPosSaleFrm first;
+        Open(first);
+        first.reject();
+        const int before = Counter();
+        const QString file = DataFile();
+        FreeCommonInfo();
+        FreeDBMgr();
+        TillElsewhere other(file, kSoap, 2, c.account);
+        ASSERT_EQ(other.Counter(), before + 1);
+        const QString cannotLock = QStringLiteral("无法锁定数据文件(所在磁盘或共享文件夹不支持文件锁，或本账户无权写入该文件)："
+                                                  "本收银台被异常关闭时留下的未付款商品，要等其他程序都退出后才能清除。");
+        EXPECT_EQ(other.Said().contains(cannotLock), !c.locks) << other.Said().toStdString();
+        Reconnect();
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+        ASSERT_EQ(Lines(other.OrderNo(), kSoap), 2);
+        EXPECT_TRUE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "the other account's open sale";
+        {
+            TPosSaleFrm till;
+            Open(till);
+            EXPECT_EQ(Lines(other.OrderNo(), kSoap), 2) << "the sale of the till that runs";
+            EXPECT_EQ(till.CounterValue, before + 2);
+            till.reject();
+        }
+
+        other.Kill();
+        EXPECT_FALSE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "lines of a killed till keep the soap in the tree";
+        TPosSaleFrm till;
+        Open(till);
+        EXPECT_EQ(Lines(other.OrderNo()), 0) << "the killed till's lines";
+        EXPECT_EQ(till.CounterValue, before + 1) << "the killed till's number went back";
+        EXPECT_EQ(till.LineCount, 0);
+        till.reject();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+        EXPECT_EQ(Counter(), before);
+    }
+}
+
+// Two tills restore one held sale (two towels); till B pays it, or empties it (Page Down)
+// and leaves it, or it is deleted in another held-sales list. Whatever till A then does to
+// the sale it still shows (a line typed, Delete, Page Down, F4) stores nothing under the
+// held number and changes nothing of the sale paid: A says what became of the sale and
+// goes back to its own new sale.
+TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftElsewhereSaysSoAndStoresNothingUnderIt)
+{
+    enum class Elsewhere { Paid, EmptiedAndLeft, Deleted };
+    enum class Op { AddLine, Delete, Clear, Change };
+    const QString paidThere = QStringLiteral("此挂单已在其他收银台付款，不能再修改! 将开始新的销售。");
+    const QString goneThere = QStringLiteral("此挂单已在其他收银台被清空或删除，不能再修改! 将开始新的销售。");
+    int n = 0;
+    for (const Elsewhere how : {Elsewhere::Paid, Elsewhere::EmptiedAndLeft, Elsewhere::Deleted}) {
+        for (const Op op : {Op::AddLine, Op::Delete, Op::Clear, Op::Change}) {
+            SCOPED_TRACE(testing::Message() << "elsewhere " << int(how) << ", op " << int(op));
+            msgs.Clear();
+            const QString held = Held(QStringLiteral("XS-GONE%1").arg(++n), 2);
+            const double towels = Towels();
+            ModalScript dialogs;
+            TPosSaleFrm a, b;
+            for (TPosSaleFrm* till : {&a, &b}) {
+                Open(*till);
+                dialogs.Then(PickFirstHeld());
+                Key(*till, Qt::Key_F9);
+                ASSERT_EQ(till->OrderNo, held);
+            }
+            switch (how) {
+            case Elsewhere::Paid:
+                dialogs.Then(Pay());
+                Key(b, Qt::Key_F5);
+                ASSERT_EQ(Order(QStringLiteral("State"), held).toInt(), 98);
+                break;
+            case Elsewhere::EmptiedAndLeft:
+                Key(b, Qt::Key_PageDown);
+                Key(b, Qt::Key_Escape);
+                ASSERT_FALSE(Order(QStringLiteral("Id"), held).isValid()) << "the emptied held sale left";
+                break;
+            case Elsewhere::Deleted: OrderDao().DeleteSellOrder(a.HeldId, held); break;
+            }
+            const int lines = Lines(held);
+            msgs.Clear();
+            switch (op) {
+            case Op::AddLine: Enter(a, kTowel); break;
+            case Op::Delete: Key(a, Qt::Key_Delete); break;
+            case Op::Clear: Key(a, Qt::Key_PageDown); break;
+            case Op::Change: Key(a, Qt::Key_F4); break; // no dialog: nothing to change
+            }
+            EXPECT_EQ(msgs.Texts(), QStringList{how == Elsewhere::Paid ? paidThere : goneThere});
+            EXPECT_EQ(Lines(held), lines) << "the held number's lines";
+            EXPECT_EQ(a.Kind, 98) << "A back on its own sale";
+            EXPECT_EQ(a.OrderNo, a.CounterOrderNo);
+            EXPECT_EQ(a.LineCount, 0);
+            if (how == Elsewhere::Paid) {
+                EXPECT_DOUBLE_EQ(Order(QStringLiteral("OrderPrice"), held).toDouble(), 20);
+                EXPECT_DOUBLE_EQ(LinesTotal(held), 20);
+                EXPECT_DOUBLE_EQ(Towels(), towels - 2);
+            }
+            a.reject();
+            b.reject();
+            Exec(QStringLiteral("DELETE FROM SellOrders WHERE State = 99"));
+        }
+    }
+}
+
+// A till restores a held sale, empties it with Page Down and is killed: the held sale,
+// without a line, is not listed among the held sales; one with its lines still is.
+TEST_F(PosSaleNumberTest, AHeldSaleEmptiedOnATillThatWasKilledIsNotListed)
+{
+    const QString emptied = Held(QStringLiteral("XS-EMPTIED"), 2);
+    const QString file = DataFile();
+    FreeCommonInfo();
+    const int died = RunInDyingChild(file, [&] {
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+        TPosSaleFrm till;
+        if (!till.PrepareTill())
+            return;
+        ModalScript dialogs;
+        dialogs.Then(PickFirstHeld());
+        till.RestoreSale();
+        if (till.OrderNo != emptied)
+            return;
+        till.ClearLines();
+        BaseDao().Scalar(QStringLiteral("SELECT die_now()"));
+    });
+    Reconnect();
+    GetCommonInfo()->LoadCommonLists();
+    ASSERT_EQ(died, kDiedExitCode);
+    ASSERT_EQ(Lines(emptied), 0);
+    const QString kept = Held(QStringLiteral("XS-KEPT"), 1);
+    TPendingOrdersFrm list;
+    list.FormShow();
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.DBGrid1->model()->index(0, 0).data().toString(), kept);
+}
+
+// An order window on another workstation dies with a new order unsaved (its number drawn,
+// a line stored under it). The next order window that starts a new order gives that
+// number back first, with the line: it is numbered with it, and nothing of the dead
+// window's order is left.
+TEST_F(PosSaleNumberTest, AnOrderWindowThatDiesGivesItsNumberBackWhenTheNextOneStarts)
+{
+    for (const bool sales : {true, false}) {
+        SCOPED_TRACE(sales ? "sales order" : "purchase order");
+        const int kind = sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind;
+        const QString items = sales ? QStringLiteral("SellOrderItem") : QStringLiteral("BuyOrderItem");
+        const QString file = DataFile();
+        FreeCommonInfo();
+        const int died = RunInDyingChild(file, [&] {
+            OrderDao dao;
+            const DrawnOrderNumber drawn = dao.DrawOrderNumber(sales);
+            if (sales) {
+                SellOrderItemInfo line;
+                line.OrderId = drawn.OrderId;
+                line.PdtCode = kSoap;
+                line.ItemCount = 1;
+                dao.AddSellOrderItem(line);
+            } else {
+                BuyOrderItemInfo line;
+                line.OrderId = drawn.OrderId;
+                line.PdtCode = kSoap;
+                line.ItemCount = 1;
+                dao.AddBuyOrderItem(line);
+            }
+            BaseDao().Scalar(QStringLiteral("SELECT die_now()"));
+        });
+        Reconnect();
+        LogInAsAdmin();
+        GetCommonInfo()->LoadCommonLists();
+        ASSERT_EQ(died, kDiedExitCode);
+        const int counter = SysDao().GetOrderInt(kind);
+        const QString left = CreateOrderNo(counter, sales ? 1 : 0);
+        ASSERT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderId = ?").arg(items), {left}), 1);
+
+        std::unique_ptr<TOrderEditFrmBase> editor;
+        if (sales)
+            editor = std::make_unique<TSellOrderDetailFrm>();
+        else
+            editor = std::make_unique<TBuyOrderDetailFrm>();
+        editor->PrepareOrder(0);
+        editor->show();
+        EXPECT_EQ(editor->CurOrderId, left) << "the dead window's number went back";
+        EXPECT_EQ(editor->OrderKey, counter);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE OrderId = ?").arg(items), {left}), 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 1) << "the new order's hold alone";
+        msgs.Script({MessageService::No});
+        editor->close();
+        EXPECT_EQ(SysDao().GetOrderInt(kind), counter - 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    }
+}
+
+// The number of the till's own sale has passed to a program that runs elsewhere (as when
+// that program took this one for gone): a code typed then stores no line under it, the
+// other program's hold stays, and the till says so and goes on with a new sale of its own.
+TEST_F(PosSaleNumberTest, ATillWhoseNumberPassedToAnotherProgramStoresNoLineUnderIt)
+{
+    const qint64 mine = HolderLock::Mine();
+    HolderElsewhere elsewhere(DataFile(), mine == 5150 ? 5151 : 5150);
+    ASSERT_TRUE(elsewhere.Locked());
+    TPosSaleFrm till;
+    Open(till);
+    Enter(till, kTowel);
+    const QString number = till.OrderNo;
+    Exec(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"), {elsewhere.Holder(), number});
+    msgs.Clear();
+    Enter(till, kSoap);
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此单已被其他程序清除，未能添加商品! 将开始新的销售。")});
+    EXPECT_EQ(Lines(number, kSoap), 0) << "a line under another program's number";
+    EXPECT_EQ(Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {number}).toLongLong(),
+              elsewhere.Holder());
+    EXPECT_NE(till.OrderNo, number);
+    EXPECT_EQ(till.LineCount, 0);
+    Enter(till, kSoap);
+    EXPECT_EQ(Lines(till.OrderNo, kSoap), 1) << "the new sale takes lines";
+    const QString next = till.OrderNo;
+    till.reject();
+    EXPECT_EQ(Lines(number), 1) << "the other program's sale, as it stands";
+    EXPECT_EQ(Lines(next), 0);
 }
