@@ -61,13 +61,13 @@ TEST(MainWindowPlaceOnScreenTest, OnA1024x768ScreenUnderAWindowManager)
         "exit $rc\n");
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VENDREL_TEST_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("DISPLAY"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QStringLiteral("xvfb-run"),
                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("/bin/sh"),
-                 QStringLiteral("-c"), script, QCoreApplication::applicationFilePath(),
+                 QStringLiteral("-c"), script, QCoreApplication::applicationFilePath(), QStringLiteral("-platform"),
+                 QStringLiteral("xcb"),
                  QStringLiteral("--gtest_filter=MainWindowPlaceTest.TheMainWindowOpensWithItsFrameInsideTheScreen")});
     ASSERT_TRUE(child.waitForStarted(30000));
     if (!child.waitForFinished(180000)) {
