@@ -170,6 +170,7 @@ TEST_F(PageViewStartWebTest, APageProcessThatEndedIsToldInThePageArea)
         ASSERT_NE(ended, nullptr);
         EXPECT_TRUE(ended->isVisibleTo(c.window));
         EXPECT_EQ(ended->geometry(), v->rect()) << "over the whole page area";
+        EXPECT_FALSE(ended->visibleRegion().isEmpty()) << "the page area is seen in its window";
         EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Last().toStdString();
 
         // The page again: a new page process shows it.
