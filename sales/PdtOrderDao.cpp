@@ -845,7 +845,9 @@ private:
 
     void Day(const QDateTime& t)
     {
-        const QDate d = t.isValid() ? t.date() : QDate::currentDate();
+        if (!t.isValid())
+            return; // an order refused for its time has no day (it is kept without one)
+        const QDate d = t.date();
         if (m_result.FirstDay.isNull() || d < m_result.FirstDay)
             m_result.FirstDay = d;
         if (m_result.LastDay.isNull() || d > m_result.LastDay)
@@ -908,7 +910,11 @@ private:
 
     void Insert(const MarketFileOrder& o, int shopId, int importFlg, const QString& importStr)
     {
-        const QString date = ToDbDateTime(o.OrderDate.isValid() ? o.OrderDate : QDateTime::currentDateTime());
+        // An order refused for its time is kept without one (an empty text), not as an order
+        // of the day it was read.
+        const QString date = o.OrderDate.isValid() ? ToDbDateTime(o.OrderDate)
+                             : importFlg == 2      ? QString(QLatin1String(""))
+                                                   : ToDbDateTime(QDateTime::currentDateTime());
         const QString detail = m_detailBase.isEmpty()
                                    ? QString()
                                    : m_detailBase + QString::fromLatin1(QUrl::toPercentEncoding(o.OrderId));
@@ -1283,13 +1289,15 @@ QString ListTo(const PdtOrderListFilter& filter)
     return filter.To.isNull() ? QString() : ToDbDayStart(filter.To.addDays(1));
 }
 
-// One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
-// time and header row, from the key `after` on (exclusive) up to the key `through`
-// (inclusive); either key empty: from the start, to the end; backwards from `through`
-// (PagedSql::Reach). The part's header rows are read from their index (IX_PdtOrder_Head)
-// from the key's time on.
-SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql::Reach& read,
-                     const SqlFragment& rowCondition, bool ticks)
+// Which rows of a part of the list a statement reads: all of them by the filter's days, or
+// (a not imported part under a first day) the orders without a time or those of the days.
+enum class Days { Filter, Undated, Dated };
+
+// One section of a part of the list (ListPart), by time and header row, from the key
+// `after` on (exclusive) up to the key `through` (inclusive). The section's header rows are
+// read from their index (IX_PdtOrder_Head) from the key's time on.
+SqlFragment ListSection(const PdtOrderListFilter& filter, int done, Days days, const PagedSql::Reach& read,
+                        const SqlFragment& rowCondition, bool ticks)
 {
     const QVariantList& after = read.after;
     const QVariantList& through = read.through;
@@ -1300,14 +1308,18 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql:
                             "LEFT JOIN Shop s ON s.Id = a.ShopId LEFT JOIN SysUser u ON u.Id = a.SaleId "
                             "WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) = %1")
                  .arg(done);
-    QString from = ListFrom(filter);
-    if (!after.isEmpty() && (from.isNull() || after.at(1).toString() > from))
-        from = after.at(1).toString();
-    if (!from.isNull())
-        f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
-    const QString to = ListTo(filter);
-    if (!to.isNull())
-        f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
+    if (days == Days::Undated) {
+        f.sql += QStringLiteral(" AND h.OrderDate = ''");
+    } else {
+        QString from = ListFrom(filter);
+        if (!after.isEmpty() && (from.isNull() || after.at(1).toString() > from))
+            from = after.at(1).toString();
+        if (!from.isNull())
+            f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
+        const QString to = ListTo(filter);
+        if (!to.isNull())
+            f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
+    }
     if (!after.isEmpty())
         f += SqlFragment{QStringLiteral(" AND (h.OrderDate > ? OR h.RecordId >= ?) AND NOT (h.RecordId = ? AND %1 <= ?)")
                              .arg(kListSub),
@@ -1323,6 +1335,39 @@ SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql:
     f += rowCondition;
     f.sql += read.backwards ? QStringLiteral(" ORDER BY h.OrderDate DESC, h.RecordId DESC, Sub DESC")
                             : QStringLiteral(" ORDER BY h.OrderDate, h.RecordId, Sub");
+    f += KeyLimit(read.limit, read.offset);
+    return f;
+}
+
+// One part of the list: the orders not imported (done 0) or the imported ones (done 1), by
+// time and header row, from the key `after` on (exclusive) up to the key `through`
+// (inclusive); either key empty: from the start, to the end; backwards from `through`
+// (PagedSql::Reach). An order refused for a time that could not be used is kept without
+// one: it has no day to be left out by, so the orders not imported list it first whatever
+// the filter's days are.
+SqlFragment ListPart(const PdtOrderListFilter& filter, int done, const PagedSql::Reach& read,
+                     const SqlFragment& rowCondition, bool ticks)
+{
+    if (done != 0 || filter.From.isNull())
+        return ListSection(filter, done, Days::Filter, read, rowCondition, ticks); // an empty time comes first anyway
+    // The orders without a time come before every other (an empty text before any time).
+    const bool undated = read.after.isEmpty() || read.after.at(1).toString().isEmpty();
+    const bool dated = read.through.isEmpty() || !read.through.at(1).toString().isEmpty();
+    if (!dated)
+        return ListSection(filter, done, Days::Undated, read, rowCondition, ticks);
+    if (!undated)
+        return ListSection(filter, done, Days::Dated, read, rowCondition, ticks);
+    // Both, each read no further than the page needs (the rows skipped included), the
+    // orders without a time first (backwards: last).
+    PagedSql::Reach section = read;
+    section.offset = 0;
+    section.limit = read.limit < 0 ? -1 : read.limit + read.offset;
+    SqlFragment f{QStringLiteral("SELECT * FROM ("), {}};
+    f += ListSection(filter, done, read.backwards ? Days::Dated : Days::Undated, section, rowCondition, ticks);
+    f.sql += QStringLiteral(") UNION ALL SELECT * FROM (");
+    f += ListSection(filter, done, read.backwards ? Days::Undated : Days::Dated, section, rowCondition, ticks);
+    f.sql += read.backwards ? QStringLiteral(") ORDER BY HeadDate DESC, HeadId DESC, Sub DESC")
+                            : QStringLiteral(") ORDER BY HeadDate, HeadId, Sub");
     f += KeyLimit(read.limit, read.offset);
     return f;
 }
@@ -1434,20 +1479,27 @@ SqlFragment PdtOrderDao::CountPdtOrderListSql(const PdtOrderListFilter& filter) 
     // Each order's rows are counted in one visit to the order number's index, which also
     // tells whether a row came after the header row (usually none: the header row is
     // stored last); only then is the order looked up again for a later header row.
-    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(ImportFlg <> 1), 0), COALESCE(SUM(Visit >> 1), 0) FROM ("
-                                 "SELECT h.ImportFlg, h.OrderId, h.RecordId, "
-                                 "(SELECT %1 * 2 + (MAX(a.RecordId) > h.RecordId) FROM PdtOrder a "
-                                 "WHERE a.OrderId = h.OrderId) AS Visit "
-                                 "FROM PdtOrder h WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) IN (0, 1)")
-                      .arg(filter.PendingOnly ? QStringLiteral("SUM(a.ImportFlg <> 1)") : QStringLiteral("COUNT(*)")),
+    const QString heads = QStringLiteral("SELECT h.ImportFlg, h.OrderId, h.RecordId, "
+                                         "(SELECT %1 * 2 + (MAX(a.RecordId) > h.RecordId) FROM PdtOrder a "
+                                         "WHERE a.OrderId = h.OrderId) AS Visit "
+                                         "FROM PdtOrder h WHERE h.OrderShowId <> '' AND (h.ImportFlg = 1) ")
+                              .arg(filter.PendingOnly ? QStringLiteral("SUM(a.ImportFlg <> 1)") : QStringLiteral("COUNT(*)"));
+    SqlFragment f{QStringLiteral("SELECT COUNT(*), COALESCE(SUM(ImportFlg <> 1), 0), COALESCE(SUM(Visit >> 1), 0) FROM (") +
+                      heads + QStringLiteral("IN (0, 1)"),
                   {}};
-    if (const QString from = ListFrom(filter); !from.isNull())
+    const QString from = ListFrom(filter);
+    if (!from.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate >= ?"), {from}};
     if (const QString to = ListTo(filter); !to.isNull())
         f += SqlFragment{QStringLiteral(" AND h.OrderDate < ?"), {to}};
     f += HeaderFilters(filter);
     if (filter.PendingOnly)
         f.sql += QStringLiteral(" AND h.ImportFlg <> 1");
+    if (!from.isNull()) {
+        // The orders not imported without a time are listed whatever the days (ListPart).
+        f.sql += QStringLiteral(" UNION ALL ") + heads + QStringLiteral("= 0 AND h.OrderDate = ''");
+        f += HeaderFilters(filter);
+    }
     // LIMIT -1 keeps the inner select whole (not merged into the sums): each order's visit
     // is made once.
     f.sql += QStringLiteral(" LIMIT -1) AS Heads WHERE (Visit & 1 = 0 OR NOT ") + LaterHeader(QStringLiteral("Heads")) +

@@ -209,7 +209,8 @@ public:
             QString Line() const;
         };
         QList<ProblemGroup> Groups;
-        QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none)
+        QDate FirstDay, LastDay;   // the days of the orders stored or refused (null: none; an order
+                                   // refused for its time has none)
         int FileOrders = 0;        // rows of orders the orders file held
         static constexpr int kShownProblems = 20;
         static constexpr int kShownGroups = 12;
@@ -262,7 +263,9 @@ public:
     // header row first, then the others by RecordId downwards (with PendingOnly, only the
     // rows not imported: ImportFlg other than 1); the orders not imported (ImportFlg other
     // than 1 on that header row: waiting, or refused with their reason) first, then the
-    // imported ones, each part by time and then by the header row's RecordId. Its columns are the window's grid columns, in order:
+    // imported ones, each part by time and then by the header row's RecordId. An order
+    // refused for its time is stored without one (an empty OrderDate): it is listed first
+    // among those not imported whatever the filter's days. Its columns are the window's grid columns, in order:
     //   Tick (empty), PdtName, Buyer (nickname, a blank and the buyer's name), StyleStr,
     //   Total, Post (delivery kind, a blank and the fee as "0.##"), Price, Amount,
     //   SaleName (the salesperson's user name), Marker (OrderShowId), RecordId, OrderId,
@@ -295,8 +298,9 @@ public:
     bool ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const QList<qint64>& recordIds, bool allBut,
                                 const std::function<void(const ListedRow&)>& fn,
                                 const std::function<bool(int done)>& between = {});
-    // How many orders the list holds, how many of them are not imported, and how many rows
-    // the list has (the rows of its orders).
+    // How many orders the list holds (those without a time included, as the list lists
+    // them), how many of them are not imported, and how many rows the list has (the rows
+    // of its orders).
     struct ListCount {
         int Orders = 0;
         int Pending = 0;

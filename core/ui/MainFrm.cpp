@@ -10,6 +10,7 @@
 #include "core/ui/FrmContainer.h"
 #include "core/ui/kit/KeyboardReach.h"
 #include "core/ui/kit/MessageService.h"
+#include "core/ui/kit/ScreenFit.h"
 #include "core/ui/kit/Theme.h"
 #include "core/ui/kit/WaitDlg.h"
 
@@ -131,6 +132,9 @@ TMainFrm::TMainFrm(QWidget* parent) : FrmBase(QStringLiteral("MainFrm"), QString
     }
     outer->addWidget(m_statusBar);
     outer->setSizeConstraint(QLayout::SetFixedSize);
+    // Nearly as tall as a 1024x768 screen: placed by the system, it opened with its title
+    // bar above the screen.
+    OpenInAvailableArea(this);
 
     // Current main module from the settings; an out-of-range value shows module 0.
     int module = GetMainModuleId();

@@ -56,6 +56,10 @@ TOrderDetailFrm::TOrderDetailFrm(QWidget* parent)
     split->addWidget(DBGrid1);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    // The page's share is given here: the page view comes into its area only once the
+    // window is on screen, and the area, empty until then, was left without any height.
+    split->setChildrenCollapsible(false);
+    split->setSizes({480, 160});
     Outer()->addWidget(split, 1);
     PageViews::PrepareHost(this); // the page view comes after the window is on screen
     resize(1000, 700);

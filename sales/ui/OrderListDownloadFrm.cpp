@@ -699,13 +699,15 @@ void TOrderListDownloadFrm::Import(const QStringList& orderIds, ProgressDlg& pro
         },
         QStringLiteral("导入订单失败: "));
     progress.hide();
+    // The outcome is told as the progress window closes; the list is read again after it
+    // (over years of orders that takes a while).
+    if (ran) {
+        if (result.Succeeded() || (result.Cancelled() && result.Count(PdtOrderImportOutcome::Failed) == 0))
+            Msg().Information(this, result.Message());
+        else
+            Msg().Warning(this, result.Message());
+    }
     RefreshChanged();
-    if (!ran)
-        return;
-    if (result.Succeeded() || (result.Cancelled() && result.Count(PdtOrderImportOutcome::Failed) == 0))
-        Msg().Information(this, result.Message());
-    else
-        Msg().Warning(this, result.Message());
 }
 
 void TOrderListDownloadFrm::Button5Click()

@@ -305,7 +305,8 @@ TEST_F(MarketOrderFilesTest, AnOrderDatedWhereNoExportReachesIsRefused)
         EXPECT_EQ(refused.value(c.id).toStdString(), c.reason.toStdString());
     }
 
-    // Stored: the refused ones listed with their reason on the day they were read.
+    // Stored: the refused ones listed with their reason, without a date (not as orders of
+    // the day they were read).
     PdtOrderDao dao;
     const PdtOrderDao::FilesResult r = dao.StoreMarketFiles(o, i, 1);
     EXPECT_EQ(r.NewOrders, 2);
@@ -314,7 +315,7 @@ TEST_F(MarketOrderFilesTest, AnOrderDatedWhereNoExportReachesIsRefused)
     const QList<PdtOrder> far = dao.GetPdtOrderRows(cases[1].id);
     ASSERT_EQ(far.size(), 1);
     EXPECT_EQ(far[0].ImportFlg, 2);
-    EXPECT_EQ(far[0].OrderDate.date(), QDate::currentDate());
+    EXPECT_FALSE(far[0].OrderDate.isValid()) << far[0].OrderDate.toString(Qt::ISODate).toStdString();
 }
 
 TEST_F(MarketOrderFilesTest, FilesThatAreNoSuchListAreRefusedWhole)

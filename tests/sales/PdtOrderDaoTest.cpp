@@ -1070,6 +1070,100 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
     EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(march5, {}, true))), cases[2].expected);
 }
 
+// An order refused when its files were read because its time could not be used (none, or
+// one no export holds) is kept without a date, not as an order of the day it was read: the
+// orders not imported list it first whatever days the list shows (a page at a time and
+// from anywhere), the counts count it, and it gives the reading no day.
+TEST_F(PdtOrderTest, AnOrderRefusedForItsTimeIsKeptWithoutADateAndListedWhateverTheDays)
+{
+    AddRows({{QStringLiteral("P1"), false, QStringLiteral("长裤"), QString(), 30, 1, {}, 0},
+             {QStringLiteral("P1"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 50},
+             {QStringLiteral("P2"), true, QStringLiteral("衬衫"), QString(), 20, 1, QStringLiteral("交易成功"), 20}});
+    PdtOrderDao().SetImportResult(QStringLiteral("P2"), true, QStringLiteral("已导入"));
+    // As the reading of the files hands them on: the time refused, the order as read.
+    QList<MarketFileProblem> problems;
+    for (const auto& [id, time] : {std::pair{"T1", "9999-12-31 23:59:59"}, std::pair{"T2", "昨天"}}) {
+        MarketFileProblem p;
+        p.OrderId = QString::fromLatin1(id);
+        p.Reason = QStringLiteral("订单文件第2行：订单创建时间“%1”无法识别").arg(QString::fromUtf8(time));
+        p.HasOrder = true;
+        p.Order.OrderId = p.OrderId;
+        p.Order.State = QStringLiteral("交易成功");
+        p.Order.TotalPrice = 20;
+        p.Order.Lines = {MarketFileLine{QStringLiteral("衬衫"), QString(), 20, 1, {}}};
+        problems << p;
+    }
+    PdtOrderDao dao;
+    PdtOrderDao::AddResult added;
+    dao.AddRefusedOrders(problems, 1, &added);
+    EXPECT_EQ(added.RefusedOrders, 2);
+    EXPECT_TRUE(added.FirstDay.isNull() && added.LastDay.isNull()) << "the refused times give the reading no day";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderId IN ('T1', 'T2') AND ImportFlg = 2 "
+                                   "AND OrderDate = ''")),
+              2);
+
+    const auto f = [](QDate from, QDate to, bool pendingOnly = false) {
+        PdtOrderListFilter filter;
+        filter.From = from;
+        filter.To = to;
+        filter.PendingOnly = pendingOnly;
+        return filter;
+    };
+    const QDate march5(2026, 3, 5), today = QDate::currentDate();
+    struct Case {
+        const char* what;
+        PdtOrderListFilter filter;
+        QStringList expected; // the orders, in list order
+        int pending;
+    };
+    const QList<Case> cases{
+        {"the day of P1 and P2", f(march5, march5), {"T1", "T2", "P1", "P2"}, 3},
+        {"a day of no order", f(march5.addDays(3), march5.addDays(3)), {"T1", "T2"}, 2},
+        {"today", f(today, today), {"T1", "T2"}, 2},
+        {"from a day on", f(march5, {}), {"T1", "T2", "P1", "P2"}, 3},
+        {"up to a day", f({}, march5), {"T1", "T2", "P1", "P2"}, 3},
+        {"no days", f({}, {}), {"T1", "T2", "P1", "P2"}, 3},
+        {"rows not imported, one day", f(march5, march5, true), {"T1", "T2", "P1"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PagedSql list = dao.GetPdtOrderListPaged(c.filter);
+        const QList<QVariantMap> whole = NamedRows(list.rows);
+        QStringList orders;
+        for (const QVariantMap& row : whole) {
+            const QString id = row.value(QStringLiteral("OrderId")).toString();
+            if (orders.isEmpty() || orders.last() != id)
+                orders << id;
+            if (id.startsWith(u'T') && !row.value(QStringLiteral("Marker")).toString().isEmpty())
+                EXPECT_EQ(row.value(QStringLiteral("ShownDate")).toString(), QString()) << "no time shown";
+        }
+        EXPECT_EQ(orders.join(u' ').toStdString(), c.expected.join(u' ').toStdString());
+        const PdtOrderDao::ListCount count = dao.CountPdtOrderList(c.filter);
+        EXPECT_EQ(count.Orders, c.expected.size());
+        EXPECT_EQ(count.Pending, c.pending);
+        EXPECT_EQ(count.Rows, whole.size());
+        EXPECT_TRUE(ReachesAsListed(list)) << "read from anywhere";
+        for (int limit : {1, 2, 3}) {
+            SCOPED_TRACE(limit);
+            QList<QVariantMap> read;
+            QVariantList after;
+            for (int pages = 0; pages < 20; ++pages) {
+                const QList<QVariantMap> page = NamedRows(list.Page(after, limit));
+                if (!page.isEmpty()) {
+                    EXPECT_EQ(RecordIds(NamedRows(list.page(after, KeyOf(page.last()), limit))), RecordIds(page));
+                    after = KeyOf(page.last());
+                }
+                read += page;
+                if (page.size() < limit)
+                    break;
+            }
+            EXPECT_EQ(RecordIds(read), RecordIds(whole));
+        }
+        // The actions over ticked rows read the same rows.
+        EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(c.filter, {}, true))), RecordIds(whole));
+    }
+}
+
 // A line the marketplace closed (refunded) in an order that is not closed books neither
 // goods nor money: it is left out and the outcome names it; an order whose every line
 // was closed waits; a closed order keeps its lines. A line closed after its sales order

@@ -15,6 +15,14 @@ void FitToAvailableArea(QWidget* window);
 // A window larger than the area keeps its top left corner inside.
 void KeepInAvailableArea(QWidget* window);
 
+// Opens the window with its frame inside the screen's available area at each showing
+// (a window larger than the area: its top left corner inside). The frame is known only once
+// the window manager has framed the window, and the system places a window before that,
+// guessing the frame: a tall window could open with its title bar above the screen. Until
+// the frame is known, and once when it is, the window is moved inside as needed; the
+// user may move it anywhere afterwards.
+void OpenInAvailableArea(QWidget* window);
+
 // The available area (without the desktop's panels) of the screen the widget is on, or of
 // the primary screen for none; empty when there is no screen.
 QRect AvailableArea(const QWidget* widget);

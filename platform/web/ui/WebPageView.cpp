@@ -4,11 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QResizeEvent>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QPointer>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,9 +77,20 @@ QWebEnginePage* TSafeWebPage::createWindow(WebWindowType)
     return nullptr;
 }
 
-TWebPageView::TWebPageView(QWidget* parent) : QWebEngineView(parent), m_page(new TSafeWebPage(this))
+TWebPageView::TWebPageView(QWidget* parent)
+    : QWebEngineView(parent), m_page(new TSafeWebPage(this)), m_ended(new QLabel(this))
 {
     setPage(m_page);
+    m_ended->setObjectName(QStringLiteral("PageEnded"));
+    m_ended->setAlignment(Qt::AlignCenter);
+    m_ended->setWordWrap(true);
+    m_ended->setMargin(20);
+    m_ended->setAutoFillBackground(true);
+    m_ended->hide();
+    // Without its page process the view shows nothing at all: it says why instead, until
+    // a page loads again (a new process is started for it).
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &TWebPageView::PageProcessEnded);
+    connect(m_page, &QWebEnginePage::loadStarted, m_ended, &QWidget::hide);
     connect(m_page, &TSafeWebPage::navigationRefused, this, [this](const QUrl& url) {
         emit navigationRefused(url, WebAddress::RefusedText(url.toDisplayString()));
     });
@@ -135,6 +150,38 @@ void TWebPageView::Reload()
     reload();
 }
 
+QString TWebPageView::EndedText() const { return m_ended->isHidden() ? QString() : m_ended->text(); }
+
+void TWebPageView::PageProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return; // ended with its page (the view closing)
+    QString why;
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        why = QStringLiteral("网页组件的页面进程崩溃了");
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        why = QStringLiteral("网页组件的页面进程被系统结束了");
+        break;
+    default:
+        why = QStringLiteral("网页组件的页面进程没能启动或异常退出了");
+        break;
+    }
+    m_ended->setText(QStringLiteral("无法显示网页：%1（退出码 %2）。\n请重新打开网页；仍然不能显示时，请关闭此窗口后再打开。")
+                         .arg(why)
+                         .arg(exitCode));
+    m_ended->setGeometry(rect());
+    m_ended->raise();
+    m_ended->show();
+}
+
+void TWebPageView::resizeEvent(QResizeEvent* event)
+{
+    QWebEngineView::resizeEvent(event);
+    m_ended->setGeometry(QRect(QPoint(0, 0), event->size()));
+}
+
 void TWebPageView::TakeSnapshot(std::function<void(const PageSnapshot&)> done)
 {
     QPointer<TWebPageView> self(this);
@@ -149,4 +196,10 @@ void TWebPageView::TakeSnapshot(std::function<void(const PageSnapshot&)> done)
 void PrepareWebEngineBeforeApplication()
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium refuses to run its sandbox for the root account, and its refusal ends the
+    // whole program the moment a page view starts. As root (a machine set up as root, a
+    // container) the engine is started without the sandbox, as Chromium requires of root;
+    // any other account keeps it.
+    if ((::getuid() == 0 || ::geteuid() == 0) && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLabel;
+
 // The page behind a page view: lets the main frame go to http and https addresses only,
 // and frames inside a page also to about:blank / about:srcdoc. Every other navigation -
 // whether the program, the user or the page's own code starts it - is refused and
@@ -47,6 +49,10 @@ public:
 
     TSafeWebPage* SafePage() const { return m_page; }
 
+    // The text shown over the page while its page process is gone (it could not start,
+    // crashed or was ended); empty while the page is there. A new page loaded clears it.
+    QString EndedText() const;
+
     // Downloads this page starts are saved into `folder` (made when missing); with an
     // empty folder they are refused.
     void SetDownloadFolder(const QString& folder) { m_downloadFolder = folder; }
@@ -57,11 +63,18 @@ signals:
     // A download of this page ended: the saved file, and whether it arrived whole.
     void downloadFinished(const QString& path, bool ok);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void PageProcessEnded(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+
     TSafeWebPage* m_page;
     QString m_downloadFolder;
+    QLabel* m_ended; // over the page while its page process is gone
 };
 
 // Settings the browser engine needs before the QApplication is made: shared OpenGL
-// contexts. Call it first thing in main() of any program that shows a page view.
+// contexts, and for the root account the engine without its sandbox (see the .cpp). Call
+// it first thing in main() of any program that shows a page view.
 void PrepareWebEngineBeforeApplication();

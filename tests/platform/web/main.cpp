@@ -3,15 +3,12 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-// The web page tests run under xvfb-run (see tests/CMakeLists.txt). The browser engine
-// refuses to start its sandbox as root (CI runs as root), and a virtual display has no
-// GPU; both are set before the application is made, as the engine requires.
+// The web page tests run under xvfb-run (see tests/CMakeLists.txt). A virtual display has
+// no GPU, which the engine is told before the application is made, as it requires. The
+// engine is otherwise prepared as the program prepares it (as root, CI's account, without
+// its sandbox: PrepareWebEngineBeforeApplication).
 int main(int argc, char** argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-gpu";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());

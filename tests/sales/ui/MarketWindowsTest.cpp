@@ -1294,6 +1294,54 @@ TEST_F(MarketLongWorkTest, TheImportOfEveryTickedOrderShowsItsProgressAndACancel
     EXPECT_EQ(frm.StatusPanel0->text(), QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(kOrders).arg(left));
 }
 
+// "同步所有订单" cancelled part way: its outcome is told as the progress window closes,
+// before the list is read again (over years of orders that reading takes seconds); the
+// list is read again after it.
+TEST_F(MarketLongWorkTest, TheSyncOfAllOrdersTellsItsOutcomeBeforeTheListIsReadAgain)
+{
+    // Notes what the window shows at the moment a message comes.
+    struct SeenAtMessage : MessageRecorder {
+        std::function<void()> seen;
+        void Information(QWidget* w, const QString& text, const QString& title) override
+        {
+            seen();
+            MessageRecorder::Information(w, text, title);
+        }
+        void Warning(QWidget* w, const QString& text, const QString& title) override
+        {
+            seen();
+            MessageRecorder::Warning(w, text, title);
+        }
+    } told;
+    TOrderListDownloadFrm frm;
+    ShowList(frm);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    const QString before = frm.StatusPanel0->text();
+    ASSERT_EQ(before, QStringLiteral("共%1个订单，其中%1个未同步到销售订单").arg(kOrders));
+    QString shownAtMessage;
+    bool progressShown = true;
+    told.seen = [&] {
+        shownAtMessage = frm.StatusPanel0->text();
+        progressShown = ProgressDlg::Current() && ProgressDlg::Current()->isVisible();
+    };
+    {
+        WhileProgress cancel([&](ProgressDlg* p) {
+            if (p->ProgressBar1->value() > 0 && !p->Cancelled())
+                ClickSeen(p->Button1);
+        });
+        frm.Button5Click();
+    }
+    ASSERT_EQ(told.Texts().size(), 1);
+    EXPECT_TRUE(told.Last().startsWith(QStringLiteral("同步已取消："))) << told.Last().toStdString();
+    EXPECT_FALSE(progressShown) << "the progress window was still shown";
+    EXPECT_EQ(shownAtMessage.toStdString(), before.toStdString()) << "the list was read again before the outcome was told";
+    const int imported = Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders"));
+    ASSERT_GT(imported, 0);
+    EXPECT_EQ(frm.StatusPanel0->text().toStdString(),
+              QStringLiteral("共%1个订单，其中%2个未同步到销售订单").arg(kOrders).arg(kOrders - imported).toStdString());
+}
+
 // "批量订单修改" over every row: cancelled while the ticked rows are read, no dialog opens
 // and nothing changes; cancelled while the names are written, the part written stays, the
 // dialog says how many rows it changed and stays open, and the list shows the new names.
