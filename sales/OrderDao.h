@@ -10,7 +10,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <optional>
 
 // Data access of sales and purchase orders and their lines (SellOrders, SellOrderItem,
@@ -185,6 +187,60 @@ public:
     // Changes the state code alone (no stock, money, cost or profit): for moves that stay
     // on one side of the goods line, e.g. 88 <-> 89 or 93 <-> 95.
     int SetOrderState(const QString& orderId, int state, bool sales);
+
+    // ---- One change over many orders (the batch window) ----------------------------
+    // The change: a state move to `state` through the state operations below (the goods
+    // and money of each order decided from the order as stored), the remark replaced by
+    // `text`, or `text` put before or after the stored remark (every character kept).
+    struct BatchChange {
+        enum Kind { SetState, ReplaceRem, PrependRem, AppendRem };
+        Kind kind = SetState;
+        int state = 0;
+        QString text;
+    };
+    // An order the batch left as it was: its number (empty when no order has the Id any
+    // more) and why (empty for a sale whose goods are short; Detail: the statement, for
+    // logs).
+    struct BatchFailure {
+        qint64 Id = 0;
+        QString OrderId;
+        QString Reason;
+        QString Detail;
+    };
+    struct BatchResult {
+        int Total = 0;
+        // Orders gone through and committed, those left as they were (below) included.
+        int Done = 0;
+        QList<BatchFailure> Short;  // sales moves refused: goods short
+        QList<BatchFailure> Failed; // orders gone, or whose change failed
+        bool Cancelled = false;     // the progress said stop
+        // The error that ended the batch before its end (the lock of another workstation
+        // held past the wait, a full disk, a failed commit); empty when none.
+        QString Stopped;
+        QString StoppedDetail;
+        int Left() const { return Total - Done; }
+    };
+    // A part holds at most this many orders and is committed once it has lasted this long.
+    static constexpr int kBatchOrders = 1000;
+    static constexpr int kBatchMs = 200;
+    using BatchProgress = std::function<bool(int done, int total)>;
+    // Makes `change` to the orders `ids` (sales or purchases), in their order. The orders
+    // are written a part at a time, each part in one transaction of its own that holds at
+    // most kBatchOrders orders and ends once it has lasted kBatchMs (after the order in
+    // hand); the lock is left free for a few milliseconds between two parts, so another
+    // workstation waits for its write about one part at most, and the disk syncs once per
+    // part instead of once per order. Each order stays whole: a state move with its stock
+    // and money in a savepoint of its own, a remark in one statement. An order that is
+    // gone, whose goods are short or whose change fails is left as it was, named in the
+    // result, and the others go on.
+    // `progress` (may be empty) is told after each part is committed, with no transaction
+    // open, how many orders are done of how many; returning false stops there: the parts
+    // committed stay, the other orders are not touched. An error that ends the part's
+    // transaction stops the batch (Stopped): that part is not kept, those before it are.
+    // An empty text put before or after the remark changes nothing and writes nothing.
+    // Call it outside any transaction (inside one, its parts are savepoints of it).
+    BatchResult ChangeOrders(const QVector<qint64>& ids, bool sales, const BatchChange& change,
+                             const BatchProgress& progress = {});
 
     // ---- Deletes and line numbers --------------------------------------------------
     // The order row by Id and every line of the order number. An order whose goods are

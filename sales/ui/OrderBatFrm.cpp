@@ -1,12 +1,10 @@
 #include "sales/ui/OrderBatFrm.h"
 
-#include "core/AppError.h"
 #include "core/CommonInfo.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
-#include "sales/OrderDao.h"
-#include "sales/OrderStates.h"
+#include "core/ui/kit/ProgressDlg.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -121,8 +119,6 @@ void TOrderBatFrm::PrepareOrderBatch(const QVector<qint64>& orderIds, int kind)
     m_kind = kind == 1 ? 1 : 0;
     Done = false;
     FailedOrders.clear();
-    m_short.clear();
-    m_errors.clear();
     Memo1->clear();
     Memo2->clear();
     Memo3->clear();
@@ -154,6 +150,13 @@ void TOrderBatFrm::SetStatus(const QString& text)
     Panel3->repaint();
 }
 
+bool TOrderBatFrm::Confirmed(const QString& question)
+{
+    return Msg().YesNo(this, question + QStringLiteral("\n(共%1个订单)").arg(m_orderIds.size()),
+                       QStringLiteral("确认批量设置"))
+        == MessageService::Yes;
+}
+
 void TOrderBatFrm::BatchSetState()
 {
     if (!GetCommonInfo()->HasRight(Sales() ? kSellStateRight : kBuyStateRight)) {
@@ -166,53 +169,13 @@ void TOrderBatFrm::BatchSetState()
         ComboBox1->setFocus();
         return;
     }
-    if (Msg().YesNo(this, QStringLiteral("您确认要为这批订单批量设置订单状态为'") + ComboBox1->currentText()
-                              + QStringLiteral("'吗？"),
-                    QStringLiteral("确认批量设置"))
-        != MessageService::Yes)
+    if (!Confirmed(QStringLiteral("您确认要为这批订单批量设置订单状态为'") + ComboBox1->currentText()
+                   + QStringLiteral("'吗？")))
         return;
-
-    const int state = int(target);
-    const bool sales = Sales();
-    Walk([state, sales](qint64 id, const QString& number) {
-        OrderDao dao;
-        if (sales) {
-            SellOrderInfo o;
-            o.Id = int(id);
-            o.OrderId = number;
-            switch (state) {
-            case SellStateCode::Done:
-                return dao.SetSellState91(o);
-            case SellStateCode::Shipped:
-                return dao.SetSellState90(o);
-            case SellStateCode::ReceivedOwing:
-                return dao.SetSellState110(o);
-            case SellStateCode::Closed:
-                return dao.SetSellState92(o);
-            default:
-                return dao.SetSellStateOther(o, state);
-            }
-        }
-        BuyOrderInfo o;
-        o.Id = int(id);
-        o.OrderId = number;
-        switch (state) {
-        case BuyStateCode::Done:
-            dao.SetBuyState96(o);
-            break;
-        case BuyStateCode::ReceivedOwing:
-            dao.SetBuyState100(o);
-            break;
-        case BuyStateCode::Closed:
-            dao.SetBuyState97(o);
-            break;
-        default:
-            dao.SetBuyStateOther(o, state);
-            break;
-        }
-        return true;
-    });
-    Finish();
+    OrderDao::BatchChange change;
+    change.kind = OrderDao::BatchChange::SetState;
+    change.state = int(target);
+    Run(change);
 }
 
 void TOrderBatFrm::BatchRemark(int operation)
@@ -220,86 +183,96 @@ void TOrderBatFrm::BatchRemark(int operation)
     const QString question = operation == 1 ? QStringLiteral("您确认要在这批订单批量修改订单备注吗？")
         : operation == 2                    ? QStringLiteral("您确认要在这批订单备注前添加字符串吗？")
                                             : QStringLiteral("您确认要在这批订单备注后添加字符串吗？");
-    if (Msg().YesNo(this, question, QStringLiteral("确认批量设置")) != MessageService::Yes)
+    if (!Confirmed(question))
         return;
-
+    OrderDao::BatchChange change;
+    change.kind = operation == 1 ? OrderDao::BatchChange::ReplaceRem
+        : operation == 2         ? OrderDao::BatchChange::PrependRem
+                                 : OrderDao::BatchChange::AppendRem;
     // Taken as typed: quotes, line breaks and blanks included.
-    const QString text = (operation == 1 ? Memo1 : operation == 2 ? Memo2 : Memo3)->toPlainText();
-    const bool sales = Sales();
-    // An empty text before or after leaves every remark as it is: nothing to write.
-    if (operation != 1 && text.isEmpty()) {
-        SetStatus(QStringLiteral("正在批量处理,请稍侯..."));
-        Finish();
-        return;
-    }
-    Walk([operation, text, sales](qint64 id, const QString&) {
-        OrderDao dao;
-        const int n = operation == 1 ? dao.SetOrderRem(int(id), text, sales)
-                                     : dao.AddToOrderRem(id, operation == 2 ? text : QString(),
-                                                         operation == 3 ? text : QString(), sales);
-        if (n != 1)
-            throw AppError(QStringLiteral("订单已不存在"));
-        return true;
-    });
-    Finish();
+    change.text = (operation == 1 ? Memo1 : operation == 2 ? Memo2 : Memo3)->toPlainText();
+    Run(change);
 }
 
-void TOrderBatFrm::Walk(const std::function<bool(qint64, const QString&)>& treat)
+void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
 {
     SetStatus(QStringLiteral("正在批量处理,请稍侯..."));
     FailedOrders.clear();
-    m_short.clear();
-    m_errors.clear();
-    const bool sales = Sales();
-    for (qint64 id : std::as_const(m_orderIds)) {
-        QString name = QStringLiteral("Id %1").arg(id);
-        try {
-            const std::optional<QString> number = OrderDao().GetOrderNumber(id, sales);
-            if (!number) {
-                m_errors << Failure{name, QStringLiteral("订单已不存在")};
-                continue;
-            }
-            name = *number;
-            if (!treat(id, *number))
-                m_short << Failure{name, QString()};
-        } catch (const AppError& e) {
-            qWarning() << "batch:" << name << e.UserText() << e.Detail();
-            m_errors << Failure{name, e.UserText()};
-        } catch (const std::exception& e) {
-            qWarning() << "batch:" << name << e.what();
-            m_errors << Failure{name, QStringLiteral("程序内部错误")};
-        }
+    ProgressDlg progress(this, windowTitle(),
+                         QStringLiteral("正在批量处理订单…\n按“取消”停止：已处理的订单保持处理结果，其余的订单保持原样。"),
+                         QStringLiteral("个订单"));
+    progress.SetTotal(m_orderIds.size());
+    OrderDao::BatchResult result;
+    const bool ran = Guard(
+        [&] {
+            result = OrderDao().ChangeOrders(m_orderIds, Sales(), change,
+                                             [&](int done, int) { return progress.Step(done); });
+        },
+        QStringLiteral("批量处理失败: "));
+    progress.hide();
+    if (!ran) {
+        SetStatus(QString());
+        return;
     }
-    for (const Failure& f : std::as_const(m_short))
-        FailedOrders << f.name;
-    for (const Failure& f : std::as_const(m_errors))
-        FailedOrders << f.name;
+    Finish(result);
 }
 
-void TOrderBatFrm::Finish()
+void TOrderBatFrm::Finish(const OrderDao::BatchResult& result)
 {
+    const auto name = [](const OrderDao::BatchFailure& f) {
+        return f.OrderId.isEmpty() ? QStringLiteral("Id %1").arg(f.Id) : f.OrderId;
+    };
+    for (const OrderDao::BatchFailure& f : result.Short)
+        FailedOrders << name(f);
+    for (const OrderDao::BatchFailure& f : result.Failed) {
+        FailedOrders << name(f);
+        qWarning() << "batch:" << name(f) << f.Reason << f.Detail;
+    }
+    if (!result.Stopped.isEmpty())
+        qWarning() << "batch stopped:" << result.Stopped << result.StoppedDetail;
+
+    // The orders left as they were, named (a few of them) under the first line.
+    QStringList named;
+    if (!result.Short.isEmpty()) {
+        QStringList names;
+        for (const OrderDao::BatchFailure& f : result.Short)
+            names << name(f);
+        named << QStringLiteral("库存不足的订单: ") + NameList(names);
+    }
+    if (!result.Failed.isEmpty()) {
+        QStringList names;
+        for (const OrderDao::BatchFailure& f : result.Failed)
+            names << QStringLiteral("%1(%2)").arg(name(f), f.Reason);
+        named << QStringLiteral("处理失败的订单: ") + NameList(names);
+    }
+    // What was done and what was not, when the batch ended before its end.
+    const QString counts =
+        QStringLiteral("已处理%1个订单，其余%2个订单没有处理，保持原样。").arg(result.Done).arg(result.Left());
+
     Done = true;
-    SetStatus(QStringLiteral("批量处理完成!"));
-    if (m_short.isEmpty() && m_errors.isEmpty()) {
-        Msg().Information(this, QStringLiteral("批量处理完成!"));
-    } else {
-        QStringList lines;
-        lines << (m_short.isEmpty() ? QStringLiteral("批量处理完成,但有订单未能处理成功,请检查!")
-                                    : QStringLiteral("批量处理完成,但有订单因为销售商品量超出库存最大数,"
-                                                     "未能设置状态成功,请检查!"));
-        if (!m_short.isEmpty()) {
-            QStringList names;
-            for (const Failure& f : std::as_const(m_short))
-                names << f.name;
-            lines << QStringLiteral("库存不足的订单: ") + NameList(names);
-        }
-        if (!m_errors.isEmpty()) {
-            QStringList names;
-            for (const Failure& f : std::as_const(m_errors))
-                names << QStringLiteral("%1(%2)").arg(f.name, f.reason);
-            lines << QStringLiteral("处理失败的订单: ") + NameList(names);
-        }
+    QStringList lines;
+    if (!result.Stopped.isEmpty()) {
+        SetStatus(QStringLiteral("批量处理未能完成!"));
+        lines << QStringLiteral("批量处理未能完成: ") + result.Stopped << counts << named;
         Msg().Warning(this, lines.join(QLatin1Char('\n')));
+    } else if (result.Cancelled) {
+        SetStatus(QStringLiteral("批量处理已取消!"));
+        lines << QStringLiteral("批量处理已取消：") + counts << named;
+        if (named.isEmpty())
+            Msg().Information(this, lines.join(QLatin1Char('\n')));
+        else
+            Msg().Warning(this, lines.join(QLatin1Char('\n')));
+    } else {
+        SetStatus(QStringLiteral("批量处理完成!"));
+        if (named.isEmpty()) {
+            Msg().Information(this, QStringLiteral("批量处理完成!"));
+        } else {
+            lines << (result.Short.isEmpty() ? QStringLiteral("批量处理完成,但有订单未能处理成功,请检查!")
+                                             : QStringLiteral("批量处理完成,但有订单因为销售商品量超出库存最大数,"
+                                                              "未能设置状态成功,请检查!"))
+                  << named;
+            Msg().Warning(this, lines.join(QLatin1Char('\n')));
+        }
     }
     accept();
 }

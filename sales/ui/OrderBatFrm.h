@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/kit/FrmBase.h"
+#include "sales/OrderDao.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,19 +16,22 @@ class QRadioButton;
 // "订单批量操作": one operation over every order of a sales or purchase list — move them
 // all to one state, replace their remark, or put a text before or after it.
 //
-// The window gets the orders' ids; each order is read again by its id and treated in a
-// transaction of its own, so an order that fails (goods short, an error) is named in the
-// closing message and the others go on. A state move decides from the order as stored,
-// so an order moved elsewhere since the list was read never has its goods moved twice,
-// and a remark is put before or after the remark as stored.
+// The window gets the orders' ids and hands them to one data-access operation
+// (OrderDao::ChangeOrders), which reads each order again by its id and writes the orders
+// a part at a time, each order whole: an order that fails (goods short, an error) is
+// named in the closing message and the others go on. A state move decides from the order
+// as stored, so an order moved elsewhere since the list was read never has its goods
+// moved twice, and a remark is put before or after the remark as stored. The question
+// says how many orders the batch covers; the work shows its progress and "取消" stops it
+// between two parts, keeping what was done and saying how much.
 class TOrderBatFrm : public FrmBase {
     Q_OBJECT
 public:
     explicit TOrderBatFrm(QWidget* parent = nullptr);
 
     // Prepares the window for `orderIds` (kind 1 sales, 0 purchases) and shows it
-    // modally. Returns the done flag: true once an operation ran to its end (the list
-    // then queries again).
+    // modally. Returns the done flag: true once an operation ran, to its end or until
+    // "取消" (the list then queries again).
     Q_INVOKABLE bool ShowOrderBatch(const QVector<qint64>& orderIds, int kind);
     // The preparation alone (tests show the window through the modal runner).
     void PrepareOrderBatch(const QVector<qint64>& orderIds, int kind);
@@ -58,24 +62,18 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    // An order that could not be treated: its name and, for an error, the reason (empty
-    // for a sale whose goods are short).
-    struct Failure {
-        QString name;
-        QString reason;
-    };
     void BatchSetState();
     void BatchRemark(int operation);
-    // Runs `treat` for every order (one transaction each inside), collecting failures;
-    // `treat` returns false for goods that are short.
-    void Walk(const std::function<bool(qint64 id, const QString& number)>& treat);
-    void Finish();
+    // The question before a batch: the text of the operation and how many orders it covers.
+    bool Confirmed(const QString& question);
+    // Runs `change` over the orders, showing its progress with "取消", then tells the
+    // outcome and closes the window.
+    void Run(const OrderDao::BatchChange& change);
+    void Finish(const OrderDao::BatchResult& result);
     void SetStatus(const QString& text);
     bool Sales() const { return m_kind == 1; }
 
     QVector<qint64> m_orderIds;
     int m_kind = 1;
     QButtonGroup* m_choice = nullptr;
-    QList<Failure> m_short;
-    QList<Failure> m_errors;
 };

@@ -561,7 +561,17 @@ QList<QVariant> ListFrm::AllKeys()
 {
     QList<QVariant> keys;
     BaseDao dao;
-    const SqlFragment sql = Paged() ? CurrentList().rows : ListSql();
+    SqlFragment sql = Paged() ? CurrentList().rows : ListSql();
+    if (Paged()) {
+        // A list that can read its keys alone reads them from its index: the columns it
+        // shows are not looked up for every row of a long list.
+        const PagedSql list = CurrentList();
+        if (list.Reachable() && list.keyFields.contains(KeyField())) {
+            PagedSql::Reach keysOnly;
+            keysOnly.keysOnly = true;
+            sql = list.reach(keysOnly);
+        }
+    }
     QSqlQuery q = dao.SelectNew(sql.sql, sql.params);
     const int key = q.record().indexOf(KeyField());
     const int sum = q.record().indexOf(QStringLiteral("IsSum"));

@@ -8,14 +8,26 @@
 #include "sales/OrderTestSupport.h"
 #include "sales/ui/OrderBatFrm.h"
 #include "sales/ui/OrderForms.h"
+#include "core/DBMgr.h"
+#include "core/DbError.h"
+#include "core/ui/kit/ProgressDlg.h"
+#include "support/CommitCounter.h"
+#include "support/LockHolder.h"
+#include "support/SeenInput.h"
 #include "support/ShownFields.h"
+#include "support/WhileProgress.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -79,7 +91,7 @@ TEST_F(OrderBatTest, MovingOrdersTo90NamesTheOneShortOfStockAndMovesTheOthers)
     EXPECT_EQ(frm.Panel3->text(), QStringLiteral("批量处理完成!"));
     ASSERT_FALSE(msgs.Entries().isEmpty());
     const QString question = msgs.Entries().first().text;
-    EXPECT_EQ(question, QStringLiteral("您确认要为这批订单批量设置订单状态为'卖家已发货'吗？"));
+    EXPECT_EQ(question, QStringLiteral("您确认要为这批订单批量设置订单状态为'卖家已发货'吗？\n(共3个订单)"));
     EXPECT_TRUE(msgs.Last().startsWith(kShortText)) << msgs.Last().toStdString();
     EXPECT_TRUE(msgs.Last().contains(QStringLiteral("XS2")));
     EXPECT_FALSE(msgs.Last().contains(QStringLiteral("XS1")));
@@ -237,8 +249,8 @@ TEST_F(OrderBatTest, NoToTheQuestionChangesNothingAndKeepsTheWindowOpen)
     EXPECT_FALSE(frm.ShowOrderBatch({a.Id}, 1));
     EXPECT_EQ(SellState(a.Id), 88);
     EXPECT_EQ(Rem(true, a.Id), QStringLiteral("x"));
-    EXPECT_EQ(msgs.Texts(), (QStringList{QStringLiteral("您确认要为这批订单批量设置订单状态为'交易成功'吗？"),
-                                         QStringLiteral("您确认要在这批订单备注前添加字符串吗？")}));
+    EXPECT_EQ(msgs.Texts(), (QStringList{QStringLiteral("您确认要为这批订单批量设置订单状态为'交易成功'吗？\n(共1个订单)"),
+                                         QStringLiteral("您确认要在这批订单备注前添加字符串吗？\n(共1个订单)")}));
 
     // The next showing starts afresh.
     frm.PrepareOrderBatch({a.Id}, 1);
@@ -298,7 +310,7 @@ TEST_F(OrderBatTest, RemarksAreReplacedOrExtendedFromTheStoredRemark)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(Rem(sales, int(ids[i])), c.expected[i]) << i;
             if (!c.question.isEmpty())
-                EXPECT_EQ(msgs.Texts().value(0), c.question);
+                EXPECT_EQ(msgs.Texts().value(0), c.question + QStringLiteral("\n(共3个订单)"));
             EXPECT_EQ(msgs.Last(), QStringLiteral("批量处理完成!"));
         }
     }
@@ -384,5 +396,269 @@ TEST_F(OrderBatTest, EachOpeningStartsFromItsOwnListWithNothingOfTheOneBefore)
         EXPECT_EQ(Rem(true, sale.Id), QString()) << "no remark of the opening before";
         EXPECT_EQ(Rem(false, buy.Id), QString());
         frm.hide();
+    }
+}
+
+// ---- Batches over thousands of orders ----------------------------------------------------
+
+namespace {
+
+// More orders than two parts of a batch hold, each with one line of one A1 in the
+// warehouse, remark "x", in 88 (sales) or 93 (purchases), and stock enough for all.
+class OrderBatLongTest : public OrderBatTest {
+protected:
+    static constexpr int kOrders = 2 * OrderDao::kBatchOrders + 37;
+    void SetUp() override
+    {
+        OrderBatTest::SetUp();
+        ProgressDlg::SetShowAfterMs(0); // the progress window at once, however quick the work
+    }
+    void TearDown() override
+    {
+        ProgressDlg::SetShowAfterMs(-1);
+        OrderBatTest::TearDown();
+    }
+    // The orders of the kind, the ones before gone; their ids in the list's order.
+    QVector<qint64> MakeOrders(bool sales)
+    {
+        BaseDao dao;
+        for (const char* table : {"SellOrders", "SellOrderItem", "BuyOrders", "BuyOrderItem"})
+            dao.ExecSql(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        SetStock(QStringLiteral("A1"), QString(), wh, 100000, 4);
+        SyncMonthCost();
+        const QString orders = sales ? QStringLiteral("SellOrders (OrderId, OrderDate, WarehouseId, State, SellState, Rem, "
+                                                      "OrderPrice, AllIncome)")
+                                     : QStringLiteral("BuyOrders (OrderId, OrderDate, WarehouseId, State, BuyState, Rem, "
+                                                      "OrderPrice, AllPay)");
+        dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                   "INSERT INTO %1 SELECT printf('%2%05d', i), printf('2026-03-01 %02d:%02d:00', i / 60 % 24, i % 60), "
+                                   "?, 98, ?, 'x', 10, 10 FROM n")
+                        .arg(orders, sales ? QStringLiteral("XS") : QStringLiteral("CG")),
+                    {kOrders, wh, sales ? 88 : 93});
+        dao.ExecSql(QStringLiteral("INSERT INTO %1 (Idd, OrderId, PdtCode, PdtStyleString, ItemPrice, ItemCount) "
+                                   "SELECT 1, OrderId, 'A1', '', 10, 1 FROM %2")
+                        .arg(sales ? QStringLiteral("SellOrderItem") : QStringLiteral("BuyOrderItem"),
+                             sales ? QStringLiteral("SellOrders") : QStringLiteral("BuyOrders")));
+        QVector<qint64> ids;
+        QSqlQuery q = dao.SelectNew(sales ? QStringLiteral("SELECT Id FROM SellOrders ORDER BY Id DESC")
+                                          : QStringLiteral("SELECT Id FROM BuyOrders ORDER BY Id DESC"));
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return ids;
+    }
+    static int Count(const QString& sql, const QVariantList& params = {})
+    {
+        return BaseDao().Scalar(sql, params).toInt();
+    }
+};
+
+// One kind of batch: what is chosen in the window and what an order it changed is like.
+struct BatchKind {
+    const char* name;
+    bool sales;
+    int operation; // 0 state, 1 replace the remark, 2 text before it, 3 text after it
+    int state;     // operation 0
+    QString memo;  // operations 1 to 3
+    QString question;
+    QString changed;      // the condition of a changed order
+    double stockPerOrder; // A1 moved in the warehouse per changed order
+};
+
+const QString kSellStateQuestion = QStringLiteral("您确认要为这批订单批量设置订单状态为'卖家已发货'吗？");
+const QString kBuyStateQuestion = QStringLiteral("您确认要为这批订单批量设置订单状态为'交易成功'吗？");
+const QString kReplaceQuestion = QStringLiteral("您确认要在这批订单批量修改订单备注吗？");
+const QString kBeforeQuestion = QStringLiteral("您确认要在这批订单备注前添加字符串吗？");
+const QString kAfterQuestion = QStringLiteral("您确认要在这批订单备注后添加字符串吗？");
+
+const BatchKind kKinds[] = {
+    {"sales to 90, goods out", true, 0, 90, QString(), kSellStateQuestion, QStringLiteral("SellState = 90"), -1},
+    {"purchases to 96, goods in", false, 0, 96, QString(), kBuyStateQuestion, QStringLiteral("BuyState = 96"), 1},
+    {"sales remark replaced", true, 1, 0, QStringLiteral("新备注"), kReplaceQuestion, QStringLiteral("Rem = '新备注'"), 0},
+    {"sales text before", true, 2, 0, QStringLiteral("A-"), kBeforeQuestion, QStringLiteral("Rem = 'A-x'"), 0},
+    {"sales text after", true, 3, 0, QStringLiteral("-B"), kAfterQuestion, QStringLiteral("Rem = 'x-B'"), 0},
+    {"purchase remark replaced", false, 1, 0, QStringLiteral("新备注"), kReplaceQuestion, QStringLiteral("Rem = '新备注'"), 0},
+    {"purchase text before", false, 2, 0, QStringLiteral("A-"), kBeforeQuestion, QStringLiteral("Rem = 'A-x'"), 0},
+    {"purchase text after", false, 3, 0, QStringLiteral("-B"), kAfterQuestion, QStringLiteral("Rem = 'x-B'"), 0},
+};
+
+// The window prepared for `ids` and set to the kind.
+void Choose(TOrderBatFrm& f, const QVector<qint64>& ids, const BatchKind& k)
+{
+    f.PrepareOrderBatch(ids, k.sales ? 1 : 0);
+    if (k.operation == 0) {
+        EXPECT_TRUE(SelectComboId(f.ComboBox1, k.state));
+        return;
+    }
+    QRadioButton* radio[] = {nullptr, f.RadioButton2, f.RadioButton3, f.RadioButton4};
+    QPlainTextEdit* memo[] = {nullptr, f.Memo1, f.Memo2, f.Memo3};
+    radio[k.operation]->setChecked(true);
+    memo[k.operation]->setPlainText(k.memo);
+}
+
+QString Table(const BatchKind& k) { return k.sales ? QStringLiteral("SellOrders") : QStringLiteral("BuyOrders"); }
+
+} // namespace
+
+// Every kind of batch over thousands of orders: the question says how many, the work shows
+// how far it is, and "取消" stops it between two parts: the orders done are done whole
+// (their goods moved), the others are as they were, and the message says how many of each.
+TEST_F(OrderBatLongTest, EveryKindShowsItsCountAndACancelKeepsTheOrdersDoneAndSaysHowMany)
+{
+    for (const BatchKind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const QVector<qint64> ids = MakeOrders(k.sales);
+        const double stockBefore = StockHere();
+        QString counted;
+        msgs.Clear();
+        {
+            WhileProgress cancel([&](ProgressDlg* p) {
+                if (!counted.isEmpty() || p->ProgressBar1->value() <= 0)
+                    return;
+                counted = p->Label2->text();
+                ClickSeen(p->Button1);
+            });
+            Choose(frm, ids, k);
+            frm.Button1Click();
+        }
+        EXPECT_EQ(ProgressDlg::Current(), nullptr);
+        ASSERT_FALSE(counted.isEmpty()) << "the progress was shown with its count";
+        ASSERT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(u'|').toStdString();
+        EXPECT_EQ(msgs.Texts().first(), k.question + QStringLiteral("\n(共%1个订单)").arg(kOrders));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^批量处理已取消：已处理(\\d+)个订单，其余(\\d+)个订单没有处理，保持原样。$"))
+                .match(msgs.Last());
+        ASSERT_TRUE(m.hasMatch()) << msgs.Last().toStdString();
+        EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("info"));
+        const int done = m.captured(1).toInt(), left = m.captured(2).toInt();
+        EXPECT_GT(done, 0);
+        EXPECT_GT(left, 0);
+        EXPECT_EQ(done + left, kOrders);
+        EXPECT_EQ(counted, QStringLiteral("已完成 %1 / %2 个订单").arg(done).arg(kOrders));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Table(k), k.changed)), done);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Rem = 'x' AND %2 IN (88, 93)")
+                            .arg(Table(k), k.sales ? QStringLiteral("SellState") : QStringLiteral("BuyState"))),
+                  left);
+        EXPECT_DOUBLE_EQ(StockHere(), stockBefore + k.stockPerOrder * done);
+        EXPECT_TRUE(frm.Done) << "the list reads its orders again";
+        EXPECT_TRUE(frm.FailedOrders.isEmpty());
+    }
+}
+
+// Every kind of batch goes to its end past an order whose write fails in the middle of a
+// part: that order stays as it was (its goods too) and is named, every other order is
+// done. The orders are written many to a transaction, and between two transactions
+// another workstation can write.
+TEST_F(OrderBatLongTest, EveryKindGoesPastAFailingOrderWithManyOrdersToATransaction)
+{
+    for (const BatchKind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        const QVector<qint64> ids = MakeOrders(k.sales);
+        const double stockBefore = StockHere();
+        const qint64 failing = ids[OrderDao::kBatchOrders + OrderDao::kBatchOrders / 2];
+        const QString number =
+            BaseDao().Scalar(QStringLiteral("SELECT OrderId FROM %1 WHERE Id = ?").arg(Table(k)), {failing}).toString();
+        BaseDao().ExecSql(QStringLiteral("CREATE TRIGGER fail_one BEFORE UPDATE ON %1 WHEN OLD.Id = %2 "
+                                         "BEGIN SELECT RAISE(ABORT, '写入失败'); END")
+                              .arg(Table(k))
+                              .arg(failing));
+        int lockTried = 0, lockTaken = 0;
+        msgs.Clear();
+        std::optional<CommitCounter> commits;
+        {
+            WhileProgress watch([&](ProgressDlg* p) {
+                if (p->ProgressBar1->value() > 0 && lockTried < 3) {
+                    ++lockTried;
+                    LockHolder other(DataFile());
+                    lockTaken += other.Held() ? 1 : 0;
+                }
+            });
+            Choose(frm, ids, k);
+            commits.emplace();
+            frm.Button1Click();
+        }
+        const int transactions = commits->Count();
+        commits.reset();
+        BaseDao().ExecSql(QStringLiteral("DROP TRIGGER fail_one"));
+
+        EXPECT_GT(lockTried, 0) << "the progress was shown";
+        EXPECT_EQ(lockTaken, lockTried) << "another workstation writes between two parts";
+        EXPECT_LT(transactions, kOrders / 10) << "many orders to a transaction";
+        EXPECT_EQ(frm.FailedOrders, QStringList{number});
+        EXPECT_TRUE(msgs.Last().startsWith(QStringLiteral("批量处理完成,但有订单未能处理成功,请检查!\n处理失败的订单: %1(")
+                                               .arg(number)))
+            << msgs.Last().toStdString();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Table(k), k.changed)), kOrders - 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Id = ? AND Rem = 'x' AND %2 IN (88, 93)")
+                            .arg(Table(k), k.sales ? QStringLiteral("SellState") : QStringLiteral("BuyState")),
+                        {failing}),
+                  1);
+        EXPECT_DOUBLE_EQ(StockHere(), stockBefore + k.stockPerOrder * (kOrders - 1));
+    }
+}
+
+// What ends the writing of every order in the middle of a batch ends the batch there:
+// another workstation holding the file past the lock wait, a full disk. The parts written
+// before stay, the message says why and how many orders were done and left.
+TEST_F(OrderBatLongTest, ALockHeldPastTheWaitOrAFullDiskEndsTheBatchKeepingThePartsWritten)
+{
+    struct ShortLockWait {
+        const int before = DBMgr::LockWaitMs();
+        ShortLockWait() { DBMgr::SetLockWaitMs(200); }
+        ~ShortLockWait() { DBMgr::SetLockWaitMs(before); }
+    } shortWait;
+    struct Case {
+        const char* name;
+        QString reason;
+        bool lock; // else the file may not grow (a full disk)
+    };
+    const Case cases[] = {
+        {"another workstation holds the file", DbBusyText(), true},
+        {"the disk is full", DbFullText(), false},
+    };
+    // A long text after each remark: every part makes the file grow.
+    const QString text = QString(600, QLatin1Char('-'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVector<qint64> ids = MakeOrders(true);
+        std::optional<LockHolder> other;
+        bool struck = false;
+        msgs.Clear();
+        {
+            WhileProgress strike([&](ProgressDlg* p) {
+                if (struck || p->ProgressBar1->value() <= 0)
+                    return;
+                struck = true;
+                if (c.lock)
+                    other.emplace(DataFile());
+                else
+                    BaseDao().Scalar(QStringLiteral("PRAGMA max_page_count = 1")); // as it is now
+            });
+            frm.PrepareOrderBatch(ids, 1);
+            frm.RadioButton4->setChecked(true);
+            frm.Memo3->setPlainText(text);
+            frm.Button1Click();
+        }
+        ASSERT_TRUE(struck);
+        if (c.lock)
+            ASSERT_TRUE(other && other->Held());
+        other.reset();
+        BaseDao().Scalar(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^批量处理未能完成: %1\n已处理(\\d+)个订单，其余(\\d+)个订单没有处理，保持原样。$")
+                                   .arg(QRegularExpression::escape(c.reason)))
+                .match(msgs.Last());
+        ASSERT_TRUE(m.hasMatch()) << msgs.Last().toStdString();
+        EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("warning"));
+        const int done = m.captured(1).toInt(), left = m.captured(2).toInt();
+        EXPECT_GT(done, 0);
+        EXPECT_GT(left, 0);
+        EXPECT_EQ(done + left, kOrders);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE Rem = ?"), {QStringLiteral("x") + text}),
+                  done);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE Rem = 'x'")), left);
+        EXPECT_TRUE(frm.FailedOrders.isEmpty()) << "no order is blamed for it";
+        EXPECT_TRUE(frm.Done);
+        EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
 }

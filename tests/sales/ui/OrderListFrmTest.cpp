@@ -3,6 +3,7 @@
 // delete question, the quick date ranges, the windows each action opens and the query
 // that follows, and the export of a filtered list.
 #include "core/AppError.h"
+#include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/SysRecords.h"
@@ -36,6 +37,7 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStyle>
 #include <QTableView>
@@ -454,6 +456,15 @@ TEST_F(OrderListFrmTest, TheListIsQueriedAgainOnlyWhenTheOpenedWindowChangedSome
                         }()),
                     {QDate::currentDate().toString(Qt::ISODate)}),
               304);
+    // In the list's order, as the rows of the whole list come.
+    QVector<qint64> listed;
+    {
+        const SqlFragment rows = sell.CurrentList().rows;
+        QSqlQuery q = BaseDao().SelectNew(rows.sql, rows.params);
+        while (q.next())
+            listed << q.value(QStringLiteral("Id")).toLongLong();
+    }
+    EXPECT_EQ(Batch()->Ids, listed);
     TypeSeen(sell.Edit2, QStringLiteral("王五"));
     ASSERT_TRUE(ClickSeen(sell.Button1));
     Press(sell, "批量操作");
