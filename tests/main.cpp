@@ -1,5 +1,6 @@
 #include "core/DbBackup.h"
 #include "core/ui/kit/HandlerGuard.h"
+#include "support/TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     VendrelApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestGuards();
     return RUN_ALL_TESTS();
 }
