@@ -20,7 +20,9 @@
 // so is the time both spent waiting for the disk (BenchDisk.h) and the time besides it,
 // each side's own work, which a disk shared with other work leaves comparable. The
 // program's own work is set beside the floor too: the median of (shown - its disk wait)
-// over the median floor, each way and both.
+// over the median floor, each way and both (disk wait included in the floor: a slower
+// disk makes it read better), and beside it both sides without their disk wait: the
+// median of (shown - its disk wait) over the median of (floor - its disk wait).
 // Beside them, what the windows alone cost: the editor opened the same way and left with
 // "放弃保存返回" (nothing written), the list's page read again as after a change, timed from
 // that click to the list painted.
@@ -444,20 +446,26 @@ int main(int argc, char** argv)
     const double ratio = MedianMs(allSave) / std::max(1e-9, MedianMs(allBare));
     std::printf("  %-26s %9s %9s %9.2f %9.2f %6.2fx\n", "both", "", "", MedianMs(allSave), MedianMs(allBare), ratio);
     std::printf("  of which waiting for the disk (syncs, journal removed), and besides:\n");
-    std::printf("  %-26s %13s %9s %13s %9s %10s\n", "", "program disk", "besides", "floor disk", "besides",
-                "own ratio");
+    std::printf("  %-26s %13s %9s %13s %9s %10s %13s\n", "", "program disk", "besides", "floor disk", "besides",
+                "own ratio", "without disk");
     bool ownMet = true;
-    std::vector<double> allOwn;
+    std::vector<double> allOwn, allBareOwn;
     for (int d = 0; d < 2; ++d) {
         const double ownRatio = MedianMs(own[d]) / std::max(1e-9, MedianMs(bare[d]));
+        const double besidesRatio = MedianMs(own[d]) / std::max(1e-9, MedianMs(bareOwn[d]));
         ownMet = ownMet && ownRatio <= kGoal;
         allOwn.insert(allOwn.end(), own[d].begin(), own[d].end());
-        std::printf("  %-26s %13.2f %9.2f %13.2f %9.2f %9.2fx\n", d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)",
-                    MedianMs(disk[d]), MedianMs(own[d]), MedianMs(bareDisk[d]), MedianMs(bareOwn[d]), ownRatio);
+        allBareOwn.insert(allBareOwn.end(), bareOwn[d].begin(), bareOwn[d].end());
+        std::printf("  %-26s %13.2f %9.2f %13.2f %9.2f %9.2fx %12.2fx\n",
+                    d == 0 ? "88 -> 90 (goods out)" : "90 -> 88 (goods back)", MedianMs(disk[d]), MedianMs(own[d]),
+                    MedianMs(bareDisk[d]), MedianMs(bareOwn[d]), ownRatio, besidesRatio);
     }
-    std::printf("  %-26s %13s %9.2f %13s %9s %9.2fx\n", "both", "", MedianMs(allOwn), "", "",
-                MedianMs(allOwn) / std::max(1e-9, MedianMs(allBare)));
-    std::printf("  (own ratio: the median of shown - the program's disk wait, over the median floor)\n");
+    std::printf("  %-26s %13s %9.2f %13s %9.2f %9.2fx %12.2fx\n", "both", "", MedianMs(allOwn), "", MedianMs(allBareOwn),
+                MedianMs(allOwn) / std::max(1e-9, MedianMs(allBare)),
+                MedianMs(allOwn) / std::max(1e-9, MedianMs(allBareOwn)));
+    std::printf("  (own ratio: the median of shown - the program's disk wait, over the median floor with its disk "
+                "wait;\n   without disk: the same over the median of the floor - its disk wait, both sides without "
+                "disk time)\n");
     std::printf("  the windows alone, nothing saved (the editor left with \"放弃保存返回\", the list's page read "
                 "again, painted): %.2f ms (%.2f-%.2f), %.2fx the floor\n",
                 MedianMs(windowsOnly), *std::min_element(windowsOnly.begin(), windowsOnly.end()),

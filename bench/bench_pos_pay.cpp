@@ -15,7 +15,9 @@
 // the disk (BenchDisk.h) is printed too, and the time besides it: on a disk shared with
 // other work the commits vary from round to round, the rest is each side's own work. The
 // program's own work is set beside the floor too: the median of (payment - its disk wait)
-// over the median floor.
+// over the median floor (disk wait included: a slower disk makes it read better), and
+// beside it both sides without their disk wait: the median of (payment - its disk wait)
+// over the median of (floor - its disk wait).
 // The payment window runs modally (its own event loop), as in the program. Under an X
 // server (`xvfb-run -a bench_pos_pay ...`) the windows are the program's own X windows
 // and "painted" means on the server's screen (BenchScreen.h): the window closed, the
@@ -352,8 +354,12 @@ int main(int argc, char** argv)
     std::printf("  %-28s %9.2f\n", "  next sale on the till", MedianMs(shown));
     std::printf("  %-28s %9.2f   (1 commit, %.0f rows)\n", "floor (one bare commit)", MedianMs(bare), MedianMs(bareRows));
     const double ownRatio = MedianMs(ownWork) / std::max(1e-9, MedianMs(bare));
+    const double besidesRatio = MedianMs(ownWork) / std::max(1e-9, MedianMs(bareOwnWork));
     std::printf("  %-28s %8.2fx\n", "ratio", ratio);
-    std::printf("  %-28s %8.2fx   (median of payment - its disk wait, over the floor)\n", "own work ratio", ownRatio);
+    std::printf("  %-28s %8.2fx   (median of payment - its disk wait, over the floor with its disk wait)\n",
+                "own work ratio", ownRatio);
+    std::printf("  %-28s %8.2fx   (median of payment - its disk wait, over the median of floor - its disk wait)\n",
+                "  both without disk wait", besidesRatio);
     std::printf("  waiting for the disk (syncs, journal removed): payment %.2f, floor %.2f; besides: payment %.2f, "
                 "floor %.2f\n",
                 MedianMs(disk), MedianMs(bareDisk), MedianMs(ownWork), MedianMs(bareOwnWork));

@@ -1,6 +1,7 @@
 #include "core/AppPaths.h"
 #include "core/DbBackup.h"
 #include "core/ui/kit/HandlerGuard.h"
+#include "support/TestGuards.h"
 
 #include <gtest/gtest.h>
 
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     VendrelApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    InstallTestGuards();
     return RUN_ALL_TESTS();
 }

@@ -508,10 +508,19 @@ QString RunAsOtherUser(const std::function<QString()>& body)
         close(fds[0]);
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
-        const QByteArray text = body().toUtf8();
+        // Whatever the body does, the child ends here (it never goes on to the runner's
+        // next tests); a failure is the text it reports.
+        QByteArray text;
+        int status = 0;
+        try {
+            text = body().toUtf8();
+        } catch (const std::exception& e) {
+            text = QByteArrayLiteral("the other user's work failed: ") + e.what();
+            status = 3;
+        }
         (void)!write(fds[1], text.constData(), size_t(text.size()));
         close(fds[1]);
-        _exit(0);
+        _exit(status);
     }
     close(fds[1]);
     QByteArray text;
@@ -522,8 +531,17 @@ QString RunAsOtherUser(const std::function<QString()>& body)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status << ": " << text.constData();
     return QString::fromUtf8(text);
+}
+
+// Whether the other user of RunAsOtherUser reaches `folder`: a temporary folder closed to
+// other users (TMPDIR of mode 0700) keeps it out of every folder below it, whatever their
+// own modes.
+bool OtherUserReaches(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    return RunAsOtherUser([&] { return QString::number(access(name.constData(), X_OK)); }) == QStringLiteral("0");
 }
 
 // A data file or folder the user may not write is reported at opening, naming which; the
@@ -535,6 +553,8 @@ TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
     const QString folder = QFileInfo(DataFile()).absolutePath();
     for (const QString& dir : {ProgramDir(), folder})
         ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    if (!OtherUserReaches(folder))
+        GTEST_SKIP() << "the other user cannot reach " << folder.toStdString() << " (a folder above is closed to it)";
     const QByteArray fileName = QFile::encodeName(DataFile());
     const QByteArray folderName = QFile::encodeName(folder);
     auto open = [&] {
@@ -580,6 +600,8 @@ TEST_F(MultiUserTest, SettingsAndBackupsAreReadableByTheirOwnerOnly)
     for (const QString& dir : {ProgramDir(), folder})
         ASSERT_EQ(chmod(QFile::encodeName(dir).constData(), 0777), 0);
     ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0644), 0);
+    if (!OtherUserReaches(folder))
+        GTEST_SKIP() << "the other user cannot reach " << folder.toStdString() << " (a folder above is closed to it)";
     const QString programDir = ProgramDir();
     const QString dataFile = DataFile();
     const QString said = RunAsOtherUser([&] {

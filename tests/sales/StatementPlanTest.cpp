@@ -325,7 +325,7 @@ protected:
         SetStock(QStringLiteral("B"), QString(), 1, 100, 20);
         SyncMonthCost();
         BaseDao().ExecSql(QStringLiteral("INSERT INTO Shop (Id, Name, ShortName, DefaultWarehouse) "
-                                         "VALUES (2, '二号店', '二号', 1)"));
+                                         "VALUES (2, '二号店', '二号', 1), (3, '三号店', '三号', 1)"));
     }
     void TearDown() override
     {
@@ -394,9 +394,10 @@ TEST_F(StatementPlanTest, TheTwoSettingsPlanAFlagTestDifferently)
 }
 
 // The marketplace work: the order files read with the wrong shop chosen (the orders
-// refused and kept), then with the right one (the refusals cleared, the orders stored),
-// and again after an imported order changed on the marketplace; "同步所有订单" and
-// "同步勾选订单"; the order window's list, its count and the ticked rows.
+// refused and kept), with another wrong one (refused again for another reason: the
+// refusal kept before replaced), then with the right one (the refusals cleared, the
+// orders stored), and again after an imported order changed on the marketplace;
+// "同步所有订单" and "同步勾选订单"; the order window's list, its count and the ticked rows.
 TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
 {
     using namespace MarketFileSupport;
@@ -414,9 +415,14 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
         std::function<void()> run;
     };
     const Work works[] = {
-        {"导入订单文件, the wrong shop chosen, then the right one",
+        {"导入订单文件, the wrong shop chosen, another wrong one, then the right one",
          [&] {
              EXPECT_GT(dao.StoreMarketFiles(orders, items, 2).RefusedOrders, 0);
+             EXPECT_GT(dao.StoreMarketFiles(orders, items, 3).RefusedOrders, 0);
+             const QList<PdtOrder> refused = dao.GetPdtOrderRows(QStringLiteral("2001"));
+             ASSERT_FALSE(refused.isEmpty());
+             EXPECT_TRUE(refused.first().ImportFlg == 2 && refused.first().ImportStr.contains(QStringLiteral("“三号”")))
+                 << "the refusal kept is the latest one: " << refused.first().ImportStr.toStdString();
              EXPECT_GT(dao.StoreMarketFiles(orders, items, 1).NewOrders, 0);
          }},
         {"导入订单文件 again, an imported order changed",
@@ -441,6 +447,16 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
              ASSERT_FALSE(rows.isEmpty());
              EXPECT_EQ(dao.SetPdtOrderNames(QStringLiteral("T恤"), {rows.first().RecordId}, {}), 1);
              EXPECT_EQ(dao.SetPdtOrderSaleIds(1, {QStringLiteral("2002")}, {}), 1);
+         }},
+        {"an order's page in the order window and its print, alone and with other ticked orders",
+         [&] {
+             EXPECT_TRUE(dao.GetWebOrder(QStringLiteral("2001")).has_value());
+             for (const QStringList& ticked : {QStringList{}, QStringList{QStringLiteral("2001"), QStringLiteral("2002")}}) {
+                 const SqlFragment print = dao.GetPdtOrderPrintQry(QStringLiteral("2001"), ticked);
+                 QSqlQuery q = dao.SelectNew(print.sql, print.params);
+                 EXPECT_TRUE(q.next());
+                 EXPECT_GT(dao.GetPdtOrderPrintTotal(QStringLiteral("2001"), ticked), 0);
+             }
          }},
         {"the order window's list: a page, the next one, the count, the ticked rows",
          [&] {
@@ -482,8 +498,8 @@ TEST_F(StatementPlanTest, MarketplaceImportAndItsWindow)
 }
 
 // The orders and the stock: a sales order saved and taken through its states, a purchase
-// received, a till sale held and one paid, the stock list of one product in one warehouse and the
-// sales order list of one shop.
+// received, a sales order and a purchase deleted, a till sale held and one paid, the stock
+// list of one product in one warehouse and the sales order list of one shop.
 TEST_F(StatementPlanTest, OrdersTillAndStock)
 {
     struct Work {
@@ -500,6 +516,14 @@ TEST_F(StatementPlanTest, OrdersTillAndStock)
              EXPECT_TRUE(dao.SetSellState92(o));
          }},
         {"a purchase received", [&] { MakePayable(QStringLiteral("CG-1"), 1, QStringLiteral("A")); }},
+        {"a sales order and a purchase entered and deleted",
+         [&] {
+             const SellOrderInfo sale = MakeSellOrder(QStringLiteral("XS-DEL"), 1, 88, {{QStringLiteral("A"), 1, 30}});
+             const BuyOrderInfo purchase = MakeBuyOrder(QStringLiteral("CG-DEL"), 1, 93, {{QStringLiteral("B"), 1, 10}});
+             OrderDao dao;
+             dao.DeleteSellOrder(sale.Id, sale.OrderId);
+             dao.DeleteBuyOrder(purchase.Id, purchase.OrderId);
+         }},
         {"a till sale paid", [&] { MakeTillSale(QStringLiteral("XS-POS1"), QStringLiteral("A"), 3, 8); }},
         {"a till sale numbered, its lines added, held and left, and the numbers of gone tills given back",
          [&] {

@@ -180,6 +180,8 @@ TEST(LightPaintTest, AGridDrawsItsTextsAndLinesAsTheStyleDoes)
     window.activateWindow();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion")) << "the style the texts are kept for";
+    // The window that comes over both (closed with the test).
+    QWidget other;
 
     struct Case {
         const char* name;
@@ -212,10 +214,8 @@ TEST(LightPaintTest, AGridDrawsItsTextsAndLinesAsTheStyleDoes)
              v->setEnabled(true);
              if (v == light)
                  return;
-             auto* other = new QWidget;
-             other->setAttribute(Qt::WA_DeleteOnClose);
-             other->show();
-             other->activateWindow();
+             other.show();
+             other.activateWindow();
              QApplication::processEvents();
          }},
         {"painted again", [](QTableView* v) { v->viewport()->update(); }},

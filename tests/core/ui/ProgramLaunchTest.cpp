@@ -151,10 +151,22 @@ TEST(ProgramLaunchTest, UnusableDataFilesAreExplainedInChineseByTheStartedProgra
          },
          "正被其他程序锁定"},
     };
+    // The user nobody reaches the program folder only when every folder above it lets
+    // others through (a temporary folder of mode 0700 does not).
+    const bool nobodyReaches =
+        canRunAsNobody
+        && QProcess::execute(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                                        QStringLiteral("test"), QStringLiteral("-x"), folder})
+            == 0;
+    QStringList notTried;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.asNobody && !canRunAsNobody) {
             ADD_FAILURE() << "runuser is needed to start the program as a user other than root";
+            continue;
+        }
+        if (c.asNobody && !nobodyReaches) {
+            notTried << QString::fromUtf8(c.name);
             continue;
         }
         c.make();
@@ -167,6 +179,9 @@ TEST(ProgramLaunchTest, UnusableDataFilesAreExplainedInChineseByTheStartedProgra
         EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << reason.toStdString();
     }
     ASSERT_TRUE(holder && holder->Held());
+    if (!notTried.isEmpty())
+        GTEST_SKIP() << "not tried, the user nobody cannot reach " << folder.toStdString() << " (a folder above is "
+                     << "closed to it): " << notTried.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/web/ui/WebPageView.h"
+#include "support/TestGuards.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     PrepareWebEngineBeforeApplication();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    InstallTestGuards();
     return RUN_ALL_TESTS();
 }

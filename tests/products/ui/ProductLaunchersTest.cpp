@@ -157,11 +157,16 @@ TEST_F(ProductLaunchersTest, ListContainerHoldsTheTreeAndAnInertSupplierFrame)
     ASSERT_NE(frm.PdtTreeFrm->Tree, nullptr);
     EXPECT_NE(Find(*frm.PdtTreeFrm->Tree, QStringLiteral("10004")), nullptr);
     EXPECT_EQ(frm.SupplierListFrm->Button1->text(), QStringLiteral("Button1"));
+    // The windows shown before (none of this test's own) are not the click's.
+    QList<QWidget*> shownBefore;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            shownBefore << w;
     frm.show();
     frm.SupplierListFrm->Button1->click(); // bound to nothing
     EXPECT_TRUE(msgs.Texts().isEmpty());
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_TRUE(w == &frm || !w->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(w == &frm || !w->isVisible() || shownBefore.contains(w)) << w->objectName().toStdString();
 }
 
 // A page view without a browser that records every address asked of it.
