@@ -11,21 +11,11 @@
 
 namespace {
 
-class OrderDetailPageWebTest : public ::testing::Test {
+class OrderDetailPageWebTest : public ServingSavedPages<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LocalWebServer;
-        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_FALSE(s_server->Base().isEmpty());
+        ASSERT_TRUE(Serving());
         m_view = std::make_unique<TWebPageView>();
         m_view->resize(800, 600);
         m_view->show();
@@ -36,7 +26,7 @@ protected:
     bool Read(const QString& page, WebOrderInfo& order)
     {
         const qsizetype before = m_loads.size();
-        EXPECT_TRUE(m_view->Navigate(s_server->Base() + page));
+        EXPECT_TRUE(m_view->Navigate(Served(page)));
         EXPECT_TRUE(WaitFor([&] { return m_loads.size() > before; }));
         EXPECT_TRUE(!m_loads.isEmpty() && m_loads.last()) << page.toStdString();
         std::optional<PageSnapshot> snapshot;
@@ -46,12 +36,9 @@ protected:
         return ParseDetailPage(snapshot.value_or(PageSnapshot()), order);
     }
 
-    static LocalWebServer* s_server;
     std::unique_ptr<TWebPageView> m_view;
     QList<bool> m_loads;
 };
-
-LocalWebServer* OrderDetailPageWebTest::s_server = nullptr;
 
 TEST_F(OrderDetailPageWebTest, SavedDetailPagesGiveTheirFieldsAndTheReadFlag)
 {

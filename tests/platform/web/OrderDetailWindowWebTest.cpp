@@ -18,22 +18,12 @@
 
 namespace {
 
-class OrderDetailWindowWebTest : public WindowTest {
+class OrderDetailWindowWebTest : public ServingSavedPages<WindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LocalWebServer;
-        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_FALSE(s_server->Base().isEmpty());
+        ASSERT_TRUE(Serving());
         InstallWebPageViews();
         ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/rave")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VENDREL_SOURCE_DIR "/resources/rave/TaobaoOrder.rav"),
@@ -52,7 +42,7 @@ protected:
                             "PostType, PostFee, RemarkState, ShopId, PdtName, StyleStr, Price, Amount, SaleId, DetailUrl, "
                             "ImportFlg, ImportStr) VALUES (?, ?, '2026-03-05 10:00:00', '小鱼儿', '张三', '买家已付款', 80, "
                             "'快递', 8, '', 1, '衬衫', '', 40, 2, -1, ?, 0, '')"),
-             {orderId, orderId, s_server->Base() + page});
+             {orderId, orderId, Served(page)});
         PdtOrderDao dao;
         return dao.GetWebOrder(orderId).value_or(WebOrderInfo());
     }
@@ -73,11 +63,7 @@ protected:
             Settle(1500); // the reading of the loaded page has had its chance
         }
     }
-
-    static LocalWebServer* s_server;
 };
-
-LocalWebServer* OrderDetailWindowWebTest::s_server = nullptr;
 
 TEST_F(OrderDetailWindowWebTest, SavedPageIsReadThenTheOrderPrints)
 {

@@ -21,7 +21,7 @@
 
 namespace {
 
-class OrderListWindowWebTest : public WindowTest {
+class OrderListWindowWebTest : public ServingSavedPages<WindowTest> {
 protected:
     void SetUp() override
     {
@@ -37,17 +37,6 @@ protected:
         PageViews::SetFactory({});
         WindowTest::TearDown();
     }
-    static void SetUpTestSuite()
-    {
-        s_server = new LocalWebServer;
-        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    static LocalWebServer* s_server;
 
     // Shows `w` modally as the container does (without blocking the test) and waits
     // until it is on the screen.
@@ -65,17 +54,15 @@ protected:
     }
 };
 
-LocalWebServer* OrderListWindowWebTest::s_server = nullptr;
-
 TEST_F(OrderListWindowWebTest, AFileThePageOffersIsSavedAndReported)
 {
-    ASSERT_FALSE(s_server->Base().isEmpty());
+    ASSERT_TRUE(Serving());
     TOrderListDownloadFrm frm;
     frm.show();
     frm.FormShow();
     frm.PageControl1->setCurrentIndex(1);
     ASSERT_NE(frm.PageView(), nullptr);
-    frm.Edit1->setText(s_server->Base() + QStringLiteral("ExportOrderList.csv"));
+    frm.Edit1->setText(Served(QStringLiteral("ExportOrderList.csv")));
     frm.Button1Click();
     const QString saved = TOrderListDownloadFrm::DownloadFolder() + QStringLiteral("/ExportOrderList.csv");
     ASSERT_TRUE(WaitFor([&] { return frm.StatusPanel0->text().startsWith(QStringLiteral("已下载")); }, 60000))

@@ -28,22 +28,12 @@
 
 namespace {
 
-class PageViewStartWebTest : public WindowTest {
+class PageViewStartWebTest : public ServingSavedPages<WindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new LocalWebServer;
-        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_FALSE(s_server->Base().isEmpty());
+        ASSERT_TRUE(Serving());
         LoginInfo login;
         login.UserId = 1;
         login.UserName = QStringLiteral("管理员");
@@ -55,7 +45,7 @@ protected:
         PageViews::SetFactory({});
         WindowTest::TearDown();
     }
-    static QString Page() { return s_server->Base() + QStringLiteral("detail_full.html"); }
+    static QString Page() { return Served(QStringLiteral("detail_full.html")); }
 
     // The browser view of a window's page view.
     static TWebPageView* ViewOf(IPageView* page)
@@ -80,11 +70,7 @@ protected:
         QObject::disconnect(c);
         return done;
     }
-
-    static LocalWebServer* s_server;
 };
-
-LocalWebServer* PageViewStartWebTest::s_server = nullptr;
 
 // The order window's download tab, as the user opens it, shows a page.
 TEST_F(PageViewStartWebTest, TheDownloadTabOpensAPage)

@@ -78,3 +78,26 @@ private:
     QProcess m_process;
     QString m_base;
 };
+
+// A suite of tests (on `Base`: ::testing::Test or a window fixture) with the saved pages of
+// tests/sales/pages served on 127.0.0.1 for as long as the suite runs: Served(page) is the
+// page's address, Serving() whether the server is up.
+template <class Base>
+class ServingSavedPages : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new LocalWebServer;
+        s_server->Start(QStringLiteral(VENDREL_SOURCE_DIR "/tests/sales/pages"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static bool Serving() { return s_server && !s_server->Base().isEmpty(); }
+    static QString Served(const QString& page) { return s_server->Base() + page; }
+
+private:
+    static inline LocalWebServer* s_server = nullptr;
+};
