@@ -81,6 +81,17 @@ inline double StatusMb(const char* key)
 // Peak resident memory of the process so far (VmHWM), in MB; -1 when unknown.
 inline double PeakRssMb() { return StatusMb("VmHWM"); }
 
+// Starts the peak (VmHWM) again at the current resident memory, so that PeakRssMb() then
+// gives the peak of what follows alone; false when the system does not allow it.
+inline bool ResetPeakRss()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
 // Current resident memory (VmRSS), in MB.
 inline double RssMb() { return StatusMb("VmRSS"); }
 

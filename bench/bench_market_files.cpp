@@ -16,8 +16,15 @@
 // fsync'd transaction inserting the same number of PdtOrder rows through the SQLite C
 // interface (statement prepared once); and the reading alone (every order read and handed
 // to nothing). Goal: peak memory under 300 MB.
-//   bench_market_files [MB=50] [runs=3] [folder]
+//   bench_market_files [MB=50] [runs=3] [folder] [shop file|-] [imports=1]
 // The files are made in `folder` (kept there and used again), else in a temporary folder.
+// With a shop file each run starts from a copy of the five-year busy shop (BusyShop.h)
+// with five years of downloaded orders (MarketHistory.h) instead of the shipped file: the
+// shop is kept there, or read from there when the file exists; its pair is made of orders
+// the shop has not downloaded before (files of their own beside the others). imports=2:
+// the user presses "导入订单文件" again with the same files once the first import has
+// ended (the download tab chosen again); printed besides, that second import's time and
+// memory (its peak its own: the peak is started again just before it).
 // Under xvfb-run the program's window system and page view are used, else the offscreen
 // window system, where the window has no page view.
 #include "BenchShop.h"
@@ -25,6 +32,7 @@
 #include "BenchTiming.h"
 #include "BenchWindows.h"
 #include "MarketFilePair.h"
+#include "MarketHistory.h"
 
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
@@ -50,6 +58,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -142,22 +151,32 @@ void Settle(int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// One run, in a process of its own, the program's own way: the data file opened as at
-// start-up, the login through the login window (every window made, the login's backup),
-// the main window shown, the order window opened on it and its download tab chosen (which
-// makes the page view), then "导入订单文件" pressed with the files chosen in the file
-// dialogs. Prints "ms loginMb listMb openMb peakMb afterMb settledMb longestGapMs rows
-// newOrders refused readMs floorMs".
-int Measure(const QString& orders, const QString& items, const QString& dir)
+// The figures of one press of "导入订单文件".
+struct ImportFigures {
+    double ms = 0, peakMb = 0, afterMb = 0, settledMb = 0;
+    qint64 longestGapMs = 0;
+};
+
+// One run, in a process of its own, the program's own way: the data file (a copy of the
+// shipped one, or of `shop` when one is named) opened as at start-up, the login through
+// the login window (every window made, the login's backup), the main window shown, the
+// order window opened on it and its download tab chosen (which makes the page view), then
+// "导入订单文件" pressed with the files chosen in the file dialogs; `imports` 2: the
+// download tab chosen again and the button pressed again with the same files. Prints "ms
+// loginMb listMb openMb peakMb afterMb settledMb longestGapMs rows newOrders refused readMs
+// floorMs", and after a second import "beforeMb ms peakMb afterMb settledMb longestGapMs
+// rows" of it (rows: those it added).
+int Measure(const QString& orders, const QString& items, const QString& dir, const QString& shop, int imports)
 {
     const QString program = dir + QStringLiteral("/run"), bare = dir + QStringLiteral("/bare.mdb");
     QDir(program).removeRecursively();
     QString file;
-    if (!OpenShippedCopy(program, &file))
+    if (shop.isEmpty() ? !OpenShippedCopy(program, &file) : !OpenShopFileCopy(program, shop, &file))
         return 1;
     FreeDBMgr();
+    // The floor's rows go into a copy of the same file.
     QFile::remove(bare);
-    if (!QFile::copy(QStringLiteral(VENDREL_SHIPPED_DB), bare))
+    if (!QFile::copy(shop.isEmpty() ? QStringLiteral(VENDREL_SHIPPED_DB) : shop, bare))
         return 1;
     QFile(bare).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
@@ -205,52 +224,90 @@ int Measure(const QString& orders, const QString& items, const QString& dir)
     const double openMb = RssMb();
     Trace("its download tab chosen");
 
-    auto files = std::make_shared<QStringList>(QStringList{orders, items});
-    FileDialogs::SetChooser([files](FileDialogs::Kind, const QString&, const QString&) {
-        return files->isEmpty() ? QString() : files->takeFirst();
-    });
-    // How long the window went without a sign of life: the wait window's text changes.
-    QElapsedTimer gap;
-    qint64 longest = 0;
-    QString shown;
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const WaitDlg* wait = WaitDlg::Current();
-        const QString text = wait ? wait->Text() : QString();
-        if (text != shown) {
-            shown = text;
-            longest = std::max(longest, gap.restart());
-            static const QRegularExpression percent(QStringLiteral("\\d+%"));
-            Trace(qPrintable(QStringLiteral("reading ") + percent.match(text).captured()));
-        }
-    });
-    messages.texts.clear();
-    QPushButton* button = frm->Button8;
-    TMyButton1* picture = frm->PictureOf(button);
-    QWidget* target = picture && picture->ClickArea() && picture->ClickArea()->isVisible() ? picture->ClickArea()
-                                                                                             : static_cast<QWidget*>(button);
-    gap.start();
-    watch.start();
-    const double ms = ElapsedMs([&] { QTest::mouseClick(target, Qt::LeftButton); });
-    watch.stop();
-    const double afterMb = RssMb(), peakMb = PeakRssMb();
-    Trace("imported");
-    Settle(1000);
-    const double settledMb = RssMb();
-    Trace("a second later");
-    FileDialogs::SetChooser({});
-    if (messages.texts.isEmpty() || !messages.texts.last().startsWith(QStringLiteral("订单文件导入完成"))) {
-        std::fprintf(stderr, "the import did not end as expected: %s\n", qPrintable(messages.texts.join(QLatin1Char('\n'))));
-        return 1;
-    }
-    const int rows = BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")).toInt();
+    // The rows and orders the files add (a shop has its downloads already).
+    const auto rowCount = [] { return BaseDao().Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder")).toInt(); };
     const auto orderCount = [](int importFlg) {
         return BaseDao()
             .Scalar(QStringLiteral("SELECT COUNT(*) FROM PdtOrder WHERE OrderShowId <> '' AND ImportFlg = ?"), {importFlg})
             .toInt();
     };
-    const int newOrders = orderCount(0), refused = orderCount(2);
+    const int rowsBefore = rowCount(), newBefore = orderCount(0), refusedBefore = orderCount(2);
+
+    auto files = std::make_shared<QStringList>();
+    FileDialogs::SetChooser([files](FileDialogs::Kind, const QString&, const QString&) {
+        return files->isEmpty() ? QString() : files->takeFirst();
+    });
+    // "导入订单文件" pressed on the download tab, the two files chosen in its dialogs; the
+    // figures of it in `figures`, its stages traced after `again` ("" the first time).
+    const auto press = [&](const QString& again, ImportFigures* figures) {
+        *files = QStringList{orders, items};
+        // How long the window went without a sign of life: the wait window's text changes.
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QString shown;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const WaitDlg* wait = WaitDlg::Current();
+            const QString text = wait ? wait->Text() : QString();
+            if (text != shown) {
+                shown = text;
+                longest = std::max(longest, gap.restart());
+                static const QRegularExpression percent(QStringLiteral("\\d+%"));
+                Trace(qPrintable(again + QStringLiteral("reading ") + percent.match(text).captured()));
+            }
+        });
+        messages.texts.clear();
+        QPushButton* button = frm->Button8;
+        TMyButton1* picture = frm->PictureOf(button);
+        QWidget* target = picture && picture->ClickArea() && picture->ClickArea()->isVisible()
+                              ? picture->ClickArea()
+                              : static_cast<QWidget*>(button);
+        gap.start();
+        watch.start();
+        figures->ms = ElapsedMs([&] { QTest::mouseClick(target, Qt::LeftButton); });
+        watch.stop();
+        figures->longestGapMs = longest;
+        figures->afterMb = RssMb();
+        figures->peakMb = PeakRssMb();
+        Trace(qPrintable(again + QStringLiteral("imported")));
+        Settle(1000);
+        figures->settledMb = RssMb();
+        Trace(qPrintable(again + QStringLiteral("a second later")));
+        if (messages.texts.isEmpty() || !messages.texts.last().startsWith(QStringLiteral("订单文件导入完成"))) {
+            std::fprintf(stderr, "the import did not end as expected: %s\n",
+                         qPrintable(messages.texts.join(QLatin1Char('\n'))));
+            return false;
+        }
+        return true;
+    };
+    ImportFigures first;
+    if (!press(QString(), &first))
+        return 1;
+    const double ms = first.ms, peakMb = first.peakMb, afterMb = first.afterMb, settledMb = first.settledMb;
+    const qint64 longest = first.longestGapMs;
+    const int rows = rowCount() - rowsBefore;
+    const int newOrders = orderCount(0) - newBefore, refused = orderCount(2) - refusedBefore;
+    // The same files again, once the first import has ended: the download tab chosen again
+    // (the import showed the list), then the button.
+    ImportFigures second;
+    double againMb = 0;
+    int againRows = 0;
+    if (imports > 1) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        WaitForPaint(frm);
+        Settle(300);
+        againMb = RssMb();
+        Trace("its download tab again");
+        if (!ResetPeakRss()) {
+            std::fprintf(stderr, "the peak memory cannot be started again here (/proc/self/clear_refs)\n");
+            return 1;
+        }
+        if (!press(QStringLiteral("again: "), &second))
+            return 1;
+        againRows = rowCount() - rowsBefore - rows;
+    }
+    FileDialogs::SetChooser({});
     frm->reject();
     main->hide();
     GlobalObjFrm::FreeGlobals();
@@ -265,9 +322,43 @@ int Measure(const QString& orders, const QString& items, const QString& dir)
         MarketOrderFiles::ReadPair(orders, items, h, &why);
     });
     const double floor = FloorMs(orders, items, bare, rows);
-    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %lld %d %d %d %.1f %.1f\n", ms, loginMb, listMb, openMb, peakMb, afterMb,
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %lld %d %d %d %.1f %.1f", ms, loginMb, listMb, openMb, peakMb, afterMb,
                 settledMb, static_cast<long long>(longest), rows, newOrders, refused, readMs, floor);
+    if (imports > 1)
+        std::printf(" %.1f %.1f %.1f %.1f %.1f %lld %d", againMb, second.ms, second.peakMb, second.afterMb, second.settledMb,
+                    static_cast<long long>(second.longestGapMs), againRows);
+    std::printf("\n");
     return 0;
+}
+
+// The five-year busy shop with five years of its downloaded orders, both up to today,
+// kept in `keep`: filled, then a session of the program's own on the order window, then
+// closed as the program closes it (so the planner sees the file as the program leaves it).
+bool MakeShop(const QString& keep)
+{
+    QTemporaryDir dir;
+    BusyShopOptions opt;
+    opt.days = 365 * 5;
+    opt.first = QDate::currentDate().addDays(-opt.days);
+    QString file;
+    const bool made = OpenBusyShop(dir.path(), keep, opt, &file, [&] {
+        MarketHistoryOptions market;
+        market.first = opt.first;
+        market.days = opt.days;
+        const MarketHistoryResult downloads = FillMarketHistory(market);
+        std::printf("downloaded orders: %d in %d rows\n", downloads.orders, downloads.rows);
+        RecordedMessages messages;
+        SetMessageService(&messages);
+        {
+            TOrderListDownloadFrm frm;
+            ShowAndPaint(&frm);
+            frm.hide();
+        }
+        SetMessageService(nullptr);
+    });
+    FreeCommonInfo();
+    FreeDBMgr();
+    return made && QFile::exists(keep);
 }
 
 } // namespace
@@ -294,38 +385,58 @@ int main(int argc, char** argv)
     VendrelApplication app(argc, argv);
     if (display)
         InstallWebPageViews();
-    if (argc > 4 && std::strcmp(argv[1], "--measure") == 0)
-        return Measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+    if (argc > 6 && std::strcmp(argv[1], "--measure") == 0)
+        return Measure(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
+                       QString::fromLocal8Bit(argv[5]), std::atoi(argv[6]));
     const int mb = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // The shipped file, or the five-year shop kept in the file named (made when it is not there).
+    const bool onShop = argc > 4 && argv[4][0] && std::strcmp(argv[4], "-") != 0;
+    const QString shop = onShop ? QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath() : QString();
+    const int imports = argc > 5 ? std::clamp(std::atoi(argv[5]), 1, 2) : 1;
 
     // The files and the runs' data files: in the folder given (the files are made once and
     // kept there), else in a temporary one.
     QTemporaryDir scratch;
     const QString dir = argc > 3 ? QString::fromLocal8Bit(argv[3]) : scratch.path();
     QDir().mkpath(dir);
-    const QString orders = dir + QStringLiteral("/ExportOrderList-%1MB.csv").arg(mb);
-    const QString items = dir + QStringLiteral("/ExportOrderDetailList-%1MB.csv").arg(mb);
+    // On the shop, orders it has not downloaded before (its downloads are numbered as the
+    // shipped file's pair).
+    const QString fresh = shop.isEmpty() ? QString() : QStringLiteral("-new");
+    const QString orders = dir + QStringLiteral("/ExportOrderList-%1MB%2.csv").arg(mb).arg(fresh);
+    const QString items = dir + QStringLiteral("/ExportOrderDetailList-%1MB%2.csv").arg(mb).arg(fresh);
     if (!QFile::exists(orders) || !QFile::exists(items)) {
-        if (WriteMarketFilePair(orders, items, qint64(mb) * 1024 * 1024) == 0)
+        if (WriteMarketFilePair(orders, items, qint64(mb) * 1024 * 1024,
+                                shop.isEmpty() ? 3100000000000000000LL : 3200000000000000000LL)
+            == 0)
             return 1;
     }
+    if (!shop.isEmpty() && !QFile::exists(shop) && !MakeShop(shop))
+        return 1;
     std::printf("bench_market_files: orders file %.1f MB, items file %.1f MB, %d runs (%s)\n",
                 QFile(orders).size() / 1048576.0, QFile(items).size() / 1048576.0, runs,
                 display ? "the program's window system and page view" : "offscreen, without the page view");
+    if (!shop.isEmpty())
+        std::printf("  on the five-year shop with its downloads (%s), the files' orders new to it\n", qPrintable(shop));
+    if (imports > 1)
+        std::printf("  the files imported twice in each session (the second once the first has ended)\n");
     std::printf("  resident memory, MB: logged in / order window open / its download tab chosen (the page view "
                 "made) / peak / after the import / a second later\n");
     std::vector<double> times, logins, lists, opens, peaks, afters, settleds, floors, gaps, reads;
+    // The second import: the download tab chosen again, its time, its own peak, after it,
+    // a second later, its longest stretch without progress.
+    std::vector<double> againOpens, againTimes, againPeaks, againAfters, againSettleds, againGaps;
     for (int run = 0; run < runs; ++run) {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--measure"), orders, items, dir});
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--measure"), orders, items, dir, shop, QString::number(imports)});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             std::fprintf(stderr, "run failed: %s\n", p.readAllStandardError().constData());
             return 1;
         }
         const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (f.size() < 13)
+        if (f.size() < (imports > 1 ? 20 : 13))
             return 1;
         std::printf("  run %d: %8.0f ms (the reading alone %.0f ms, floor %.0f ms); memory %.0f / %.0f / %.0f / %.0f / "
                     "%.0f / %.0f MB; longest without progress %lld ms; %d rows (%d orders, %d refused)\n",
@@ -343,6 +454,19 @@ int main(int argc, char** argv)
         gaps.push_back(f[7].toDouble());
         reads.push_back(f[11].toDouble());
         floors.push_back(f[12].toDouble());
+        if (imports > 1) {
+            std::printf("    again: %8.0f ms; memory %.0f with the download tab again / peak %.0f / %.0f / %.0f MB; "
+                        "longest without progress %lld ms; %d rows added\n",
+                        f[14].toDouble(), f[13].toDouble(), f[15].toDouble(), f[16].toDouble(), f[17].toDouble(),
+                        f[18].toLongLong(), f[19].toInt());
+            std::fflush(stdout);
+            againOpens.push_back(f[13].toDouble());
+            againTimes.push_back(f[14].toDouble());
+            againPeaks.push_back(f[15].toDouble());
+            againAfters.push_back(f[16].toDouble());
+            againSettleds.push_back(f[17].toDouble());
+            againGaps.push_back(f[18].toDouble());
+        }
     }
     const double peak = MedianMs(peaks);
     const auto range = [](std::vector<double> v) {
@@ -359,6 +483,19 @@ int main(int argc, char** argv)
                 qPrintable(range(opens)), peak,
                 qPrintable(range(peaks)), MedianMs(afters), qPrintable(range(afters)), MedianMs(settleds),
                 qPrintable(range(settleds)));
-    std::printf("goal (peak memory under 300 MB): %s\n", Met(peak > 0 && peak < 300));
+    if (imports == 1) {
+        std::printf("goal (peak memory under 300 MB): %s\n", Met(peak > 0 && peak < 300));
+        return 0;
+    }
+    const double againPeak = MedianMs(againPeaks);
+    std::printf("the second import: read in %.0f ms (%s); longest without progress %.0f ms\n", MedianMs(againTimes),
+                qPrintable(range(againTimes)), MedianMs(againGaps));
+    std::printf("memory, MB (median, range): download tab again %.0f (%s), peak %.0f (%s), after %.0f (%s), a second "
+                "later %.0f (%s)\n",
+                MedianMs(againOpens), qPrintable(range(againOpens)), againPeak, qPrintable(range(againPeaks)),
+                MedianMs(againAfters), qPrintable(range(againAfters)), MedianMs(againSettleds),
+                qPrintable(range(againSettleds)));
+    std::printf("goal (peak memory under 300 MB in both imports): %s\n",
+                Met(peak > 0 && peak < 300 && againPeak > 0 && againPeak < 300));
     return 0;
 }
