@@ -24,6 +24,7 @@
 #include "support/DyingChild.h"
 #include "support/HeldTillSale.h"
 #include "support/HolderElsewhere.h"
+#include "support/OtherAccount.h"
 #include "support/WindowTest.h"
 #include "support/Workstations.h"
 
@@ -42,7 +43,6 @@
 #include <memory>
 #include <vector>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,11 +174,8 @@ protected:
         // the first account opened (no lock can be taken on a file opened for reading)
         SecondOnTheFirstsConnection,
     };
-    static constexpr uid_t kSecondAccount = 65534;
-    static bool BecomeSecondAccount()
-    {
-        return setgroups(0, nullptr) == 0 && setgid(kSecondAccount) == 0 && setuid(kSecondAccount) == 0;
-    }
+    static constexpr uid_t kSecondAccount = kOtherAccount;
+    static bool BecomeSecondAccount() { return BecomeOtherAccount(); }
     // The program folder, the data file's folder and the file open to the second account.
     void OpenToSecondAccount()
     {
@@ -760,6 +757,8 @@ TEST_F(PosSaleNumberTest, ATillOfASecondAccountGivesItsNumberBackOnceItIsGone)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run a till as a second account (uid " << kSecondAccount << ")";
     OpenToSecondAccount();
+    if (!OtherAccountReads(DataFile()))
+        GTEST_SKIP() << "the second account cannot reach " << DataFile().toStdString() << " (a folder above is closed to it)";
     const struct {
         const char* name;
         Account account;
