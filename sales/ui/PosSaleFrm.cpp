@@ -512,6 +512,10 @@ void TPosSaleFrm::AddLine()
                 [this] { return Sub<TPdtStyleSelFrm>(QStringLiteral("TPdtStyleSelFrm")); });
             if (!found)
                 return; // no such product (said), or the style picker was cancelled
+            // While the cashier picked the style, another till may have paid or left the
+            // restored held sale.
+            if (!found->styleString.isEmpty() && HeldSaleLeftElsewhere())
+                return;
             SellOrderItemInfo line;
             line.PdtStyleString = found->styleString;
             line.PdtStyleStringName = found->styleName;

@@ -4,6 +4,7 @@
 #include "core/HolderLock.h"
 #include "support/HolderElsewhere.h"
 #include "support/LockHolder.h"
+#include "support/OtherAccount.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +169,8 @@ TEST_F(HolderLockTest, AProgramWithoutAByteOfItsOwnHoldsUnderZeroWhileItRuns)
         GTEST_SKIP() << "needs root, to run a program as another account";
     ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
     ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0444), 0);
+    if (!OtherAccountReads(DataFile()))
+        GTEST_SKIP() << "the other account cannot reach " << DataFile().toStdString() << " (a folder above is closed to it)";
     const qint64 mine = HolderLock::Mine();
     ASSERT_GT(mine, 0);
     int ready[2], told[2];
@@ -178,7 +180,7 @@ TEST_F(HolderLockTest, AProgramWithoutAByteOfItsOwnHoldsUnderZeroWhileItRuns)
     if (pid == 0) {
         close(ready[0]);
         close(told[1]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        if (!BecomeOtherAccount())
             _exit(2);
         const char ok = HolderLock::Mine() == 0 && HolderLock::Running(0) && HolderLock::Running(mine)
                 && !HolderLock::Running(Other(mine, 3003))

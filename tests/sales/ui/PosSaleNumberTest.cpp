@@ -9,7 +9,9 @@
 #include "core/SysRecords.h"
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
+#include "core/ui/kit/QryFrm.h"
 #include "products/PdtStockDao.h"
+#include "products/ui/PdtStyleSelFrm.h"
 #include "sales/OrderDao.h"
 #include "sales/ui/PendingOrdersFrm.h"
 #include "sales/ui/PosKeys.h"
@@ -22,9 +24,11 @@
 #include "support/DyingChild.h"
 #include "support/HeldTillSale.h"
 #include "support/HolderElsewhere.h"
+#include "support/OtherAccount.h"
 #include "support/WindowTest.h"
 #include "support/Workstations.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +43,6 @@
 #include <memory>
 #include <vector>
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,11 +174,8 @@ protected:
         // the first account opened (no lock can be taken on a file opened for reading)
         SecondOnTheFirstsConnection,
     };
-    static constexpr uid_t kSecondAccount = 65534;
-    static bool BecomeSecondAccount()
-    {
-        return setgroups(0, nullptr) == 0 && setgid(kSecondAccount) == 0 && setuid(kSecondAccount) == 0;
-    }
+    static constexpr uid_t kSecondAccount = kOtherAccount;
+    static bool BecomeSecondAccount() { return BecomeOtherAccount(); }
     // The program folder, the data file's folder and the file open to the second account.
     void OpenToSecondAccount()
     {
@@ -757,6 +757,8 @@ TEST_F(PosSaleNumberTest, ATillOfASecondAccountGivesItsNumberBackOnceItIsGone)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root, to run a till as a second account (uid " << kSecondAccount << ")";
     OpenToSecondAccount();
+    if (!OtherAccountReads(DataFile()))
+        GTEST_SKIP() << "the second account cannot reach " << DataFile().toStdString() << " (a folder above is closed to it)";
     const struct {
         const char* name;
         Account account;
@@ -868,6 +870,71 @@ TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftElsewhereSaysSoAndStore
             b.reject();
             Exec(QStringLiteral("DELETE FROM SellOrders WHERE State = 99"));
         }
+    }
+}
+
+// Till A types the code of a product in colours on a restored held sale, and while the
+// cashier picks the colour till B pays the held sale, or empties it and leaves it. A says
+// what became of the sale (not the order editor's refusal of a line under goods gone out),
+// stores no line under the held number and goes back to its own new sale.
+TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftWhileAColourWasPickedSaysSo)
+{
+    Exec(QStringLiteral("INSERT INTO ProductDefine (Pdt_Name, Pdt_FullName, ParentCode, PdtCode, SortFlg, Unit, "
+                        "QryCode, DefaultPrice, BarCode) VALUES ('水杯', '水杯', 'P', '10003', 0, '个', 'P-3', 3, '')"));
+    Exec(QStringLiteral("INSERT INTO StyleDefine (StyleName) VALUES ('颜色')"));
+    const int colour = Value(QStringLiteral("SELECT Id FROM StyleDefine WHERE StyleName = '颜色'")).toInt();
+    Exec(QStringLiteral("INSERT INTO AllStyle (StyleId, ItemName) VALUES (?, '红'), (?, '蓝')"), {colour, colour});
+    Exec(QStringLiteral("INSERT INTO PdtStyle (PdtCode, StyleId) VALUES ('10003', ?)"), {colour});
+    const struct {
+        const char* name;
+        bool paid; // else emptied and left
+        QString said;
+    } cases[] = {
+        {"paid at till B", true, QStringLiteral("此挂单已在其他收银台付款，不能再修改! 将开始新的销售。")},
+        {"emptied and left at till B", false, QStringLiteral("此挂单已在其他收银台被清空或删除，不能再修改! 将开始新的销售。")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString held = Held(QStringLiteral("XS-PICK%1").arg(++n), 2);
+        ModalScript dialogs;
+        TPosSaleFrm a, b;
+        for (TPosSaleFrm* till : {&a, &b}) {
+            Open(*till);
+            dialogs.Then(PickFirstHeld());
+            Key(*till, Qt::Key_F9);
+            ASSERT_EQ(till->OrderNo, held);
+        }
+        bool picked = false;
+        dialogs.Then([&](QDialog* d) {
+            picked = true;
+            if (c.paid) {
+                dialogs.Then(Pay());
+                Key(b, Qt::Key_F5);
+            } else {
+                Key(b, Qt::Key_PageDown);
+                Key(b, Qt::Key_Escape);
+            }
+            auto* picker = static_cast<TPdtStyleSelFrm*>(d);
+            picker->FormShow();
+            QComboBox* box = picker->QryFrm->StyleCombo(0);
+            box->setCurrentIndex(box->findText(QStringLiteral("蓝")));
+            picker->Button1Click();
+            return int(QDialog::Accepted);
+        });
+        msgs.Clear();
+        Enter(a, QStringLiteral("10003"));
+        ASSERT_TRUE(picked);
+        ASSERT_EQ(Order(QStringLiteral("State"), held).toInt(), c.paid ? 98 : 0);
+        EXPECT_EQ(msgs.Texts(), QStringList{c.said});
+        EXPECT_EQ(Lines(held), c.paid ? 2 : 0) << "the held number's lines";
+        EXPECT_EQ(a.Kind, 98) << "A back on its own sale";
+        EXPECT_EQ(a.OrderNo, a.CounterOrderNo);
+        EXPECT_EQ(a.LineCount, 0);
+        if (c.paid)
+            EXPECT_DOUBLE_EQ(LinesTotal(held), Order(QStringLiteral("OrderPrice"), held).toDouble());
+        a.reject();
+        b.reject();
     }
 }
 
