@@ -32,8 +32,9 @@ bool BackupToFolder(const QSqlDatabase& db, const QString& backupDir, const QStr
 // Removes from `backupDir` the temporary copies (and their journals) of backups that did
 // not end, e.g. a program killed while it copied: "<copy>.tmp" and "<copy>.<tag>.tmp" of
 // a copy named "*.data". One that a backup (of this or another program) still works on
-// is left: that backup holds its lock, and one changed in the last seconds is kept too
-// (a check being handed over to a process of its own takes the lock there).
+// is left: that backup holds its lock (for a check handed over to a process of its own,
+// that process, the lock passed on with the copy), and one changed in the last seconds is
+// kept too (a backup that has just created it takes its lock a moment later).
 void RemoveLeftoverCopies(const QString& backupDir);
 
 // What a backup started in the background hands back: whether it worked and why not.

@@ -14,6 +14,10 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
+
+#include <unistd.h>
+
 namespace {
 
 class MainWindowPlaceTest : public StartedProgramTest {};
@@ -64,6 +68,9 @@ TEST(MainWindowPlaceOnScreenTest, OnA1024x768ScreenUnderAWindowManager)
     env.remove(QStringLiteral("DISPLAY"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // A process group of its own, so that xvfb-run, Xvfb, openbox and the program end
+    // together should the test have to be stopped.
+    child.setChildProcessModifier([] { ::setsid(); });
     child.start(QStringLiteral("xvfb-run"),
                 {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("/bin/sh"),
                  QStringLiteral("-c"), script, QCoreApplication::applicationFilePath(), QStringLiteral("-platform"),
@@ -71,7 +78,7 @@ TEST(MainWindowPlaceOnScreenTest, OnA1024x768ScreenUnderAWindowManager)
                  QStringLiteral("--gtest_filter=MainWindowPlaceTest.TheMainWindowOpensWithItsFrameInsideTheScreen")});
     ASSERT_TRUE(child.waitForStarted(30000));
     if (!child.waitForFinished(180000)) {
-        child.kill();
+        ::kill(-pid_t(child.processId()), SIGKILL);
         child.waitForFinished(30000);
         FAIL() << "the program on the virtual display did not end its test";
     }
