@@ -142,6 +142,14 @@ protected:
             return list->result();
         };
     }
+    // Opens `till` and restores the first held sale with F9 (it must be `held`).
+    void OpenOnFirstHeld(TPosSaleFrm& till, ModalScript& dialogs, const QString& held)
+    {
+        ASSERT_NO_FATAL_FAILURE(Open(till));
+        dialogs.Then(PickFirstHeld());
+        Key(till, Qt::Key_F9);
+        ASSERT_EQ(till.OrderNo, held);
+    }
     int Counter() { return SysDao().GetOrderInt(SysDao::SellOrderKind); }
     int Lines(const QString& orderId, const QString& code = QString())
     {
@@ -433,10 +441,7 @@ TEST_F(PosSaleNumberTest, AHeldSaleChangedOnAnotherTillIsNotPaidAsTheFirstTillSh
         ModalScript dialogs;
         TPosSaleFrm a, b;
         for (TPosSaleFrm* till : {&a, &b}) {
-            Open(*till);
-            dialogs.Then(PickFirstHeld());
-            Key(*till, Qt::Key_F9);
-            ASSERT_EQ(till->OrderNo, held);
+            ASSERT_NO_FATAL_FAILURE(OpenOnFirstHeld(*till, dialogs, held));
             ASSERT_EQ(till->LineCount, 2);
         }
         switch (c.change) {
@@ -829,12 +834,8 @@ TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftElsewhereSaysSoAndStore
             const double towels = Towels();
             ModalScript dialogs;
             TPosSaleFrm a, b;
-            for (TPosSaleFrm* till : {&a, &b}) {
-                Open(*till);
-                dialogs.Then(PickFirstHeld());
-                Key(*till, Qt::Key_F9);
-                ASSERT_EQ(till->OrderNo, held);
-            }
+            for (TPosSaleFrm* till : {&a, &b})
+                ASSERT_NO_FATAL_FAILURE(OpenOnFirstHeld(*till, dialogs, held));
             switch (how) {
             case Elsewhere::Paid:
                 dialogs.Then(Pay());
@@ -899,12 +900,8 @@ TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftWhileAColourWasPickedSa
         const QString held = Held(QStringLiteral("XS-PICK%1").arg(++n), 2);
         ModalScript dialogs;
         TPosSaleFrm a, b;
-        for (TPosSaleFrm* till : {&a, &b}) {
-            Open(*till);
-            dialogs.Then(PickFirstHeld());
-            Key(*till, Qt::Key_F9);
-            ASSERT_EQ(till->OrderNo, held);
-        }
+        for (TPosSaleFrm* till : {&a, &b})
+            ASSERT_NO_FATAL_FAILURE(OpenOnFirstHeld(*till, dialogs, held));
         bool picked = false;
         dialogs.Then([&](QDialog* d) {
             picked = true;
