@@ -878,6 +878,26 @@ QList<qint64> RecordIds(const QList<QVariantMap>& rows)
     return ids;
 }
 
+// The list read a page of `limit` rows at a time, as the window pages it, each page after
+// the last row of the page before; every page is also read again through its own key range.
+QList<QVariantMap> ReadByPages(const PagedSql& list, int limit)
+{
+    QList<QVariantMap> read;
+    QVariantList after;
+    for (int pages = 0; pages < 20; ++pages) {
+        const QList<QVariantMap> page = NamedRows(list.Page(after, limit));
+        EXPECT_LE(page.size(), limit);
+        if (!page.isEmpty()) {
+            EXPECT_EQ(RecordIds(NamedRows(list.page(after, KeyOf(page.last()), limit))), RecordIds(page));
+            after = KeyOf(page.last());
+        }
+        read += page;
+        if (page.size() < limit)
+            break;
+    }
+    return read;
+}
+
 TEST_F(PdtOrderTest, ListFiltersChooseWholeOrders)
 {
     const int shop2 = int(BaseDao().InsertRecord(QStringLiteral("Shop"), {QStringLiteral("Name"), QStringLiteral("ShortName")},
@@ -1036,21 +1056,7 @@ TEST_F(PdtOrderTest, ListPagesFollowEachOtherAndReadAgainAlike)
         EXPECT_EQ(dao.CountPdtOrderList(c.filter).Rows, c.expected.size()) << "the count of the list's rows";
         for (int limit : {1, 2, 3, 4, 100}) {
             SCOPED_TRACE(limit);
-            QList<QVariantMap> read;
-            QVariantList after;
-            for (int pages = 0; pages < 20; ++pages) {
-                const QList<QVariantMap> page = NamedRows(list.Page(after, limit));
-                ASSERT_LE(page.size(), limit);
-                if (!page.isEmpty()) {
-                    // The page again, through its own key range.
-                    EXPECT_EQ(RecordIds(NamedRows(list.page(after, KeyOf(page.last()), limit))), RecordIds(page));
-                    after = KeyOf(page.last());
-                }
-                read += page;
-                if (page.size() < limit)
-                    break;
-            }
-            EXPECT_EQ(RecordIds(read), c.expected);
+            EXPECT_EQ(RecordIds(ReadByPages(list, limit)), c.expected);
         }
     }
     // The count: P1, P3, P5 waiting and P6 refused are not imported; ten rows.
@@ -1145,19 +1151,7 @@ TEST_F(PdtOrderTest, AnOrderRefusedForItsTimeIsKeptWithoutADateAndListedWhatever
         EXPECT_TRUE(ReachesAsListed(list)) << "read from anywhere";
         for (int limit : {1, 2, 3}) {
             SCOPED_TRACE(limit);
-            QList<QVariantMap> read;
-            QVariantList after;
-            for (int pages = 0; pages < 20; ++pages) {
-                const QList<QVariantMap> page = NamedRows(list.Page(after, limit));
-                if (!page.isEmpty()) {
-                    EXPECT_EQ(RecordIds(NamedRows(list.page(after, KeyOf(page.last()), limit))), RecordIds(page));
-                    after = KeyOf(page.last());
-                }
-                read += page;
-                if (page.size() < limit)
-                    break;
-            }
-            EXPECT_EQ(RecordIds(read), RecordIds(whole));
+            EXPECT_EQ(RecordIds(ReadByPages(list, limit)), RecordIds(whole));
         }
         // The actions over ticked rows read the same rows.
         EXPECT_EQ(RecordIds(NamedRows(dao.GetPdtOrderListRowsOf(c.filter, {}, true))), RecordIds(whole));

@@ -746,6 +746,33 @@ private:
     int m_previous;
 };
 
+// The program started again and logged in, as the user does after an exit: what it told
+// of a backup of the run before ("上次退出时..."; empty, and the test failed, unless once).
+QString ToldOfTheLastRunAtTheNextStart(MessageRecorder& msgs)
+{
+    msgs.Clear();
+    TFindDatabaseFrm find;
+    if (!GlobalObjFrm::StartUp(find)) {
+        ADD_FAILURE() << "the program did not start again";
+        return QString();
+    }
+    TLoginFrm next;
+    next.FormShow();
+    next.Edit1->setText(QStringLiteral("admin"));
+    next.Edit2->setText(QStringLiteral("admin"));
+    if (!next.Button1Click(false)) {
+        ADD_FAILURE() << "the login failed";
+        return QString();
+    }
+    WaitForBackgroundBackups();
+    const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
+    if (earlier.size() != 1) {
+        ADD_FAILURE() << "told " << earlier.size() << " times: " << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+        return QString();
+    }
+    return earlier.first();
+}
+
 // A check of the exit's copy that would keep the user waiting goes on after the program
 // has ended, and the exit says nothing of it. The copy of a damaged file does not replace
 // the last good copy there either: the next login says so, once, naming the data file and
@@ -783,18 +810,8 @@ TEST_P(DamagedDataFileTest, FoundAfterTheProgramEndedIsToldAtTheNextLogin)
         << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
 
     // The next start of the program.
-    msgs.Clear();
-    TFindDatabaseFrm find;
-    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
-    TLoginFrm next;
-    next.FormShow();
-    next.Edit1->setText(QStringLiteral("admin"));
-    next.Edit2->setText(QStringLiteral("admin"));
-    ASSERT_TRUE(next.Button1Click(false));
-    WaitForBackgroundBackups();
-    const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
-    ASSERT_EQ(earlier.size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
-    const QString told = earlier.first();
+    const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
+    ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("数据文件已损坏"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(data))) << told.toStdString();
@@ -893,18 +910,8 @@ TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
     ASSERT_TRUE(WaitUntil([&] { return !ACopyIsWorkedOn(folder); })) << "the finisher was not stopped";
 
     // The next start of the program.
-    msgs.Clear();
-    TFindDatabaseFrm find;
-    ASSERT_TRUE(GlobalObjFrm::StartUp(find));
-    TLoginFrm next;
-    next.FormShow();
-    next.Edit1->setText(QStringLiteral("admin"));
-    next.Edit2->setText(QStringLiteral("admin"));
-    ASSERT_TRUE(next.Button1Click(false));
-    WaitForBackgroundBackups();
-    const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
-    ASSERT_EQ(earlier.size(), 1) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
-    const QString told = earlier.first();
+    const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
+    ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("没有完成"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
