@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -88,6 +90,17 @@ OrderDao::BatchResult OrderDao::ChangeOrders(const QVector<qint64>& ids, bool sa
     };
 
     int done = 0;
+    // A statement that waits for another workstation's lock (the part's start; its commit,
+    // while another connection still reads) lets the progress go on being told, so the
+    // window stays live and "取消" ends the wait: that part is rolled back and not counted.
+    bool stoppedInWait = false;
+    std::optional<DBMgr::ScopedLockWaitObserver> watch;
+    if (progress)
+        watch.emplace([&](int) {
+            if (!stoppedInWait && !progress(done, result.Total))
+                stoppedInWait = true;
+            return !stoppedInWait;
+        });
     while (done < result.Total) {
         QList<BatchFailure> shortHere, failedHere;
         int n = 0;
@@ -119,6 +132,10 @@ OrderDao::BatchResult OrderDao::ChangeOrders(const QVector<qint64>& ids, bool sa
             }
             tx.Commit();
         } catch (const AppError& e) {
+            if (stoppedInWait) {
+                result.Cancelled = true;
+                break;
+            }
             result.Stopped = e.UserText();
             result.StoppedDetail = e.Detail();
             break;

@@ -964,6 +964,27 @@ std::optional<QString> OrderDao::GetOrderNumber(qint64 id, bool sales)
     return v.toString();
 }
 
+QHash<qint64, QString> OrderDao::GetOrderNumbers(const QVector<qint64>& ids, bool sales)
+{
+    QHash<qint64, QString> numbers;
+    if (ids.isEmpty())
+        return numbers;
+    // The Ids bound as one JSON array, so that a list of any length is one value.
+    QByteArray array("[");
+    for (qint64 id : ids)
+        array.append(QByteArray::number(id)).append(',');
+    array.back() = ']';
+    QSqlQuery q = SelectNew(sales ? QStringLiteral("SELECT Id, OrderId FROM SellOrders "
+                                                   "WHERE Id IN (SELECT value FROM json_each(?))")
+                                  : QStringLiteral("SELECT Id, OrderId FROM BuyOrders "
+                                                   "WHERE Id IN (SELECT value FROM json_each(?))"),
+                            {QString::fromLatin1(array)});
+    numbers.reserve(ids.size());
+    while (q.next())
+        numbers.insert(q.value(0).toLongLong(), q.value(1).toString());
+    return numbers;
+}
+
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)
 {
     Transaction tx;

@@ -8,6 +8,7 @@
 #include "sales/TblIdAndState.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -184,6 +185,9 @@ public:
     std::optional<OrderSettlementInfo> GetOrderSettlement(qint64 id, bool sales);
     // The order number of the order with that Id; nullopt when none.
     std::optional<QString> GetOrderNumber(qint64 id, bool sales);
+    // The order numbers of the orders with those Ids, by Id (one statement however many;
+    // an Id no order has is left out).
+    QHash<qint64, QString> GetOrderNumbers(const QVector<qint64>& ids, bool sales);
     // Changes the state code alone (no stock, money, cost or profit): for moves that stay
     // on one side of the goods line, e.g. 88 <-> 89 or 93 <-> 95.
     int SetOrderState(const QString& orderId, int state, bool sales);
@@ -235,7 +239,10 @@ public:
     // result, and the others go on.
     // `progress` (may be empty) is told after each part is committed, with no transaction
     // open, how many orders are done of how many; returning false stops there: the parts
-    // committed stay, the other orders are not touched. An error that ends the part's
+    // committed stay, the other orders are not touched. While a statement waits for another
+    // workstation's lock (DBMgr::InLockWait() is then true) it is told the same, as often as
+    // the wait looks again; false there ends the wait and stops the batch as cancelled: the
+    // part in hand is rolled back and not counted. An error that ends the part's
     // transaction stops the batch (Stopped): that part is not kept, those before it are.
     // An empty text put before or after the remark changes nothing and writes nothing.
     // Call it outside any transaction (inside one, its parts are savepoints of it).

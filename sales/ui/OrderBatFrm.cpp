@@ -1,6 +1,7 @@
 #include "sales/ui/OrderBatFrm.h"
 
 #include "core/CommonInfo.h"
+#include "core/DBMgr.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -110,6 +111,9 @@ bool TOrderBatFrm::ShowOrderBatch(const QVector<qint64>& orderIds, int kind)
 {
     PrepareOrderBatch(orderIds, kind);
     RunModal(this);
+    // The window stays made for the next list: what it kept of this one goes.
+    m_orderIds.clear();
+    m_numbers.clear();
     return Done;
 }
 
@@ -117,6 +121,8 @@ void TOrderBatFrm::PrepareOrderBatch(const QVector<qint64>& orderIds, int kind)
 {
     m_orderIds = orderIds;
     m_kind = kind == 1 ? 1 : 0;
+    // An order deleted elsewhere while the batch runs is named by the number it had.
+    m_numbers = OrderDao().GetOrderNumbers(orderIds, Sales());
     Done = false;
     FailedOrders.clear();
     Memo1->clear();
@@ -183,6 +189,14 @@ void TOrderBatFrm::BatchRemark(int operation)
     const QString question = operation == 1 ? QStringLiteral("您确认要在这批订单批量修改订单备注吗？")
         : operation == 2                    ? QStringLiteral("您确认要在这批订单备注前添加字符串吗？")
                                             : QStringLiteral("您确认要在这批订单备注后添加字符串吗？");
+    // An empty text put before or after the remarks would change no order.
+    QPlainTextEdit* memo = operation == 1 ? Memo1 : operation == 2 ? Memo2 : Memo3;
+    if (operation != 1 && memo->toPlainText().isEmpty()) {
+        Msg().Warning(this, operation == 2 ? QStringLiteral("请输入要添加到备注前的字符串!")
+                                           : QStringLiteral("请输入要添加到备注后的字符串!"));
+        memo->setFocus();
+        return;
+    }
     if (!Confirmed(question))
         return;
     OrderDao::BatchChange change;
@@ -190,7 +204,7 @@ void TOrderBatFrm::BatchRemark(int operation)
         : operation == 2         ? OrderDao::BatchChange::PrependRem
                                  : OrderDao::BatchChange::AppendRem;
     // Taken as typed: quotes, line breaks and blanks included.
-    change.text = (operation == 1 ? Memo1 : operation == 2 ? Memo2 : Memo3)->toPlainText();
+    change.text = memo->toPlainText();
     Run(change);
 }
 
@@ -205,8 +219,12 @@ void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
     OrderDao::BatchResult result;
     const bool ran = Guard(
         [&] {
-            result = OrderDao().ChangeOrders(m_orderIds, Sales(), change,
-                                             [&](int done, int) { return progress.Step(done); });
+            result = OrderDao().ChangeOrders(m_orderIds, Sales(), change, [&](int done, int) {
+                // Also told while a part waits for another workstation's lock: the count
+                // stands still, and the window says why.
+                progress.SetNote(DBMgr::InLockWait() ? QStringLiteral("数据库正被其他用户使用，正在等待…") : QString());
+                return progress.Step(done);
+            });
         },
         QStringLiteral("批量处理失败: "));
     progress.hide();
@@ -219,8 +237,11 @@ void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
 
 void TOrderBatFrm::Finish(const OrderDao::BatchResult& result)
 {
-    const auto name = [](const OrderDao::BatchFailure& f) {
-        return f.OrderId.isEmpty() ? QStringLiteral("Id %1").arg(f.Id) : f.OrderId;
+    const auto name = [this](const OrderDao::BatchFailure& f) {
+        if (!f.OrderId.isEmpty())
+            return f.OrderId;
+        const auto known = m_numbers.constFind(f.Id);
+        return known != m_numbers.constEnd() ? *known : QStringLiteral("Id %1").arg(f.Id);
     };
     for (const OrderDao::BatchFailure& f : result.Short)
         FailedOrders << name(f);

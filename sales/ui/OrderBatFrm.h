@@ -23,7 +23,9 @@ class QRadioButton;
 // as stored, so an order moved elsewhere since the list was read never has its goods
 // moved twice, and a remark is put before or after the remark as stored. The question
 // says how many orders the batch covers; the work shows its progress and "取消" stops it
-// between two parts, keeping what was done and saying how much.
+// between two parts, keeping what was done and saying how much. While a part waits for
+// another workstation's lock the window stays live, says so, and "取消" ends the wait
+// (that part is not written).
 class TOrderBatFrm : public FrmBase {
     Q_OBJECT
 public:
@@ -46,7 +48,8 @@ public:
 
     bool Done = false;
     int Operation = 0; // 0 state, 1 replace remark, 2 text before, 3 text after
-    // The orders the last run could not treat, by number ("Id n" when the order is gone).
+    // The orders the last run could not treat, by number ("Id n" only for an order that was
+    // gone before the window was opened).
     QStringList FailedOrders;
 
     QRadioButton* RadioButton1 = nullptr; // 批量设置订单状态
@@ -74,6 +77,7 @@ private:
     bool Sales() const { return m_kind == 1; }
 
     QVector<qint64> m_orderIds;
+    QHash<qint64, QString> m_numbers; // the orders' numbers when the window was opened
     int m_kind = 1;
     QButtonGroup* m_choice = nullptr;
 };

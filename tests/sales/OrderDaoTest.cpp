@@ -1,5 +1,6 @@
 // Plain reads and writes of orders and their lines.
 #include "core/BaseDao.h"
+#include "core/DBMgr.h"
 #include "core/DbError.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
@@ -7,7 +8,9 @@
 #include "sales/OrderTestSupport.h"
 #include "support/CommitCounter.h"
 #include "support/HolderElsewhere.h"
+#include "support/LockHolder.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 
 #include <functional>
@@ -329,6 +332,59 @@ TEST_F(OrderDaoTest, DeletesRemoveOrdersWithTheirLines)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem")), 1);
     EXPECT_TRUE(dao.GetSellOrder(keep.Id));
+}
+
+// A batch whose part waits for another workstation's lock (a long read still open when the
+// part commits, a write under way when it begins) keeps telling its progress while it waits,
+// and a stop told there ends the wait at once: the batch is cancelled, not failed, and the
+// part that waited is rolled back and not counted.
+TEST_F(OrderDaoTest, ABatchStoppedWhileItWaitsForAnotherWorkstationsLockIsCancelledAtOnce)
+{
+    const ScopedLockWaitMs lockWait(15000); // as shipped: far longer than the stop may take
+    struct Case {
+        const char* name;
+        LockHolder::Kind other;
+    };
+    const Case cases[] = {
+        {"a read holds the commit", LockHolder::Reader},
+        {"a write holds the start", LockHolder::Writer},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVector<qint64> ids;
+        for (int i = 0; i < 3; ++i)
+            ids << MakeSellOrder(QStringLiteral("XS-W%1").arg(++n), 1, 88, {{"A", 1, 1}}).Id;
+        LockHolder other(DataFile(), c.other);
+        ASSERT_TRUE(other.Held());
+        int toldInWait = 0;
+        QElapsedTimer clock;
+        clock.start();
+        OrderDao::BatchChange change;
+        change.kind = OrderDao::BatchChange::AppendRem;
+        change.text = QStringLiteral("-B");
+        const OrderDao::BatchResult r = OrderDao().ChangeOrders(ids, true, change, [&](int done, int total) {
+            EXPECT_EQ(done, 0);
+            EXPECT_EQ(total, 3);
+            if (DBMgr::InLockWait())
+                ++toldInWait;
+            return toldInWait < 3; // the user stops waiting
+        });
+        EXPECT_LT(clock.elapsed(), 5000) << "stopped at once, not after the lock wait";
+        other.Release();
+        EXPECT_EQ(toldInWait, 3);
+        EXPECT_TRUE(r.Cancelled);
+        EXPECT_TRUE(r.Stopped.isEmpty()) << r.Stopped.toStdString();
+        EXPECT_EQ(r.Done, 0);
+        EXPECT_EQ(r.Left(), 3);
+        EXPECT_TRUE(r.Failed.isEmpty());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE Rem LIKE '%-B'")), 0);
+        // Nothing of the part is left behind: the next batch writes at once.
+        const OrderDao::BatchResult again = OrderDao().ChangeOrders(ids, true, change);
+        EXPECT_EQ(again.Done, 3);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE Rem = '-B'")), 3);
+        BaseDao().ExecSql(QStringLiteral("UPDATE SellOrders SET Rem = ''"));
+    }
 }
 
 TEST_F(OrderDaoTest, SettlementAndMoneyWrites)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/DBMgr.h"
+
 #include <QFile>
 #include <QString>
 
@@ -6,13 +8,18 @@
 
 // A second connection of this process that holds the write lock of the whole file
 // (readers are kept out too), as another workstation in the middle of a save would, until
-// it is released.
+// it is released. A Reader holds a read transaction open instead, as another workstation
+// in the middle of a long report would: others may begin to write, but no write is
+// committed until it is released.
 class LockHolder {
 public:
-    explicit LockHolder(const QString& file)
+    enum Kind { Writer, Reader };
+    explicit LockHolder(const QString& file, Kind kind = Writer)
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
-        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_held = sqlite3_exec(m_db, kind == Writer ? "BEGIN EXCLUSIVE" : "BEGIN; SELECT COUNT(*) FROM sqlite_master",
+                              nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     }
     ~LockHolder()
     {
@@ -32,4 +39,16 @@ public:
 private:
     sqlite3* m_db = nullptr;
     bool m_held = false;
+};
+
+// The lock wait of every connection set to `ms` for a scope, and back afterwards.
+class ScopedLockWaitMs {
+public:
+    explicit ScopedLockWaitMs(int ms) { DBMgr::SetLockWaitMs(ms); }
+    ~ScopedLockWaitMs() { DBMgr::SetLockWaitMs(m_before); }
+    ScopedLockWaitMs(const ScopedLockWaitMs&) = delete;
+    ScopedLockWaitMs& operator=(const ScopedLockWaitMs&) = delete;
+
+private:
+    const int m_before = DBMgr::LockWaitMs();
 };

@@ -67,12 +67,16 @@ void ProgressDlg::SetTotal(qint64 total)
 
 void ProgressDlg::ShowCount(qint64 done)
 {
+    QString text;
     if (m_total > 0) {
         ProgressBar1->setValue(int(qBound<qint64>(0, done * kBarSteps / m_total, qint64(kBarSteps))));
-        Label2->setText(QStringLiteral("已完成 %1 / %2 %3").arg(done).arg(m_total).arg(m_unit));
+        text = QStringLiteral("已完成 %1 / %2 %3").arg(done).arg(m_total).arg(m_unit);
     } else {
-        Label2->setText(QStringLiteral("已完成 %1 %2").arg(done).arg(m_unit));
+        text = QStringLiteral("已完成 %1 %2").arg(done).arg(m_unit);
     }
+    if (!m_note.isEmpty())
+        text += QLatin1Char('\n') + m_note;
+    Label2->setText(text);
 }
 
 bool ProgressDlg::Step(qint64 done)

@@ -38,6 +38,9 @@ public:
     void SetTotal(qint64 total);
     // `done` steps are done. False once the user cancelled.
     bool Step(qint64 done);
+    // A line under the count saying why it does not move (the work waits for another
+    // workstation); empty takes it away. Shown at the next Step().
+    void SetNote(const QString& note) { m_note = note; }
     bool Cancelled() const { return m_cancelled; }
 
     // The window of the work going on now (for tests), or null.
@@ -55,6 +58,7 @@ private:
     void ShowCount(qint64 done);
 
     QString m_unit;
+    QString m_note;
     qint64 m_total = 0;
     bool m_cancelled = false;
     QElapsedTimer m_clock;

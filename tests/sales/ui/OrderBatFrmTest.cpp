@@ -18,6 +18,7 @@
 #include "support/WhileProgress.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -269,6 +270,7 @@ TEST_F(OrderBatTest, RemarksAreReplacedOrExtendedFromTheStoredRemark)
         QString memo;
         QStringList expected; // for the remarks "x", "" and NULL
         QString question;
+        QString refusal = QString(); // told instead of the question; the window stays open
     };
     const Case cases[] = {
         {2, QStringLiteral("A-"), {QStringLiteral("A-x"), QStringLiteral("A-"), QStringLiteral("A-")},
@@ -278,8 +280,11 @@ TEST_F(OrderBatTest, RemarksAreReplacedOrExtendedFromTheStoredRemark)
         {1, quoted, {quoted, quoted, quoted}, QStringLiteral("您确认要在这批订单批量修改订单备注吗？")},
         {3, quoted, {QStringLiteral("x") + quoted, quoted, quoted}, QString()},
         {1, QString(), {QString(), QString(), QString()}, QString()},
-        {2, QString(), {QStringLiteral("x"), QString(), QString()}, QString()},
-        {3, QString(), {QStringLiteral("x"), QString(), QString()}, QString()},
+        // Nothing to put before or after the remarks: refused before the question.
+        {2, QString(), {QStringLiteral("x"), QString(), QString()}, QString(),
+         QStringLiteral("请输入要添加到备注前的字符串!")},
+        {3, QString(), {QStringLiteral("x"), QString(), QString()}, QString(),
+         QStringLiteral("请输入要添加到备注后的字符串!")},
     };
     int n = 0;
     for (bool sales : {true, false}) {
@@ -295,6 +300,14 @@ TEST_F(OrderBatTest, RemarksAreReplacedOrExtendedFromTheStoredRemark)
                                   {rem, id});
                 ids << id;
             }
+            const auto versions = [&] {
+                return BaseDao()
+                    .Scalar(QStringLiteral("SELECT SUM(RowVersion) FROM %1 WHERE Id IN (?, ?, ?)")
+                                .arg(sales ? QStringLiteral("SellOrders") : QStringLiteral("BuyOrders")),
+                            {ids[0], ids[1], ids[2]})
+                    .toLongLong();
+            };
+            const qint64 versionsBefore = versions();
             msgs.Clear();
             ModalScript dialogs;
             dialogs.Then([&c](QDialog* d) {
@@ -304,13 +317,22 @@ TEST_F(OrderBatTest, RemarksAreReplacedOrExtendedFromTheStoredRemark)
                 radio[c.operation]->setChecked(true);
                 memo[c.operation]->setPlainText(c.memo);
                 f->Button1->click();
+                if (!c.refusal.isEmpty()) {
+                    EXPECT_FALSE(f->Done) << "the window waits for the text";
+                    f->Button2->click();
+                }
                 return f->result();
             });
-            EXPECT_TRUE(frm.ShowOrderBatch(ids, sales ? 1 : 0));
+            EXPECT_EQ(frm.ShowOrderBatch(ids, sales ? 1 : 0), c.refusal.isEmpty());
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(Rem(sales, int(ids[i])), c.expected[i]) << i;
             if (!c.question.isEmpty())
                 EXPECT_EQ(msgs.Texts().value(0), c.question + QStringLiteral("\n(共3个订单)"));
+            if (!c.refusal.isEmpty()) {
+                EXPECT_EQ(msgs.Texts(), QStringList{c.refusal}) << "no question, no word of a batch done";
+                EXPECT_EQ(versions(), versionsBefore) << "nothing written";
+                continue;
+            }
             EXPECT_EQ(msgs.Last(), QStringLiteral("批量处理完成!"));
         }
     }
@@ -450,6 +472,24 @@ protected:
     {
         return BaseDao().Scalar(sql, params).toInt();
     }
+    // The closing message of a cancelled batch, an information: how many orders it says
+    // were done and left (some of each, all of the batch); {-1, -1} when it is another.
+    std::pair<int, int> CancelCounts() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^批量处理已取消：已处理(\\d+)个订单，其余(\\d+)个订单没有处理，保持原样。$"))
+                .match(msgs.Last());
+        if (!m.hasMatch()) {
+            ADD_FAILURE() << msgs.Last().toStdString();
+            return {-1, -1};
+        }
+        EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("info"));
+        const int done = m.captured(1).toInt(), left = m.captured(2).toInt();
+        EXPECT_GT(done, 0);
+        EXPECT_GT(left, 0);
+        EXPECT_EQ(done + left, kOrders);
+        return {done, left};
+    }
 };
 
 // One kind of batch: what is chosen in the window and what an order it changed is like.
@@ -524,15 +564,8 @@ TEST_F(OrderBatLongTest, EveryKindShowsItsCountAndACancelKeepsTheOrdersDoneAndSa
         ASSERT_FALSE(counted.isEmpty()) << "the progress was shown with its count";
         ASSERT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(u'|').toStdString();
         EXPECT_EQ(msgs.Texts().first(), k.question + QStringLiteral("\n(共%1个订单)").arg(kOrders));
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^批量处理已取消：已处理(\\d+)个订单，其余(\\d+)个订单没有处理，保持原样。$"))
-                .match(msgs.Last());
-        ASSERT_TRUE(m.hasMatch()) << msgs.Last().toStdString();
-        EXPECT_EQ(msgs.Entries().last().kind, QStringLiteral("info"));
-        const int done = m.captured(1).toInt(), left = m.captured(2).toInt();
-        EXPECT_GT(done, 0);
-        EXPECT_GT(left, 0);
-        EXPECT_EQ(done + left, kOrders);
+        const auto [done, left] = CancelCounts();
+        ASSERT_GE(done, 0);
         EXPECT_EQ(counted, QStringLiteral("已完成 %1 / %2 个订单").arg(done).arg(kOrders));
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Table(k), k.changed)), done);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Rem = 'x' AND %2 IN (88, 93)")
@@ -601,11 +634,7 @@ TEST_F(OrderBatLongTest, EveryKindGoesPastAFailingOrderWithManyOrdersToATransact
 // before stay, the message says why and how many orders were done and left.
 TEST_F(OrderBatLongTest, ALockHeldPastTheWaitOrAFullDiskEndsTheBatchKeepingThePartsWritten)
 {
-    struct ShortLockWait {
-        const int before = DBMgr::LockWaitMs();
-        ShortLockWait() { DBMgr::SetLockWaitMs(200); }
-        ~ShortLockWait() { DBMgr::SetLockWaitMs(before); }
-    } shortWait;
+    const ScopedLockWaitMs shortWait(200);
     struct Case {
         const char* name;
         QString reason;
@@ -660,5 +689,105 @@ TEST_F(OrderBatLongTest, ALockHeldPastTheWaitOrAFullDiskEndsTheBatchKeepingThePa
         EXPECT_TRUE(frm.FailedOrders.isEmpty()) << "no order is blamed for it";
         EXPECT_TRUE(frm.Done);
         EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
+// Another workstation's lock met in the middle of a batch: a long read still open when a
+// part commits, a write under way when a part begins. While the part waits the window
+// stays live (its events are handled, its count is painted and says why it stands still),
+// and "取消" answers at once with the cancel message: the part that waited is not written
+// and not counted, the parts before it stay.
+TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswersAtOnce)
+{
+    const ScopedLockWaitMs lockWait(15000); // as shipped: far longer than the answer may take
+    struct Case {
+        const char* name;
+        LockHolder::Kind other;
+    };
+    const Case cases[] = {
+        {"a long read holds the part's commit", LockHolder::Reader},
+        {"a write under way holds the part's start", LockHolder::Writer},
+    };
+    const BatchKind& k = kKinds[0]; // sales to 90: each order written takes its goods out
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVector<qint64> ids = MakeOrders(k.sales);
+        const double stockBefore = StockHere();
+        std::optional<LockHolder> other;
+        int ticksInWait = 0;
+        QString shownInWait;
+        QElapsedTimer clock;
+        qint64 clickedAt = -1;
+        msgs.Clear();
+        {
+            WhileProgress user([&](ProgressDlg* p) {
+                if (!other) {
+                    if (p->ProgressBar1->value() > 0) // a part is committed: the other one starts
+                        other.emplace(DataFile(), c.other);
+                    return;
+                }
+                if (!DBMgr::InLockWait() || clickedAt >= 0)
+                    return;
+                if (++ticksInWait < 3)
+                    return; // it goes on being live for a while
+                shownInWait = p->Label2->text();
+                clickedAt = clock.elapsed();
+                ClickSeen(p->Button1);
+            });
+            Choose(frm, ids, k);
+            clock.start();
+            frm.Button1Click();
+        }
+        const qint64 answeredMs = clock.elapsed() - clickedAt;
+        ASSERT_TRUE(other && other->Held());
+        other.reset();
+        ASSERT_GE(clickedAt, 0) << "the window took the click while the part waited";
+        EXPECT_LT(answeredMs, 3000) << "answered at once, not after the lock wait";
+        EXPECT_EQ(ProgressDlg::Current(), nullptr);
+
+        ASSERT_EQ(msgs.Texts().size(), 2) << msgs.Texts().join(u'|').toStdString();
+        const auto [done, left] = CancelCounts();
+        ASSERT_GE(done, 0);
+        EXPECT_EQ(shownInWait, QStringLiteral("已完成 %1 / %2 个订单\n数据库正被其他用户使用，正在等待…").arg(done).arg(kOrders));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE %1").arg(k.changed)), done)
+            << "the part that waited is not written";
+        EXPECT_DOUBLE_EQ(StockHere(), stockBefore + k.stockPerOrder * done);
+        EXPECT_EQ(frm.Panel3->text(), QStringLiteral("批量处理已取消!"));
+        EXPECT_TRUE(frm.Done);
+        EXPECT_EQ(BaseDao().Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
+// An order another workstation deletes while the batch runs is named in the closing
+// message by the number the list showed, never by an Id the user never saw.
+TEST_F(OrderBatLongTest, AnOrderDeletedWhileTheBatchRunsIsNamedByItsNumber)
+{
+    for (const BatchKind& k : {kKinds[0], kKinds[5]}) {
+        SCOPED_TRACE(k.name);
+        const QVector<qint64> ids = MakeOrders(k.sales);
+        const qint64 gone = ids[kOrders - 1];
+        const QString number =
+            BaseDao().Scalar(QStringLiteral("SELECT OrderId FROM %1 WHERE Id = ?").arg(Table(k)), {gone}).toString();
+        bool deleted = false;
+        msgs.Clear();
+        {
+            WhileProgress elsewhere([&](ProgressDlg* p) {
+                if (deleted || p->ProgressBar1->value() <= 0)
+                    return;
+                deleted = true;
+                if (k.sales)
+                    OrderDao().DeleteSellOrder(int(gone), number);
+                else
+                    OrderDao().DeleteBuyOrder(int(gone), number);
+            });
+            Choose(frm, ids, k);
+            frm.Button1Click();
+        }
+        ASSERT_TRUE(deleted);
+        EXPECT_EQ(frm.FailedOrders, QStringList{number});
+        EXPECT_TRUE(msgs.Last().endsWith(QStringLiteral("\n处理失败的订单: %1(订单已不存在)").arg(number)))
+            << msgs.Last().toStdString();
+        EXPECT_FALSE(msgs.Last().contains(QStringLiteral("Id ")));
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Table(k), k.changed)), kOrders - 1);
     }
 }
