@@ -366,9 +366,10 @@ bool MakeShop(const QString& keep)
 int main(int argc, char** argv)
 {
     // The program's window system when there is a display (run under xvfb-run), with the
-    // page view's browser engine as the program starts it (no sandbox as root, no GPU on a
-    // virtual display). Without a display the offscreen one, where the engine cannot draw:
-    // the window then has no page view.
+    // page view's browser engine as the program starts it (no sandbox as root), but without
+    // its GPU on the virtual display, which the program keeps (the program's memory is
+    // 7-10 MiB over what is measured here). Without a display the offscreen one, where the
+    // engine cannot draw: the window then has no page view.
     const bool display = !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!display)
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
+#include "core/SysDao.h"
 #include "core/ui/kit/GridUtils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -45,6 +46,13 @@ TOrderDetailFrm::TOrderDetailFrm(QWidget* parent)
     auto* page = new QWidget;
     m_pageArea = new QVBoxLayout(page);
     m_pageArea->setContentsMargins(0, 0, 0, 0);
+    // In place of the page for an order without a detail page address.
+    m_noAddress = new QLabel(NoAddressText());
+    m_noAddress->setObjectName(QStringLiteral("NoAddressLabel"));
+    m_noAddress->setAlignment(Qt::AlignCenter);
+    m_noAddress->setWordWrap(true);
+    m_noAddress->hide();
+    m_pageArea->addWidget(m_noAddress);
     split->addWidget(page);
     DBGrid1 = new QTableView;
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -77,6 +85,7 @@ void TOrderDetailFrm::EnsurePageView()
     m_view = PageViews::CreateInto(m_pageArea, this);
     if (!m_view)
         return;
+    m_view->Widget()->setVisible(m_noAddress->isHidden());
     QPointer<TOrderDetailFrm> self(this);
     m_view->LoadFinished = [self](bool ok) {
         if (self)
@@ -84,11 +93,30 @@ void TOrderDetailFrm::EnsurePageView()
     };
 }
 
+QString TOrderDetailFrm::NoAddressText()
+{
+    return QStringLiteral("此订单没有详情页网址(下载设置中的订单下载网址未设置)，不显示详情页。");
+}
+
+QString TOrderDetailFrm::NoAddressPrintText()
+{
+    return QStringLiteral("此订单没有详情页网址，无法读取收货人和收货地址。请先在“下载设置”中设置订单下载网址，"
+                          "再打开订单详情，在详情页显示完后再开始打印!");
+}
+
 void TOrderDetailFrm::OpenAddress(const QString& address)
 {
     EnsurePageView();
+    ShowNoAddress(false);
     if (m_view)
         m_view->Navigate(address); // a refused address is reported through Refused
+}
+
+void TOrderDetailFrm::ShowNoAddress(bool on)
+{
+    m_noAddress->setVisible(on);
+    if (m_view)
+        m_view->Widget()->setVisible(!on);
 }
 
 void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList& orderIds)
@@ -97,7 +125,12 @@ void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList&
     m_order = order;
     m_orderIds = orderIds;
     m_pageRead = false;
-    Edit1->setText(order.DetailUrl);
+    // An order imported from files before the order download address was set has no
+    // detail page address: it is made from the address set now, as the import makes it.
+    QString address = order.DetailUrl.trimmed();
+    if (address.isEmpty())
+        address = PdtOrderDao::DetailPageAddress(SysDao().GetOrderDownloadUrl(), order.OrderId);
+    Edit1->setText(address);
 
     PdtOrderDao dao;
     const SqlFragment lines = dao.GetPdtOrderPrintQry(order.OrderId, orderIds);
@@ -115,7 +148,11 @@ void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList&
         m_lines->setHeaderData(c, Qt::Horizontal, captions[c]);
     DBGrid1->setColumnWidth(1, 360);
 
-    OpenAddress(order.DetailUrl);
+    if (address.isEmpty()) {
+        ShowNoAddress(true); // no page to open: nothing to warn about
+    } else {
+        OpenAddress(address);
+    }
 }
 
 int TOrderDetailFrm::ShowOrder(const WebOrderInfo& order, const QStringList& orderIds)
@@ -163,7 +200,8 @@ void TOrderDetailFrm::Button4Click()
 void TOrderDetailFrm::Button5Click()
 {
     if (!m_pageRead) {
-        Msg().Information(this, TaobaoOrderPrint::NotReadMessage());
+        // Without an address no page comes for the printout to wait for.
+        Msg().Information(this, m_noAddress->isHidden() ? TaobaoOrderPrint::NotReadMessage() : NoAddressPrintText());
         return;
     }
     Guard(

@@ -55,6 +55,11 @@ public:
     // until the address was read). Returns the read flag.
     bool ReadPage(const PageSnapshot& page);
 
+    // Shown in place of the page for an order without a detail page address, and the
+    // refusal to print such an order.
+    static QString NoAddressText();
+    static QString NoAddressPrintText();
+
 protected:
     void FormShow() override;
 
@@ -62,9 +67,11 @@ private:
     void EnsurePageView();
     void OpenAddress(const QString& address);
     void PageLoaded(bool ok);
+    void ShowNoAddress(bool on);
 
     std::unique_ptr<IPageView> m_view;
     QVBoxLayout* m_pageArea = nullptr;
+    QLabel* m_noAddress = nullptr;
     bool m_pageMade = false;
     QSqlQueryModel* m_lines = nullptr;
     WebOrderInfo m_order;

@@ -586,7 +586,9 @@ void TPosSaleFrm::ModifyLine()
         return;
     SellOrderItemInfo line = ReadLine(CurrentRow());
     auto* dialog = Sub<TPosSaleModifyFrm>(QStringLiteral("TPosSaleModifyFrm"));
-    dialog->EditLine(line);
+    // A change refused because the restored held sale was paid or left at another till
+    // closes the dialog; what became of the sale is said below.
+    dialog->EditLine(line, [this] { return Kind == OrderKind::Held && !HeldSaleStored(); });
     if (dialog->Changed)
         Guard([this] { RefreshLines(); }, QStringLiteral("读取商品列表失败: "));
     else // the change refused: the held sale may have been paid or left meanwhile

@@ -1,5 +1,6 @@
 #include "sales/ui/PosSaleModifyFrm.h"
 
+#include "core/AppError.h"
 #include "core/Utils.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
@@ -30,9 +31,10 @@ TPosSaleModifyFrm::TPosSaleModifyFrm(QWidget* parent)
     });
 }
 
-void TPosSaleModifyFrm::PrepareLine(SellOrderItemInfo& line)
+void TPosSaleModifyFrm::PrepareLine(SellOrderItemInfo& line, std::function<bool()> saleLeft)
 {
     m_line = &line;
+    m_saleLeft = std::move(saleLeft);
     Edit1->setText(FormatNumber(line.ItemCount));
     Edit2->setText(FormatNumber(line.ItemPrice));
     Changed = false;
@@ -41,11 +43,12 @@ void TPosSaleModifyFrm::PrepareLine(SellOrderItemInfo& line)
     Edit1->selectAll();
 }
 
-void TPosSaleModifyFrm::EditLine(SellOrderItemInfo& line)
+void TPosSaleModifyFrm::EditLine(SellOrderItemInfo& line, std::function<bool()> saleLeft)
 {
-    PrepareLine(line);
+    PrepareLine(line, std::move(saleLeft));
     RunModal(this);
     m_line = nullptr;
+    m_saleLeft = {};
 }
 
 void TPosSaleModifyFrm::HookKey(const QKeyEvent& key)
@@ -78,8 +81,26 @@ void TPosSaleModifyFrm::Button1Click()
     line.ItemCount = count;
     line.ItemPrice = price;
     int written = 0;
-    if (!Guard([&] { written = OrderDao().UpdateSellOrderItem(line); }, QStringLiteral("修改商品失败: ")))
+    // Refused because the sale was paid (its goods gone out) or left at another till
+    // meanwhile: the caller says so, not the refusal meant for the order editor.
+    bool saleLeft = false;
+    if (!Guard(
+            [&] {
+                try {
+                    written = OrderDao().UpdateSellOrderItem(line);
+                } catch (const AppError&) {
+                    if (!(saleLeft = m_saleLeft && m_saleLeft()))
+                        throw;
+                }
+                if (written == 0 && !saleLeft)
+                    saleLeft = m_saleLeft && m_saleLeft();
+            },
+            QStringLiteral("修改商品失败: ")))
         return;
+    if (saleLeft) {
+        reject();
+        return;
+    }
     if (written == 0) {
         Msg().ShowMessageGuarded(this, QStringLiteral("此商品行已不存在,修改未能保存!"));
         return;

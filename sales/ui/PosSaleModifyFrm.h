@@ -2,6 +2,8 @@
 #include "sales/SellOrderItemInfo.h"
 #include "sales/ui/PosKeyFrm.h"
 
+#include <functional>
+
 class QKeyEvent;
 class QLineEdit;
 
@@ -13,10 +15,13 @@ public:
     explicit TPosSaleModifyFrm(QWidget* parent = nullptr);
 
     // Shows the line and opens the dialog modally; afterwards Changed tells whether the
-    // line was written (the record then holds the new quantity and price).
-    void EditLine(SellOrderItemInfo& line);
+    // line was written (the record then holds the new quantity and price). `saleLeft`
+    // tells whether the sale the line belongs to was paid or left at another till: a
+    // change refused for that closes the dialog without a word of its own, for the caller
+    // to say what became of the sale.
+    void EditLine(SellOrderItemInfo& line, std::function<bool()> saleLeft = {});
     // EditLine without the modal showing.
-    void PrepareLine(SellOrderItemInfo& line);
+    void PrepareLine(SellOrderItemInfo& line, std::function<bool()> saleLeft = {});
 
     bool Changed = false;
     QLineEdit* Edit1 = nullptr; // quantity
@@ -30,4 +35,5 @@ public:
 private:
     void HookKey(const QKeyEvent& key);
     SellOrderItemInfo* m_line = nullptr;
+    std::function<bool()> m_saleLeft;
 };

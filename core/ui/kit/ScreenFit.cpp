@@ -1,9 +1,11 @@
 #include "core/ui/kit/ScreenFit.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -25,42 +27,6 @@ QMargins FrameOf(const QWidget* window)
     return handle ? handle->frameMargins() : QMargins();
 }
 
-// Fits the window again while it is shown whenever its frame turns out other than the one
-// it was fitted for (the window manager frames a window after it is mapped).
-class Refit : public QObject {
-public:
-    explicit Refit(QWidget* window) : QObject(window), m_window(window)
-    {
-        setObjectName(QStringLiteral("ScreenFit"));
-        window->installEventFilter(this);
-    }
-    void Fit()
-    {
-        if (!m_window)
-            return;
-        const QRect area = AvailableArea(m_window);
-        if (area.isEmpty())
-            return;
-        m_frame = FrameOf(m_window);
-        m_window->setGeometry(InsideOfArea(area, m_frame));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && m_window->isVisible()
-            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Expose
-                || event->type() == QEvent::Show)
-            && FrameOf(m_window) != m_frame)
-            Fit();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_window;
-    QMargins m_frame;
-};
-
 // Where the top left corner of `frame` goes for the frame to lie inside `area` (its top
 // left corner inside when it is larger).
 QPoint InsideTopLeft(const QRect& area, const QRect& frame)
@@ -69,17 +35,50 @@ QPoint InsideTopLeft(const QRect& area, const QRect& frame)
                   qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height())));
 }
 
-// Moves the window inside the available area at its showing, until and once the window
-// manager has framed it (OpenInAvailableArea).
-class OpenInside : public QObject {
+// Places a window at each showing, until and once the window manager has framed it. The
+// frame is known only after the window is mapped, and not always with an event of the
+// window's: the window system may learn it from a notice that moves and resizes nothing.
+// So the window is placed at its showing, on its moves, resizes and exposure, and, until
+// the frame is known, at short intervals for a few seconds; once the frame is known it is
+// placed once more and left to the user. Without a window manager (no frame ever) the
+// intervals end with the few seconds.
+class UntilFramed : public QObject {
 public:
-    explicit OpenInside(QWidget* window) : QObject(window), m_window(window)
+    UntilFramed(QWidget* window, const QString& name) : QObject(window), m_window(window)
     {
-        setObjectName(QStringLiteral("OpenInside"));
+        setObjectName(name);
         window->installEventFilter(this);
+        m_poll.setInterval(kPollMs);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (m_polls.hasExpired(kPollForMs))
+                m_poll.stop();
+            Placing();
+        });
+    }
+
+    // Starts placing the shown window (as its showing does; for a caller in the show event,
+    // which came before this filter).
+    void Start()
+    {
+        if (!m_window || !m_window->isVisible())
+            return;
+        m_placing = true;
+        // The system window exists now: its exposure tells when it is on the screen.
+        if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
+            if (m_handle)
+                m_handle->removeEventFilter(this);
+            m_handle = handle;
+            handle->installEventFilter(this);
+        }
+        m_polls.start();
+        m_poll.start();
+        Placing();
     }
 
 protected:
+    // Places the window for `frame` (null: not framed yet).
+    virtual void Place(const QMargins& frame) = 0;
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!m_window)
@@ -87,56 +86,106 @@ protected:
         if (watched == m_window) {
             switch (event->type()) {
             case QEvent::Show:
-                m_placing = true;
-                // The system window exists now: its exposure tells when it is on the screen.
-                if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
-                    if (m_handle)
-                        m_handle->removeEventFilter(this);
-                    m_handle = handle;
-                    handle->installEventFilter(this);
-                }
-                Place();
+                Start();
                 break;
             case QEvent::Hide:
-                m_placing = false;
+                Done();
                 break;
             case QEvent::Move:
             case QEvent::Resize:
-                Place();
+                Placing();
                 break;
             default:
                 break;
             }
         } else if (watched == m_handle && event->type() == QEvent::Expose) {
-            Place();
+            Placing();
         }
         return false;
     }
 
+    QPointer<QWidget> m_window;
+
 private:
-    void Place()
+    static constexpr int kPollMs = 50, kPollForMs = 5000;
+
+    void Placing()
     {
         if (!m_placing || m_moving || !m_window->isVisible())
+            return;
+        const QMargins frame = FrameOf(m_window);
+        if (!frame.isNull())
+            Done(); // framed: placed once more, then left to the user
+        m_moving = true;
+        Place(frame);
+        m_moving = false;
+    }
+    void Done()
+    {
+        m_placing = false;
+        m_poll.stop();
+    }
+
+    QPointer<QWindow> m_handle;
+    QTimer m_poll;
+    QElapsedTimer m_polls;
+    bool m_placing = false;
+    bool m_moving = false;
+};
+
+// Fits the window to the available area, frame included (FitToAvailableArea).
+class Refit : public UntilFramed {
+public:
+    explicit Refit(QWidget* window) : UntilFramed(window, QStringLiteral("ScreenFit")) {}
+    // Fits the window now; a shown window is fitted again until it is framed.
+    void Fit()
+    {
+        FitFor(FrameOf(m_window));
+        Start();
+    }
+
+protected:
+    // Fitted again only for a frame other than the one it was fitted for: a size the window
+    // was given since stays.
+    void Place(const QMargins& frame) override
+    {
+        if (frame != m_frame)
+            FitFor(frame);
+    }
+
+private:
+    void FitFor(const QMargins& frame)
+    {
+        if (!m_window)
             return;
         const QRect area = AvailableArea(m_window);
         if (area.isEmpty())
             return;
-        const QMargins frame = FrameOf(m_window);
-        if (!frame.isNull())
-            m_placing = false; // framed: placed once more, then left to the user
-        const QRect framed = m_window->geometry().marginsAdded(frame);
-        const QPoint inside = InsideTopLeft(area, framed);
-        if (inside == framed.topLeft())
-            return;
-        m_moving = true;
-        m_window->move(inside); // a window is moved by its frame
-        m_moving = false;
+        m_frame = frame;
+        const QRect inside = InsideOfArea(area, frame);
+        if (m_window->geometry() != inside)
+            m_window->setGeometry(inside);
     }
 
-    QPointer<QWidget> m_window;
-    QPointer<QWindow> m_handle;
-    bool m_placing = false;
-    bool m_moving = false;
+    QMargins m_frame;
+};
+
+// Moves the window inside the available area (OpenInAvailableArea).
+class OpenInside : public UntilFramed {
+public:
+    explicit OpenInside(QWidget* window) : UntilFramed(window, QStringLiteral("OpenInside")) {}
+
+protected:
+    void Place(const QMargins& frame) override
+    {
+        const QRect area = AvailableArea(m_window);
+        if (area.isEmpty())
+            return;
+        const QRect framed = m_window->geometry().marginsAdded(frame);
+        const QPoint inside = InsideTopLeft(area, framed);
+        if (inside != framed.topLeft())
+            m_window->move(inside); // a window is moved by its frame
+    }
 };
 
 // Moves the window back inside the available area whenever it is shown or moved past an

@@ -7,7 +7,9 @@ class QWidget;
 // A window that takes the whole screen (the till) takes the screen's available area (without
 // the desktop's panels) frame included: under a window manager its title bar and borders
 // stay on the screen, so its bottom does not fall off. The frame is known only once the
-// window manager has framed the window: the window is fitted again when it is.
+// window manager has framed the window, not always with an event of the window's: until
+// it is known the window is looked at on its events and at short intervals, and fitted
+// again when it is.
 void FitToAvailableArea(QWidget* window);
 
 // Keeps the frame of a window (a message box) inside the screen's available area while it is
@@ -19,8 +21,9 @@ void KeepInAvailableArea(QWidget* window);
 // (a window larger than the area: its top left corner inside). The frame is known only once
 // the window manager has framed the window, and the system places a window before that,
 // guessing the frame: a tall window could open with its title bar above the screen. Until
-// the frame is known, and once when it is, the window is moved inside as needed; the
-// user may move it anywhere afterwards.
+// the frame is known (looked at on the window's events and at short intervals), and once
+// when it is, the window is moved inside as needed; the user may move it anywhere
+// afterwards.
 void OpenInAvailableArea(QWidget* window);
 
 // The available area (without the desktop's panels) of the screen the widget is on, or of

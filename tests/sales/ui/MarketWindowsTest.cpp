@@ -1094,6 +1094,70 @@ TEST_F(MarketWindowsTest, WithoutABrowserTheDetailWindowSaysSoAndRefusesToPrint)
     EXPECT_TRUE(labelled);
 }
 
+// An order imported from files while no order download address was set (下载设置) has no
+// detail page address. 订单详情/打印 on it opens no page and warns about no address the user
+// never typed; the page's place says why, and 打印订单 says what the printout needs. Once
+// the address is set, the order's page opens from it, as the import makes it.
+TEST_F(MarketWindowsTest, AnOrderWithoutADetailPageAddressOpensNoPageAndItsPrintoutSaysWhatItNeeds)
+{
+    AddThreeOrders();
+    Exec(QStringLiteral("UPDATE PdtOrder SET DetailUrl = '' WHERE OrderId = 'T1'"));
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '' WHERE SettingType = 'OrderDownloadUrl'"));
+    TOrderListDownloadFrm frm;
+    ASSERT_NO_FATAL_FAILURE(ShowList(frm));
+    frm.SetCurrentRow(RowOf(frm, "T1", true));
+    const auto noAddressShown = [](TOrderDetailFrm* detail) {
+        for (QLabel* l : detail->findChildren<QLabel*>())
+            if (l->text() == TOrderDetailFrm::NoAddressText() && l->isVisible())
+                return true;
+        return false;
+    };
+    ModalScript dialogs;
+    dialogs.Then([&](QDialog* d) {
+        auto* detail = static_cast<TOrderDetailFrm*>(d);
+        ShowWindow(detail);
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(detail->Edit1->text().isEmpty());
+        for (StandInPage* page : m_pages)
+            EXPECT_TRUE(page->Visited.isEmpty()) << "no page opened";
+        EXPECT_TRUE(noAddressShown(detail));
+        EXPECT_EQ(detail->Lines()->rowCount(), 2) << "the lines are shown all the same";
+        EXPECT_TRUE(PressShown(detail->Button5));
+        EXPECT_EQ(msgs.Texts(), QStringList{TOrderDetailFrm::NoAddressPrintText()});
+        detail->hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(PressShown(frm.Button3));
+    ASSERT_EQ(dialogs.Shown().size(), 1);
+    const QString printNeeds = TOrderDetailFrm::NoAddressPrintText();
+    EXPECT_TRUE(printNeeds.contains(QStringLiteral("下载设置")) && printNeeds.contains(QStringLiteral("订单下载网址")))
+        << "names the setting";
+
+    // The address set in 下载设置: the page opens, and the printout waits for it.
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = 'https://trade.example.com/trade/itemlist/list_sold_items.htm' "
+                        "WHERE SettingType = 'OrderDownloadUrl'"));
+    const QString detailPage = QStringLiteral("https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=T1");
+    msgs.Clear();
+    dialogs.Then([&](QDialog* d) {
+        auto* detail = static_cast<TOrderDetailFrm*>(d);
+        ShowWindow(detail);
+        EXPECT_EQ(detail->Edit1->text(), detailPage);
+        if (m_pages.isEmpty()) {
+            ADD_FAILURE() << "no page view";
+            return int(QDialog::Rejected);
+        }
+        EXPECT_EQ(m_pages.last()->Visited, QStringList{detailPage});
+        EXPECT_TRUE(m_pages.last()->Widget()->isVisible());
+        EXPECT_FALSE(noAddressShown(detail));
+        EXPECT_TRUE(PressShown(detail->Button5));
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("请在详情页显示完后再开始打印!")});
+        detail->hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(PressShown(frm.Button3));
+    ASSERT_EQ(dialogs.Shown().size(), 2);
+}
+
 
 // ---- Shown again -------------------------------------------------------------------------
 

@@ -935,6 +935,64 @@ TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftWhileAColourWasPickedSa
     }
 }
 
+// Till A opens the line change (F4) on a restored held sale, and while the dialog is open
+// till B pays the held sale, or empties it and leaves it, or it is deleted in a held-sales
+// list. Enter in the dialog changes nothing: the dialog closes without the order editor's
+// refusal or its own, and A says what became of the sale and goes back to its own new sale,
+// as after the colour picker.
+TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftWhileItsLineChangeWasOpenSaysSo)
+{
+    enum class Elsewhere { Paid, EmptiedAndLeft, Deleted };
+    const QString paidThere = QStringLiteral("此挂单已在其他收银台付款，不能再修改! 将开始新的销售。");
+    const QString goneThere = QStringLiteral("此挂单已在其他收银台被清空或删除，不能再修改! 将开始新的销售。");
+    int n = 0;
+    for (const Elsewhere how : {Elsewhere::Paid, Elsewhere::EmptiedAndLeft, Elsewhere::Deleted}) {
+        SCOPED_TRACE(testing::Message() << "elsewhere " << int(how));
+        const QString held = Held(QStringLiteral("XS-F4GONE%1").arg(++n), 2);
+        ModalScript dialogs;
+        TPosSaleFrm a, b;
+        for (TPosSaleFrm* till : {&a, &b})
+            ASSERT_NO_FATAL_FAILURE(OpenOnFirstHeld(*till, dialogs, held));
+        bool changeOpen = false, closedByEnter = false;
+        dialogs.Then([&](QDialog* d) {
+            auto* change = static_cast<TPosSaleModifyFrm*>(d);
+            change->show();
+            changeOpen = true;
+            switch (how) {
+            case Elsewhere::Paid:
+                dialogs.Then(Pay());
+                Key(b, Qt::Key_F5);
+                break;
+            case Elsewhere::EmptiedAndLeft:
+                Key(b, Qt::Key_PageDown);
+                Key(b, Qt::Key_Escape);
+                break;
+            case Elsewhere::Deleted: OrderDao().DeleteSellOrder(a.HeldId, held); break;
+            }
+            msgs.Clear();
+            Activate(change, change->Edit1);
+            Type(change->Edit1, QStringLiteral("3"));
+            QTest::keyClick(change->Edit1, Qt::Key_Return);
+            closedByEnter = !change->isVisible();
+            change->hide();
+            return change->result();
+        });
+        const int lines = Lines(held);
+        Key(a, Qt::Key_F4);
+        ASSERT_TRUE(changeOpen);
+        EXPECT_TRUE(closedByEnter) << "the dialog closed by Enter";
+        EXPECT_EQ(msgs.Texts(), QStringList{how == Elsewhere::Paid ? paidThere : goneThere});
+        EXPECT_EQ(Lines(held), how == Elsewhere::Paid ? lines : 0) << "the held number's lines";
+        EXPECT_EQ(a.Kind, 98) << "A back on its own sale";
+        EXPECT_EQ(a.OrderNo, a.CounterOrderNo);
+        EXPECT_EQ(a.LineCount, 0);
+        if (how == Elsewhere::Paid)
+            EXPECT_DOUBLE_EQ(LinesTotal(held), Order(QStringLiteral("OrderPrice"), held).toDouble()) << "paid as B showed it";
+        a.reject();
+        b.reject();
+    }
+}
+
 // A till restores a held sale, empties it with Page Down and is killed: the held sale,
 // without a line, is not listed among the held sales; one with its lines still is.
 TEST_F(PosSaleNumberTest, AHeldSaleEmptiedOnATillThatWasKilledIsNotListed)
