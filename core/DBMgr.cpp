@@ -23,6 +23,7 @@
 #include <random>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -354,6 +355,18 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
         return fail(QStringLiteral("数据文件是只读的,无法保存数据。请取消该文件的只读属性或换一个数据文件: %1").arg(file));
     if (!Writable(folder))
         return fail(QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: %1").arg(folder));
+    // SQLite keeps a save's journal beside the name it opened the file by: a program that
+    // dies during a save on one name leaves a journal that programs on another name never
+    // see, and the next program on the first name rolls it back over the work saved since.
+    // A file with a second name (a hard link) is therefore not opened at all, before
+    // anything reads or writes it. A symbolic link is fine: its journal lies beside the
+    // file itself.
+    if (struct stat st; ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1)
+        return fail(QStringLiteral("数据文件有%1个名称(硬链接),不同程序通过不同的名称同时使用它时,"
+                                   "异常退出的程序会使其他程序已保存的数据丢失,因此不能打开。"
+                                   "请只保留它的一个名称(删除其他硬链接);需要从别的位置打开时,请改用符号链接: %2")
+                        .arg(st.st_nlink)
+                        .arg(file));
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

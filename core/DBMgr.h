@@ -26,8 +26,10 @@ public:
     int& TransactionDepthRef() { return m_txDepth; }
 
     // Opens a Vendrel data file: refuses a missing file, a file that is not a Vendrel
-    // database, a data file or folder that is read-only (naming which) and a file another
-    // program holds locked past the lock wait; sets the connection's pragmas and its lock
+    // database, a data file or folder that is read-only (naming which), a file with more
+    // than one name (hard links: SQLite keeps a journal beside each name, so programs on
+    // two names lose each other's saves after a crash; nothing is read or written then)
+    // and a file another program holds locked past the lock wait; sets the connection's pragmas and its lock
     // wait. On failure returns an invalid connection and says why in *why (in Chinese,
     // for the find-database window); *locked tells whether the only fault was the lock
     // (the file itself is the data file: choosing another one is no remedy). Also makes

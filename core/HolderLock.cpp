@@ -40,6 +40,7 @@ struct State {
 
 std::mutex g_mutex;
 State g_state;
+bool g_noLocks = false; // tests: a file system without locks
 // Descriptors of data files no longer in use, their holder locks let go, waiting to be
 // closed.
 std::vector<int> g_left;
@@ -122,6 +123,8 @@ void Take(State& s, const QByteArray& path)
         s.dev = st.st_dev;
         s.ino = st.st_ino;
     }
+    if (g_noLocks)
+        return;
     SetLock(s.fd, F_RDLCK, HolderLock::ByteOf(0));
     if (!writable)
         return; // no write lock on a descriptor open for reading: hold under 0
@@ -199,7 +202,7 @@ bool HolderLock::Running(qint64 holder)
     std::lock_guard<std::mutex> lock(g_mutex);
     const State& s = Current();
     // This program's own number; holder 0 while this program holds under 0 itself.
-    if (holder == s.mine || s.fd < 0)
+    if (holder == s.mine || s.fd < 0 || g_noLocks)
         return true;
     // A write lock on the byte would meet the holder's write lock, or for holder 0 the
     // read lock of any other program; this program's own locks never meet it.
@@ -207,4 +210,24 @@ bool HolderLock::Running(qint64 holder)
     if (::fcntl(s.fd, F_OFD_GETLK, &fl) != 0)
         return true;
     return fl.l_type != F_UNLCK;
+}
+
+QString HolderLock::NoLockText(const QString& what)
+{
+    return QStringLiteral("无法锁定数据文件(所在磁盘或共享文件夹不支持文件锁，或本账户无权写入该文件)，%1："
+                          "其他程序无法知道本程序正在使用哪些订单编号，会把它们连同商品一起清除。"
+                          "请把数据文件放在支持文件锁的磁盘或共享文件夹中，并使用可以写入该文件的账户。")
+        .arg(what);
+}
+
+void HolderLock::SetNoLocksForTests(bool noLocks)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_noLocks = noLocks;
+    // Looked at again at the next use: its locks let go now, or taken then.
+    Current();
+    Leave(g_state);
+    const pid_t pid = g_state.pid;
+    g_state = State();
+    g_state.pid = pid;
 }

@@ -500,8 +500,18 @@ void OrderDao::EndHold(bool sales, const QString& orderId)
     CachedQuery(Connection, sql, {K(orderId), sales ? 1 : 0, HolderLock::Mine()});
 }
 
+bool OrderDao::HeldByAnother(bool sales, const QString& orderId)
+{
+    const std::optional<qint64> holder = HolderOf(Connection, sales, orderId);
+    return holder && *holder != HolderLock::Mine();
+}
+
 DrawnOrderNumber OrderDao::DrawOrderNumber(bool sales)
 {
+    // Held under no lock of its own, the number would look left over to other programs,
+    // which would give it back, lines and all, while this program still works on it.
+    if (HolderLock::Mine() == 0)
+        throw DbError(HolderLock::NoLockText(QStringLiteral("不能取新的订单编号")));
     Transaction tx;
     DrawnOrderNumber drawn;
     // A number that a running program holds (its counter value lowered past it meanwhile)

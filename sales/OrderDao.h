@@ -76,7 +76,8 @@ public:
     // the number made of its value with today's date (CreateOrderNo), held by this program;
     // a value whose number a running program holds is passed over (the counter raised
     // again). In the same transaction the lines stored under that number are deleted,
-    // unless an order with that number is stored (its lines stay).
+    // unless an order with that number is stored (its lines stay). Refused (DbError,
+    // HolderLock::NoLockText) in a program that has no lock of its own on the data file.
     DrawnOrderNumber DrawOrderNumber(bool sales);
     // Gives back the number of a new order that is not stored, in one transaction: the
     // lines stored under it are deleted, and the counter is lowered by one while it still
@@ -364,6 +365,10 @@ public:
     // Till: a new sale held (F8): the row is inserted as given (a held sale, State 99, no
     // goods moved) and this program's hold on its number ends; with `next` the number of
     // the till's next sale is drawn in the same transaction. Returns the row's Id.
+    // As with SavePosSale, `order.Items` are the lines the till shows: the sale is held
+    // only when they are the lines stored under its number, and only under a number that
+    // no other program holds; otherwise (the number passed to another program, its lines
+    // another till's) 0, with nothing written.
     int HoldPosSale(SellOrderInfo& order, DrawnOrderNumber* next = nullptr);
 
     // ---- Purchase state machine ----------------------------------------------------
@@ -380,6 +385,8 @@ public:
 private:
     // Ends this program's hold on a number (OrderNumberHolder); another program's stays.
     void EndHold(bool sales, const QString& orderId);
+    // Whether a program other than this one holds the number.
+    bool HeldByAnother(bool sales, const QString& orderId);
     // GiveBackOrderNumber for the number as `holder` holds it.
     bool GiveBackHeldNumber(bool sales, const DrawnOrderNumber& drawn, qint64 holder);
     // How a write of a stored order treats the caller's copy and the money.

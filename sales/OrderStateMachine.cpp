@@ -546,6 +546,10 @@ int OrderDao::HoldPosSale(SellOrderInfo& order, DrawnOrderNumber* next)
         throw DbError(QStringLiteral("挂单须以挂单状态保存。"));
     SellOrderInfo sale = order;
     Transaction tx;
+    // The number passed to another program (which took this one for gone) and the lines
+    // under it are that program's sale, not the one on screen here.
+    if (HeldByAnother(true, sale.OrderId) || !SameTillLines(order.Items, GetSellOrderItems(sale.OrderId)))
+        return 0; // nothing written yet
     AddSellOrder(sale);
     EndHold(true, sale.OrderId);
     const DrawnOrderNumber drawn = next ? DrawOrderNumber(true) : DrawnOrderNumber{};

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonInfo.h"
+#include "core/HolderLock.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
@@ -291,6 +292,10 @@ void TOrderEditFrmBase::PrepareOrder(int mode, const QAbstractItemView* grid)
 {
     if (!ModeOffered(mode))
         throw AppError(QStringLiteral("此订单操作尚未提供。"));
+    // A new order's number is held while it is entered: without a lock of its own on the
+    // data file other programs would take it for left over and give it back, lines and all.
+    if (mode == 0 && HolderLock::Mine() == 0)
+        throw AppError(HolderLock::NoLockText(QStringLiteral("不能新建订单")));
     ForgetStoredOrder();
     if (mode != 0) {
         const QModelIndex current = grid ? grid->currentIndex() : QModelIndex();

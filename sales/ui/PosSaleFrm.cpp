@@ -206,6 +206,12 @@ QWidget* TPosSaleFrm::BuildLegend()
 
 bool TPosSaleFrm::PrepareTill()
 {
+    // Without a lock of its own other programs cannot tell that this one runs: they would
+    // give back the number of its sale, and the lines under it, while it sells.
+    if (HolderLock::Mine() == 0) {
+        Say(this, HolderLock::NoLockText(QStringLiteral("不能进行POS销售")));
+        return false;
+    }
     // Every sale leaves stock from the shop's default warehouse: no till without it.
     const std::optional<WarehouseInfo> warehouse = WarehouseDao().GetShopDefaultWarehouse();
     if (!warehouse) {
@@ -225,11 +231,6 @@ bool TPosSaleFrm::PrepareTill()
     Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未付款商品失败: "));
     NewSale();
     RefreshLines();
-    // Without a lock of its own other programs cannot tell that this one runs: what it
-    // holds is given back only once none of them runs.
-    if (HolderLock::Mine() == 0)
-        Say(this, QStringLiteral("无法锁定数据文件(所在磁盘或共享文件夹不支持文件锁，或本账户无权写入该文件)："
-                                 "本收银台被异常关闭时留下的未付款商品，要等其他程序都退出后才能清除。"));
     return true;
 }
 
@@ -655,7 +656,21 @@ bool TPosSaleFrm::HoldOwnSale(DrawnOrderNumber& next)
     SellOrderInfo sale = BuildSale(OrderKind::Held);
     OrderDao::ApplySellStateIncome(sale, SellStateCode::Closed);
     // Held and the next sale numbered in one transaction.
-    return Guard([&] { OrderDao().HoldPosSale(sale, &next); }, QStringLiteral("挂单失败: "));
+    int id = 0;
+    if (!Guard([&] { id = OrderDao().HoldPosSale(sale, &next); }, QStringLiteral("挂单失败: ")))
+        return false;
+    if (id == 0) {
+        // The number is not this program's any more, nor are the lines under it.
+        Say(this, QStringLiteral("此单已被其他程序清除，未能挂单! 将开始新的销售。"));
+        Guard(
+            [this] {
+                NewSale();
+                RefreshLines(false);
+            },
+            QStringLiteral("开始新的销售失败: "));
+        return false;
+    }
+    return true;
 }
 
 void TPosSaleFrm::HoldSale()
@@ -698,7 +713,7 @@ void TPosSaleFrm::RestoreSale()
     if (Kind == OrderKind::Normal && LineCount > 0) {
         DrawnOrderNumber next;
         if (!HoldOwnSale(next))
-            return; // said; the sale stays on screen
+            return; // said; the sale stays on screen (or a new one, when it was not this till's any more)
         heldNow = OrderNo;
         NewSale(next);
     } else if (Kind == OrderKind::Held && chosen.compare(OrderNo, Qt::CaseInsensitive) != 0) {

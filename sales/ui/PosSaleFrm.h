@@ -27,7 +27,8 @@ public:
     explicit TPosSaleFrm(QWidget* parent = nullptr);
 
     // Opens the till on a new sale and returns when it closes. A shop without a default
-    // warehouse gets a message and no till.
+    // warehouse, and a program without a lock of its own on the data file (HolderLock),
+    // get a message and no till.
     void ShowTill();
     // ShowTill's preparation without the modal showing; false (after its message) when
     // the till cannot open.

@@ -590,6 +590,73 @@ TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
     Reconnect();
 }
 
+// A data file with a second name (a hard link): SQLite keeps a save's journal beside the
+// name it opened, so what a program that died during a save on one name left is never seen
+// on the other, and rolled back later over the work saved since. Such a file is refused by
+// either name, saying why and what to do, and nothing of it is read or written: the file
+// and the dead program's journal stay as they were. With one name again the file opens,
+// also through a symbolic link, and the dead program's save is rolled back.
+TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
+{
+    const QString file = DataFile();
+    const QString second = ProgramDir() + QStringLiteral("/共享/Kestal.mdb");
+    const QString symlinked = ProgramDir() + QStringLiteral("/soft/Kestal.mdb");
+    for (const QString& name : {second, symlinked})
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
+    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(symlinked).constData()), 0);
+    FreeDBMgr();
+    // A program on the first name dies in the middle of a save larger than its cache: part
+    // of it is in the file already, the journal beside that name holds what was there.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        const char* save = "PRAGMA cache_size=10; BEGIN IMMEDIATE; CREATE TABLE Crash(x); "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO Crash SELECT randomblob(300) FROM n;";
+        _exit(sqlite3_exec(db, save, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const QString journal = file + QStringLiteral("-journal");
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray fileBefore = bytes(file), journalBefore = bytes(journal);
+    ASSERT_FALSE(journalBefore.isEmpty()) << "the dead program's journal";
+
+    for (const QString& name : {second, file, symlinked}) {
+        SCOPED_TRACE(name.toStdString());
+        QString why;
+        bool locked = true;
+        EXPECT_FALSE(DBMgr::OpenDataFile(name, &why, &locked).isValid());
+        EXPECT_FALSE(locked) << "told as a lock";
+        for (const QString& word : {QStringLiteral("2个名称(硬链接)"), QStringLiteral("请只保留它的一个名称"),
+                                    QStringLiteral("符号链接"), QFileInfo(name).absoluteFilePath()})
+            EXPECT_TRUE(why.contains(word)) << why.toStdString();
+        EXPECT_TRUE(bytes(file) == fileBefore) << "the data file was written";
+        EXPECT_TRUE(bytes(journal) == journalBefore) << "the journal was rolled back or removed";
+    }
+
+    ASSERT_EQ(unlink(QFile::encodeName(second).constData()), 0);
+    QString why;
+    QSqlDatabase db = DBMgr::OpenDataFile(symlinked, &why);
+    ASSERT_TRUE(db.isValid()) << why.toStdString();
+    ASSERT_TRUE(SetDBConnection(db));
+    BaseDao dao;
+    EXPECT_EQ(dao.Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Crash'")).toInt(), 0)
+        << "the dead program's save";
+    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(QFile::exists(journal));
+    FreeDBMgr();
+    Reconnect();
+}
+
 // The settings file (it holds the remembered password) and the backup copies are made
 // readable by their owner only, also when the file they replace was readable by all;
 // checked as a user other than root, with the usual umask.

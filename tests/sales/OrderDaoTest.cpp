@@ -2,6 +2,7 @@
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/HolderLock.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "sales/OrderDao.h"
@@ -765,6 +766,99 @@ TEST_F(OrderDaoTest, ANumberHeldByAProgramThatRunsElsewhereStaysItsOwn)
         }
         db.ExecSql(QStringLiteral("DELETE FROM OrderNumberHolder"));
         db.ExecSql(QStringLiteral("DELETE FROM %1").arg(items));
+    }
+}
+
+// A till's new sale is held (F8) only as the till shows it and under a number that is
+// still its own: when its number passed to a program elsewhere (which took this one for
+// gone and drew it again), or another till's line lies under it, nothing is stored, no
+// next number is drawn, and the other program's hold and lines stay.
+TEST_F(OrderDaoTest, AHeldTillSaleIsStoredOnlyWithItsOwnLines)
+{
+    const qint64 mine = HolderLock::Mine();
+    HolderElsewhere elsewhere(DataFile(), mine == 4242 ? 4243 : 4242);
+    ASSERT_TRUE(elsewhere.Locked());
+    BaseDao db;
+    OrderDao dao;
+    auto line = [](const QString& orderId, const QString& code) {
+        SellOrderItemInfo l;
+        l.OrderId = orderId;
+        l.PdtCode = code;
+        l.ItemCount = 1;
+        l.ItemPrice = 10;
+        return l;
+    };
+    enum class Meanwhile { Nothing, NumberPassedWithTheirLine, NumberPassed, LineAddedElsewhere };
+    const struct {
+        const char* name;
+        Meanwhile meanwhile;
+        bool held;
+    } cases[] = {
+        {"its own number and lines", Meanwhile::Nothing, true},
+        {"its number passed elsewhere, with a line of theirs under it", Meanwhile::NumberPassedWithTheirLine, false},
+        {"its number passed elsewhere", Meanwhile::NumberPassed, false},
+        {"another till's line under its number", Meanwhile::LineAddedElsewhere, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DrawnOrderNumber drawn = dao.DrawOrderNumber(true);
+        SellOrderItemInfo mineLine = line(drawn.OrderId, QStringLiteral("A"));
+        ASSERT_GT(dao.AppendSellOrderItem(mineLine), 0);
+        SellOrderInfo sale;
+        sale.OrderId = drawn.OrderId;
+        sale.OrderDate = QDateTime::currentDateTime();
+        sale.ClientFromType = 4;
+        sale.WarehouseId = 1;
+        sale.State = OrderKind::Held;
+        sale.SellState = SellStateCode::Ordered;
+        sale.OrderPrice = sale.AllIncome = 10;
+        sale.Items = dao.GetSellOrderItems(drawn.OrderId); // as the till shows them
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing: break;
+        case Meanwhile::NumberPassedWithTheirLine:
+        case Meanwhile::NumberPassed:
+            db.ExecSql(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"),
+                       {elsewhere.Holder(), drawn.OrderId});
+            if (c.meanwhile == Meanwhile::NumberPassedWithTheirLine) {
+                db.ExecSql(QStringLiteral("DELETE FROM SellOrderItem WHERE OrderId = ?"), {drawn.OrderId});
+                db.ExecSql(QStringLiteral("INSERT INTO SellOrderItem (OrderId, Idd, PdtCode, ItemCount, ItemPrice) "
+                                          "VALUES (?, 1, 'B', 1, 10)"),
+                           {drawn.OrderId});
+            }
+            break;
+        case Meanwhile::LineAddedElsewhere:
+            db.ExecSql(QStringLiteral("INSERT INTO SellOrderItem (OrderId, Idd, PdtCode, ItemCount, ItemPrice) "
+                                      "VALUES (?, 2, 'B', 1, 10)"),
+                       {drawn.OrderId});
+            break;
+        }
+        const int counter = SysDao().GetOrderInt(SysDao::SellOrderKind);
+        const int linesBefore = Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {drawn.OrderId});
+        const qint64 holderBefore =
+            db.Scalar(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {drawn.OrderId}, -1)
+                .toLongLong();
+        DrawnOrderNumber next;
+        const int id = dao.HoldPosSale(sale, &next);
+        EXPECT_EQ(id > 0, c.held);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE OrderId = ?"), {drawn.OrderId}),
+                  c.held ? 1 : 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?"), {drawn.OrderId}),
+                  linesBefore);
+        if (c.held) {
+            EXPECT_EQ(next.Counter, counter + 1);
+            EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder WHERE OrderId = ?"), {drawn.OrderId}), 0);
+            dao.GiveBackOrderNumber(true, next);
+        } else {
+            EXPECT_EQ(next.Counter, 0) << "the next number drawn";
+            EXPECT_EQ(SysDao().GetOrderInt(SysDao::SellOrderKind), counter);
+            EXPECT_EQ(db.Scalar(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {drawn.OrderId}, -1)
+                          .toLongLong(),
+                      holderBefore)
+                << "the hold on the number";
+        }
+        db.ExecSql(QStringLiteral("DELETE FROM OrderNumberHolder"));
+        db.ExecSql(QStringLiteral("DELETE FROM SellOrderItem"));
+        db.ExecSql(QStringLiteral("DELETE FROM SellOrders"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
+#include "core/HolderLock.h"
 #include "core/SysDao.h"
 #include "core/SysRecords.h"
 #include "core/Utils.h"
@@ -37,10 +38,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
@@ -181,6 +184,8 @@ protected:
         // another account that can only read the file, working through the connection
         // the first account opened (no lock can be taken on a file opened for reading)
         SecondOnTheFirstsConnection,
+        // this one, on a file system without locks (none taken, none tested)
+        SameWithoutLocks,
     };
     static constexpr uid_t kSecondAccount = kOtherAccount;
     static bool BecomeSecondAccount() { return BecomeOtherAccount(); }
@@ -191,11 +196,30 @@ protected:
         ASSERT_EQ(chmod(QFile::encodeName(QFileInfo(DataFile()).absolutePath()).constData(), 0777), 0);
         ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0666), 0);
     }
+    // OpenToSecondAccount where it can be; else why a test of the second account is skipped.
+    std::string SecondAccountUnready()
+    {
+        if (geteuid() != 0)
+            return "needs root, to run a till as a second account (uid " + std::to_string(kSecondAccount) + ")";
+        OpenToSecondAccount();
+        if (!OtherAccountReads(DataFile()))
+            return "the second account cannot reach " + DataFile().toStdString() + " (a folder above is closed to it)";
+        return {};
+    }
+    // A till opened and closed: this program has locked what it locks before a till
+    // elsewhere opens.
+    void OpenAndCloseATill()
+    {
+        TPosSaleFrm first;
+        Open(first);
+        first.reject();
+    }
 
     // A till open on another workstation: a child process with a connection of its own
     // to `file` (the data file, or a link to it), running as `account`, opens the till and
     // enters `code` `lines` times, then waits with the sale unpaid until it is told to pay
-    // it (F5 in the payment window), to close the till (Esc) or is killed (kill -9).
+    // it (F5 in the payment window), to close the till (Esc) or is killed (kill -9). A
+    // till that does not open tells what it said and ends.
     class TillElsewhere {
     public:
         TillElsewhere(const QString& file, const QString& code, int lines, Account account = Account::Same)
@@ -211,22 +235,25 @@ protected:
                 try {
                     if (account == Account::Second && !BecomeSecondAccount())
                         _exit(15);
+                    if (account == Account::SameWithoutLocks)
+                        HolderLock::SetNoLocksForTests(true);
                     ConnectWorkstation(file);
                     if (account == Account::SecondOnTheFirstsConnection && !BecomeSecondAccount())
                         _exit(15);
                     MessageRecorder said; // what the till says as it opens
                     TPosSaleFrm till;
-                    if (!till.PrepareTill())
-                        _exit(10);
-                    for (int i = 0; i < lines; ++i)
+                    const bool open = till.PrepareTill();
+                    for (int i = 0; open && i < lines; ++i)
                         AddOnScreen(till, code);
-                    if (till.LineCount != lines)
+                    if (open && till.LineCount != lines)
                         _exit(11);
                     const QByteArray texts = said.Texts().join(QLatin1Char('\n')).toUtf8();
-                    const int sizes[2] = {till.CounterValue, int(texts.size())};
+                    const int sizes[3] = {open ? till.CounterValue : 0, open ? till.LineCount : 0, int(texts.size())};
                     if (write(ready[1], sizes, sizeof sizes) != sizeof sizes
                         || write(ready[1], texts.constData(), size_t(texts.size())) != texts.size())
                         _exit(12);
+                    if (!open)
+                        _exit(10);
                     for (char c = 0; read(told[0], &c, 1) == 1;) {
                         if (c != 'p')
                             break;
@@ -244,13 +271,14 @@ protected:
             close(told[0]);
             m_told = told[1];
             m_answers = ready[0];
-            int sizes[2] = {0, 0};
+            int sizes[3] = {0, 0, 0};
             if (read(m_answers, sizes, sizeof sizes) != sizeof sizes)
                 return;
-            QByteArray texts(sizes[1], '\0');
-            if (sizes[1] > 0 && read(m_answers, texts.data(), size_t(texts.size())) != texts.size())
+            QByteArray texts(sizes[2], '\0');
+            if (sizes[2] > 0 && read(m_answers, texts.data(), size_t(texts.size())) != texts.size())
                 return;
             m_counter = sizes[0];
+            m_lines = sizes[1];
             m_said = QString::fromUtf8(texts);
         }
         ~TillElsewhere() { Kill(); }
@@ -259,6 +287,8 @@ protected:
         // The counter value of the sale on the till (0: the till did not open).
         int Counter() const { return m_counter; }
         QString OrderNo() const { return CreateOrderNo(m_counter, 1); }
+        // The lines the till entered (0: the till did not open).
+        int LinesEntered() const { return m_lines; }
         // The messages the till showed as it opened, one a line.
         QString Said() const { return m_said; }
         void Kill()
@@ -299,6 +329,7 @@ protected:
         int m_told = -1;
         int m_answers = -1;
         int m_counter = 0;
+        int m_lines = 0;
         QString m_said;
     };
 };
@@ -674,22 +705,19 @@ TEST_F(PosSaleNumberTest, TillsKilledLeaveNoLinesButATillOpenElsewhereKeepsItsSa
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
 }
 
-// Two tills on one data file that they reach by different paths: a symlink or a hard
-// link beside the file, either till on the link. The till that opens second leaves the
-// first one's sale alone: its lines stay, its number stays held by it and is not drawn
-// again, and each till pays its own sale with its own lines.
+// Two tills on one data file that they reach by different paths: a symlink beside the
+// file, either till on the link (a second name, a hard link, is not opened at all). The
+// till that opens second leaves the first one's sale alone: its lines stay, its number
+// stays held by it and is not drawn again, and each till pays its own sale with its own
+// lines.
 TEST_F(PosSaleNumberTest, TillsReachingTheDataFileByTwoPathsKeepTheirOwnSales)
 {
-    enum class Link { Symbolic, Hard };
     const struct {
         const char* name;
-        Link link;
         bool elsewhereOnLink; // the till elsewhere on the link, this one on the file; or the other way round
     } cases[] = {
-        {"the till elsewhere on a symlink", Link::Symbolic, true},
-        {"this till on a symlink", Link::Symbolic, false},
-        {"the till elsewhere on a hard link", Link::Hard, true},
-        {"this till on a hard link", Link::Hard, false},
+        {"the till elsewhere on a symlink", true},
+        {"this till on a symlink", false},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -697,10 +725,7 @@ TEST_F(PosSaleNumberTest, TillsReachingTheDataFileByTwoPathsKeepTheirOwnSales)
         const QString file = DataFile();
         const QString link = ProgramDir() + QStringLiteral("/link%1/Kestal.mdb").arg(++n);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
-        if (c.link == Link::Symbolic)
-            ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
-        else
-            ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+        ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
         const QString mine = c.elsewhereOnLink ? file : link;
         FreeCommonInfo();
         FreeDBMgr();
@@ -755,62 +780,106 @@ TEST_F(PosSaleNumberTest, TillsReachingTheDataFileByTwoPathsKeepTheirOwnSales)
 // A till of a second account of the computer, which may write the data file (the file
 // and its folder are open to it) but cannot write what the first account made beside it,
 // is killed with its sale unpaid: the next till that opens gives its number back with its
-// lines. So does a till that could take no lock (it says so as it opens), once no other
-// program runs; while it runs its sale stays.
+// lines; while it runs its sale stays.
 TEST_F(PosSaleNumberTest, ATillOfASecondAccountGivesItsNumberBackOnceItIsGone)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root, to run a till as a second account (uid " << kSecondAccount << ")";
-    OpenToSecondAccount();
-    if (!OtherAccountReads(DataFile()))
-        GTEST_SKIP() << "the second account cannot reach " << DataFile().toStdString() << " (a folder above is closed to it)";
+    if (const std::string why = SecondAccountUnready(); !why.empty())
+        GTEST_SKIP() << why;
+    OpenAndCloseATill();
+    const int before = Counter();
+    const QString file = DataFile();
+    FreeCommonInfo();
+    FreeDBMgr();
+    TillElsewhere other(file, kSoap, 2, Account::Second);
+    ASSERT_EQ(other.Counter(), before + 1);
+    EXPECT_FALSE(other.Said().contains(QStringLiteral("无法锁定数据文件"))) << other.Said().toStdString();
+    Reconnect();
+    LogInAsAdmin();
+    GetCommonInfo()->LoadCommonLists();
+    ASSERT_EQ(Lines(other.OrderNo(), kSoap), 2);
+    EXPECT_TRUE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "the other account's open sale";
+    {
+        TPosSaleFrm till;
+        Open(till);
+        EXPECT_EQ(Lines(other.OrderNo(), kSoap), 2) << "the sale of the till that runs";
+        EXPECT_EQ(till.CounterValue, before + 2);
+        till.reject();
+    }
+
+    other.Kill();
+    EXPECT_FALSE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "lines of a killed till keep the soap in the tree";
+    TPosSaleFrm till;
+    Open(till);
+    EXPECT_EQ(Lines(other.OrderNo()), 0) << "the killed till's lines";
+    EXPECT_EQ(till.CounterValue, before + 1) << "the killed till's number went back";
+    EXPECT_EQ(till.LineCount, 0);
+    till.reject();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    EXPECT_EQ(Counter(), before);
+}
+
+// A program that can take no lock of its own on the data file (a file system without
+// locks; an account that can only read the file) cannot show the others that it runs:
+// had it sold, they would take its sale for left over and give its number back with the
+// lines under it. So its till opens on no sale, saying why, and its order windows start
+// no new order: it draws no number, and no line of it is lost to another program.
+TEST_F(PosSaleNumberTest, AProgramWithoutItsLockLosesNoLineToAnotherProgram)
+{
+    const QString noSale = HolderLock::NoLockText(QStringLiteral("不能进行POS销售"));
+    const QString noOrder = QStringLiteral("打开订单失败: ") + HolderLock::NoLockText(QStringLiteral("不能新建订单"));
+    {
+        // This program, on a file system without locks.
+        HolderLock::SetNoLocksForTests(true);
+        const auto locksBack = qScopeGuard([] { HolderLock::SetNoLocksForTests(false); });
+        const int sales = Counter(), purchases = SysDao().GetOrderInt(SysDao::BuyOrderKind);
+        msgs.Clear();
+        ModalScript dialogs;
+        TPosSaleFrm till;
+        TSellOrderDetailFrm sell;
+        TBuyOrderDetailFrm buy;
+        till.ShowTill();
+        sell.ShowOrder(0);
+        buy.ShowOrder(0);
+        EXPECT_TRUE(dialogs.Shown().isEmpty()) << "a till or a new order opened";
+        EXPECT_EQ(msgs.Texts(), QStringList({noSale, noOrder, noOrder}));
+        EXPECT_EQ(Counter(), sales);
+        EXPECT_EQ(SysDao().GetOrderInt(SysDao::BuyOrderKind), purchases);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    }
     const struct {
         const char* name;
         Account account;
-        bool locks; // the till could take its lock
     } cases[] = {
-        {"a second account", Account::Second, true},
-        {"an account that can only read the file", Account::SecondOnTheFirstsConnection, false},
+        {"a file system without locks", Account::SameWithoutLocks},
+        {"an account that can only read the file", Account::SecondOnTheFirstsConnection},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), c.locks ? 0666 : 0444), 0);
-        // This program has locked what it locks before the other account's till opens.
-        TPosSaleFrm first;
-        Open(first);
-        first.reject();
+        if (c.account == Account::SecondOnTheFirstsConnection) {
+            if (const std::string why = SecondAccountUnready(); !why.empty())
+                GTEST_SKIP() << why;
+            ASSERT_EQ(chmod(QFile::encodeName(DataFile()).constData(), 0444), 0);
+            OpenAndCloseATill();
+        }
         const int before = Counter();
         const QString file = DataFile();
         FreeCommonInfo();
         FreeDBMgr();
         TillElsewhere other(file, kSoap, 2, c.account);
-        ASSERT_EQ(other.Counter(), before + 1);
-        const QString cannotLock = QStringLiteral("无法锁定数据文件(所在磁盘或共享文件夹不支持文件锁，或本账户无权写入该文件)："
-                                                  "本收银台被异常关闭时留下的未付款商品，要等其他程序都退出后才能清除。");
-        EXPECT_EQ(other.Said().contains(cannotLock), !c.locks) << other.Said().toStdString();
+        EXPECT_EQ(other.Counter(), 0) << "the till opened on a number";
+        EXPECT_TRUE(other.Said().contains(noSale)) << other.Said().toStdString();
         Reconnect();
         LogInAsAdmin();
         GetCommonInfo()->LoadCommonLists();
-        ASSERT_EQ(Lines(other.OrderNo(), kSoap), 2);
-        EXPECT_TRUE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "the other account's open sale";
-        {
-            TPosSaleFrm till;
-            Open(till);
-            EXPECT_EQ(Lines(other.OrderNo(), kSoap), 2) << "the sale of the till that runs";
-            EXPECT_EQ(till.CounterValue, before + 2);
-            till.reject();
-        }
-
-        other.Kill();
-        EXPECT_FALSE(PdtStockDao().PdtCodeHasRecords(kSoap)) << "lines of a killed till keep the soap in the tree";
+        // A till opens here while the program without its lock still runs.
         TPosSaleFrm till;
         Open(till);
-        EXPECT_EQ(Lines(other.OrderNo()), 0) << "the killed till's lines";
-        EXPECT_EQ(till.CounterValue, before + 1) << "the killed till's number went back";
-        EXPECT_EQ(till.LineCount, 0);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE PdtCode = ?"), {kSoap}),
+                  other.LinesEntered())
+            << "lines of the program without its lock taken away";
         till.reject();
-        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
         EXPECT_EQ(Counter(), before);
+        other.Kill();
     }
 }
 
@@ -1082,30 +1151,47 @@ TEST_F(PosSaleNumberTest, AnOrderWindowThatDiesGivesItsNumberBackWhenTheNextOneS
 }
 
 // The number of the till's own sale has passed to a program that runs elsewhere (as when
-// that program took this one for gone): a code typed then stores no line under it, the
-// other program's hold stays, and the till says so and goes on with a new sale of its own.
+// that program took this one for gone): a code typed then stores no line under it, F8
+// holds no sale under it, the other program's hold stays, and the till says so and goes
+// on with a new sale of its own.
 TEST_F(PosSaleNumberTest, ATillWhoseNumberPassedToAnotherProgramStoresNoLineUnderIt)
 {
     const qint64 mine = HolderLock::Mine();
     HolderElsewhere elsewhere(DataFile(), mine == 5150 ? 5151 : 5150);
     ASSERT_TRUE(elsewhere.Locked());
-    TPosSaleFrm till;
-    Open(till);
-    Enter(till, kTowel);
-    const QString number = till.OrderNo;
-    Exec(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"), {elsewhere.Holder(), number});
-    msgs.Clear();
-    Enter(till, kSoap);
-    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("此单已被其他程序清除，未能添加商品! 将开始新的销售。")});
-    EXPECT_EQ(Lines(number, kSoap), 0) << "a line under another program's number";
-    EXPECT_EQ(Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {number}).toLongLong(),
-              elsewhere.Holder());
-    EXPECT_NE(till.OrderNo, number);
-    EXPECT_EQ(till.LineCount, 0);
-    Enter(till, kSoap);
-    EXPECT_EQ(Lines(till.OrderNo, kSoap), 1) << "the new sale takes lines";
-    const QString next = till.OrderNo;
-    till.reject();
-    EXPECT_EQ(Lines(number), 1) << "the other program's sale, as it stands";
-    EXPECT_EQ(Lines(next), 0);
+    const struct {
+        const char* name;
+        Qt::Key key; // after a code typed
+        QString said;
+    } cases[] = {
+        {"a code typed", Qt::Key_Return, QStringLiteral("此单已被其他程序清除，未能添加商品! 将开始新的销售。")},
+        {"F8", Qt::Key_F8, QStringLiteral("此单已被其他程序清除，未能挂单! 将开始新的销售。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPosSaleFrm till;
+        Open(till);
+        Enter(till, kTowel);
+        const QString number = till.OrderNo;
+        Exec(QStringLiteral("UPDATE OrderNumberHolder SET Holder = ? WHERE OrderId = ?"), {elsewhere.Holder(), number});
+        msgs.Clear();
+        if (c.key == Qt::Key_Return)
+            Enter(till, kSoap);
+        else
+            Key(till, c.key);
+        EXPECT_EQ(msgs.Texts(), QStringList{c.said});
+        EXPECT_EQ(Lines(number, kSoap), 0) << "a line under another program's number";
+        EXPECT_FALSE(Order(QStringLiteral("Id"), number).isValid()) << "a sale held under another program's number";
+        EXPECT_EQ(Value(QStringLiteral("SELECT Holder FROM OrderNumberHolder WHERE OrderId = ?"), {number}).toLongLong(),
+                  elsewhere.Holder());
+        EXPECT_NE(till.OrderNo, number);
+        EXPECT_EQ(till.LineCount, 0);
+        Enter(till, kSoap);
+        EXPECT_EQ(Lines(till.OrderNo, kSoap), 1) << "the new sale takes lines";
+        const QString next = till.OrderNo;
+        till.reject();
+        EXPECT_EQ(Lines(number), 1) << "the other program's sale, as it stands";
+        EXPECT_EQ(Lines(next), 0);
+        Exec(QStringLiteral("DELETE FROM OrderNumberHolder"));
+    }
 }
