@@ -9,6 +9,8 @@
 #include "core/Transaction.h"
 #include "core/Utils.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -974,25 +976,46 @@ std::optional<QString> OrderDao::GetOrderNumber(qint64 id, bool sales)
     return v.toString();
 }
 
-QHash<qint64, QString> OrderDao::GetOrderNumbers(const QVector<qint64>& ids, bool sales)
+SqlFragment OrderDao::OrderNumbersStatement(const QVector<qint64>& ids, bool sales)
 {
-    QHash<qint64, QString> numbers;
-    if (ids.isEmpty())
-        return numbers;
-    // The Ids bound as one JSON array, so that a list of any length is one value.
+    // The Ids bound as one JSON array, so that a list of any length is one value; the
+    // numbers come back as one JSON object, so that a list of any length is one value too.
     QByteArray array("[");
     for (qint64 id : ids)
         array.append(QByteArray::number(id)).append(',');
-    array.back() = ']';
-    QSqlQuery q = SelectNew(sales ? QStringLiteral("SELECT Id, OrderId FROM SellOrders "
-                                                   "WHERE Id IN (SELECT value FROM json_each(?))")
-                                  : QStringLiteral("SELECT Id, OrderId FROM BuyOrders "
-                                                   "WHERE Id IN (SELECT value FROM json_each(?))"),
-                            {QString::fromLatin1(array)});
-    numbers.reserve(ids.size());
-    while (q.next())
-        numbers.insert(q.value(0).toLongLong(), q.value(1).toString());
+    if (ids.isEmpty())
+        array.append(']');
+    else
+        array.back() = ']';
+    return {sales ? QStringLiteral("SELECT json_group_object(Id, OrderId) FROM SellOrders "
+                                   "WHERE Id IN (SELECT value FROM json_each(?))")
+                  : QStringLiteral("SELECT json_group_object(Id, OrderId) FROM BuyOrders "
+                                   "WHERE Id IN (SELECT value FROM json_each(?))"),
+            {QString::fromLatin1(array)}};
+}
+
+QHash<qint64, QString> OrderDao::OrderNumbersRead(const QList<QVariantList>& rows)
+{
+    QHash<qint64, QString> numbers;
+    if (rows.isEmpty() || rows.front().isEmpty())
+        return numbers;
+    const QJsonObject object = QJsonDocument::fromJson(rows.front().front().toString().toUtf8()).object();
+    numbers.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        numbers.insert(it.key().toLongLong(), it.value().toString());
     return numbers;
+}
+
+QHash<qint64, QString> OrderDao::GetOrderNumbers(const QVector<qint64>& ids, bool sales)
+{
+    if (ids.isEmpty())
+        return {};
+    const SqlFragment statement = OrderNumbersStatement(ids, sales);
+    QSqlQuery q = SelectNew(statement.sql, statement.params);
+    QList<QVariantList> rows;
+    if (q.next())
+        rows.append(QVariantList{q.value(0)});
+    return OrderNumbersRead(rows);
 }
 
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)

@@ -189,6 +189,10 @@ public:
     // The order numbers of the orders with those Ids, by Id (one statement however many;
     // an Id no order has is left out).
     QHash<qint64, QString> GetOrderNumbers(const QVector<qint64>& ids, bool sales);
+    // The statement GetOrderNumbers runs, for a read beside the window thread (AsideRead):
+    // one row of one value, which OrderNumbersRead turns into the numbers by Id.
+    static SqlFragment OrderNumbersStatement(const QVector<qint64>& ids, bool sales);
+    static QHash<qint64, QString> OrderNumbersRead(const QList<QVariantList>& rows);
     // Changes the state code alone (no stock, money, cost or profit): for moves that stay
     // on one side of the goods line, e.g. 88 <-> 89 or 93 <-> 95.
     int SetOrderState(const QString& orderId, int state, bool sales);

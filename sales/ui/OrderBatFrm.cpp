@@ -113,7 +113,9 @@ bool TOrderBatFrm::ShowOrderBatch(const QVector<qint64>& orderIds, int kind)
     RunModal(this);
     // The window stays made for the next list: what it kept of this one goes.
     m_orderIds.clear();
-    m_numbers.clear();
+    m_numbersRead.reset();
+    m_numbersRows.clear();
+    m_numbers.reset();
     return Done;
 }
 
@@ -122,7 +124,9 @@ void TOrderBatFrm::PrepareOrderBatch(const QVector<qint64>& orderIds, int kind)
     m_orderIds = orderIds;
     m_kind = kind == 1 ? 1 : 0;
     // An order deleted elsewhere while the batch runs is named by the number it had.
-    m_numbers = OrderDao().GetOrderNumbers(orderIds, Sales());
+    m_numbersRows.clear();
+    m_numbers.reset();
+    m_numbersRead = std::make_unique<AsideRead>(OrderDao::OrderNumbersStatement(orderIds, Sales()));
     Done = false;
     FailedOrders.clear();
     Memo1->clear();
@@ -216,6 +220,7 @@ void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
                          QStringLiteral("正在批量处理订单…\n按“取消”停止：已处理的订单保持处理结果，其余的订单保持原样。"),
                          QStringLiteral("个订单"));
     progress.SetTotal(m_orderIds.size());
+    TakeNumbers();
     OrderDao::BatchResult result;
     const bool ran = Guard(
         [&] {
@@ -235,14 +240,35 @@ void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
     Finish(result);
 }
 
+void TOrderBatFrm::TakeNumbers()
+{
+    if (!m_numbersRead)
+        return;
+    try {
+        m_numbersRows = m_numbersRead->Rows();
+    } catch (const std::exception& e) {
+        // The batch goes on: an order it cannot find is then named by its Id.
+        qWarning().noquote() << "vendrel: the numbers of the batch's orders could not be read:" << e.what();
+    }
+    m_numbersRead.reset();
+}
+
+QString TOrderBatFrm::NameOf(const OrderDao::BatchFailure& f)
+{
+    if (!f.OrderId.isEmpty())
+        return f.OrderId;
+    if (!m_numbers) {
+        TakeNumbers();
+        m_numbers = OrderDao::OrderNumbersRead(m_numbersRows);
+        m_numbersRows.clear();
+    }
+    const auto known = m_numbers->constFind(f.Id);
+    return known != m_numbers->constEnd() ? *known : QStringLiteral("Id %1").arg(f.Id);
+}
+
 void TOrderBatFrm::Finish(const OrderDao::BatchResult& result)
 {
-    const auto name = [this](const OrderDao::BatchFailure& f) {
-        if (!f.OrderId.isEmpty())
-            return f.OrderId;
-        const auto known = m_numbers.constFind(f.Id);
-        return known != m_numbers.constEnd() ? *known : QStringLiteral("Id %1").arg(f.Id);
-    };
+    const auto name = [this](const OrderDao::BatchFailure& f) { return NameOf(f); };
     for (const OrderDao::BatchFailure& f : result.Short)
         FailedOrders << name(f);
     for (const OrderDao::BatchFailure& f : result.Failed) {

@@ -1,10 +1,14 @@
 #pragma once
 #include "core/ui/kit/FrmBase.h"
+#include "core/AsideRead.h"
 #include "sales/OrderDao.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -77,7 +81,15 @@ private:
     bool Sales() const { return m_kind == 1; }
 
     QVector<qint64> m_orderIds;
-    QHash<qint64, QString> m_numbers; // the orders' numbers when the window was opened
+    // The orders' numbers as the window was opened, read beside the window thread (a list of
+    // every year would otherwise hold the window's opening up), taken before the batch
+    // starts (so that the read never waits on the batch's commits, nor they on it) and
+    // made into a table only when an order is named by its number.
+    std::unique_ptr<AsideRead> m_numbersRead;
+    QList<QVariantList> m_numbersRows;
+    std::optional<QHash<qint64, QString>> m_numbers;
+    void TakeNumbers();
+    QString NameOf(const OrderDao::BatchFailure& failure);
     int m_kind = 1;
     QButtonGroup* m_choice = nullptr;
 };
