@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -501,7 +502,12 @@ TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
         EXPECT_EQ(RunFinisher(copy, dest, DataFile(), true, c.descriptor,
                               c.descriptorOf ? at(c.descriptorOf) : QString()),
                   2);
-        EXPECT_EQ(Tree(root), before) << "moved, removed or wrote a file";
+        const QMap<QString, QByteArray> now = Tree(root);
+        QStringList changed;
+        for (const QString& name : QSet<QString>(before.keyBegin(), before.keyEnd()) | QSet<QString>(now.keyBegin(), now.keyEnd()))
+            if (before.value(name, "(none)") != now.value(name, "(none)"))
+                changed << name;
+        EXPECT_TRUE(changed.isEmpty()) << "moved, removed or wrote: " << changed.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(Bytes(copy) == copyBytes) << "the file given as the copy stays";
         EXPECT_EQ(IsLink(copy), c.copyLinksTo != nullptr);
         EXPECT_TRUE(Bytes(dest) == destBytes) << "the file given as the destination stays";

@@ -911,17 +911,48 @@ bool ACopyIsWorkedOn(const QString& folder)
     return false;
 }
 
+// The last exit's backup in the program's backup folder, made afresh once the login's own
+// backup has ended; `last`: what it holds.
+QString MadeLastExitBackup(QByteArray* last)
+{
+    WaitForBackgroundBackups();
+    const QString after = AppPaths::ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行后.data");
+    EXPECT_TRUE(BackupDataFile(AppPaths::ProgramDir() + QStringLiteral("/Data/Kestal.mdb"), after));
+    *last = Bytes(after);
+    return after;
+}
+
+// How long the exit took, from the close button to the window's end, answering "是" to its
+// question (messages recorded afresh); the window must let itself be closed.
+qint64 ExitTakesMs(QWidget* main, MessageRecorder& msgs)
+{
+    msgs.Clear();
+    QElapsedTimer exit;
+    exit.start();
+    EXPECT_TRUE(CloseMainAnsweringYes(main, msgs));
+    return exit.elapsed();
+}
+
+// What the next login told of an exit's backup that did not come to its end: said so (not
+// that a check failed), naming the backup kept, once.
+void ExpectToldAsNotFinished(const QString& told, const QString& after)
+{
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: 上次退出时所做的备份没有完成: "))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("检查未通过"))) << "told as a failed check: " << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    const QString folder = QFileInfo(after).path();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
+}
+
 // A handed-over check whose finisher never came to its end: the exit's backup was not
 // made, and the next login says so once, naming the backup kept, which stays.
 TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    WaitForBackgroundBackups();
-    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
-    ASSERT_TRUE(BackupDataFile(data, after));
-    const QByteArray last = Bytes(after);
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
     msgs.Clear();
     {
         FinisherStopped stopped;
@@ -935,13 +966,8 @@ TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
     // The next start of the program.
     const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
     ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("没有完成"))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("检查未通过"))) << "told as a failed check: " << told.toStdString();
-    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    ExpectToldAsNotFinished(told, after);
     EXPECT_EQ(Bytes(after), last);
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
 }
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
@@ -1025,19 +1051,12 @@ TEST_F(LoginTest, ExitRenewsABackupDatedAheadAndLeavesTheUsersFiles)
 TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    WaitForBackgroundBackups();
-    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
-    ASSERT_TRUE(BackupDataFile(data, after));
-    const QByteArray last = Bytes(after);
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
     FolderLockHolder holder(folder, 40);
     ASSERT_TRUE(holder.Held());
-    msgs.Clear();
-    QElapsedTimer exit;
-    exit.start();
-    EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
-    EXPECT_LT(exit.elapsed(), 12000) << "the exit waited for the folder";
+    EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "the exit waited for the folder";
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
     GlobalObjFrm::FreeGlobals();
     ASSERT_TRUE(WaitUntil([&] { return !ACopyIsWorkedOn(folder); })) << "the backup after the exit never gave up";
@@ -1046,13 +1065,9 @@ TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells
 
     const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
     ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: 上次退出时所做的备份没有完成: 备份文件夹")))
-        << told.toStdString();
+    ExpectToldAsNotFinished(told, after);
+    EXPECT_TRUE(told.contains(QStringLiteral("备份文件夹"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("正被其他程序占用"))) << told.toStdString();
-    EXPECT_FALSE(told.contains(QStringLiteral("检查未通过"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
 }
 
 // Where the exit keeps its backup's check (it cannot hand it over), a lock another program
@@ -1061,21 +1076,14 @@ TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells
 TEST_F(LoginTest, ExitWaitingForALockedBackupFolderEndsOnCancel)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    WaitForBackgroundBackups();
-    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
-    ASSERT_TRUE(BackupDataFile(data, after));
-    const QByteArray last = Bytes(after);
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
     FolderLockHolder holder(folder, 40);
     ASSERT_TRUE(holder.Held());
     ExitCheckKeptHere keptHere;
     CancelWhenWaiting cancel;
-    msgs.Clear();
-    QElapsedTimer exit;
-    exit.start();
-    EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
-    EXPECT_LT(exit.elapsed(), 12000) << "取消 did not end the wait";
+    EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "取消 did not end the wait";
     ASSERT_TRUE(cancel.Pressed()) << "no wait window was shown";
     EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正在备份数据库"))) << cancel.Text().toStdString();
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("您确认要退出系统吗？"), BackupCancelledText()}));
