@@ -49,6 +49,15 @@ void TakeProgramDirForTestsFromEnvironment()
 QString DefaultDataFilePath() { return ProgramDir() + QStringLiteral("/Data/Kestal.mdb"); }
 QString DefaultBackupDir() { return ProgramDir() + QStringLiteral("/数据库备份"); }
 
+QString BackupDirFromSetting(const QString& bakDataPath)
+{
+    const QString folder = QDir::fromNativeSeparators(bakDataPath);
+    if (folder.isEmpty())
+        return DefaultBackupDir();
+    // Not cleaned: "<link>/.." reaches what the system reaches by it.
+    return QDir::isRelativePath(folder) ? ProgramDir() + QLatin1Char('/') + folder : folder;
+}
+
 QString DataFilePath() { return g_dataFile.isEmpty() ? DefaultDataFilePath() : g_dataFile; }
 void SetDataFilePath(const QString& path) { g_dataFile = path; }
 QString BackupDir() { return g_backupDir.isEmpty() ? DefaultBackupDir() : g_backupDir; }

@@ -12,6 +12,10 @@ void SetProgramDirForTests(const QString& dir); // also passed on to programs it
 void TakeProgramDirForTestsFromEnvironment();
 QString DefaultDataFilePath();               // <program>/Data/Kestal.mdb
 QString DefaultBackupDir();                  // <program>/数据库备份
+// The backup folder a setting (BakDataPath) names: an empty one is the default folder, a
+// relative one lies below the program folder (as the default does), not below the
+// folder the program was started from.
+QString BackupDirFromSetting(const QString& bakDataPath);
 QString DataFilePath();                      // the data file in use (default until set)
 void SetDataFilePath(const QString& path);
 QString BackupDir();                         // the backup folder in use (default until set)

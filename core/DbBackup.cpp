@@ -6,7 +6,6 @@
 #include "core/IniFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -24,12 +23,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -66,6 +67,10 @@ constexpr int kMostStartsAgain = 5;
 // A temporary copy changed this recently may belong to a backup that has just created it
 // and not yet locked it: the clean-up leaves it.
 constexpr int kFreshCopySeconds = 10;
+// How long a backup waits for the backup folder's lock, which another backup holds only for
+// the moment it puts its copy in place, before it gives up: any longer it is held by another
+// program (one that reads the folder), and the exit never waits for that without end.
+constexpr int kFolderLockWaitMs = 5000;
 
 std::atomic<int> g_exitCheckWaitMs{500};
 // Whether this program's main finishes handed-over checks (IsFinishBackupCall).
@@ -73,8 +78,76 @@ std::atomic<bool> g_canHandOver{false};
 std::mutex g_hookMutex;
 std::function<void()> g_pieceHook;
 
-// Beside a copy "<name>": why the check of a handed-over copy failed, for the next login.
-QString AfterExitNote(const QString& destFile) { return destFile + QStringLiteral(".备份失败.txt"); }
+// Beside a temporary copy "<name>.<pid>-<n>.tmp" handed over: "<name>.<pid>-<n>.备份失败.txt",
+// that its backup did not come to its end or why its check failed, for the next login.
+// Each finisher writes and removes its own note only. (Earlier versions wrote one note per
+// backup, "<name>.备份失败.txt": the login still tells those.)
+QString AfterExitNote(const QString& copyPath)
+{
+    return copyPath.chopped(int(qstrlen(".tmp"))) + QStringLiteral(".备份失败.txt");
+}
+
+// What the next login tells of a backup handed over at the last exit: that its copy is not
+// in place (the note says why), or that its check found a fault.
+QString UnfinishedAfterExitHeading() { return QStringLiteral("上次退出时所做的备份没有完成: "); }
+QString FailedAfterExitHeading() { return QStringLiteral("上次退出时所做的备份在程序关闭后检查未通过: "); }
+
+// The names of the program's own backups' files in a backup folder (and in nobody else's
+// files there): the temporary copies (group 1 the backup, 2 the tag "<pid>-<n>", empty in
+// the form of earlier versions) and their journals; the notes for the next login.
+const QRegularExpression& ProgramCopyName()
+{
+    static const QRegularExpression name(QStringLiteral("^(%1|%2)(?:\\.([0-9]+-[0-9]+))?\\.tmp(?:-journal)?$")
+                                             .arg(QRegularExpression::escape(BackupNameAtLogin()),
+                                                  QRegularExpression::escape(BackupNameAtExit())));
+    return name;
+}
+const QRegularExpression& ProgramNoteName()
+{
+    static const QRegularExpression name(QStringLiteral("^(%1|%2)(?:\\.([0-9]+-[0-9]+))?\\.备份失败\\.txt$")
+                                             .arg(QRegularExpression::escape(BackupNameAtLogin()),
+                                                  QRegularExpression::escape(BackupNameAtExit())));
+    return name;
+}
+
+// The folder part and the name of `path` as given: "<link>/.." is left for the system to
+// follow, as it does when the whole path is opened (a cleaned path would name another folder).
+QString FolderPart(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+QString NamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `st` is a plain file of this account that no other name links to: a file the
+// program made in its backup folder (a copy, a note).
+bool OwnPlainFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// The names in the open folder `folder`, sorted.
+QStringList NamesIn(int folder)
+{
+    QStringList names;
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
 
 bool Fail(QString* why, const QString& text)
 {
@@ -100,12 +173,20 @@ QString DamagedText(const QString& source, const QString& destFile)
         .arg(Native(source), KeptText(destFile));
 }
 
-// A handed-over check that never came to its end (the note the hand-over leaves until then).
+// A handed-over check that never came to its end (the note the hand-over leaves until the
+// copy is in place).
 QString UnfinishedText(const QString& source, const QString& destFile)
 {
-    return QStringLiteral("数据文件 %1 的备份副本的检查没有完成(检查它的程序在结束前被中止,例如电脑在程序关闭后随即关机或注销),"
-                          "这次的备份没有生成。%2。")
+    return QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
+                          "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。%2。")
         .arg(Native(source), KeptText(destFile));
+}
+
+// Another program keeps the backup folder locked longer than a backup waits for it.
+QString FolderBusyText(const QString& destFile)
+{
+    return QStringLiteral("备份文件夹 %1 正被其他程序占用,等待 %2 秒后仍无法放入新的备份。%3。")
+        .arg(Native(FolderPart(destFile)), QString::number(kFolderLockWaitMs / 1000), KeptText(destFile));
 }
 
 // What a failed backup tells the user (rc: the SQLite result that ended it).
@@ -143,6 +224,10 @@ void RunPieceHook()
 struct TempCopy {
     QString Path;
     int Fd = -1;
+    // The folder it is reached through (open, not owned) and its name there; without one,
+    // by `Path`.
+    int Dir = -1;
+    QByteArray Name;
 
     TempCopy() = default;
     TempCopy(const TempCopy&) = delete;
@@ -172,13 +257,22 @@ struct TempCopy {
         return true;
     }
 
-    // Removes the copy (and a journal SQLite left beside it) and lets go of it.
+    int At() const { return Dir >= 0 ? Dir : AT_FDCWD; }
+    QByteArray NameAt() const { return Dir >= 0 ? Name : QFile::encodeName(Path); }
+
+    // Removes the copy (when its name still holds it; and a journal SQLite left beside it)
+    // and lets go of it.
     void Discard()
     {
         if (Fd < 0)
             return;
-        ::unlink(QFile::encodeName(Path).constData());
-        ::unlink(QFile::encodeName(Path + QStringLiteral("-journal")).constData());
+        const QByteArray name = NameAt(), journal = name + "-journal";
+        struct stat ours {}, named {};
+        if (::fstat(Fd, &ours) == 0 && ::fstatat(At(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && SameFile(ours, named))
+            ::unlinkat(At(), name.constData(), 0);
+        if (::fstatat(At(), journal.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && OwnPlainFile(named))
+            ::unlinkat(At(), journal.constData(), 0);
         Close();
     }
 
@@ -191,32 +285,38 @@ struct TempCopy {
     }
 };
 
-// Whether a file of the backup folder is a temporary copy the clean-up may remove: named
-// as one, unchanged for a while and locked by nobody.
-bool IsLeftover(const QFileInfo& file)
+// Removes `name` from the open backup folder `folder` when it is a temporary copy of one of
+// the program's backups (or its journal) that a backup left: a plain file of this account,
+// unchanged for a while and locked by nobody. Any other file stays, whatever its name.
+void RemoveIfLeftover(int folder, const QString& name)
 {
-    static const QRegularExpression name(QStringLiteral("^.+\\.data(\\.[^./]+)?\\.tmp(-journal)?$"));
-    if (!file.isFile() || !name.match(file.fileName()).hasMatch())
-        return false;
-    if (file.lastModified().secsTo(QDateTime::currentDateTime()) < kFreshCopySeconds)
-        return false;
-    const int fd = ::open(QFile::encodeName(file.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (!ProgramCopyName().match(name).hasMatch())
+        return;
+    const QByteArray n = QFile::encodeName(name);
+    const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    const bool unused = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        return;
+    struct stat st {}, named {};
+    if (::fstat(fd, &st) == 0 && OwnPlainFile(st) && ::time(nullptr) - st.st_mtime >= kFreshCopySeconds
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 // while it is held, no backup takes the copy up
+        && ::fstatat(folder, n.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named)
+        && ::unlinkat(folder, n.constData(), 0) != 0)
+        qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << name << std::strerror(errno);
     ::close(fd);
-    return unused;
 }
 
 // Whether the copy reads back whole: PRAGMA integrity_check answers a single "ok". Besides
 // the pages it compares every index with its table, so a row whose bytes changed while
 // its index entries kept the old values (which a check of the pages alone lets pass) is
-// found. It stops at the first fault found. Returns SQLITE_OK (whole), SQLITE_CORRUPT
-// (damaged), SQLITE_INTERRUPT (stopped, or to be handed over) or the error that stopped it.
-int CheckCopy(const QString& copy, const BackupControl* ctl)
+// found. It stops at the first fault found. The copy is read through its descriptor `fd`:
+// the file checked is the very file put in place, whatever its name leads to. Returns
+// SQLITE_OK (whole), SQLITE_CORRUPT (damaged), SQLITE_INTERRUPT (stopped, or to be handed
+// over) or the error that stopped it.
+int CheckCopy(int fd, const BackupControl* ctl)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray held = "/proc/self/fd/" + QByteArray::number(fd);
+    int rc = sqlite3_open_v2(held.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK && ctl)
         sqlite3_progress_handler(
             db, 1000,
@@ -361,15 +461,6 @@ bool IsHandedOverCopyOf(const QString& copy, const QString& dest)
         && copy.startsWith(dest) && tag.match(copy.mid(dest.size())).hasMatch();
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Whether `st` is a plain file of this account that no other name links to: a file the
-// program made in its backup folder (a copy, a note).
-bool OwnPlainFile(const struct stat& st)
-{
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
-}
-
 // The program's backup folders: the folder "数据库备份" beside the program and the one its
 // settings name (as the login and the exit take it).
 QStringList ProgramBackupFolders()
@@ -378,7 +469,7 @@ QStringList ProgramBackupFolders()
     try {
         const QString named = LoadIniInfo().BakDataPath;
         if (!named.isEmpty())
-            folders << QDir::fromNativeSeparators(named);
+            folders << AppPaths::BackupDirFromSetting(named);
     } catch (const std::exception& e) {
         qWarning().noquote() << "vendrel: the backup folder of the settings is not known:" << e.what();
     }
@@ -403,16 +494,15 @@ struct HandOverFiles {
 
 // Whether a check of `copy` for `dest` may be finished by a process of its own: `dest` is
 // one of the program's own backups in one of its backup folders, `copy` its temporary copy
-// beside it; the destination, when there, a plain file of this account (not a link); a
-// note beside it, when there, one of this account's (not a link). Opens the folder into
-// `files`; `refused` says why not (for the log).
+// beside it; the destination, when there, a plain file of this account with no other name
+// (not a link); the copy's note, when there, one of this account's (not a link). Opens the
+// folder into `files` by the path as given (the folder the system reaches by it);
+// `refused` says why not (for the log).
 bool CheckHandOver(const QString& copy, const QString& dest, HandOverFiles* files, QString* refused)
 {
-    const QFileInfo destInfo(dest);
-    if (!IsHandedOverCopyOf(copy, dest)
-        || (destInfo.fileName() != BackupNameAtLogin() && destInfo.fileName() != BackupNameAtExit()))
+    if (!IsHandedOverCopyOf(copy, dest) || (NamePart(dest) != BackupNameAtLogin() && NamePart(dest) != BackupNameAtExit()))
         return Fail(refused, QStringLiteral("not a copy of one of the program's backups"));
-    files->Folder = ::open(QFile::encodeName(destInfo.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    files->Folder = ::open(QFile::encodeName(FolderPart(dest)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat folder {};
     if (files->Folder < 0 || ::fstat(files->Folder, &folder) != 0)
         return Fail(refused, QStringLiteral("the folder cannot be opened"));
@@ -424,17 +514,16 @@ bool CheckHandOver(const QString& copy, const QString& dest, HandOverFiles* file
     }
     if (!backupFolder)
         return Fail(refused, QStringLiteral("not in a backup folder of the program"));
-    files->Dest = QFile::encodeName(destInfo.fileName());
-    files->Copy = QFile::encodeName(QFileInfo(copy).fileName());
-    files->Note = QFile::encodeName(QFileInfo(AfterExitNote(dest)).fileName());
+    files->Dest = QFile::encodeName(NamePart(dest));
+    files->Copy = QFile::encodeName(NamePart(copy));
+    files->Note = QFile::encodeName(NamePart(AfterExitNote(copy)));
     struct stat st {};
-    if (::fstatat(files->Folder, files->Dest.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            ? !(S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            : errno != ENOENT)
-        return Fail(refused, QStringLiteral("the destination is no plain file of this account"));
+    if (::fstatat(files->Folder, files->Dest.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !OwnPlainFile(st)
+                                                                                        : errno != ENOENT)
+        return Fail(refused, QStringLiteral("the destination is no plain file of this account with one name"));
     if (::fstatat(files->Folder, files->Note.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !OwnPlainFile(st)
                                                                                         : errno != ENOENT)
-        return Fail(refused, QStringLiteral("a note beside the destination is no plain file of this account"));
+        return Fail(refused, QStringLiteral("the copy's note is no plain file of this account"));
     return true;
 }
 
@@ -454,12 +543,13 @@ bool HoldsHandedOverCopy(int fd, const HandOverFiles& files, QString* refused)
 }
 
 // Writes `text` as the note `name` of the backup folder `folder` for the next login:
-// created for the owner only, never through a link; an earlier note is written over only
-// when it is a plain file of this account.
-bool WriteNote(int folder, const QByteArray& name, const QString& text)
+// created for the owner only, never through a link; a note there already is written over
+// only when it is a plain file of this account, and not at all when `fresh` (a note this
+// process did not write).
+bool WriteNote(int folder, const QByteArray& name, const QString& text, bool fresh = false)
 {
     int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
+    if (fd < 0 && errno == EEXIST && !fresh) {
         fd = ::openat(folder, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
         if (fd >= 0 && (::fstat(fd, &st) != 0 || !OwnPlainFile(st) || ::ftruncate(fd, 0) != 0)) {
@@ -488,63 +578,124 @@ void RemoveNote(int folder, const QByteArray& name)
         ::unlinkat(folder, name.constData(), 0);
 }
 
-// Whether a process (the finisher of a handed-over check) still works on a temporary copy
-// of the backup `destName` in `backupDir`: it holds the copy's lock.
-bool ACheckRunsFor(const QString& backupDir, const QString& destName)
+// The temporary copies of the backup `destName` in the open folder `folder` that a process
+// works on (it holds the copy's lock): a backup making one, or the finisher of a
+// handed-over check. With `tag`, the copy "<destName>.<tag>.tmp" alone.
+std::vector<struct stat> CopiesWorkedOn(int folder, const QString& destName, const QString& tag = QString())
 {
-    const QDir dir(backupDir);
-    for (const QString& name : dir.entryList({destName + QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden)) {
-        if (!IsHandedOverCopyOf(dir.filePath(name), dir.filePath(destName)))
+    std::vector<struct stat> held;
+    for (const QString& name : NamesIn(folder)) {
+        if (tag.isEmpty() ? !IsHandedOverCopyOf(name, destName)
+                          : name != destName + QLatin1Char('.') + tag + QStringLiteral(".tmp"))
             continue;
-        const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
         if (fd < 0)
             continue;
-        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (::fstat(fd, &st) == 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            held.push_back(st);
         ::close(fd);
-        if (held)
-            return true;
     }
-    return false;
+    return held;
 }
 
-bool Newer(const struct stat& a, const struct stat& b)
+// What a finisher found in place of its backup when it took the check over: the copy in
+// place then, and the copies other finishers were checking then (made before its own). A
+// copy in place at its end that is neither was put there by a later backup.
+struct InPlaceBefore {
+    bool There = false;
+    struct stat Dest {};
+    std::vector<struct stat> Earlier;
+
+    bool Later(const struct stat& now) const
+    {
+        if (There && SameFile(now, Dest))
+            return false;
+        for (const struct stat& e : Earlier)
+            if (SameFile(now, e))
+                return false;
+        return true;
+    }
+};
+
+InPlaceBefore SeenInPlace(const HandOverFiles& files, int ours)
 {
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+    InPlaceBefore seen;
+    seen.There = ::fstatat(files.Folder, files.Dest.constData(), &seen.Dest, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat own {};
+    ::fstat(ours, &own);
+    for (const struct stat& st : CopiesWorkedOn(files.Folder, QFile::decodeName(files.Dest)))
+        if (!SameFile(st, own))
+            seen.Earlier.push_back(st);
+    return seen;
 }
+
+enum class FolderLock { Held, NotTaken, Cancelled, HandOver, TimedOut };
+
+// Takes the lock of the open backup folder `dir` (one copy moved into place at a time),
+// waiting at most kFolderLockWaitMs, and only as long as the backup is neither stopped nor,
+// with `mayHandOver`, to be handed over.
+FolderLock LockFolder(int dir, const BackupControl* ctl, bool mayHandOver)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kFolderLockWaitMs);
+    for (;;) {
+        if (::flock(dir, LOCK_EX | LOCK_NB) == 0)
+            return FolderLock::Held;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return FolderLock::NotTaken; // a file system without locks
+        if (Cancelled(ctl))
+            return FolderLock::Cancelled;
+        if (mayHandOver && ctl && ctl->HandOver.load() && g_canHandOver.load())
+            return FolderLock::HandOver;
+        if (Clock::now() >= until)
+            return FolderLock::TimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+enum class Placed { Yes, No, HandOver };
 
 // Moves a checked copy over `destFile`, in the folder `folder` when given (open, as the
-// finisher of a handed-over check has it). The name of the copy must still hold the copy.
-// Backups of the same copy that end out of order (a check finished after the program had
-// ended, and the next run's exit) keep the copy made last.
-bool PutInPlace(TempCopy& copy, const QString& destFile, QString* why, int folder = -1)
+// finisher of a handed-over check has it), else in the folder the path leads to. The name
+// of the copy must still hold the copy. The copy in hand goes in place, whatever the file
+// times say, except for a finisher (`before`) that finds a copy a later backup put there
+// since it took the check over: the copy made last stays. No: the copy is removed and
+// `why` says why. HandOver (only with `mayHandOver`): the folder is locked and the exit
+// hands its checks over; the copy stays as it is.
+Placed PutInPlace(TempCopy& copy, const QString& destFile, QString* why, const BackupControl* ctl,
+                  bool mayHandOver, int folder = -1, const InPlaceBefore* before = nullptr)
 {
     const int opened = folder >= 0 ? -1
-                                   : ::open(QFile::encodeName(QFileInfo(destFile).absolutePath()).constData(),
+                                   : ::open(QFile::encodeName(FolderPart(destFile)).constData(),
                                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int dir = folder >= 0 ? folder : opened;
-    if (dir >= 0)
-        ::flock(dir, LOCK_EX); // one copy moved into place at a time
+    const FolderLock lock = dir >= 0 ? LockFolder(dir, ctl, mayHandOver) : FolderLock::NotTaken;
     const int at = dir >= 0 ? dir : AT_FDCWD;
-    const QByteArray dest = QFile::encodeName(dir >= 0 ? QFileInfo(destFile).fileName() : destFile);
-    const QByteArray named = QFile::encodeName(dir >= 0 ? QFileInfo(copy.Path).fileName() : copy.Path);
+    const QByteArray dest = QFile::encodeName(dir >= 0 ? NamePart(destFile) : destFile);
+    const QByteArray named = QFile::encodeName(dir >= 0 ? NamePart(copy.Path) : copy.Path);
     struct stat there {}, ours {}, atName {};
-    bool ok = true;
-    if (::fstat(copy.Fd, &ours) == 0 && ::fstatat(at, dest.constData(), &there, 0) == 0 && Newer(there, ours)) {
-        copy.Discard(); // a later copy is in place already
-    } else if (::fstatat(at, named.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(atName, ours)
-               || ::renameat(at, named.constData(), at, dest.constData()) != 0) {
-        ok = Fail(why, QStringLiteral("无法写入备份文件 %1").arg(Native(destFile)));
+    Placed placed = Placed::Yes;
+    if (lock == FolderLock::HandOver) {
+        placed = Placed::HandOver;
+    } else if (lock == FolderLock::Cancelled || lock == FolderLock::TimedOut) {
+        placed = Placed::No;
+        Fail(why, lock == FolderLock::Cancelled ? BackupCancelledText() : FolderBusyText(destFile));
+        copy.Discard();
+    } else if (before && ::fstatat(at, dest.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && before->Later(there)) {
+        copy.Discard(); // a later backup's copy is in place already
+    } else if (::fstat(copy.Fd, &ours) != 0 || ::fstatat(at, named.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
+               || !SameFile(atName, ours) || ::renameat(at, named.constData(), at, dest.constData()) != 0) {
+        placed = Placed::No;
+        Fail(why, QStringLiteral("无法写入备份文件 %1").arg(Native(destFile)));
         copy.Discard();
     } else {
         copy.Close();
     }
-    if (dir >= 0)
+    if (lock == FolderLock::Held)
         ::flock(dir, LOCK_UN);
     if (opened >= 0)
         ::close(opened);
-    return ok;
+    return placed;
 }
 
 std::mutex g_handOverMutex;
@@ -568,7 +719,8 @@ bool StartChecker(const TempCopy& copy, const QString& source, const QString& de
                              << "is finished here:" << refused;
         return false;
     }
-    if (!WriteNote(files.Folder, files.Note, UnfinishedText(source, destFile)))
+    // A note of that name there already is not this hand-over's: it stays for the login.
+    if (!WriteNote(files.Folder, files.Note, UnfinishedAfterExitHeading() + UnfinishedText(source, destFile), true))
         return false;
     const QString program = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                                          : QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
@@ -619,7 +771,7 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
 {
     if (ctl && ctl->Behind)
         LowerThisThreadsPriority(); // the thread ends with the backup
-    int rc = ctl && ctl->HandOver ? SQLITE_INTERRUPT : CheckCopy(copy.Path, ctl);
+    int rc = ctl && ctl->HandOver ? SQLITE_INTERRUPT : CheckCopy(copy.Fd, ctl);
     if (Cancelled(ctl)) {
         copy.Discard();
         return Fail(why, BackupCancelledText());
@@ -629,7 +781,7 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
             copy.Close();
             return true;
         }
-        rc = CheckCopy(copy.Path, nullptr);
+        rc = CheckCopy(copy.Fd, nullptr);
     }
     if (rc != SQLITE_OK) {
         qWarning().noquote() << "vendrel: the check of the backup copy for" << destFile << "failed:" << rc;
@@ -640,7 +792,17 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
         copy.Discard();
         return Fail(why, FailureText(SQLITE_IOERR, source, destFile));
     }
-    return PutInPlace(copy, destFile, why);
+    // Another program holding the folder's lock keeps the exit waiting only until it
+    // hands its checks over; the finisher then waits for the folder on its own.
+    Placed placed = PutInPlace(copy, destFile, why, ctl, true);
+    if (placed == Placed::HandOver) {
+        if (StartChecker(copy, source, destFile)) {
+            copy.Close();
+            return true;
+        }
+        placed = PutInPlace(copy, destFile, why, ctl, false);
+    }
+    return placed == Placed::Yes;
 }
 
 // A backup of the database of `src` into `destFile`: the folder's leftover copies removed,
@@ -649,7 +811,7 @@ bool BackupFrom(sqlite3* src, const QString& destFile, QString* why, int lockWai
 {
     if (lockWaitMs < 0)
         lockWaitMs = DBMgr::LockWaitMs();
-    RemoveLeftoverCopies(QFileInfo(destFile).absolutePath());
+    RemoveLeftoverCopies(FolderPart(destFile));
     const QString source = QString::fromUtf8(sqlite3_db_filename(src, "main"));
     TempCopy copy;
     if (!copy.Create(destFile)) {
@@ -996,10 +1158,12 @@ bool BackupToFolder(const QSqlDatabase& db, const QString& backupDir, const QStr
 
 void RemoveLeftoverCopies(const QString& backupDir)
 {
-    const QFileInfoList files = QDir(backupDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo& f : files)
-        if (IsLeftover(f) && !QFile::remove(f.absoluteFilePath()))
-            qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << f.absoluteFilePath();
+    const int folder = ::open(QFile::encodeName(backupDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    for (const QString& name : NamesIn(folder))
+        RemoveIfLeftover(folder, name);
+    ::close(folder);
 }
 
 void StartBackgroundBackup(const QString& sourceFile, const QString& backupDir, const QString& fileName,
@@ -1118,25 +1282,32 @@ int FinishBackup(int argc, char** argv)
         qWarning().noquote() << "vendrel: not a backup copy to finish:" << copyPath << "->" << dest << ":" << refused;
         return 2; // moved, removed and written nothing
     }
-    TempCopy copy;
+    const InPlaceBefore before = SeenInPlace(files, held.Fd);
+    TempCopy copy; // reached through the folder only
     copy.Path = copyPath;
     copy.Fd = std::exchange(held.Fd, -1);
+    copy.Dir = files.Folder;
+    copy.Name = files.Copy;
     QString why;
-    const int rc = CheckCopy(copy.Path, nullptr);
+    const int rc = CheckCopy(copy.Fd, nullptr);
     if (rc != SQLITE_OK)
         why = FailureText(rc, source, dest);
     else if (::fsync(copy.Fd) != 0)
         why = FailureText(SQLITE_IOERR, source, dest);
     if (!why.isEmpty()) {
         qWarning().noquote() << "vendrel: the check of the backup copy for" << dest << "failed:" << rc;
-        WriteNote(files.Folder, files.Note, why); // before the copy goes: a login between finds one of the two
+        // Before the copy goes: a login between finds one of the two.
+        WriteNote(files.Folder, files.Note, FailedAfterExitHeading() + why);
         copy.Discard();
         return 1;
     }
-    RemoveNote(files.Folder, files.Note); // the hand-over's note in case this process never ended
-    if (PutInPlace(copy, dest, &why, files.Folder))
+    RunPieceHook();
+    if (PutInPlace(copy, dest, &why, nullptr, false, files.Folder, &before) == Placed::Yes) {
+        RemoveNote(files.Folder, files.Note); // the hand-over's, kept until the copy is in place
         return 0;
-    WriteNote(files.Folder, files.Note, why);
+    }
+    qWarning().noquote() << "vendrel: the backup copy for" << dest << "is not put in place:" << why;
+    WriteNote(files.Folder, files.Note, UnfinishedAfterExitHeading() + why);
     return 1;
 }
 
@@ -1145,11 +1316,11 @@ void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done)
     const int folder = ::open(QFile::encodeName(backupDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return; // no folder, no notes
-    const QString suffix = AfterExitNote(QString());
-    const QStringList notes = QDir(backupDir).entryList({AfterExitNote(QStringLiteral("*"))},
-                                                        QDir::Files, QDir::Name);
-    for (const QString& name : notes) {
-        if (ACheckRunsFor(backupDir, name.chopped(suffix.size())))
+    for (const QString& name : NamesIn(folder)) {
+        const QRegularExpressionMatch named = ProgramNoteName().match(name);
+        if (!named.hasMatch())
+            continue; // a file of the user's
+        if (!CopiesWorkedOn(folder, named.captured(1), named.captured(2)).empty())
             continue; // told once that check has ended
         const QByteArray n = QFile::encodeName(name);
         const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -1171,7 +1342,10 @@ void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done)
         if (::fstatat(folder, n.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(atName, st))
             ::unlinkat(folder, n.constData(), 0);
         std::shared_ptr<BackupJob> job = AddJob(done);
-        job->Why = QStringLiteral("上次退出时所做的备份在程序关闭后检查未通过: ") + why;
+        // The notes of earlier versions carry no heading: the kind is told by their text.
+        job->Why = why.startsWith(QStringLiteral("上次退出时所做的备份")) ? why
+                 : why.contains(QStringLiteral("的检查没有完成"))   ? UnfinishedAfterExitHeading() + why
+                                                                     : FailedAfterExitHeading() + why;
         job->Finished = true;
         Post(job);
     }

@@ -1,5 +1,6 @@
 #include "core/LoginLoader.h"
 
+#include "core/AppPaths.h"
 #include "core/Cipher.h"
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
@@ -43,7 +44,7 @@ void StartLoginBackup(BackupDone done)
             done(false, QStringLiteral("数据库未连接"));
         return;
     }
-    const QString folder = GetCommonInfo()->BakDataPath;
+    const QString folder = AppPaths::BackupDirFromSetting(GetCommonInfo()->BakDataPath);
     ReportChecksFinishedAfterExit(folder, done);
     StartBackgroundBackup(mgr->GetConnection().databaseName(), folder, LoginBackupName(), std::move(done));
 }

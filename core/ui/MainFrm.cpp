@@ -342,7 +342,7 @@ void TMainFrm::SaveOnExit()
     // waited ExitCheckWaitMs, the checks of the copies are handed over to a process that
     // finishes them after the program has ended (on a large file the whole check takes
     // several times as long as the copy); the next login tells a copy that failed it.
-    const QString folder = GetCommonInfo()->BakDataPath;
+    const QString folder = AppPaths::BackupDirFromSetting(GetCommonInfo()->BakDataPath);
     bool ok = false;
     QString why;
     QElapsedTimer waited;

@@ -4,10 +4,14 @@
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
+#include "core/IniFile.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
@@ -75,6 +79,7 @@ struct LeftoverCase {
     int ageSeconds;
     bool lockedByABackup; // a backup of some program still works on it
     bool removed;
+    bool anotherAccounts = false; // (only as root: given to another account)
 };
 
 std::string WayName(const ::testing::TestParamInfo<Way>& i) { return i.param == Way::Now ? "Now" : "BehindTheWindows"; }
@@ -95,10 +100,11 @@ bool BackUp(Way way, const QString& source, const QString& folder, const QString
 
 class LeftoverCopiesTest : public DbTest, public ::testing::WithParamInterface<Way> {};
 
-// A backup, made now or behind the windows, removes the temporary copies of backups that
-// never ended, in the old and the present form, with their journals; it keeps copies a
-// backup still works on (it holds their lock, or has just made them), the backups
-// themselves and any other file.
+// A backup, made now or behind the windows, removes the temporary copies of the program's
+// two backups that never ended, in the old and the present form, with their journals; it
+// keeps copies a backup still works on (it holds their lock, or has just made them), the
+// backups themselves and any other file: the user's own files named much like a copy (the
+// backup folder may be one the user chose), and in a shared folder another account's.
 TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
 {
     const LeftoverCase cases[] = {
@@ -112,13 +118,25 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         {"数据库备份_运行后.data.备份失败.txt", 3600, false, false},
         {"笔记.tmp", 3600, false, false},
         {"数据库备份_运行前.tmp", 3600, false, false},
+        {"thesis.data.7-7.tmp", 3600, false, false},
+        {"report.data.tmp", 3600, false, false},
+        {"notes.data.final.tmp", 3600, false, false},
+        {"报价.data.12-3.tmp-journal", 3600, false, false},
+        {"数据库备份_运行后.data.final.tmp", 3600, false, false},
+        {"bob.数据库备份_运行后.data.5-5.tmp", 3600, false, false},
+        {"数据库备份_运行后.data.5-5.tmp", 3600, false, false, true},
     };
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     QDir().mkpath(folder);
     std::vector<int> locks;
+    const bool root = ::geteuid() == 0;
     for (const LeftoverCase& c : cases) {
+        if (c.anotherAccounts && !root)
+            continue; // giving a file to another account needs root
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         Write(path, QByteArray(8192, 'x'), c.ageSeconds);
+        if (c.anotherAccounts)
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         if (c.lockedByABackup) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
             ASSERT_GE(fd, 0);
@@ -129,7 +147,8 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
     QString why;
     EXPECT_TRUE(BackUp(GetParam(), DataFile(), folder, QStringLiteral("其他.data"), &why)) << why.toStdString();
     for (const LeftoverCase& c : cases)
-        EXPECT_EQ(!QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), c.removed) << c.name;
+        if (root || !c.anotherAccounts)
+            EXPECT_EQ(!QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), c.removed) << c.name;
     const QStringList left = QDir(folder).entryList({QStringLiteral("其他.data*")}, QDir::Files);
     EXPECT_EQ(left, QStringList{QStringLiteral("其他.data")}) << "the backup leaves no temporary copy of its own";
     for (int fd : locks)
@@ -227,14 +246,14 @@ TEST_F(DbBackupTest, SavesDuringTheLoginsCopyDoNotWaitForItAndReachTheCopy)
 // "<program> --vendrel-finish-backup <copy> <destination> <data file> <descriptor>", the
 // copy's descriptor open with the copy's lock held, as the exiting program passes it on
 // (`locked` false: opened only, the lock held by someone else; `descriptor` false: a
-// command line without one). The finisher takes the descriptor over. -1 when the call is
-// not taken as a finisher's.
+// command line without one; `descriptorOf`: the descriptor is of that file instead). The finisher
+// takes the descriptor over. -1 when the call is not taken as a finisher's.
 int RunFinisher(const QString& copy, const QString& dest, const QString& source, bool locked = true,
-                bool descriptor = true)
+                bool descriptor = true, const QString& descriptorOf = QString())
 {
     int fd = -1;
     if (descriptor) {
-        fd = ::open(QFile::encodeName(copy).constData(), O_RDWR | O_CLOEXEC);
+        fd = ::open(QFile::encodeName(descriptorOf.isEmpty() ? copy : descriptorOf).constData(), O_RDWR | O_CLOEXEC);
         if (fd >= 0 && locked && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return -1;
@@ -253,34 +272,44 @@ int RunFinisher(const QString& copy, const QString& dest, const QString& source,
     return FinishBackup(argc, const_cast<char**>(argv));
 }
 
+// Which copy a finisher leaves in place: the one there before, its own, or one a later
+// backup put there while it checked its own.
+enum class InPlace { Before, Its, Later };
+
 struct FinishCase {
     const char* name;
     bool damaged;
-    int copyAgeSeconds; // against the copy in place, made 60 s ago
-    bool lockedElsewhere; // another process checks it already
-    bool replaced;
+    int copyAgeSeconds;
+    int inPlaceAgeSeconds; // of the copy in place (negative: dated ahead)
+    bool lockedElsewhere;  // another process checks it already
+    bool laterBackup;      // another backup puts its copy in place while this one is checked
+    InPlace after;
     bool noted;
 };
 
 // The program started again after it has ended finishes a handed-over check: a whole copy
-// replaces the copy in place unless that one was made later (a later exit's), a damaged
-// one never does, and why is written beside it for the next login, which tells it once.
-// A copy another process holds is left to it.
+// replaces the copy in place, whatever the file times say, unless a later backup put its
+// own there meanwhile; a damaged one never does, and why is written beside it for the next
+// login, which tells it once. A copy another process holds is left to it.
 TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLogin)
 {
+    constexpr int kYear = 366 * 24 * 3600;
     const FinishCase cases[] = {
-        {"whole, made after the copy in place", false, 0, false, true, false},
-        {"whole, made before the copy in place", false, 600, false, false, false},
-        {"damaged", true, 0, false, false, true},
-        {"whole, checked by another process", false, 0, true, false, false},
+        {"whole, made after the copy in place", false, 0, 60, false, false, InPlace::Its, false},
+        {"whole, dated before the copy in place", false, 600, 60, false, false, InPlace::Its, false},
+        {"whole, the copy in place dated next year", false, 0, -kYear, false, false, InPlace::Its, false},
+        {"damaged", true, 0, 60, false, false, InPlace::Before, true},
+        {"whole, checked by another process", false, 0, 60, true, false, InPlace::Before, false},
+        {"whole, a later backup's copy put in place meanwhile", false, 0, 60, false, true, InPlace::Later, false},
     };
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     QDir().mkpath(folder);
     const QString dest = folder + QStringLiteral("/数据库备份_运行后.data");
     for (const FinishCase& c : cases) {
         SCOPED_TRACE(c.name);
+        SetMailAddr(QStringLiteral("handed-over@example.com"));
         const QByteArray inPlace("the copy in place");
-        Write(dest, inPlace, 60);
+        Write(dest, inPlace, c.inPlaceAgeSeconds);
         const QString copy = dest + QStringLiteral(".9-9.tmp");
         QByteArray bytes = Bytes(DataFile());
         if (c.damaged)
@@ -289,10 +318,25 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         const int lock = c.lockedElsewhere ? ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC) : -1;
         if (c.lockedElsewhere)
             ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
-        EXPECT_EQ(RunFinisher(copy, dest, DataFile(), !c.lockedElsewhere), c.lockedElsewhere ? 2 : c.damaged ? 1 : 0);
-        EXPECT_EQ(Bytes(dest) != inPlace, c.replaced);
-        if (c.replaced)
+        {
+            bool laterMade = !c.laterBackup;
+            PieceHook later([&] {
+                if (laterMade)
+                    return;
+                laterMade = true; // (its own pieces run the hook as well)
+                SetMailAddr(QStringLiteral("later@example.com"));
+                QString why;
+                EXPECT_TRUE(BackupDataFile(DataFile(), dest, &why)) << why.toStdString();
+            });
+            EXPECT_EQ(RunFinisher(copy, dest, DataFile(), !c.lockedElsewhere),
+                      c.lockedElsewhere ? 2 : c.damaged ? 1 : 0);
+            EXPECT_TRUE(laterMade) << "the later backup was not made";
+        }
+        EXPECT_EQ(Bytes(dest) == inPlace, c.after == InPlace::Before);
+        if (c.after == InPlace::Its)
             EXPECT_EQ(Bytes(dest), bytes);
+        if (c.after == InPlace::Later)
+            EXPECT_EQ(SettingIn(dest), QStringLiteral("later@example.com"));
         EXPECT_EQ(QFile::exists(copy), c.lockedElsewhere) << "the copy is left behind, or taken from its process";
         if (lock >= 0) {
             ::close(lock);
@@ -307,7 +351,8 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         WaitForBackgroundBackups();
         ASSERT_EQ(told.size(), c.noted ? 1 : 0);
         if (c.noted) {
-            EXPECT_TRUE(told[0].contains(QStringLiteral("数据文件已损坏"))) << told[0].toStdString();
+            EXPECT_TRUE(told[0].startsWith(QStringLiteral("上次退出时所做的备份在程序关闭后检查未通过: 数据文件已损坏")))
+                << told[0].toStdString();
             EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(DataFile())));
             EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(dest))) << "names the copy kept";
             EXPECT_TRUE(told[0].endsWith(QStringLiteral("。"))) << told[0].toStdString();
@@ -317,6 +362,30 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         WaitForBackgroundBackups();
         EXPECT_TRUE(told.isEmpty()) << "told once";
     }
+}
+
+// A backup folder the settings name by a relative path lies below the program folder, as
+// the default one does, wherever the program was started from: the finisher takes a copy
+// handed over there.
+TEST_F(DbBackupTest, AFinisherTakesTheBackupFolderOfARelativeSetting)
+{
+    IniInfo ini;
+    ini.BakDataPath = QStringLiteral("相对备份");
+    SaveIniInfo(ini);
+    const QString startedFrom = ProgramDir() + QStringLiteral("/启动位置");
+    ASSERT_TRUE(QDir().mkpath(startedFrom));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedFrom));
+    const QString folder = ProgramDir() + QStringLiteral("/相对备份");
+    QDir().mkpath(folder);
+    const QString dest = folder + QStringLiteral("/数据库备份_运行后.data"), copy = dest + QStringLiteral(".9-9.tmp");
+    Write(dest, QByteArray("the copy in place"), 60);
+    const QByteArray bytes = Bytes(DataFile());
+    Write(copy, bytes, 0);
+    EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 0);
+    EXPECT_EQ(Bytes(dest), bytes);
+    QDir::setCurrent(previous);
+    QFile::remove(ProgramDir() + QStringLiteral("/Kestal.ini"));
 }
 
 // What a file given to the finisher holds.
@@ -332,6 +401,22 @@ QByteArray Content(Holds holds, const QString& dataFile)
 
 bool IsLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 
+// Every file and link below `root` (not followed) with what it holds or links to.
+QMap<QString, QByteArray> Tree(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f = it.nextFileInfo();
+        const QString name = QDir(root).relativeFilePath(f.filePath());
+        tree[name] = f.isSymLink() ? "link to " + QFile::encodeName(f.symLinkTarget())
+                   : f.isDir()     ? QByteArray("folder")
+                                   : Bytes(f.filePath());
+    }
+    return tree;
+}
+
 struct StrayCase {
     const char* name;
     const char* copy; // below the program folder; 数据库备份 is its backup folder
@@ -339,15 +424,18 @@ struct StrayCase {
     Holds copyHolds;
     const char* destLinksTo = nullptr; // the destination is a link to this file
     const char* copyLinksTo = nullptr; // the copy is a link to this file
-    const char* noteLinksTo = nullptr; // the note beside the destination is a link to this file
+    const char* noteLinksTo = nullptr; // the copy's note is a link to this file
     bool descriptor = true; // the command line passes the copy's descriptor with its lock
+    const char* destAlsoNamed = nullptr; // the destination has this second name
+    const char* descriptorOf = nullptr; // the descriptor passed is of this file, a document
 };
 
 // The program started with the hand-over's argument by anything else than a backup: it
 // acts only on a copy handed over with its lock, named as a backup names it, beside one of
-// the program's own backups in the program's backup folder, none of them a link. For
-// anything else it moves, removes and writes nothing (also no note, also not through a
-// link) and ends with 2.
+// the program's own backups in the program's backup folder, none of them a link or a
+// second name; the folder is the one the system reaches by the path given. For anything
+// else it moves, removes and writes nothing (also no note, also not through a link) and
+// ends with 2.
 TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
 {
     const char* exitsCopy = "数据库备份/数据库备份_运行后.data.9-9.tmp";
@@ -369,17 +457,29 @@ TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
          "Kestal.ini"},
         {"a command line without the copy's descriptor", exitsCopy, exits, Holds::Whole, nullptr, nullptr, nullptr,
          false},
+        {"a destination with a second name", exitsCopy, exits, Holds::Whole, nullptr, nullptr, nullptr, true,
+         "其他/报价单.data"},
+        // "lnk" links to 其他/深: by "lnk/.." the system reaches 其他, a cleaned path the program folder.
+        {"a copy reached by <link>/.. (a whole decoy there, a document in the backup folder)",
+         "lnk/../数据库备份/数据库备份_运行后.data.9-9.tmp", "lnk/../数据库备份/数据库备份_运行后.data", Holds::Whole,
+         nullptr, nullptr, nullptr, true, nullptr, exitsCopy},
     };
     const QString root = ProgramDir();
     const QByteArray destBytes("the file named as the destination"), settings("[Infos]\nMainModuleId=3\n");
     for (const StrayCase& c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(root + QStringLiteral("/lnk"));
         for (const char* folder : {"数据库备份", "其他"}) {
             QDir(root + QLatin1Char('/') + QString::fromUtf8(folder)).removeRecursively();
             QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(folder));
         }
         const auto at = [&root](const char* path) { return root + QLatin1Char('/') + QString::fromUtf8(path); };
-        const QString copy = at(c.copy), dest = at(c.dest), note = dest + QStringLiteral(".备份失败.txt");
+        QDir().mkpath(at("其他/深"));
+        QDir().mkpath(at("其他/数据库备份"));
+        ASSERT_TRUE(QFile::link(at("其他/深"), at("lnk")));
+        const QString copy = at(c.copy), dest = at(c.dest),
+                      note = copy.endsWith(QLatin1String(".tmp")) ? copy.chopped(4) + QStringLiteral(".备份失败.txt")
+                                                                  : copy + QStringLiteral(".备份失败.txt");
         const QByteArray copyBytes = Content(c.copyHolds, DataFile());
         Write(c.copyLinksTo ? at(c.copyLinksTo) : copy, copyBytes, 600);
         if (c.copyLinksTo)
@@ -391,8 +491,23 @@ TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
             Write(at(c.noteLinksTo), settings, 60);
             ASSERT_TRUE(QFile::link(at(c.noteLinksTo), note));
         }
+        if (c.destAlsoNamed)
+            ASSERT_EQ(::link(QFile::encodeName(dest).constData(), QFile::encodeName(at(c.destAlsoNamed)).constData()), 0);
+        if (c.descriptorOf)
+            Write(at(c.descriptorOf), Content(Holds::Document, DataFile()), 0);
+        if (!QFileInfo::exists(at(exits)))
+            Write(at(exits), QByteArray("the program's backup"), 60);
+        const QMap<QString, QByteArray> before = Tree(root);
 
-        EXPECT_EQ(RunFinisher(copy, dest, DataFile(), true, c.descriptor), 2);
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile(), true, c.descriptor,
+                              c.descriptorOf ? at(c.descriptorOf) : QString()),
+                  2);
+        const QMap<QString, QByteArray> now = Tree(root);
+        QStringList changed;
+        for (const QString& name : QSet<QString>(before.keyBegin(), before.keyEnd()) | QSet<QString>(now.keyBegin(), now.keyEnd()))
+            if (before.value(name, "(none)") != now.value(name, "(none)"))
+                changed << name;
+        EXPECT_TRUE(changed.isEmpty()) << "moved, removed or wrote: " << changed.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(Bytes(copy) == copyBytes) << "the file given as the copy stays";
         EXPECT_EQ(IsLink(copy), c.copyLinksTo != nullptr);
         EXPECT_TRUE(Bytes(dest) == destBytes) << "the file given as the destination stays";
@@ -405,6 +520,7 @@ TEST_F(DbBackupTest, AStrayFinishCommandLineMovesRemovesAndWritesNothing)
         }
     }
     QFile::remove(root + QStringLiteral("/Kestal.ini"));
+    QFile::remove(root + QStringLiteral("/lnk"));
 }
 
 // The finisher (running as root, as on a machine set up as root) touches no file of
@@ -426,7 +542,7 @@ TEST_F(DbBackupTest, FilesOfAnotherAccountAreLeftAlone)
     };
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
     const QString dest = folder + QStringLiteral("/数据库备份_运行后.data"), copy = dest + QStringLiteral(".9-9.tmp"),
-                  note = dest + QStringLiteral(".备份失败.txt");
+                  note = dest + QStringLiteral(".9-9.备份失败.txt");
     const QByteArray destBytes("another account's backup"), noteBytes("another account's note");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,9 +569,11 @@ TEST_F(DbBackupTest, FilesOfAnotherAccountAreLeftAlone)
     EXPECT_EQ(Bytes(note), noteBytes) << "another account's note is left";
 }
 
-// The next login tells the notes the finisher wrote, and reads nothing else named so: not
-// a link to another file, not a second name of one (their content is not shown, and they
-// and the files they name stay).
+// The next login tells the notes of the program's own backups, each once, headed by what
+// became of that backup: the finisher's (one per copy) and the one per backup of earlier
+// versions, whose kind it tells by their text. It reads nothing else: not a link to another
+// file, not a second name of one, not a file of the user's named like a note (the backup
+// folder may be one the user chose); those are neither shown nor removed.
 TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
 {
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
@@ -463,12 +581,34 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
     const QString secret = ProgramDir() + QStringLiteral("/Kestal.ini");
     const QByteArray settings("[Infos]\nLastLoginUser=admin\nLastLoginPass=171222333\n");
     Write(secret, settings, 60);
-    const QString linked = folder + QStringLiteral("/数据库备份_运行后.data.备份失败.txt");
-    const QString secondName = folder + QStringLiteral("/数据库备份_运行前.data.备份失败.txt");
-    const QString own = folder + QStringLiteral("/其他.data.备份失败.txt");
-    ASSERT_TRUE(QFile::link(secret, linked));
-    ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(secondName).constData()), 0);
-    Write(own, QByteArray("磁盘空间不足。"), 60);
+    enum class Note { LinkToSettings, SecondNameOfSettings, Own, Users };
+    const struct {
+        const char* name;
+        Note note;
+        const char* holds;
+        const char* told; // nullptr: not told
+    } cases[] = {
+        {"数据库备份_运行后.data.9-9.备份失败.txt", Note::LinkToSettings, "", nullptr},
+        {"数据库备份_运行前.data.9-9.备份失败.txt", Note::SecondNameOfSettings, "", nullptr},
+        {"数据库备份_运行后.data.4-2.备份失败.txt", Note::Own, "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。",
+         "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。"},
+        {"数据库备份_运行前.data.备份失败.txt", Note::Own, "磁盘空间不足。",
+         "上次退出时所做的备份在程序关闭后检查未通过: 磁盘空间不足。"},
+        {"数据库备份_运行后.data.备份失败.txt", Note::Own, "数据文件 D 的备份副本的检查没有完成(电脑关机),这次的备份没有生成。",
+         "上次退出时所做的备份没有完成: 数据文件 D 的备份副本的检查没有完成(电脑关机),这次的备份没有生成。"},
+        {"客户.备份失败.txt", Note::Users, "客户张三的退货记录", nullptr},
+        {"其他.data.备份失败.txt", Note::Users, "磁盘空间不足。", nullptr},
+        {"数据库备份_运行后.data.final.备份失败.txt", Note::Users, "我的笔记", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        if (c.note == Note::LinkToSettings)
+            ASSERT_TRUE(QFile::link(secret, path));
+        else if (c.note == Note::SecondNameOfSettings)
+            ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
+        else
+            Write(path, QByteArray(c.holds), 3600);
+    }
 
     QStringList told;
     ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
@@ -476,11 +616,20 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
         told << why;
     });
     WaitForBackgroundBackups();
-    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足。"))) << told[0].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(own)) << "a note told is removed";
-    EXPECT_TRUE(IsLink(linked));
-    EXPECT_TRUE(QFileInfo::exists(secondName));
+    QStringList expected;
+    for (const auto& c : cases)
+        if (c.told)
+            expected << QString::fromUtf8(c.told);
+    told.sort();
+    expected.sort();
+    EXPECT_EQ(told, expected);
+    for (const auto& c : cases) {
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        EXPECT_EQ(QFileInfo::exists(path) || IsLink(path), c.told == nullptr) << c.name << ": a note told is removed";
+        if (c.note == Note::Users)
+            EXPECT_EQ(Bytes(path), QByteArray(c.holds)) << c.name;
+    }
+    EXPECT_TRUE(IsLink(folder + QStringLiteral("/数据库备份_运行后.data.9-9.备份失败.txt")));
     EXPECT_EQ(Bytes(secret), settings);
 }
 

@@ -23,6 +23,7 @@
 #include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
 #include "support/LayoutCheck.h"
+#include "support/FolderLockHolder.h"
 #include "support/LockHolder.h"
 #include "support/ShownWindow.h"
 #include "support/TestEnv.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -746,15 +748,25 @@ private:
     int m_previous;
 };
 
-// The program started again and logged in, as the user does after an exit: what it told
-// of a backup of the run before ("上次退出时..."; empty, and the test failed, unless once).
-QString ToldOfTheLastRunAtTheNextStart(MessageRecorder& msgs)
+// The exit's check is kept in the program, as where it cannot be handed over.
+class ExitCheckKeptHere {
+public:
+    ExitCheckKeptHere() : m_previous(ExitCheckWaitMs()) { SetExitCheckWaitMs(3600 * 1000); }
+    ~ExitCheckKeptHere() { SetExitCheckWaitMs(m_previous); }
+
+private:
+    int m_previous;
+};
+
+// The program started again and logged in, as the user does after an exit, its backups
+// ended; false (and the test failed) when it did not start or log in.
+bool StartAgainAndLogIn(MessageRecorder& msgs)
 {
     msgs.Clear();
     TFindDatabaseFrm find;
     if (!GlobalObjFrm::StartUp(find)) {
         ADD_FAILURE() << "the program did not start again";
-        return QString();
+        return false;
     }
     TLoginFrm next;
     next.FormShow();
@@ -762,9 +774,18 @@ QString ToldOfTheLastRunAtTheNextStart(MessageRecorder& msgs)
     next.Edit2->setText(QStringLiteral("admin"));
     if (!next.Button1Click(false)) {
         ADD_FAILURE() << "the login failed";
-        return QString();
+        return false;
     }
     WaitForBackgroundBackups();
+    return true;
+}
+
+// The program started again and logged in, as the user does after an exit: what it told
+// of a backup of the run before ("上次退出时..."; empty, and the test failed, unless once).
+QString ToldOfTheLastRunAtTheNextStart(MessageRecorder& msgs)
+{
+    if (!StartAgainAndLogIn(msgs))
+        return QString();
     const QStringList earlier = msgs.Texts().filter(QStringLiteral("上次退出时"));
     if (earlier.size() != 1) {
         ADD_FAILURE() << "told " << earlier.size() << " times: " << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
@@ -803,8 +824,10 @@ TEST_P(DamagedDataFileTest, FoundAfterTheProgramEndedIsToldAtTheNextLogin)
     }
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
     GlobalObjFrm::FreeGlobals();
-    const QString note = after + QStringLiteral(".备份失败.txt");
-    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(note); })) << "the check after the exit left no word";
+    const auto notes = [&folder] {
+        return QDir(folder).entryList({QStringLiteral("数据库备份_运行后.data.*.备份失败.txt")}, QDir::Files);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !notes().isEmpty(); })) << "the check after the exit left no word";
     EXPECT_EQ(Bytes(after), goodAfter) << "the exit's backup was replaced";
     EXPECT_TRUE(WaitUntil([&] { return TemporaryCopies(folder).isEmpty(); }))
         << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
@@ -817,7 +840,7 @@ TEST_P(DamagedDataFileTest, FoundAfterTheProgramEndedIsToldAtTheNextLogin)
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(data))) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
     EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
-    EXPECT_FALSE(QFile::exists(note)) << "told once";
+    EXPECT_TRUE(notes().isEmpty()) << "told once";
     EXPECT_EQ(Bytes(after), goodAfter);
 }
 
@@ -860,7 +883,7 @@ TEST_F(LoginTest, ExitsCopyCheckedAfterTheProgramEndedReplacesTheLastOne)
     copy.close();
     copy = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
-    EXPECT_FALSE(QFile::exists(after + QStringLiteral(".备份失败.txt")));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty());
 }
 
 // The finisher of a handed-over check is stopped before its end (as when the computer is
@@ -888,17 +911,48 @@ bool ACopyIsWorkedOn(const QString& folder)
     return false;
 }
 
+// The last exit's backup in the program's backup folder, made afresh once the login's own
+// backup has ended; `last`: what it holds.
+QString MadeLastExitBackup(QByteArray* last)
+{
+    WaitForBackgroundBackups();
+    const QString after = AppPaths::ProgramDir() + QStringLiteral("/数据库备份/数据库备份_运行后.data");
+    EXPECT_TRUE(BackupDataFile(AppPaths::ProgramDir() + QStringLiteral("/Data/Kestal.mdb"), after));
+    *last = Bytes(after);
+    return after;
+}
+
+// How long the exit took, from the close button to the window's end, answering "是" to its
+// question (messages recorded afresh); the window must let itself be closed.
+qint64 ExitTakesMs(QWidget* main, MessageRecorder& msgs)
+{
+    msgs.Clear();
+    QElapsedTimer exit;
+    exit.start();
+    EXPECT_TRUE(CloseMainAnsweringYes(main, msgs));
+    return exit.elapsed();
+}
+
+// What the next login told of an exit's backup that did not come to its end: said so (not
+// that a check failed), naming the backup kept, once.
+void ExpectToldAsNotFinished(const QString& told, const QString& after)
+{
+    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: 上次退出时所做的备份没有完成: "))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("检查未通过"))) << "told as a failed check: " << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    const QString folder = QFileInfo(after).path();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
+}
+
 // A handed-over check whose finisher never came to its end: the exit's backup was not
 // made, and the next login says so once, naming the backup kept, which stays.
 TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    WaitForBackgroundBackups();
-    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
-    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
-    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
-    ASSERT_TRUE(BackupDataFile(data, after));
-    const QByteArray last = Bytes(after);
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
     msgs.Clear();
     {
         FinisherStopped stopped;
@@ -912,12 +966,8 @@ TEST_F(LoginTest, AnExitsCheckThatNeverEndedIsToldAtTheNextLogin)
     // The next start of the program.
     const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
     ASSERT_FALSE(told.isEmpty());
-    EXPECT_TRUE(told.startsWith(QStringLiteral("数据库备份失败: "))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("没有完成"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(after))) << "names the backup kept: " << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+    ExpectToldAsNotFinished(told, after);
     EXPECT_EQ(Bytes(after), last);
-    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.备份失败.txt")}, QDir::Files).isEmpty()) << "told once";
 }
 
 // The exit's backup waits for a lock another workstation holds: a window says so, the
@@ -948,6 +998,122 @@ TEST_F(LoginTest, ExitBackupWaitingForALockIsShownAndCanBeCancelled)
     EXPECT_EQ(PendingBackgroundBackups(), 0);
     EXPECT_EQ(Bytes(after), good);
     EXPECT_TRUE(holder.Held());
+}
+
+// The exit's backup replaces the last one also when that one is dated ahead (a clock that
+// ran ahead and was set right, a restore that keeps file times). The user's own files in
+// the backup folder, named much like a copy or a note of the program's, stay as they are,
+// and neither the exit nor the next start says a word of them.
+TEST_F(LoginTest, ExitRenewsABackupDatedAheadAndLeavesTheUsersFiles)
+{
+    const QString data = ProgramDir() + QStringLiteral("/Data/Kestal.mdb");
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString after = folder + QStringLiteral("/数据库备份_运行后.data");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(BackupDataFile(data, after));
+    {
+        QFile f(after);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addYears(1), QFileDevice::FileModificationTime));
+    }
+    const QStringList users{QStringLiteral("report.data.tmp"), QStringLiteral("thesis.data.7-7.tmp"),
+                            QStringLiteral("notes.data.final.tmp"), QStringLiteral("客户.备份失败.txt")};
+    for (const QString& name : users) {
+        QFile f(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("用户自己的文件 " + name).toUtf8());
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+    }
+
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    WaitForBackgroundBackups();
+    BaseDao().ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = 'renewed@example.com' WHERE SettingType = 'MailAddr'"));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    msgs.Clear();
+    EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+    GlobalObjFrm::FreeGlobals();
+    const char* mail = "SELECT SettingValue FROM SysSetting WHERE SettingType = 'MailAddr'";
+    EXPECT_TRUE(WaitUntil([&] { return CheckOf(after, mail) == QStringLiteral("renewed@example.com"); }))
+        << "the backup dated ahead was kept: " << CheckOf(after, mail).toStdString();
+
+    ASSERT_TRUE(StartAgainAndLogIn(msgs));
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QStringLiteral(" | ")).toStdString();
+    for (const QString& name : users)
+        EXPECT_EQ(Bytes(folder + QLatin1Char('/') + name), ("用户自己的文件 " + name).toUtf8()) << name.toStdString();
+}
+
+// Another program holds a lock on the backup folder (a program reading the folder may):
+// the exit ends within seconds all the same, as it hands its backup over; that backup
+// waits for the folder a few seconds at most, after the program has ended, and leaves the
+// last backup as it was. The next login says the exit's backup did not come to its end,
+// and why (not that a check failed), once.
+TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
+    FolderLockHolder holder(folder, 40);
+    ASSERT_TRUE(holder.Held());
+    EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "the exit waited for the folder";
+    EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
+    GlobalObjFrm::FreeGlobals();
+    ASSERT_TRUE(WaitUntil([&] { return !ACopyIsWorkedOn(folder); })) << "the backup after the exit never gave up";
+    EXPECT_EQ(Bytes(after), last);
+    holder.Release();
+
+    const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
+    ASSERT_FALSE(told.isEmpty());
+    ExpectToldAsNotFinished(told, after);
+    EXPECT_TRUE(told.contains(QStringLiteral("备份文件夹"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("正被其他程序占用"))) << told.toStdString();
+}
+
+// Where the exit keeps its backup's check (it cannot hand it over), a lock another program
+// holds on the backup folder is waited for in the exit's wait window, and its "取消" ends
+// the wait at once: the last backup stays, and the cancellation is told.
+TEST_F(LoginTest, ExitWaitingForALockedBackupFolderEndsOnCancel)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
+    FolderLockHolder holder(folder, 40);
+    ASSERT_TRUE(holder.Held());
+    ExitCheckKeptHere keptHere;
+    CancelWhenWaiting cancel;
+    EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "取消 did not end the wait";
+    ASSERT_TRUE(cancel.Pressed()) << "no wait window was shown";
+    EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正在备份数据库"))) << cancel.Text().toStdString();
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("您确认要退出系统吗？"), BackupCancelledText()}));
+    EXPECT_EQ(PendingBackgroundBackups(), 0);
+    EXPECT_EQ(Bytes(after), last);
+    EXPECT_TRUE(TemporaryCopies(folder).isEmpty()) << TemporaryCopies(folder).join(QLatin1Char(' ')).toStdString();
+}
+
+// A backup folder set as a relative path lies below the program folder, as the default
+// one does, wherever the program was started from: the login's and the exit's backups go
+// there.
+TEST_F(LoginTest, ARelativeBackupFolderLiesBelowTheProgramFolder)
+{
+    const QString startedFrom = ProgramDir() + QStringLiteral("/启动位置");
+    ASSERT_TRUE(QDir().mkpath(startedFrom));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedFrom));
+    GetCommonInfo()->SetBakDataPath(QStringLiteral("我的备份"));
+    const bool in = LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false);
+    WaitForBackgroundBackups();
+    const QString folder = ProgramDir() + QStringLiteral("/我的备份");
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/数据库备份_运行前.data")));
+    if (in) {
+        EXPECT_TRUE(CloseMainAnsweringYes(Main(), msgs));
+        GlobalObjFrm::FreeGlobals();
+        EXPECT_TRUE(WaitUntil([&] { return QFile::exists(folder + QStringLiteral("/数据库备份_运行后.data")); }));
+    }
+    EXPECT_FALSE(QFileInfo::exists(startedFrom + QStringLiteral("/我的备份"))) << "a backup folder below the working folder";
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(in);
 }
 
 TEST_F(LoginTest, OutOfRangeModuleIdShowsModuleZero)
