@@ -112,6 +112,7 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         {"数据库备份_运行后.data.tmp-journal", 3600, false, true},
         {"数据库备份_运行前.data.4242-0.tmp", 120, false, true},
         {"数据库备份_运行前.data.4242-0.tmp-journal", 120, false, true},
+        {"数据库备份_运行后.data.4243-0.tmp", -366 * 24 * 3600, false, true}, // made while the clock ran ahead
         {"数据库备份_运行后.data.77-3.tmp", 3600, true, false},
         {"数据库备份_运行前.data.78-0.tmp", 0, false, false},
         {"数据库备份_运行后.data", 3600, false, false},
