@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -287,7 +288,9 @@ struct TempCopy {
 
 // Removes `name` from the open backup folder `folder` when it is a temporary copy of one of
 // the program's backups (or its journal) that a backup left: a plain file of this account,
-// unchanged for a while and locked by nobody. Any other file stays, whatever its name.
+// unchanged for a while and locked by nobody. Any other file stays, whatever its name. A
+// copy dated well ahead of the clock (made while the clock ran ahead) was not just made
+// either: it is removed as well, not kept until that date.
 void RemoveIfLeftover(int folder, const QString& name)
 {
     if (!ProgramCopyName().match(name).hasMatch())
@@ -297,7 +300,7 @@ void RemoveIfLeftover(int folder, const QString& name)
     if (fd < 0)
         return;
     struct stat st {}, named {};
-    if (::fstat(fd, &st) == 0 && OwnPlainFile(st) && ::time(nullptr) - st.st_mtime >= kFreshCopySeconds
+    if (::fstat(fd, &st) == 0 && OwnPlainFile(st) && std::abs(::time(nullptr) - st.st_mtime) >= kFreshCopySeconds
         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 // while it is held, no backup takes the copy up
         && ::fstatat(folder, n.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named)
         && ::unlinkat(folder, n.constData(), 0) != 0)

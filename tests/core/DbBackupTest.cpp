@@ -112,6 +112,7 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         {"数据库备份_运行后.data.tmp-journal", 3600, false, true},
         {"数据库备份_运行前.data.4242-0.tmp", 120, false, true},
         {"数据库备份_运行前.data.4242-0.tmp-journal", 120, false, true},
+        {"数据库备份_运行后.data.4243-0.tmp", -366 * 24 * 3600, false, true}, // made while the clock ran ahead
         {"数据库备份_运行后.data.77-3.tmp", 3600, true, false},
         {"数据库备份_运行前.data.78-0.tmp", 0, false, false},
         {"数据库备份_运行后.data", 3600, false, false},
@@ -362,6 +363,30 @@ TEST_F(DbBackupTest, AFinishedCheckPutsAWholeCopyInPlaceOrLeavesWhyForTheNextLog
         WaitForBackgroundBackups();
         EXPECT_TRUE(told.isEmpty()) << "told once";
     }
+}
+
+// The note the hand-over leaves beside its copy ("not finished") stays until the finisher
+// has put the copy in place: a finisher stopped on its way there (the computer shut down
+// while it waits for the backup folder) leaves it for the next login. Once the copy is in
+// place the note is gone.
+TEST_F(DbBackupTest, AFinisherKeepsTheHandOversNoteUntilItsCopyIsInPlace)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString dest = folder + QStringLiteral("/数据库备份_运行后.data"), copy = dest + QStringLiteral(".9-9.tmp"),
+                  note = dest + QStringLiteral(".9-9.备份失败.txt");
+    Write(dest, QByteArray("the copy in place"), 60);
+    const QByteArray bytes = Bytes(DataFile()), unfinished("上次退出时所做的备份没有完成: 电脑关机。");
+    Write(copy, bytes, 0);
+    Write(note, unfinished, 0);
+    QByteArray noteOnTheWay("(not reached)");
+    {
+        PieceHook onTheWay([&] { noteOnTheWay = Bytes(note); });
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 0);
+    }
+    EXPECT_EQ(noteOnTheWay, unfinished) << "a finisher stopped before its copy is in place leaves no word";
+    EXPECT_EQ(Bytes(dest), bytes);
+    EXPECT_FALSE(QFile::exists(note)) << "the note of a copy put in place";
 }
 
 // A backup folder the settings name by a relative path lies below the program folder, as
