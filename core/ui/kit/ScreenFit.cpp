@@ -192,7 +192,11 @@ protected:
 // edge.
 class KeepIn : public QObject {
 public:
-    explicit KeepIn(QWidget* window) : QObject(window), m_window(window) { window->installEventFilter(this); }
+    explicit KeepIn(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(QStringLiteral("KeepIn"));
+        window->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -218,20 +222,25 @@ private:
     bool m_moving = false;
 };
 
+// The helper of that kind made for the window before, or null. Looked up by its name:
+// findChild<Helper*> would take the window's first child (a message box's label) for it, as
+// the helpers have no meta object of their own.
+template <class Helper> Helper* HelperOf(QWidget* window, const QString& name)
+{
+    return dynamic_cast<Helper*>(window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+}
+
 } // namespace
 
 void OpenInAvailableArea(QWidget* window)
 {
-    // Looked up by name: findChild<OpenInside*> would take any child (the class has no meta
-    // object of its own).
-    if (window && !dynamic_cast<OpenInside*>(window->findChild<QObject*>(QStringLiteral("OpenInside"),
-                                                                         Qt::FindDirectChildrenOnly)))
+    if (window && !HelperOf<OpenInside>(window, QStringLiteral("OpenInside")))
         new OpenInside(window);
 }
 
 void KeepInAvailableArea(QWidget* window)
 {
-    if (window && !window->findChild<KeepIn*>(QString(), Qt::FindDirectChildrenOnly))
+    if (window && !HelperOf<KeepIn>(window, QStringLiteral("KeepIn")))
         new KeepIn(window);
 }
 
@@ -239,7 +248,7 @@ void FitToAvailableArea(QWidget* window)
 {
     if (!window)
         return;
-    auto* refit = dynamic_cast<Refit*>(window->findChild<QObject*>(QStringLiteral("ScreenFit"), Qt::FindDirectChildrenOnly));
+    auto* refit = HelperOf<Refit>(window, QStringLiteral("ScreenFit"));
     if (!refit)
         refit = new Refit(window);
     refit->Fit();

@@ -330,6 +330,23 @@ TEST_F(KeyboardReachTest, AWholeScreenWindowKeepsItsFrameOnTheAvailableArea)
     EXPECT_EQ(w.frameGeometry(), w.screen()->availableGeometry()) << "the frame fills the available area";
 }
 
+// A message box (a window with controls of its own) moved past the screen's edge comes back
+// inside the available area, frame included.
+TEST_F(KeyboardReachTest, AWindowKeptInsideComesBackWhenMovedPastTheEdge)
+{
+    QWidget box;
+    auto* text = new QLabel(QStringLiteral("数据库正被其他用户使用"), &box);
+    text->move(10, 10);
+    box.resize(300, 120);
+    KeepInAvailableArea(&box);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QRect area = box.screen()->availableGeometry();
+    box.move(area.right() - 50, area.bottom() - 20);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area.contains(box.frameGeometry())) << box.frameGeometry().x() << "," << box.frameGeometry().y();
+}
+
 TEST_F(KeyboardReachTest, TheExcelSaveDialogProposesTheListsNameInTheFolderUsedLast)
 {
     ReachFrm frm;
