@@ -342,21 +342,13 @@ TEST_F(OrderDaoTest, DeletesRemoveOrdersWithTheirLines)
 TEST_F(OrderDaoTest, ABatchStoppedWhileItWaitsForAnotherWorkstationsLockIsCancelledAtOnce)
 {
     const ScopedLockWaitMs lockWait(15000); // as shipped: far longer than the stop may take
-    struct Case {
-        const char* name;
-        LockHolder::Kind other;
-    };
-    const Case cases[] = {
-        {"a read holds the commit", LockHolder::Reader},
-        {"a write holds the start", LockHolder::Writer},
-    };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const OtherWorkstationLock& c : kOtherWorkstationLocks) {
         SCOPED_TRACE(c.name);
         QVector<qint64> ids;
         for (int i = 0; i < 3; ++i)
             ids << MakeSellOrder(QStringLiteral("XS-W%1").arg(++n), 1, 88, {{"A", 1, 1}}).Id;
-        LockHolder other(DataFile(), c.other);
+        LockHolder other(DataFile(), c.kind);
         ASSERT_TRUE(other.Held());
         int toldInWait = 0;
         QElapsedTimer clock;
@@ -754,13 +746,7 @@ TEST_F(OrderDaoTest, ANumberHeldByAProgramThatRunsElsewhereStaysItsOwn)
             dao.GiveBackOrderNumber(true, ours);
             // A till here that holds a sale under their number (one it took for its own)
             // ends no hold of theirs.
-            SellOrderInfo sale;
-            sale.OrderId = theirs;
-            sale.OrderDate = QDateTime::currentDateTime();
-            sale.ClientFromType = 4;
-            sale.WarehouseId = 1;
-            sale.State = 99;
-            sale.SellState = SellStateCode::Ordered;
+            SellOrderInfo sale = HeldTillSale(theirs, 0);
             dao.HoldPosSale(sale);
             EXPECT_EQ(holder(theirs), elsewhere.Holder()) << "their hold ended by a sale held here";
         }
@@ -804,15 +790,8 @@ TEST_F(OrderDaoTest, AHeldTillSaleIsStoredOnlyWithItsOwnLines)
         const DrawnOrderNumber drawn = dao.DrawOrderNumber(true);
         SellOrderItemInfo mineLine = line(drawn.OrderId, QStringLiteral("A"));
         ASSERT_GT(dao.AppendSellOrderItem(mineLine), 0);
-        SellOrderInfo sale;
-        sale.OrderId = drawn.OrderId;
-        sale.OrderDate = QDateTime::currentDateTime();
-        sale.ClientFromType = 4;
-        sale.WarehouseId = 1;
-        sale.State = OrderKind::Held;
-        sale.SellState = SellStateCode::Ordered;
-        sale.OrderPrice = sale.AllIncome = 10;
-        sale.Items = dao.GetSellOrderItems(drawn.OrderId); // as the till shows them
+        // The lines as the till shows them.
+        SellOrderInfo sale = HeldTillSale(drawn.OrderId, 10, dao.GetSellOrderItems(drawn.OrderId));
         switch (c.meanwhile) {
         case Meanwhile::Nothing: break;
         case Meanwhile::NumberPassedWithTheirLine:

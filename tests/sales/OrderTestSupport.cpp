@@ -183,6 +183,20 @@ BuyOrderInfo OrderTest::MakePayable(const QString& orderId, int warehouseId, con
     return *OrderDao().GetBuyOrder(o.Id);
 }
 
+SellOrderInfo OrderTest::HeldTillSale(const QString& orderId, double amount, const QList<SellOrderItemInfo>& items)
+{
+    SellOrderInfo sale;
+    sale.OrderId = orderId;
+    sale.OrderDate = QDateTime::currentDateTime();
+    sale.ClientFromType = 4;
+    sale.WarehouseId = 1;
+    sale.State = OrderKind::Held;
+    sale.SellState = SellStateCode::Ordered;
+    sale.OrderPrice = sale.AllIncome = amount;
+    sale.Items = items;
+    return sale;
+}
+
 SellOrderInfo OrderTest::MakeTillSale(const QString& orderId, const QString& code, double count, double price)
 {
     OrderDao dao;

@@ -57,6 +57,9 @@ protected:
     // A till sale of `count` x `code` at `price` in warehouse 1, its line stored (number 1)
     // and then paid as the till pays it (State 98, goods out); the sale as paid, with its line.
     static SellOrderInfo MakeTillSale(const QString& orderId, const QString& code, double count, double price);
+    // A till's sale as F8 holds it (State 99, 88, warehouse 1, today), worth `amount`, with
+    // the lines the till shows; nothing stored.
+    static SellOrderInfo HeldTillSale(const QString& orderId, double amount, const QList<SellOrderItemInfo>& items = {});
 
     // Runs a list query and returns its rows.
     static QList<QVariantList> Rows(const SqlFragment& f);

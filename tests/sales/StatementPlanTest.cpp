@@ -539,15 +539,8 @@ TEST_F(StatementPlanTest, OrdersTillAndStock)
              line.ItemCount = 1;
              line.ItemPrice = 30;
              dao.AppendSellOrderItem(line);
-             SellOrderInfo held;
-             held.OrderId = drawn.OrderId;
-             held.OrderDate = QDateTime::currentDateTime();
-             held.WarehouseId = 1;
-             held.ClientFromType = 4;
-             held.State = OrderKind::Held;
-             held.SellState = SellStateCode::Ordered;
-             held.OrderPrice = held.AllIncome = held.ActuallyIncome = 30;
-             held.Items = {line};
+             SellOrderInfo held = HeldTillSale(drawn.OrderId, 30, {line});
+             held.ActuallyIncome = 30;
              OrderDao::ApplySellStateIncome(held, SellStateCode::Closed);
              DrawnOrderNumber next;
              EXPECT_GT(dao.HoldPosSale(held, &next), 0);

@@ -41,6 +41,17 @@ private:
     bool m_held = false;
 };
 
+// The two ways another workstation's lock meets a part of a batch: a long read still open
+// when the part commits, a write under way when it begins.
+struct OtherWorkstationLock {
+    const char* name;
+    LockHolder::Kind kind;
+};
+inline constexpr OtherWorkstationLock kOtherWorkstationLocks[] = {
+    {"a long read holds the part's commit", LockHolder::Reader},
+    {"a write under way holds the part's start", LockHolder::Writer},
+};
+
 // The lock wait of every connection set to `ms` for a scope, and back afterwards.
 class ScopedLockWaitMs {
 public:

@@ -922,6 +922,15 @@ QString MadeLastExitBackup(QByteArray* last)
     return after;
 }
 
+// The last exit's backup made (MadeLastExitBackup) and another process holding a lock on
+// its folder for up to 40 s.
+struct LockedBackupFolder {
+    QByteArray last;
+    const QString after = MadeLastExitBackup(&last);
+    const QString folder = QFileInfo(after).path();
+    FolderLockHolder holder{folder, 40};
+};
+
 // How long the exit took, from the close button to the window's end, answering "是" to its
 // question (messages recorded afresh); the window must let itself be closed.
 qint64 ExitTakesMs(QWidget* main, MessageRecorder& msgs)
@@ -1051,17 +1060,16 @@ TEST_F(LoginTest, ExitRenewsABackupDatedAheadAndLeavesTheUsersFiles)
 TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    QByteArray last;
-    const QString after = MadeLastExitBackup(&last);
-    const QString folder = QFileInfo(after).path();
-    FolderLockHolder holder(folder, 40);
-    ASSERT_TRUE(holder.Held());
+    LockedBackupFolder locked;
+    ASSERT_TRUE(locked.holder.Held());
+    const QString &after = locked.after, &folder = locked.folder;
+    const QByteArray& last = locked.last;
     EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "the exit waited for the folder";
     EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("您确认要退出系统吗？")});
     GlobalObjFrm::FreeGlobals();
     ASSERT_TRUE(WaitUntil([&] { return !ACopyIsWorkedOn(folder); })) << "the backup after the exit never gave up";
     EXPECT_EQ(Bytes(after), last);
-    holder.Release();
+    locked.holder.Release();
 
     const QString told = ToldOfTheLastRunAtTheNextStart(msgs);
     ASSERT_FALSE(told.isEmpty());
@@ -1076,11 +1084,10 @@ TEST_F(LoginTest, ExitWithTheBackupFolderLockedElsewhereEndsAndTheNextLoginTells
 TEST_F(LoginTest, ExitWaitingForALockedBackupFolderEndsOnCancel)
 {
     ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
-    QByteArray last;
-    const QString after = MadeLastExitBackup(&last);
-    const QString folder = QFileInfo(after).path();
-    FolderLockHolder holder(folder, 40);
-    ASSERT_TRUE(holder.Held());
+    LockedBackupFolder locked;
+    ASSERT_TRUE(locked.holder.Held());
+    const QString &after = locked.after, &folder = locked.folder;
+    const QByteArray& last = locked.last;
     ExitCheckKeptHere keptHere;
     CancelWhenWaiting cancel;
     EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "取消 did not end the wait";

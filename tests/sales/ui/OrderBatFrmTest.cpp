@@ -700,16 +700,8 @@ TEST_F(OrderBatLongTest, ALockHeldPastTheWaitOrAFullDiskEndsTheBatchKeepingThePa
 TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswersAtOnce)
 {
     const ScopedLockWaitMs lockWait(15000); // as shipped: far longer than the answer may take
-    struct Case {
-        const char* name;
-        LockHolder::Kind other;
-    };
-    const Case cases[] = {
-        {"a long read holds the part's commit", LockHolder::Reader},
-        {"a write under way holds the part's start", LockHolder::Writer},
-    };
     const BatchKind& k = kKinds[0]; // sales to 90: each order written takes its goods out
-    for (const Case& c : cases) {
+    for (const OtherWorkstationLock& c : kOtherWorkstationLocks) {
         SCOPED_TRACE(c.name);
         const QVector<qint64> ids = MakeOrders(k.sales);
         const double stockBefore = StockHere();
@@ -723,7 +715,7 @@ TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswers
             WhileProgress user([&](ProgressDlg* p) {
                 if (!other) {
                     if (p->ProgressBar1->value() > 0) // a part is committed: the other one starts
-                        other.emplace(DataFile(), c.other);
+                        other.emplace(DataFile(), c.kind);
                     return;
                 }
                 if (!DBMgr::InLockWait() || clickedAt >= 0)
