@@ -220,6 +220,7 @@ void TOrderBatFrm::Run(const OrderDao::BatchChange& change)
                          QStringLiteral("正在批量处理订单…\n按“取消”停止：已处理的订单保持处理结果，其余的订单保持原样。"),
                          QStringLiteral("个订单"));
     progress.SetTotal(m_orderIds.size());
+    progress.SetNote(QString()); // room for the note of a lock wait from the start
     TakeNumbers();
     OrderDao::BatchResult result;
     const bool ran = Guard(

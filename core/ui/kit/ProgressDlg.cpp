@@ -65,6 +65,18 @@ void ProgressDlg::SetTotal(qint64 total)
     ProgressBar1->setRange(0, m_total > 0 ? kBarSteps : 0);
 }
 
+void ProgressDlg::SetNote(const QString& note)
+{
+    m_note = note;
+    if (!m_roomForNote) {
+        m_roomForNote = true;
+        const QString shown = Label2->text();
+        Label2->setText(QStringLiteral("已完成\n等待")); // the height of the count with its note
+        Label2->setMinimumHeight(Label2->sizeHint().height());
+        Label2->setText(shown);
+    }
+}
+
 void ProgressDlg::ShowCount(qint64 done)
 {
     QString text;

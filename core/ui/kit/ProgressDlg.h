@@ -39,8 +39,9 @@ public:
     // `done` steps are done. False once the user cancelled.
     bool Step(qint64 done);
     // A line under the count saying why it does not move (the work waits for another
-    // workstation); empty takes it away. Shown at the next Step().
-    void SetNote(const QString& note) { m_note = note; }
+    // workstation); empty takes it away. Shown at the next Step(). Room for it is kept from
+    // the first call on, so that the window and its "取消" stay in place as it comes and goes.
+    void SetNote(const QString& note);
     bool Cancelled() const { return m_cancelled; }
 
     // The window of the work going on now (for tests), or null.
@@ -59,6 +60,7 @@ private:
 
     QString m_unit;
     QString m_note;
+    bool m_roomForNote = false;
     qint64 m_total = 0;
     bool m_cancelled = false;
     QElapsedTimer m_clock;

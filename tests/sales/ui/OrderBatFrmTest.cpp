@@ -710,9 +710,12 @@ TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswers
         QString shownInWait;
         QElapsedTimer clock;
         qint64 clickedAt = -1;
+        QRect cancelBefore, cancelInWait; // where 取消 is, in the window, before and in the wait
         msgs.Clear();
         {
             WhileProgress user([&](ProgressDlg* p) {
+                if (cancelBefore.isNull() && p->isVisible())
+                    cancelBefore = p->Button1->geometry();
                 if (!other) {
                     if (p->ProgressBar1->value() > 0) // a part is committed: the other one starts
                         other.emplace(DataFile(), c.kind);
@@ -723,6 +726,8 @@ TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswers
                 if (++ticksInWait < 3)
                     return; // it goes on being live for a while
                 shownInWait = p->Label2->text();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                cancelInWait = p->Button1->geometry();
                 clickedAt = clock.elapsed();
                 ClickSeen(p->Button1);
             });
@@ -741,6 +746,8 @@ TEST_F(OrderBatLongTest, ACancelWhileAPartWaitsForAnotherWorkstationsLockAnswers
         const auto [done, left] = CancelCounts();
         ASSERT_GE(done, 0);
         EXPECT_EQ(shownInWait, QStringLiteral("已完成 %1 / %2 个订单\n数据库正被其他用户使用，正在等待…").arg(done).arg(kOrders));
+        EXPECT_FALSE(cancelBefore.isNull()) << "the progress window was shown before the wait";
+        EXPECT_EQ(cancelInWait, cancelBefore) << "取消 stays where it was when the note comes";
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM SellOrders WHERE %1").arg(k.changed)), done)
             << "the part that waited is not written";
         EXPECT_DOUBLE_EQ(StockHere(), stockBefore + k.stockPerOrder * done);
