@@ -587,9 +587,11 @@ void RemoveNote(int folder, const QByteArray& name)
 std::vector<struct stat> CopiesWorkedOn(int folder, const QString& destName, const QString& tag = QString())
 {
     std::vector<struct stat> held;
-    for (const QString& name : NamesIn(folder)) {
-        if (tag.isEmpty() ? !IsHandedOverCopyOf(name, destName)
-                          : name != destName + QLatin1Char('.') + tag + QStringLiteral(".tmp"))
+    // With a tag the one name is looked at, without the folder being read.
+    const QStringList names = tag.isEmpty() ? NamesIn(folder)
+                                            : QStringList{destName + QLatin1Char('.') + tag + QStringLiteral(".tmp")};
+    for (const QString& name : names) {
+        if (tag.isEmpty() && !IsHandedOverCopyOf(name, destName))
             continue;
         const int fd = ::openat(folder, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {};
