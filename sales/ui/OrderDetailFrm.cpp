@@ -164,7 +164,9 @@ int TOrderDetailFrm::ShowOrder(const WebOrderInfo& order, const QStringList& ord
 
 void TOrderDetailFrm::PageLoaded(bool ok)
 {
-    if (!ok || m_pageRead || !m_view)
+    // A page the view still loads for the order shown before is no page of an order
+    // without an address: its buyer and address are not this order's.
+    if (!ok || m_pageRead || !m_view || !m_noAddress->isHidden())
         return;
     QPointer<TOrderDetailFrm> self(this);
     const int showing = m_showing;

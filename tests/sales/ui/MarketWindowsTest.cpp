@@ -1158,6 +1158,32 @@ TEST_F(MarketWindowsTest, AnOrderWithoutADetailPageAddressOpensNoPageAndItsPrint
     ASSERT_EQ(dialogs.Shown().size(), 2);
 }
 
+// The window opened on an order with a page that has not finished loading, then on an
+// order without an address: the first order's page, finishing late, is not read into the
+// second, and 打印订单 still says what the printout needs.
+TEST_F(MarketWindowsTest, APageFinishingLateIsNotReadIntoAnOrderWithoutAnAddress)
+{
+    AddThreeOrders();
+    Exec(QStringLiteral("UPDATE PdtOrder SET DetailUrl = '' WHERE OrderId = 'T1'"));
+    Exec(QStringLiteral("UPDATE SysSetting SET SettingValue = '' WHERE SettingType = 'OrderDownloadUrl'"));
+    PdtOrderDao dao;
+    const auto withPage = dao.GetWebOrder(QStringLiteral("T2"));
+    const auto without = dao.GetWebOrder(QStringLiteral("T1"));
+    ASSERT_TRUE(withPage && without);
+    ASSERT_FALSE(withPage->DetailUrl.isEmpty());
+    TOrderDetailFrm detail;
+    detail.PrepareOrder(*withPage, {});
+    ASSERT_EQ(m_pages.size(), 1);
+    detail.PrepareOrder(*without, {});
+    ShowWindow(&detail);
+    m_pages.last()->Load(DetailPage(true)); // the page of T2, finishing now
+    EXPECT_FALSE(detail.PageRead());
+    EXPECT_TRUE(detail.Order().City.isEmpty()) << detail.Order().City.toStdString();
+    EXPECT_TRUE(PressShown(detail.Button5));
+    EXPECT_EQ(msgs.Texts(), QStringList{TOrderDetailFrm::NoAddressPrintText()});
+    detail.hide();
+}
+
 
 // ---- Shown again -------------------------------------------------------------------------
 
