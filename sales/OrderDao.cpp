@@ -1006,18 +1006,6 @@ QHash<qint64, QString> OrderDao::OrderNumbersRead(const QList<QVariantList>& row
     return numbers;
 }
 
-QHash<qint64, QString> OrderDao::GetOrderNumbers(const QVector<qint64>& ids, bool sales)
-{
-    if (ids.isEmpty())
-        return {};
-    const SqlFragment statement = OrderNumbersStatement(ids, sales);
-    QSqlQuery q = SelectNew(statement.sql, statement.params);
-    QList<QVariantList> rows;
-    if (q.next())
-        rows.append(QVariantList{q.value(0)});
-    return OrderNumbersRead(rows);
-}
-
 int OrderDao::SetOrderState(const QString& orderId, int state, bool sales)
 {
     Transaction tx;

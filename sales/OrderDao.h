@@ -186,11 +186,9 @@ public:
     std::optional<OrderSettlementInfo> GetOrderSettlement(qint64 id, bool sales);
     // The order number of the order with that Id; nullopt when none.
     std::optional<QString> GetOrderNumber(qint64 id, bool sales);
-    // The order numbers of the orders with those Ids, by Id (one statement however many;
-    // an Id no order has is left out).
-    QHash<qint64, QString> GetOrderNumbers(const QVector<qint64>& ids, bool sales);
-    // The statement GetOrderNumbers runs, for a read beside the window thread (AsideRead):
-    // one row of one value, which OrderNumbersRead turns into the numbers by Id.
+    // The order numbers of the orders with those Ids, read beside the window thread
+    // (AsideRead): one statement however many, one row of one value, which OrderNumbersRead
+    // turns into the numbers by Id (an Id no order has is left out).
     static SqlFragment OrderNumbersStatement(const QVector<qint64>& ids, bool sales);
     static QHash<qint64, QString> OrderNumbersRead(const QList<QVariantList>& rows);
     // Changes the state code alone (no stock, money, cost or profit): for moves that stay
