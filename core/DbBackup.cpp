@@ -668,8 +668,17 @@ enum class Placed { Yes, No, HandOver };
 // `why` says why. HandOver (only with `mayHandOver`): the folder is locked and the exit
 // hands its checks over; the copy stays as it is.
 Placed PutInPlace(TempCopy& copy, const QString& destFile, QString* why, const BackupControl* ctl,
-                  bool mayHandOver, int folder = -1, const InPlaceBefore* before = nullptr)
+                  bool mayHandOver, int folder = -1, const InPlaceBefore* before = nullptr,
+                  const std::function<void(const QString&)>& tellBeforeItGoes = {})
 {
+    // A copy not put in place is told (the finisher's note) before it goes: while the copy is
+    // there with its lock, a login takes its check for one still under way and waits.
+    const auto notPlaced = [&](const QString& text) {
+        Fail(why, text);
+        if (tellBeforeItGoes)
+            tellBeforeItGoes(text);
+        copy.Discard();
+    };
     const int opened = folder >= 0 ? -1
                                    : ::open(QFile::encodeName(FolderPart(destFile)).constData(),
                                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -684,15 +693,13 @@ Placed PutInPlace(TempCopy& copy, const QString& destFile, QString* why, const B
         placed = Placed::HandOver;
     } else if (lock == FolderLock::Cancelled || lock == FolderLock::TimedOut) {
         placed = Placed::No;
-        Fail(why, lock == FolderLock::Cancelled ? BackupCancelledText() : FolderBusyText(destFile));
-        copy.Discard();
+        notPlaced(lock == FolderLock::Cancelled ? BackupCancelledText() : FolderBusyText(destFile));
     } else if (before && ::fstatat(at, dest.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && before->Later(there)) {
         copy.Discard(); // a later backup's copy is in place already
     } else if (::fstat(copy.Fd, &ours) != 0 || ::fstatat(at, named.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
                || !SameFile(atName, ours) || ::renameat(at, named.constData(), at, dest.constData()) != 0) {
         placed = Placed::No;
-        Fail(why, QStringLiteral("无法写入备份文件 %1").arg(Native(destFile)));
-        copy.Discard();
+        notPlaced(QStringLiteral("无法写入备份文件 %1").arg(Native(destFile)));
     } else {
         copy.Close();
     }
@@ -1307,12 +1314,14 @@ int FinishBackup(int argc, char** argv)
         return 1;
     }
     RunPieceHook();
-    if (PutInPlace(copy, dest, &why, nullptr, false, files.Folder, &before) == Placed::Yes) {
+    const auto tell = [&](const QString& text) {
+        qWarning().noquote() << "vendrel: the backup copy for" << dest << "is not put in place:" << text;
+        WriteNote(files.Folder, files.Note, UnfinishedAfterExitHeading() + text);
+    };
+    if (PutInPlace(copy, dest, &why, nullptr, false, files.Folder, &before, tell) == Placed::Yes) {
         RemoveNote(files.Folder, files.Note); // the hand-over's, kept until the copy is in place
         return 0;
     }
-    qWarning().noquote() << "vendrel: the backup copy for" << dest << "is not put in place:" << why;
-    WriteNote(files.Folder, files.Note, UnfinishedAfterExitHeading() + why);
     return 1;
 }
 
