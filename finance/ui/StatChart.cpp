@@ -1,5 +1,7 @@
 #include "finance/ui/StatChart.h"
 
+#include "core/Utils.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -146,6 +148,9 @@ void StatChart::UseBars()
         m_bars->setLabelsVisible(true);
         m_bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
         m_bars->setLabelsFormat(QStringLiteral("@value"));
+        // "@value" writes up to this many significant digits, trailing zeros dropped: the
+        // bars' values, rounded to cents (ShowBars), come out whole.
+        m_bars->setLabelsPrecision(15);
         m_x = new QBarCategoryAxis(this);
         m_y = new QValueAxis(this);
         // Numbers written by the program's locale: a label format then takes the unit's
@@ -220,7 +225,9 @@ void StatChart::ShowBars(const ChartData& data, const QString& unit)
     QList<qreal> values;
     QStringList categories;
     for (const ChartPoint& p : data) {
-        values << p.value;
+        // Labelled as the program writes money: at most two decimals, rounded half-up
+        // (a bar cannot carry a text of its own, so it takes the value as labelled).
+        values << RoundHalfUp(p.value, 2);
         categories << p.label;
     }
     m_set->append(values);

@@ -24,9 +24,10 @@ class QValueAxis;
 
 // The statistics chart: a red bold title on the light yellow chart background, either a
 // pie (labels outside with their values, a radial gradient per slice, no legend entry
-// for "其他") or bars (value labels, a top-to-bottom gradient, one category per point
-// and a value axis whose labels name `unit`, its ticks written with the decimals they
-// need; bars that are all zero stand on an empty scale of 0 to 100).
+// for "其他") or bars (value labels of at most two decimals, rounded half-up, a
+// top-to-bottom gradient, one category per point and a value axis whose labels name
+// `unit`, its ticks written with the decimals they need; bars that are all zero stand on
+// an empty scale of 0 to 100).
 //
 // The series and axes are made once and kept: a redraw changes their values, so it frees
 // what the last one drew at once. (A series or axis taken off the chart has its drawing

@@ -675,6 +675,11 @@ bool TPosSaleFrm::HoldOwnSale(DrawnOrderNumber& next)
 
 void TPosSaleFrm::HoldSale()
 {
+    // A restored held sale paid or left at another till is said first: the till then
+    // shows its own new sale, which is nothing to hold yet.
+    bool gone = false;
+    if (!Guard([&] { gone = HeldSaleLeftElsewhere(); }, QStringLiteral("读取挂单失败: ")) || gone)
+        return;
     if (Kind == OrderKind::Held) {
         Say(this, QStringLiteral("不允许重复挂单!"));
         return;

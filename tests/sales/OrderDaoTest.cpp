@@ -12,6 +12,7 @@
 #include "support/LockHolder.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <functional>
@@ -560,6 +561,54 @@ TEST_F(OrderDaoTest, NewOrderNumbersAreDrawnAndGivenBackWithTheLinesUnderThem)
             EXPECT_EQ(givenBack, c.givenBack);
             EXPECT_EQ(lines(other), 1) << "lines of another number";
         }
+    }
+}
+
+// A program without a lock of its own on the data file draws no number: had it held one
+// under no lock, other programs would take it for left over and give it back with the
+// lines under it while this program still worked on them. The refusal counts nothing,
+// holds nothing and leaves the lines under the next number alone.
+TEST_F(OrderDaoTest, AProgramWithoutItsLockDrawsNoNumber)
+{
+    HolderLock::SetNoLocksForTests(true);
+    const auto locksBack = qScopeGuard([] { HolderLock::SetNoLocksForTests(false); });
+    ASSERT_EQ(HolderLock::Mine(), 0);
+    for (const bool sales : {true, false}) {
+        SCOPED_TRACE(sales ? "sales" : "purchases");
+        const int kind = sales ? SysDao::SellOrderKind : SysDao::BuyOrderKind;
+        const int sellBefore = SysDao().GetOrderInt(SysDao::SellOrderKind);
+        const int buyBefore = SysDao().GetOrderInt(SysDao::BuyOrderKind);
+        const QString next = CreateOrderNo(SysDao().GetOrderInt(kind) + 1, sales ? 1 : 0);
+        OrderDao dao;
+        if (sales) {
+            SellOrderItemInfo l;
+            l.OrderId = next;
+            l.PdtCode = QStringLiteral("A");
+            l.ItemCount = 1;
+            dao.AddSellOrderItem(l);
+        } else {
+            BuyOrderItemInfo l;
+            l.OrderId = next;
+            l.PdtCode = QStringLiteral("A");
+            l.ItemCount = 1;
+            dao.AddBuyOrderItem(l);
+        }
+        QString said;
+        try {
+            const DrawnOrderNumber drawn = dao.DrawOrderNumber(sales);
+            ADD_FAILURE() << "drew " << drawn.OrderId.toStdString();
+        } catch (const DbError& e) {
+            said = e.Message();
+        }
+        EXPECT_EQ(said, HolderLock::NoLockText(QStringLiteral("不能取新的订单编号")));
+        EXPECT_EQ(SysDao().GetOrderInt(SysDao::SellOrderKind), sellBefore);
+        EXPECT_EQ(SysDao().GetOrderInt(SysDao::BuyOrderKind), buyBefore);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+        EXPECT_EQ(Count(sales ? QStringLiteral("SELECT COUNT(*) FROM SellOrderItem WHERE OrderId = ?")
+                              : QStringLiteral("SELECT COUNT(*) FROM BuyOrderItem WHERE OrderId = ?"),
+                        {next}),
+                  1)
+            << "the lines under the next number";
     }
 }
 

@@ -5,6 +5,7 @@
 #include "bench/BusyShop.h"
 #include "core/CommonInfo.h"
 #include "core/SysRecords.h"
+#include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/FormRegistry.h"
 #include "core/ui/kit/YearList.h"
@@ -258,6 +259,44 @@ TEST_F(StatWindowsTest, AYearWithoutSalesDrawsAnEmptyChartWithItsTitleAndUnit)
     chart.ShowBars(few, QStringLiteral("元"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(DrawnTexts(&chart).contains(QStringLiteral("0.5 元"))) << DrawnTexts(&chart).join(u'|').toStdString();
+    EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+// A bar's label reads its value as the program writes money ("0.##", rounded half-up):
+// the profit chart of the year as it opens, and values that the label's own writing (six
+// significant digits) gave with three decimals or in powers of ten.
+TEST_F(StatWindowsTest, BarLabelsReadTheirValueWithTwoDecimalsAtMost)
+{
+    TProfitByDateFrm profit;
+    profit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&profit));
+    QCoreApplication::processEvents(); // laid out and painted
+    ASSERT_EQ(profit.Chart->Shown().size(), 12);
+    QStringList drawn = DrawnTexts(profit.Chart);
+    for (const ChartPoint& p : profit.Chart->Shown())
+        EXPECT_TRUE(drawn.contains(FormatNumber(p.value)))
+            << p.label.toStdString() << " " << FormatNumber(p.value).toStdString() << " in " << drawn.join(u'|').toStdString();
+    profit.close();
+
+    const struct {
+        double value;
+        const char* label;
+    } cases[] = {
+        {429.1666666, "429.17"}, {2.675, "2.68"}, {1.005, "1.01"}, {0.125, "0.13"},
+        {-12.345, "-12.35"},     {1234567.891, "1234567.89"}, {3.1, "3.1"}, {250, "250"},
+    };
+    StatChart chart(QStringLiteral("Chart"), QStringLiteral("商品利润统计图"));
+    chart.resize(1000, 460);
+    chart.show();
+    ChartData bars;
+    for (const auto& c : cases)
+        bars << ChartPoint{QString::number(bars.size() + 1) + QStringLiteral("月"), c.value};
+    chart.ShowBars(bars, QStringLiteral("元"));
+    QCoreApplication::processEvents();
+    drawn = DrawnTexts(&chart);
+    for (const auto& c : cases)
+        EXPECT_TRUE(drawn.contains(QString::fromLatin1(c.label))) << c.label << " in " << drawn.join(u'|').toStdString();
+    EXPECT_EQ(chart.Shown(), bars) << "the values shown are the statement's";
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
 }
 

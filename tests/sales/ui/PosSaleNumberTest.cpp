@@ -885,18 +885,18 @@ TEST_F(PosSaleNumberTest, AProgramWithoutItsLockLosesNoLineToAnotherProgram)
 
 // Two tills restore one held sale (two towels); till B pays it, or empties it (Page Down)
 // and leaves it, or it is deleted in another held-sales list. Whatever till A then does to
-// the sale it still shows (a line typed, Delete, Page Down, F4) stores nothing under the
-// held number and changes nothing of the sale paid: A says what became of the sale and
-// goes back to its own new sale.
+// the sale it still shows (a line typed, Delete, Page Down, F4, F8) stores nothing under
+// the held number and changes nothing of the sale paid: A says what became of the sale
+// (on F8 not its refusal to hold a held sale again) and goes back to its own new sale.
 TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftElsewhereSaysSoAndStoresNothingUnderIt)
 {
     enum class Elsewhere { Paid, EmptiedAndLeft, Deleted };
-    enum class Op { AddLine, Delete, Clear, Change };
+    enum class Op { AddLine, Delete, Clear, Change, Hold };
     const QString paidThere = QStringLiteral("此挂单已在其他收银台付款，不能再修改! 将开始新的销售。");
     const QString goneThere = QStringLiteral("此挂单已在其他收银台被清空或删除，不能再修改! 将开始新的销售。");
     int n = 0;
     for (const Elsewhere how : {Elsewhere::Paid, Elsewhere::EmptiedAndLeft, Elsewhere::Deleted}) {
-        for (const Op op : {Op::AddLine, Op::Delete, Op::Clear, Op::Change}) {
+        for (const Op op : {Op::AddLine, Op::Delete, Op::Clear, Op::Change, Op::Hold}) {
             SCOPED_TRACE(testing::Message() << "elsewhere " << int(how) << ", op " << int(op));
             msgs.Clear();
             const QString held = Held(QStringLiteral("XS-GONE%1").arg(++n), 2);
@@ -925,6 +925,7 @@ TEST_F(PosSaleNumberTest, ATillWhoseHeldSaleWasPaidOrLeftElsewhereSaysSoAndStore
             case Op::Delete: Key(a, Qt::Key_Delete); break;
             case Op::Clear: Key(a, Qt::Key_PageDown); break;
             case Op::Change: Key(a, Qt::Key_F4); break; // no dialog: nothing to change
+            case Op::Hold: Key(a, Qt::Key_F8); break;
             }
             EXPECT_EQ(msgs.Texts(), QStringList{how == Elsewhere::Paid ? paidThere : goneThere});
             EXPECT_EQ(Lines(held), lines) << "the held number's lines";
