@@ -1,5 +1,9 @@
 #include "sales/OrderDetailPage.h"
 
+#include "platform/web/WebAddress.h"
+
+#include <QUrlQuery>
+
 namespace {
 
 bool IsTag(const PageElement& e, QLatin1String tag) { return e.tag.compare(tag, Qt::CaseInsensitive) == 0; }
@@ -39,6 +43,40 @@ bool ReadLogisticsTable(const PageSnapshot& page, const PageElement& table, WebO
     return addressRead;
 }
 
+// Two web addresses of the same document: the fragment, an empty path against "/" and
+// a port given as the scheme's own make no difference.
+bool SameDocument(const QUrl& a, const QUrl& b)
+{
+    const auto path = [](const QUrl& u) {
+        const QString p = u.path(QUrl::FullyEncoded);
+        return p.isEmpty() ? QStringLiteral("/") : p;
+    };
+    const auto port = [](const QUrl& u) {
+        return u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b) && path(a) == path(b) &&
+           a.hasQuery() == b.hasQuery() && a.query(QUrl::FullyEncoded) == b.query(QUrl::FullyEncoded);
+}
+
+// The address names the order: bizOrderId (its name in any case) is given, and every time
+// with exactly `orderId`.
+bool NamesOrder(const QUrl& page, const QString& orderId)
+{
+    if (orderId.isEmpty())
+        return false;
+    const QUrlQuery query(page);
+    bool named = false;
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded)) {
+        if (item.first.compare(QLatin1String("bizOrderId"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (item.second != orderId)
+            return false;
+        named = true;
+    }
+    return named;
+}
+
 } // namespace
 
 QString PageText(const QString& text) { return text.simplified(); }
@@ -65,4 +103,12 @@ bool ParseDetailPage(const PageSnapshot& page, WebOrderInfo& order)
         }
     }
     return false;
+}
+
+bool IsOrderDetailPage(const QUrl& page, const QString& orderAddress, const QString& orderId)
+{
+    if (!WebAddress::IsAllowed(page))
+        return false;
+    const QUrl own = WebAddress::FromText(orderAddress);
+    return (!own.isEmpty() && SameDocument(page, own)) || NamesOrder(page, orderId);
 }

@@ -3,6 +3,7 @@
 #include "sales/WebOrderInfo.h"
 
 #include <QString>
+#include <QUrl>
 
 // Reading a marketplace order's detail page. The page is untrusted: it is read from a
 // snapshot of its document (never by running anything in it), and what is taken from it
@@ -22,3 +23,12 @@ bool ParseDetailPage(const PageSnapshot& page, WebOrderInfo& order);
 
 // A text as the reader compares and keeps it: trimmed, runs of blanks collapsed.
 QString PageText(const QString& text);
+
+// Whether the page at `page` (the address of the loaded document) is the detail page of the
+// order `orderId`, whose detail page address is `orderAddress` (empty when it has none).
+// It is when its address is the order's address (scheme, host, port, path and query; the
+// fragment aside), or when its address names the order: the query item bizOrderId (as the
+// marketplace's detail addresses carry it, PdtOrderDao::DetailPageAddress) given only with
+// exactly this id. What the page shows as text is never taken for its order: the buyer's
+// message and names are written by others and may carry any order's number.
+bool IsOrderDetailPage(const QUrl& page, const QString& orderAddress, const QString& orderId);

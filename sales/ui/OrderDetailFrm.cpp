@@ -107,9 +107,13 @@ QString TOrderDetailFrm::NoAddressPrintText()
 void TOrderDetailFrm::OpenAddress(const QString& address)
 {
     EnsurePageView();
-    ShowNoAddress(false);
-    if (m_view)
-        m_view->Navigate(address); // a refused address is reported through Refused
+    // An order without an address and nothing typed in 网址: there is no page to open, so
+    // the note stays in the page's place and nothing is refused.
+    if (!m_view || (m_address.isEmpty() && address.trimmed().isEmpty()))
+        return;
+    // A refused address is reported through Refused and leaves the window as it was.
+    if (m_view->Navigate(address))
+        ShowNoAddress(false);
 }
 
 void TOrderDetailFrm::ShowNoAddress(bool on)
@@ -130,6 +134,7 @@ void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList&
     QString address = order.DetailUrl.trimmed();
     if (address.isEmpty())
         address = PdtOrderDao::DetailPageAddress(SysDao().GetOrderDownloadUrl(), order.OrderId);
+    m_address = address;
     Edit1->setText(address);
 
     PdtOrderDao dao;
@@ -148,11 +153,9 @@ void TOrderDetailFrm::PrepareOrder(const WebOrderInfo& order, const QStringList&
         m_lines->setHeaderData(c, Qt::Horizontal, captions[c]);
     DBGrid1->setColumnWidth(1, 360);
 
-    if (address.isEmpty()) {
-        ShowNoAddress(true); // no page to open: nothing to warn about
-    } else {
+    ShowNoAddress(address.isEmpty()); // no page to open: nothing to warn about
+    if (!address.isEmpty())
         OpenAddress(address);
-    }
 }
 
 int TOrderDetailFrm::ShowOrder(const WebOrderInfo& order, const QStringList& orderIds)
@@ -178,8 +181,11 @@ void TOrderDetailFrm::PageLoaded(bool ok)
 
 bool TOrderDetailFrm::ReadPage(const PageSnapshot& page)
 {
+    // Only the order's own page is read: the view also shows pages of the orders shown
+    // before in this window (after 后退/前进, or finishing late) and any page the user
+    // browses, and none of them may put its buyer and address under this order's number.
     // Once the address was read the page counts as read; later pages change nothing.
-    if (!m_pageRead)
+    if (!m_pageRead && IsOrderDetailPage(page.Url(), m_address, m_order.OrderId))
         m_pageRead = ParseDetailPage(page, m_order);
     return m_pageRead;
 }

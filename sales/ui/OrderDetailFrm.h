@@ -52,7 +52,8 @@ public:
     // The page view (null before the first page, or without a browser).
     IPageView* PageView() const { return m_view.get(); }
     // Reads a loaded page into the shown order (what the window does after each load
-    // until the address was read). Returns the read flag.
+    // until the address was read), when it is the order's own detail page
+    // (IsOrderDetailPage). Returns the read flag.
     bool ReadPage(const PageSnapshot& page);
 
     // Shown in place of the page for an order without a detail page address, and the
@@ -75,6 +76,7 @@ private:
     bool m_pageMade = false;
     QSqlQueryModel* m_lines = nullptr;
     WebOrderInfo m_order;
+    QString m_address; // the order's detail page address; empty when it has none
     QStringList m_orderIds;
     bool m_pageRead = false;
     int m_showing = 0; // counts ShowOrder calls: a late page of an earlier order is not read

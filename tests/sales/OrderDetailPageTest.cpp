@@ -105,4 +105,53 @@ TEST(OrderDetailPageTest, TheBuyerNameFallsBackToTheLinkTextAndOnlyTheFirstTable
     EXPECT_FALSE(ParseDetailPage(PageSnapshot(), order));
 }
 
+// Which loaded page is an order's own: its address is the order's, or it names the
+// order through bizOrderId (the whole value, this order alone). Nothing else counts: not
+// another order's page, not a page whose text or whose other query items carry the number.
+TEST(OrderDetailPageTest, OnlyTheOrdersOwnAddressOrOneNamingItsIdIsItsPage)
+{
+    const QString own = QStringLiteral("https://trade.example.com/detail?id=9876543210002");
+    const QString id = QStringLiteral("9876543210002");
+    struct Case {
+        const char* page;
+        QString address;
+        QString orderId;
+        bool own;
+    };
+    const QList<Case> cases{
+        {"https://trade.example.com/detail?id=9876543210002", own, id, true},
+        {"https://TRADE.example.com:443/detail?id=9876543210002#logistics", own, id, true},
+        {"http://trade.example.com/detail?id=9876543210002", own, id, false},
+        {"https://trade.example.com/detail?id=9876543220001", own, id, false},
+        {"https://trade.example.com/detail?id=98765432100021", own, id, false},
+        {"https://trade.example.com/detail", own, id, false},
+        {"https://trade.example.com/detail?id=9876543210002&x=1", own, id, false},
+        {"https://other.example.com/detail?id=9876543210002", own, id, false},
+        // An address typed without its scheme is the web address it opens.
+        {"http://trade.example.com/d?id=1", QStringLiteral(" trade.example.com/d?id=1 "), QStringLiteral("1"), true},
+        // Named by its id: the marketplace's detail address on any host, redirected too.
+        {"https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=9876543210002", QString(), id, true},
+        {"https://www.example.net/x?a=1&bizorderid=9876543210002", own, id, true},
+        {"https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=A%26B%201", QString(),
+         QStringLiteral("A&B 1"), true},
+        {"https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=9876543220001", QString(), id, false},
+        {"https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=98765432100021", QString(), id, false},
+        {"https://trade.example.com/trade/detail/trade_item_detail.htm?bizOrderId=987654321000", QString(), id, false},
+        {"https://trade.example.com/x?bizOrderId=9876543210002&bizOrderId=9876543220001", QString(), id, false},
+        {"https://trade.example.com/x?orderId=9876543210002", QString(), id, false},
+        {"https://trade.example.com/x?redirect=%3FbizOrderId%3D9876543210002", QString(), id, false},
+        {"https://trade.example.com/x#bizOrderId=9876543210002", QString(), id, false},
+        {"https://trade.example.com/x?bizOrderId=", QString(), QString(), false},
+        {"https://trade.example.com/", QString(), QString(), false},
+        // Only web pages: nothing else is a page the view loads.
+        {"file:///tmp/detail?id=9876543210002", QStringLiteral("file:///tmp/detail?id=9876543210002"), id, false},
+        {"file:///tmp/x?bizOrderId=9876543210002", QString(), id, false},
+        {"", QString(), id, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " / " + c.address.toStdString() + " / " + c.orderId.toStdString());
+        EXPECT_EQ(IsOrderDetailPage(QUrl(QString::fromUtf8(c.page)), c.address, c.orderId), c.own);
+    }
+}
+
 } // namespace

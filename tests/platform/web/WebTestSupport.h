@@ -9,8 +9,9 @@
 
 #include <functional>
 
-// Helpers of the web page tests: a local web server on 127.0.0.1 that serves one folder,
-// and waiting on the event loop.
+// Helpers of the web page tests: a local web server on 127.0.0.1 that serves one folder
+// (a page asked for with "wait=<ms>" in its query is answered that much later: a slow
+// page), and waiting on the event loop.
 
 // Runs the event loop until `done` holds; false when `limitMs` passed first.
 inline bool WaitFor(const std::function<bool()>& done, int limitMs = 120000)
@@ -41,11 +42,19 @@ public:
     void Start(const QString& folder)
     {
         static const char* server = R"PY(
-import http.server, os, sys, threading
+import http.server, os, sys, threading, time, urllib.parse
 os.chdir(sys.argv[1])
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+    def do_GET(self):
+        wait = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get('wait')
+        if wait:
+            time.sleep(int(wait[0]) / 1000)
+        try:
+            super().do_GET()
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the page was given up before it came
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Quiet)
 print(server.server_address[1], flush=True)
 threading.Thread(target=server.serve_forever, daemon=True).start()

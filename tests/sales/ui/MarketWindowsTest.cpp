@@ -101,8 +101,11 @@ private:
 
 PageNode Row(const QString& label, const QString& value) { return {"TR", {}, {}, {{"TD", {}, label}, {"TD", {}, value}}}; }
 
-// A detail page in miniature; without the address row it does not count as read.
-PageSnapshot DetailPage(bool withAddress)
+// The detail page address AddRows gives an order.
+QString OrderPage(const QString& orderId) { return QStringLiteral("https://trade.example.com/detail?id=") + orderId; }
+
+// A detail page in miniature at `address`; without the address row it does not count as read.
+PageSnapshot DetailPage(bool withAddress, const QString& address)
 {
     PageNode buyer{"DIV", "buyer", {},
                    {{"DIV", {}, {}, {{"A", "mail", "联系买家"}}},
@@ -113,7 +116,7 @@ PageSnapshot DetailPage(bool withAddress)
     if (withAddress)
         rows.prepend(Row("收货地址：", "王小二，13800138000，浙江省，杭州市 西湖区 文三路100号，310000"));
     PageNode body{"BODY", {}, {}, {buyer, {"TABLE", "simple-list logistics-info", {}, {{"TBODY", {}, {}, rows}}}}};
-    return SnapshotOf({"HTML", {}, {}, {body}});
+    return SnapshotOf({"HTML", {}, {}, {body}}, address);
 }
 
 struct MarketRow {
@@ -168,7 +171,7 @@ protected:
                                 "VALUES (?, ?, ?, ?, ?, ?, ?, '快递', 8, '', ?, ?, '', ?, ?, ?, ?, 0, '')"),
                  {r.header ? r.orderId : QString(""), r.orderId, r.date, r.nick, QStringLiteral("张三"),
                   r.header ? r.state : QString(""), r.total, r.shopId, r.pdtName, r.price, r.amount, r.saleId,
-                  QStringLiteral("https://trade.example.com/detail?id=") + r.orderId});
+                  OrderPage(r.orderId)});
     }
     // Three marketplace orders: T1 (two lines, paid), T2 (one line, waiting for payment,
     // an item the shop does not sell), T3 (one line, closed, other shop, a later day).
@@ -1013,7 +1016,7 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         // Before the page was read, and with a page that lacks the address row: refused.
         detail->Button5Click();
         EXPECT_EQ(msgs.Last(), QStringLiteral("请在详情页显示完后再开始打印!"));
-        page->Load(DetailPage(false));
+        page->Load(DetailPage(false, OrderPage("T1")));
         EXPECT_FALSE(detail->PageRead());
         msgs.Clear();
         detail->Button5Click();
@@ -1028,11 +1031,14 @@ TEST_F(MarketWindowsTest, DetailShowsTheOrderReadsItsPageAndPrintsOnlyThen)
         EXPECT_EQ(page->Visited.mid(1), (QStringList{"https://trade.example.com/other", "https://trade.example.com/other",
                                                      "<forward>", "<back>"}));
 
-        page->Load(DetailPage(true));
+        // The page browsed to is not the order's: it is shown, not read.
+        page->Load(DetailPage(true, QStringLiteral("https://trade.example.com/other")));
+        EXPECT_FALSE(detail->PageRead());
+        page->Load(DetailPage(true, OrderPage("T1")));
         EXPECT_TRUE(detail->PageRead());
         EXPECT_EQ(detail->Order().Tel, QStringLiteral("13800138000"));
         // A later page changes nothing once the page was read.
-        page->Load(DetailPage(false));
+        page->Load(DetailPage(false, OrderPage("T1")));
         EXPECT_TRUE(detail->PageRead());
 
         msgs.Clear();
@@ -1176,7 +1182,7 @@ TEST_F(MarketWindowsTest, APageFinishingLateIsNotReadIntoAnOrderWithoutAnAddress
     ASSERT_EQ(m_pages.size(), 1);
     detail.PrepareOrder(*without, {});
     ShowWindow(&detail);
-    m_pages.last()->Load(DetailPage(true)); // the page of T2, finishing now
+    m_pages.last()->Load(DetailPage(true, withPage->DetailUrl)); // the page of T2, finishing now
     EXPECT_FALSE(detail.PageRead());
     EXPECT_TRUE(detail.Order().City.isEmpty()) << detail.Order().City.toStdString();
     EXPECT_TRUE(PressShown(detail.Button5));
@@ -1250,7 +1256,7 @@ TEST_F(MarketWindowsTest, EachDialogShowsWhatItIsOpenedOnAndNothingOfTheOpeningB
         reused.PrepareOrder(*dao.GetWebOrder(QStringLiteral("T1")), {});
         reused.show();
         ASSERT_EQ(m_pages.size(), 1);
-        m_pages[0]->Load(DetailPage(true));
+        m_pages[0]->Load(DetailPage(true, OrderPage("T1")));
         ASSERT_TRUE(reused.PageRead());
         reused.hide();
         reused.PrepareOrder(*dao.GetWebOrder(QStringLiteral("T2")), {});
