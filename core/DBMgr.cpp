@@ -18,11 +18,13 @@
 #include <chrono>
 #include <initializer_list>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +86,70 @@ void IgnoreFileSizeSignal()
 }
 
 bool Writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+// The file a path reaches, symbolic links resolved (SQLite opens the file so and writes
+// its journal beside it); the absolute path when it cannot be resolved.
+QString ReachedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Whether `name` is a name of the file `data` itself (not a symbolic link to it) with a
+// journal holding something beside it: what a program that died during a save by that
+// name left. A journal that is a symbolic link proves nothing and is passed over.
+bool JournalBeside(const QByteArray& name, const struct stat& data)
+{
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != data.st_dev
+        || st.st_ino != data.st_ino)
+        return false;
+    const QByteArray journal = name + "-journal";
+    return ::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// The name of the file `data` beside which a journal lies: the file the path reaches,
+// the path as given, then another name of the file in either one's folder. A file's
+// other names cannot be listed; only the entries of these two folders whose names end in
+// "-journal" are looked at, and no more than a bounded number of entries per folder.
+QString NameWithJournal(const QString& file, const QString& given, const struct stat& data)
+{
+    for (const QString& name : {file, given})
+        if (JournalBeside(QFile::encodeName(name), data))
+            return name;
+    QStringList folders{QFileInfo(file).absolutePath()};
+    if (const QString other = QFileInfo(given).absolutePath(); other != folders.first())
+        folders << other;
+    constexpr int kMostEntries = 20000;
+    constexpr size_t kSuffix = sizeof("-journal") - 1;
+    for (const QString& folder : folders) {
+        QByteArray dir = QFile::encodeName(folder);
+        if (!dir.endsWith('/'))
+            dir += '/';
+        DIR* d = ::opendir(dir.constData());
+        if (!d)
+            continue;
+        QString found;
+        int seen = 0;
+        while (const dirent* e = ::readdir(d)) {
+            if (++seen > kMostEntries)
+                break;
+            const size_t length = std::strlen(e->d_name);
+            if (length <= kSuffix || std::strcmp(e->d_name + length - kSuffix, "-journal") != 0)
+                continue;
+            const QByteArray name = dir + QByteArray(e->d_name, qsizetype(length - kSuffix));
+            if (JournalBeside(name, data)) {
+                found = QFile::decodeName(name);
+                break;
+            }
+        }
+        ::closedir(d);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
 
 // Before the run's connection closes: the planner's statistics of the tables this
 // connection's queries used are brought up to date where they are missing or the table
@@ -330,11 +396,43 @@ bool DBMgr::InLockWait() { return t_observing > 0; }
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
-QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
+QString DBMgr::SecondNameReason(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    // Through a symbolic link the file the link reaches is told: SQLite opens that one
+    // and keeps its journal beside it, whatever name the link itself has.
+    const QString file = ReachedFile(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1)
+        return QString();
+    const QString keep = NameWithJournal(file, QFileInfo(path).absoluteFilePath(), st);
+    QString advice;
+    if (keep.isEmpty())
+        advice = QStringLiteral("请只保留它的一个名称,删除其他硬链接(如果某个名称旁有名称后加“-journal”的文件,请保留那个名称,"
+                                "否则数据文件会损坏)");
+    else if (keep == file || ReachedFile(keep) == file)
+        advice = QStringLiteral("请只保留这个名称,删除其他硬链接(这个名称旁有异常退出的程序留下的日志文件 %1,"
+                                "只保留其他名称会使数据文件损坏)")
+                     .arg(keep + QStringLiteral("-journal"));
+    else
+        advice = QStringLiteral("请只保留名称 %1,删除其他硬链接(该名称旁有异常退出的程序留下的日志文件 %2,"
+                                "只保留其他名称会使数据文件损坏)")
+                     .arg(keep, keep + QStringLiteral("-journal"));
+    return QStringLiteral("数据文件有%1个名称(硬链接),不同程序通过不同的名称同时使用它时,"
+                          "异常退出的程序会使其他程序已保存的数据丢失,因此不能打开。%2;"
+                          "需要从别的位置打开时,请改用符号链接: %3")
+        .arg(st.st_nlink)
+        .arg(advice, file);
+}
+
+QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked, bool* byNames)
 {
     IgnoreFileSizeSignal();
     if (locked)
         *locked = false;
+    if (byNames)
+        *byNames = false;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -355,18 +453,13 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
         return fail(QStringLiteral("数据文件是只读的,无法保存数据。请取消该文件的只读属性或换一个数据文件: %1").arg(file));
     if (!Writable(folder))
         return fail(QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: %1").arg(folder));
-    // SQLite keeps a save's journal beside the name it opened the file by: a program that
-    // dies during a save on one name leaves a journal that programs on another name never
-    // see, and the next program on the first name rolls it back over the work saved since.
-    // A file with a second name (a hard link) is therefore not opened at all, before
-    // anything reads or writes it. A symbolic link is fine: its journal lies beside the
-    // file itself.
-    if (struct stat st; ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1)
-        return fail(QStringLiteral("数据文件有%1个名称(硬链接),不同程序通过不同的名称同时使用它时,"
-                                   "异常退出的程序会使其他程序已保存的数据丢失,因此不能打开。"
-                                   "请只保留它的一个名称(删除其他硬链接);需要从别的位置打开时,请改用符号链接: %2")
-                        .arg(st.st_nlink)
-                        .arg(file));
+    // A file with a second name (a hard link) is not opened at all, before anything
+    // reads or writes it (SecondNameReason says why).
+    if (const QString names = SecondNameReason(file); !names.isEmpty()) {
+        if (byNames)
+            *byNames = true;
+        return fail(names);
+    }
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -590,6 +590,37 @@ TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
     Reconnect();
 }
 
+// A program on `name` dies in the middle of a save larger than its cache: part of the save
+// is in the file already, the journal beside that name holds what was there.
+void DieDuringASave(const QString& name)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        const char* save = "PRAGMA cache_size=10; BEGIN IMMEDIATE; CREATE TABLE Crash(x); "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO Crash SELECT randomblob(300) FROM n;";
+        _exit(sqlite3_exec(db, save, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(QFileInfo(name + QStringLiteral("-journal")).size(), 0) << "the dead program's journal";
+}
+
+int Link(const QString& from, const QString& to)
+{
+    return link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+int Symlink(const QString& target, const QString& name)
+{
+    return symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData());
+}
+
 // A data file with a second name (a hard link): SQLite keeps a save's journal beside the
 // name it opened, so what a program that died during a save on one name left is never seen
 // on the other, and rolled back later over the work saved since. Such a file is refused by
@@ -603,25 +634,10 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
     const QString symlinked = ProgramDir() + QStringLiteral("/soft/Kestal.mdb");
     for (const QString& name : {second, symlinked})
         ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
-    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
-    ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(symlinked).constData()), 0);
+    ASSERT_EQ(Link(file, second), 0);
+    ASSERT_EQ(Symlink(file, symlinked), 0);
     FreeDBMgr();
-    // A program on the first name dies in the middle of a save larger than its cache: part
-    // of it is in the file already, the journal beside that name holds what was there.
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            _exit(2);
-        const char* save = "PRAGMA cache_size=10; BEGIN IMMEDIATE; CREATE TABLE Crash(x); "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                           "INSERT INTO Crash SELECT randomblob(300) FROM n;";
-        _exit(sqlite3_exec(db, save, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(DieDuringASave(file));
     const QString journal = file + QStringLiteral("-journal");
     auto bytes = [](const QString& path) {
         QFile f(path);
@@ -636,8 +652,9 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
         bool locked = true;
         EXPECT_FALSE(DBMgr::OpenDataFile(name, &why, &locked).isValid());
         EXPECT_FALSE(locked) << "told as a lock";
-        for (const QString& word : {QStringLiteral("2个名称(硬链接)"), QStringLiteral("请只保留它的一个名称"),
-                                    QStringLiteral("符号链接"), QFileInfo(name).absoluteFilePath()})
+        // Which name to keep is told by TheRefusalOfAFileWithTwoNamesSaysWhichToKeep.
+        for (const QString& word : {QStringLiteral("2个名称(硬链接)"), QStringLiteral("符号链接"),
+                                    QFileInfo(name).canonicalFilePath()})
             EXPECT_TRUE(why.contains(word)) << why.toStdString();
         EXPECT_TRUE(bytes(file) == fileBefore) << "the data file was written";
         EXPECT_TRUE(bytes(journal) == journalBefore) << "the journal was rolled back or removed";
@@ -655,6 +672,76 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
     EXPECT_FALSE(QFile::exists(journal));
     FreeDBMgr();
     Reconnect();
+}
+
+// The refusal of a file with two names says which name to keep: the one beside which a
+// dead program's journal lies (keeping another name leaves a damaged file), found beside
+// the name given, beside the file a symbolic link reaches, or beside another name in that
+// file's folder. Through a link it names the file the link reaches, never the link.
+// Without such a journal (one that is itself a symbolic link proves nothing) it claims no
+// name.
+TEST_F(MultiUserTest, TheRefusalOfAFileWithTwoNamesSaysWhichToKeep)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/两个名称");
+    const QString links = ProgramDir() + QStringLiteral("/链接");
+    for (const QString& dir : {folder, links})
+        ASSERT_TRUE(QDir().mkpath(dir));
+    const QString first = folder + QStringLiteral("/Kestal.mdb"), second = folder + QStringLiteral("/副本.mdb");
+    const QString toFirst = links + QStringLiteral("/Kestal.mdb"), toSecond = links + QStringLiteral("/副本.mdb");
+    ASSERT_TRUE(QFile::copy(DataFile(), first));
+    ASSERT_EQ(Link(first, second), 0);
+    ASSERT_EQ(Symlink(first, toFirst), 0);
+    ASSERT_EQ(Symlink(second, toSecond), 0);
+    ASSERT_NO_FATAL_FAILURE(DieDuringASave(first));
+    const QString journal = first + QStringLiteral("-journal");
+    const QString aside = ProgramDir() + QStringLiteral("/日志.aside");
+    const QString secondJournal = second + QStringLiteral("-journal");
+
+    enum Journal { BesideFirst, Nowhere, LinkBesideSecond };
+    struct Case {
+        const char* what;
+        QString open;
+        Journal journal;
+        QString keep;  // the name the message says to keep; empty: none is claimed
+        bool thisName; // told as "this name" (the file the path reaches)
+    };
+    const Case cases[] = {
+        {"journal beside the name given", first, BesideFirst, first, true},
+        {"journal beside the other name", second, BesideFirst, first, false},
+        {"no journal", second, Nowhere, QString(), false},
+        {"through a symbolic link", toFirst, BesideFirst, first, true},
+        {"symbolic link to the other name", toSecond, BesideFirst, first, false},
+        {"a journal that is a symbolic link", second, LinkBesideSecond, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.journal == BesideFirst && !QFile::exists(journal))
+            ASSERT_TRUE(QFile::rename(aside, journal));
+        if (c.journal != BesideFirst && QFile::exists(journal))
+            ASSERT_TRUE(QFile::rename(journal, aside));
+        unlink(QFile::encodeName(secondJournal).constData());
+        if (c.journal == LinkBesideSecond)
+            ASSERT_EQ(Symlink(aside, secondJournal), 0);
+
+        QString why;
+        bool byNames = false;
+        EXPECT_FALSE(DBMgr::OpenDataFile(c.open, &why, nullptr, &byNames).isValid());
+        EXPECT_TRUE(byNames);
+        EXPECT_TRUE(why.contains(QStringLiteral("2个名称(硬链接)"))) << why.toStdString();
+        EXPECT_TRUE(why.endsWith(QStringLiteral(": ") + QFileInfo(c.open).canonicalFilePath())) << why.toStdString();
+        EXPECT_FALSE(why.contains(links)) << "names the link: " << why.toStdString();
+        const QString keep = QFileInfo(c.keep).canonicalFilePath();
+        if (c.keep.isEmpty()) {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留它的一个名称"))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("请只保留这个名称")) || why.contains(QStringLiteral("请只保留名称")))
+                << why.toStdString();
+        } else if (c.thisName) {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留这个名称"))) << why.toStdString();
+            EXPECT_TRUE(why.contains(keep + QStringLiteral("-journal"))) << why.toStdString();
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留名称 ") + keep + QStringLiteral(","))) << why.toStdString();
+        }
+    }
 }
 
 // The settings file (it holds the remembered password) and the backup copies are made
