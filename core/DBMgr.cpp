@@ -444,7 +444,9 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
     if (!info.isFile())
         return fail(QStringLiteral("不是一个数据文件: %1").arg(path));
     const QString file = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
+    // SQLite opens the file a symbolic link reaches and writes the journal beside it: the
+    // folder that must be writable is that file's.
+    const QString folder = QFileInfo(ReachedFile(file)).absolutePath();
     if (::access(QFile::encodeName(file).constData(), R_OK) != 0)
         return fail(QStringLiteral("没有读取数据文件的权限: %1").arg(file));
     // SQLite would open a read-only file for reading only and fail at the first save;

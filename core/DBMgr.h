@@ -26,8 +26,9 @@ public:
     int& TransactionDepthRef() { return m_txDepth; }
 
     // Opens a Vendrel data file: refuses a missing file, a file that is not a Vendrel
-    // database, a data file or folder that is read-only (naming which), a file with more
-    // than one name (SecondNameReason; nothing is read or written then) and a
+    // database, a data file or folder that is read-only (naming which; the folder is the
+    // one of the file a symbolic link reaches, where SQLite writes its journal), a file
+    // with more than one name (SecondNameReason; nothing is read or written then) and a
     // file another program holds locked past the lock wait; sets the connection's
     // pragmas and its lock wait. On failure returns an invalid connection and says why in
     // *why (in Chinese, for the find-database window); *locked tells whether the only

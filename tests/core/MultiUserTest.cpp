@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -742,6 +743,54 @@ TEST_F(MultiUserTest, TheRefusalOfAFileWithTwoNamesSaysWhichToKeep)
             EXPECT_TRUE(why.contains(QStringLiteral("请只保留名称 ") + keep + QStringLiteral(","))) << why.toStdString();
         }
     }
+}
+
+// SQLite opens the file a symbolic link reaches and writes its journal beside it: the
+// folder whose write access counts is that file's, not the link's. A link in a read-only
+// folder to a file in a writable one opens and saves; a link in a writable folder to a
+// file in a read-only one is refused, naming the folder of the file.
+TEST_F(MultiUserTest, ALinkedDataFileIsCheckedInTheFolderOfTheFileItReaches)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    const QString writable = ProgramDir() + QStringLiteral("/可写");
+    const QString readOnly = ProgramDir() + QStringLiteral("/只读");
+    for (const QString& dir : {writable, readOnly}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(QFile::copy(DataFile(), dir + QStringLiteral("/Kestal.mdb")));
+        ASSERT_EQ(chmod(QFile::encodeName(dir + QStringLiteral("/Kestal.mdb")).constData(), 0666), 0);
+    }
+    ASSERT_EQ(Symlink(writable + QStringLiteral("/Kestal.mdb"), readOnly + QStringLiteral("/链接.mdb")), 0);
+    ASSERT_EQ(Symlink(readOnly + QStringLiteral("/Kestal.mdb"), writable + QStringLiteral("/链接.mdb")), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(writable).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    if (!OtherUserReaches(writable))
+        GTEST_SKIP() << "the other user cannot reach " << writable.toStdString() << " (a folder above is closed to it)";
+    struct Case {
+        const char* what;
+        QString open;
+        QString says;
+    } cases[] = {
+        {"link in a read-only folder to a file in a writable one", readOnly + QStringLiteral("/链接.mdb"),
+         QStringLiteral("saved")},
+        {"link in a writable folder to a file in a read-only one", writable + QStringLiteral("/链接.mdb"),
+         QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: ")
+             + QFileInfo(readOnly).canonicalFilePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString said = RunAsOtherUser([&] {
+            QString why;
+            QSqlDatabase db = DBMgr::OpenDataFile(c.open, &why);
+            if (!db.isValid())
+                return why;
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES('链接')"))
+                ? QStringLiteral("saved")
+                : QStringLiteral("opened, not saved: ") + q.lastError().text();
+        });
+        EXPECT_EQ(said, c.says);
+    }
+    chmod(QFile::encodeName(readOnly).constData(), 0755);
 }
 
 // The settings file (it holds the remembered password) and the backup copies are made
