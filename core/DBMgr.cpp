@@ -25,6 +25,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,10 @@ namespace {
 // when the program is loaded.
 const bool g_noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
+// The data file of the run's connection, for the texts of failed saves (which may be made
+// on any thread). Defined before the DBMgr, whose end clears it.
+std::mutex g_runFileMutex;
+QString g_runFile;
 std::unique_ptr<DBMgr> g_mgr;
 std::atomic<int> g_lockWaitMs{15000};
 DBMgr::CommitListener& Listener()
@@ -86,6 +91,18 @@ void IgnoreFileSizeSignal()
 }
 
 bool Writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+void SetRunFile(const QString& file)
+{
+    std::lock_guard<std::mutex> hold(g_runFileMutex);
+    g_runFile = file;
+}
+
+QString RunFile()
+{
+    std::lock_guard<std::mutex> hold(g_runFileMutex);
+    return g_runFile;
+}
 
 // The file a path reaches, symbolic links resolved (SQLite opens the file so and writes
 // its journal beside it); the absolute path when it cannot be resolved.
@@ -149,6 +166,33 @@ QString NameWithJournal(const QString& file, const QString& given, const struct 
             return found;
     }
     return QString();
+}
+
+// A journal of this account left beside the data file without the permissions the file
+// has (SQLite makes it under the program's umask and then gives it the file's mode; a
+// program killed in between leaves it so) fails the saves of every other account that
+// may write the file. It gets the file's permission bits, never more. Not in a folder
+// where only owners remove files (sticky): another account that can write the journal
+// but not remove it would fail at the end of its save and leave the journal to be rolled
+// back. The journal is opened without following a link and changed through that handle,
+// and only a plain file of this account with one name is changed.
+void GiveOwnJournalTheFileMode(const QString& file)
+{
+    struct stat data {}, folder {};
+    if (::stat(QFile::encodeName(file).constData(), &data) != 0
+        || ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0
+        || (folder.st_mode & S_ISVTX))
+        return;
+    const int fd = ::open(QFile::encodeName(file + QStringLiteral("-journal")).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat journal {};
+    const mode_t mode = data.st_mode & 0777;
+    if (::fstat(fd, &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_nlink == 1
+        && journal.st_uid == ::geteuid() && (mode & ~journal.st_mode) != 0)
+        (void)::fchmod(fd, mode);
+    ::close(fd);
 }
 
 // Before the run's connection closes: the planner's statistics of the tables this
@@ -305,6 +349,7 @@ DBMgr::~DBMgr()
     }
     OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
+    SetRunFile(QString());
 }
 
 void DBMgr::SetConnection(const QSqlDatabase& connection)
@@ -318,6 +363,7 @@ void DBMgr::SetConnection(const QSqlDatabase& connection)
     OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
     m_connection = connection;
+    SetRunFile(connection.databaseName());
     m_txDepth = 0;
     m_pendingTables.clear();
     m_lastTable.clear();
@@ -426,6 +472,35 @@ QString DBMgr::SecondNameReason(const QString& path)
         .arg(advice, file);
 }
 
+QString DBMgr::ForeignJournalText(const QString& consequence, const QString& dataFile)
+{
+    const QString data = dataFile.isEmpty() ? RunFile() : dataFile;
+    if (data.isEmpty())
+        return QString();
+    const QString file = ReachedFile(data);
+    const QString journal = file + QStringLiteral("-journal");
+    const QString folder = QFileInfo(file).absolutePath();
+    struct stat st {}, dir {};
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()
+        || ::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return QString();
+    const bool writable = Writable(journal);
+    // In a folder where only owners remove files the journal stays after a save of this
+    // account, which fails at its end.
+    const bool removable = !(dir.st_mode & S_ISVTX) || dir.st_uid == ::geteuid() || ::geteuid() == 0;
+    if (writable && removable)
+        return QString();
+    QString mend;
+    if (st.st_size > 0)
+        mend = QStringLiteral("其中有一次未完成的保存,该账户下次启动本程序时会用它恢复数据文件并删除它;请不要删除这个文件。");
+    else if (!removable)
+        mend = QStringLiteral("该账户下次用本程序保存数据时会删除它;也可以由该账户或管理员删除这个文件(它是空的)。");
+    else
+        mend = QStringLiteral("该账户下次启动本程序时会修复它;也可以删除这个文件(它是空的)。");
+    return QStringLiteral("数据文件旁的日志文件 %1 属于另一个账户,本账户无法%2它,%3。%4")
+        .arg(journal, writable ? QStringLiteral("删除") : QStringLiteral("写入"), consequence, mend);
+}
+
 QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked, bool* byNames)
 {
     IgnoreFileSizeSignal();
@@ -462,6 +537,7 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
             *byNames = true;
         return fail(names);
     }
+    GiveOwnJournalTheFileMode(ReachedFile(file));
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -492,6 +568,11 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
                 *locked = true;
             return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
         }
+        // A journal left by a program of another account that this one may not write or
+        // remove cannot be rolled back here (SQLite tells it as a file it cannot open).
+        if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_IOERR))
+            if (const QString journal = ForeignJournalText(QStringLiteral("无法打开数据文件"), file); !journal.isEmpty())
+                return journal;
         if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))

@@ -34,8 +34,11 @@ public:
     // *why (in Chinese, for the find-database window); *locked tells whether the only
     // fault was the lock (the file itself is the data file: choosing another one is no
     // remedy), *byNames whether the file was refused for its names alone (it was not
-    // read: nothing is known against its contents). Also makes sure a file-size limit
-    // signal (SIGXFSZ) no longer ends the program: the write fails and is reported instead.
+    // read: nothing is known against its contents). A journal of this account left
+    // beside the file without the file's permissions (a program killed while SQLite made
+    // it) gets them, so other accounts that may write the file can save again. Also
+    // makes sure a file-size limit signal (SIGXFSZ) no longer ends the program: the write
+    // fails and is reported instead.
     static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr, bool* locked = nullptr,
                                      bool* byNames = nullptr);
     // Why the data file at `path` is not used for its names: it has more than one (hard
@@ -47,6 +50,12 @@ public:
     // through a symbolic link it names the file the link reaches. Empty when the file has
     // one name or cannot be looked at (OpenDataFile tells what is wrong then).
     static QString SecondNameReason(const QString& path);
+    // When the journal beside the data file (`dataFile`; the data file of the run's
+    // connection when empty) belongs to another account and this one cannot write it, or
+    // cannot remove it (a folder where only owners remove files), which fails its saves:
+    // the text that names the journal, says so, what it kept from happening
+    // (`consequence`) and what mends it. Empty otherwise.
+    static QString ForeignJournalText(const QString& consequence, const QString& dataFile = QString());
 
     // ---- Locks of other workstations ------------------------------------------------
     // How long a statement waits, looking again every few milliseconds, for a lock

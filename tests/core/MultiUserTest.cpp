@@ -793,6 +793,134 @@ TEST_F(MultiUserTest, ALinkedDataFileIsCheckedInTheFolderOfTheFileItReaches)
     chmod(QFile::encodeName(readOnly).constData(), 0755);
 }
 
+// A program of another account killed after SQLite made the journal of its save, before
+// SQLite gave it the data file's permissions, leaves it where this account may not write
+// it (or, in a folder where only owners remove files, not remove it): this account's
+// saves fail while it lies there, and the failure names the journal, says it belongs to
+// another account and what mends it (not a full or failing disk). A journal with a save
+// to roll back, met so at opening, is told the same way (and is not to be removed).
+TEST_F(MultiUserTest, AJournalOfAnotherAccountIsNamedWhenItFailsASave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a journal of another account is made by root only";
+    ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    const QString shared = ProgramDir() + QStringLiteral("/共享");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    if (!OtherUserReaches(shared))
+        GTEST_SKIP() << "the other user cannot reach " << shared.toStdString() << " (a folder above is closed to it)";
+    const QString file = QFileInfo(shared).canonicalFilePath() + QStringLiteral("/Kestal.mdb");
+    const QString journal = file + QStringLiteral("-journal");
+    struct Case {
+        const char* what;
+        bool withSave; // the journal holds a save to roll back (else it is empty)
+        mode_t mode;
+        bool atOpening; // met at opening (else by a save)
+        const char* cannot;
+        const char* mends;
+    } cases[] = {
+        {"empty journal this account cannot write", false, 0644, false, "无法写入", "该账户下次用本程序保存数据时会删除它"},
+        {"empty journal this account cannot remove", false, 0666, false, "无法删除", "请不要删除这个文件"},
+        {"journal with a save to roll back, at opening", true, 0644, true, "无法写入", "请不要删除这个文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(journal);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(DataFile(), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+        if (c.withSave) {
+            ASSERT_NO_FATAL_FAILURE(DieDuringASave(file));
+        } else {
+            QFile empty(journal);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(chmod(QFile::encodeName(journal).constData(), c.mode), 0);
+        const QString said = RunAsOtherUser([&] {
+            if (c.atOpening) {
+                QString why;
+                return DBMgr::OpenDataFile(file, &why).isValid() ? QStringLiteral("opened") : why;
+            }
+            ConnectWorkstation(file);
+            try {
+                BaseDao().ExecSql(QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES('另一个账户')"));
+            } catch (const DbStorageError& e) {
+                return e.UserText();
+            }
+            return QStringLiteral("saved");
+        });
+        for (const QString& word : {journal, QStringLiteral("属于另一个账户"), QString::fromUtf8(c.cannot),
+                                    QString::fromUtf8(c.mends),
+                                    c.atOpening ? QStringLiteral("无法打开数据文件") : QStringLiteral("数据未能保存")})
+            EXPECT_TRUE(said.contains(word)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << said.toStdString();
+    }
+}
+
+// A journal of this account left beside the data file without the file's permissions (a
+// program killed between SQLite making it and giving it the file's mode) gets the file's
+// permission bits when the file is opened, so other accounts that may write the file can
+// save. Nothing else is changed: a journal that already has them, one of another account,
+// a symbolic link (nor the file it reaches), one with two names, one in a folder where
+// only owners remove files (another account could write it there but not remove it).
+TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
+{
+    enum Kind { Plain, OtherAccount, SymbolicLink, TwoNames };
+    struct Case {
+        const char* what;
+        mode_t data, journal;
+        Kind kind;
+        bool sticky;
+        mode_t after;
+    } cases[] = {
+        {"shared file", 0666, 0644, Plain, false, 0666},
+        {"file shared with the group", 0660, 0600, Plain, false, 0660},
+        {"journal with more than the file", 0600, 0644, Plain, false, 0644},
+        {"journal of another account", 0666, 0644, OtherAccount, false, 0644},
+        {"journal that is a symbolic link", 0666, 0644, SymbolicLink, false, 0644},
+        {"journal with two names", 0666, 0644, TwoNames, false, 0644},
+        {"folder where only owners remove files", 0666, 0644, Plain, true, 0644},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == OtherAccount && geteuid() != 0)
+            continue; // a file of another account is made by root only
+        const QString folder = ProgramDir() + QStringLiteral("/日志%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/Kestal.mdb");
+        const QString journal = file + QStringLiteral("-journal");
+        const QString target = c.kind == SymbolicLink ? ProgramDir() + QStringLiteral("/别处%1").arg(n) : journal;
+        ASSERT_TRUE(QFile::copy(DataFile(), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), c.data), 0);
+        QFile empty(target);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.journal), 0);
+        if (c.kind == SymbolicLink)
+            ASSERT_EQ(Symlink(target, journal), 0);
+        if (c.kind == TwoNames)
+            ASSERT_EQ(Link(journal, folder + QStringLiteral("/另一个名称")), 0);
+        if (c.kind == OtherAccount)
+            ASSERT_EQ(chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.sticky ? 01777 : 0777), 0);
+
+        QString why;
+        QSqlDatabase db = DBMgr::OpenDataFile(file, &why);
+        ASSERT_TRUE(db.isValid()) << why.toStdString();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        ASSERT_EQ(lstat(QFile::encodeName(journal).constData(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.kind == SymbolicLink);
+    }
+}
+
 // The settings file (it holds the remembered password) and the backup copies are made
 // readable by their owner only, also when the file they replace was readable by all;
 // checked as a user other than root, with the usual umask.
