@@ -18,11 +18,14 @@
 #include <chrono>
 #include <initializer_list>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,10 @@ namespace {
 // when the program is loaded.
 const bool g_noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 
+// The data file of the run's connection, for the texts of failed saves (which may be made
+// on any thread). Defined before the DBMgr, whose end clears it.
+std::mutex g_runFileMutex;
+QString g_runFile;
 std::unique_ptr<DBMgr> g_mgr;
 std::atomic<int> g_lockWaitMs{15000};
 DBMgr::CommitListener& Listener()
@@ -84,6 +91,109 @@ void IgnoreFileSizeSignal()
 }
 
 bool Writable(const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+
+void SetRunFile(const QString& file)
+{
+    std::lock_guard<std::mutex> hold(g_runFileMutex);
+    g_runFile = file;
+}
+
+QString RunFile()
+{
+    std::lock_guard<std::mutex> hold(g_runFileMutex);
+    return g_runFile;
+}
+
+// The file a path reaches, symbolic links resolved (SQLite opens the file so and writes
+// its journal beside it); the absolute path when it cannot be resolved.
+QString ReachedFile(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Whether `name` is a name of the file `data` itself (not a symbolic link to it) with a
+// journal holding something beside it: what a program that died during a save by that
+// name left. A journal that is a symbolic link proves nothing and is passed over.
+bool JournalBeside(const QByteArray& name, const struct stat& data)
+{
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != data.st_dev
+        || st.st_ino != data.st_ino)
+        return false;
+    const QByteArray journal = name + "-journal";
+    return ::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// The name of the file `data` beside which a journal lies: the file the path reaches,
+// the path as given, then another name of the file in either one's folder. A file's
+// other names cannot be listed; only the entries of these two folders whose names end in
+// "-journal" are looked at, and no more than a bounded number of entries per folder.
+QString NameWithJournal(const QString& file, const QString& given, const struct stat& data)
+{
+    for (const QString& name : {file, given})
+        if (JournalBeside(QFile::encodeName(name), data))
+            return name;
+    QStringList folders{QFileInfo(file).absolutePath()};
+    if (const QString other = QFileInfo(given).absolutePath(); other != folders.first())
+        folders << other;
+    constexpr int kMostEntries = 20000;
+    constexpr size_t kSuffix = sizeof("-journal") - 1;
+    for (const QString& folder : folders) {
+        QByteArray dir = QFile::encodeName(folder);
+        if (!dir.endsWith('/'))
+            dir += '/';
+        DIR* d = ::opendir(dir.constData());
+        if (!d)
+            continue;
+        QString found;
+        int seen = 0;
+        while (const dirent* e = ::readdir(d)) {
+            if (++seen > kMostEntries)
+                break;
+            const size_t length = std::strlen(e->d_name);
+            if (length <= kSuffix || std::strcmp(e->d_name + length - kSuffix, "-journal") != 0)
+                continue;
+            const QByteArray name = dir + QByteArray(e->d_name, qsizetype(length - kSuffix));
+            if (JournalBeside(name, data)) {
+                found = QFile::decodeName(name);
+                break;
+            }
+        }
+        ::closedir(d);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
+}
+
+// A journal of this account left beside the data file without the permissions the file
+// has (SQLite makes it under the program's umask and then gives it the file's mode; a
+// program killed in between leaves it so) fails the saves of every other account that
+// may write the file. It gets the file's permission bits, never more. Not in a folder
+// where only owners remove files (sticky): another account that can write the journal
+// but not remove it would fail at the end of its save and leave the journal to be rolled
+// back. The journal is opened without following a link and changed through that handle,
+// and only a plain file of this account with one name is changed.
+void GiveOwnJournalTheFileMode(const QString& file)
+{
+    struct stat data {}, folder {};
+    if (::stat(QFile::encodeName(file).constData(), &data) != 0
+        || ::stat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &folder) != 0
+        || (folder.st_mode & S_ISVTX))
+        return;
+    const int fd = ::open(QFile::encodeName(file + QStringLiteral("-journal")).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat journal {};
+    const mode_t mode = data.st_mode & 0777;
+    if (::fstat(fd, &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_nlink == 1
+        && journal.st_uid == ::geteuid() && (mode & ~journal.st_mode) != 0)
+        (void)::fchmod(fd, mode);
+    ::close(fd);
+}
 
 // Before the run's connection closes: the planner's statistics of the tables this
 // connection's queries used are brought up to date where they are missing or the table
@@ -239,6 +349,7 @@ DBMgr::~DBMgr()
     }
     OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
+    SetRunFile(QString());
 }
 
 void DBMgr::SetConnection(const QSqlDatabase& connection)
@@ -252,6 +363,7 @@ void DBMgr::SetConnection(const QSqlDatabase& connection)
     OptimizeBeforeClose(m_connection);
     CloseConnection(m_connection);
     m_connection = connection;
+    SetRunFile(connection.databaseName());
     m_txDepth = 0;
     m_pendingTables.clear();
     m_lastTable.clear();
@@ -330,11 +442,72 @@ bool DBMgr::InLockWait() { return t_observing > 0; }
 void DBMgr::SetLockWaitMs(int ms) { g_lockWaitMs.store(ms < 0 ? 0 : ms); }
 int DBMgr::LockWaitMs() { return g_lockWaitMs.load(); }
 
-QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked)
+QString DBMgr::SecondNameReason(const QString& path)
+{
+    if (path.isEmpty())
+        return QString();
+    // Through a symbolic link the file the link reaches is told: SQLite opens that one
+    // and keeps its journal beside it, whatever name the link itself has.
+    const QString file = ReachedFile(path);
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink <= 1)
+        return QString();
+    const QString keep = NameWithJournal(file, QFileInfo(path).absoluteFilePath(), st);
+    QString advice;
+    if (keep.isEmpty())
+        advice = QStringLiteral("请只保留它的一个名称,删除其他硬链接(如果某个名称旁有名称后加“-journal”的文件,请保留那个名称,"
+                                "否则数据文件会损坏)");
+    else if (keep == file || ReachedFile(keep) == file)
+        advice = QStringLiteral("请只保留这个名称,删除其他硬链接(这个名称旁有异常退出的程序留下的日志文件 %1,"
+                                "只保留其他名称会使数据文件损坏)")
+                     .arg(keep + QStringLiteral("-journal"));
+    else
+        advice = QStringLiteral("请只保留名称 %1,删除其他硬链接(该名称旁有异常退出的程序留下的日志文件 %2,"
+                                "只保留其他名称会使数据文件损坏)")
+                     .arg(keep, keep + QStringLiteral("-journal"));
+    return QStringLiteral("数据文件有%1个名称(硬链接),不同程序通过不同的名称同时使用它时,"
+                          "异常退出的程序会使其他程序已保存的数据丢失,因此不能打开。%2;"
+                          "需要从别的位置打开时,请改用符号链接: %3")
+        .arg(st.st_nlink)
+        .arg(advice, file);
+}
+
+QString DBMgr::ForeignJournalText(const QString& consequence, const QString& dataFile)
+{
+    const QString data = dataFile.isEmpty() ? RunFile() : dataFile;
+    if (data.isEmpty())
+        return QString();
+    const QString file = ReachedFile(data);
+    const QString journal = file + QStringLiteral("-journal");
+    const QString folder = QFileInfo(file).absolutePath();
+    struct stat st {}, dir {};
+    if (::lstat(QFile::encodeName(journal).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == ::geteuid()
+        || ::stat(QFile::encodeName(folder).constData(), &dir) != 0)
+        return QString();
+    const bool writable = Writable(journal);
+    // In a folder where only owners remove files the journal stays after a save of this
+    // account, which fails at its end.
+    const bool removable = !(dir.st_mode & S_ISVTX) || dir.st_uid == ::geteuid() || ::geteuid() == 0;
+    if (writable && removable)
+        return QString();
+    QString mend;
+    if (st.st_size > 0)
+        mend = QStringLiteral("其中有一次未完成的保存,该账户下次启动本程序时会用它恢复数据文件并删除它;请不要删除这个文件。");
+    else if (!removable)
+        mend = QStringLiteral("该账户下次用本程序保存数据时会删除它;也可以由该账户或管理员删除这个文件(它是空的)。");
+    else
+        mend = QStringLiteral("该账户下次启动本程序时会修复它;也可以删除这个文件(它是空的)。");
+    return QStringLiteral("数据文件旁的日志文件 %1 属于另一个账户,本账户无法%2它,%3。%4")
+        .arg(journal, writable ? QStringLiteral("删除") : QStringLiteral("写入"), consequence, mend);
+}
+
+QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked, bool* byNames)
 {
     IgnoreFileSizeSignal();
     if (locked)
         *locked = false;
+    if (byNames)
+        *byNames = false;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
@@ -346,7 +519,9 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
     if (!info.isFile())
         return fail(QStringLiteral("不是一个数据文件: %1").arg(path));
     const QString file = info.absoluteFilePath();
-    const QString folder = info.absolutePath();
+    // SQLite opens the file a symbolic link reaches and writes the journal beside it: the
+    // folder that must be writable is that file's.
+    const QString folder = QFileInfo(ReachedFile(file)).absolutePath();
     if (::access(QFile::encodeName(file).constData(), R_OK) != 0)
         return fail(QStringLiteral("没有读取数据文件的权限: %1").arg(file));
     // SQLite would open a read-only file for reading only and fail at the first save;
@@ -355,18 +530,14 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
         return fail(QStringLiteral("数据文件是只读的,无法保存数据。请取消该文件的只读属性或换一个数据文件: %1").arg(file));
     if (!Writable(folder))
         return fail(QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: %1").arg(folder));
-    // SQLite keeps a save's journal beside the name it opened the file by: a program that
-    // dies during a save on one name leaves a journal that programs on another name never
-    // see, and the next program on the first name rolls it back over the work saved since.
-    // A file with a second name (a hard link) is therefore not opened at all, before
-    // anything reads or writes it. A symbolic link is fine: its journal lies beside the
-    // file itself.
-    if (struct stat st; ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_nlink > 1)
-        return fail(QStringLiteral("数据文件有%1个名称(硬链接),不同程序通过不同的名称同时使用它时,"
-                                   "异常退出的程序会使其他程序已保存的数据丢失,因此不能打开。"
-                                   "请只保留它的一个名称(删除其他硬链接);需要从别的位置打开时,请改用符号链接: %2")
-                        .arg(st.st_nlink)
-                        .arg(file));
+    // A file with a second name (a hard link) is not opened at all, before anything
+    // reads or writes it (SecondNameReason says why).
+    if (const QString names = SecondNameReason(file); !names.isEmpty()) {
+        if (byNames)
+            *byNames = true;
+        return fail(names);
+    }
+    GiveOwnJournalTheFileMode(ReachedFile(file));
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -397,6 +568,11 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
                 *locked = true;
             return QStringLiteral("数据文件正被其他程序锁定,请关闭正在使用它的程序后再试: %1").arg(file);
         }
+        // A journal left by a program of another account that this one may not write or
+        // remove cannot be rolled back here (SQLite tells it as a file it cannot open).
+        if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_IOERR))
+            if (const QString journal = ForeignJournalText(QStringLiteral("无法打开数据文件"), file); !journal.isEmpty())
+                return journal;
         if (ok && (code == SQLITE_READONLY || code == SQLITE_CANTOPEN))
             return QStringLiteral("数据文件或其所在的文件夹是只读的,无法保存数据: %1").arg(file);
         if (ok && (code == SQLITE_IOERR || code == SQLITE_FULL))

@@ -26,16 +26,36 @@ public:
     int& TransactionDepthRef() { return m_txDepth; }
 
     // Opens a Vendrel data file: refuses a missing file, a file that is not a Vendrel
-    // database, a data file or folder that is read-only (naming which), a file with more
-    // than one name (hard links: SQLite keeps a journal beside each name, so programs on
-    // two names lose each other's saves after a crash; nothing is read or written then)
-    // and a file another program holds locked past the lock wait; sets the connection's pragmas and its lock
-    // wait. On failure returns an invalid connection and says why in *why (in Chinese,
-    // for the find-database window); *locked tells whether the only fault was the lock
-    // (the file itself is the data file: choosing another one is no remedy). Also makes
-    // sure a file-size limit signal (SIGXFSZ) no longer ends the program: the write fails
-    // and is reported instead.
-    static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr, bool* locked = nullptr);
+    // database, a data file or folder that is read-only (naming which; the folder is the
+    // one of the file a symbolic link reaches, where SQLite writes its journal), a file
+    // with more than one name (SecondNameReason; nothing is read or written then) and a
+    // file another program holds locked past the lock wait; sets the connection's
+    // pragmas and its lock wait. On failure returns an invalid connection and says why in
+    // *why (in Chinese, for the find-database window); *locked tells whether the only
+    // fault was the lock (the file itself is the data file: choosing another one is no
+    // remedy), *byNames whether the file was refused for its names alone (it was not
+    // read: nothing is known against its contents). A journal of this account left
+    // beside the file without the file's permissions (a program killed while SQLite made
+    // it) gets them, so other accounts that may write the file can save again. Also
+    // makes sure a file-size limit signal (SIGXFSZ) no longer ends the program: the write
+    // fails and is reported instead.
+    static QSqlDatabase OpenDataFile(const QString& path, QString* why = nullptr, bool* locked = nullptr,
+                                     bool* byNames = nullptr);
+    // Why the data file at `path` is not used for its names: it has more than one (hard
+    // links). SQLite keeps a save's journal beside the name it opened the file by, so
+    // programs on two names lose each other's saves after a crash, and keeping a name
+    // other than the one a dead program's journal lies beside leaves a damaged file. The
+    // text says which name to keep where that journal is found (beside the file the path
+    // reaches, or beside another name of the file in its folder or the path's folder);
+    // through a symbolic link it names the file the link reaches. Empty when the file has
+    // one name or cannot be looked at (OpenDataFile tells what is wrong then).
+    static QString SecondNameReason(const QString& path);
+    // When the journal beside the data file (`dataFile`; the data file of the run's
+    // connection when empty) belongs to another account and this one cannot write it, or
+    // cannot remove it (a folder where only owners remove files), which fails its saves:
+    // the text that names the journal, says so, what it kept from happening
+    // (`consequence`) and what mends it. Empty otherwise.
+    static QString ForeignJournalText(const QString& consequence, const QString& dataFile = QString());
 
     // ---- Locks of other workstations ------------------------------------------------
     // How long a statement waits, looking again every few milliseconds, for a lock

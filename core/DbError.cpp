@@ -1,5 +1,7 @@
 #include "core/DbError.h"
 
+#include "core/DBMgr.h"
+
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -87,6 +89,11 @@ QString UniqueKeyText(const QString& driverText)
 void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement)
 {
     const QString detail = statement.isEmpty() ? driverText : driverText + QStringLiteral("\n") + statement;
+    // A journal beside the data file that a program of another account left and this one
+    // may not write or remove fails the save as a disk fault would: the journal is named.
+    if (const int code = sqliteCode & 0xff; code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)
+        if (const QString journal = DBMgr::ForeignJournalText(QStringLiteral("数据未能保存")); !journal.isEmpty())
+            throw DbStorageError(journal, detail);
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

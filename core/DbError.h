@@ -31,7 +31,9 @@ public:
 };
 
 // The data file could not be written: the disk is full, the file reached a size limit,
-// the file or its folder is read-only, or the device failed. Nothing was written.
+// the file or its folder is read-only, the journal beside it belongs to another account
+// that left it where this one may not write or remove it (the text names it), or the
+// device failed. Nothing was written.
 class DbStorageError : public DbError {
 public:
     using DbError::DbError;

@@ -1,6 +1,7 @@
 #include "core/ui/DatabaseSettingFrm.h"
 
 #include "core/AppPaths.h"
+#include "core/DBMgr.h"
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MessageService.h"
 
@@ -57,6 +58,17 @@ IniInfo TDatabaseSettingFrm::ReadFields(const IniInfo& held) const
     ini.DataPath = Edit1->text();
     ini.BakDataPath = Edit2->text();
     return ini;
+}
+
+// A changed data-file path that the next start would refuse for the file's names (hard
+// links) is refused here with the same reason and not stored. Other paths are stored as
+// they are: the start-up tells what is wrong with them.
+void TDatabaseSettingFrm::Checks(CheckList& checks, const IniInfo& ini)
+{
+    const QString names = ini.DataPath == m_record.DataPath
+        ? QString()
+        : DBMgr::SecondNameReason(QDir::fromNativeSeparators(ini.DataPath));
+    checks.Need([&] { return names.isEmpty(); }, names, Edit1);
 }
 
 void TDatabaseSettingFrm::AfterWrite()

@@ -34,7 +34,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void LoadFields(const IniInfo& ini) override;
     IniInfo ReadFields(const IniInfo& held) const override;
-    void Checks(CheckList&, const IniInfo&) override {}
+    void Checks(CheckList& checks, const IniInfo& ini) override;
     void WriteRecord(IniInfo& ini) override { SaveIniInfo(ini); }
     QString FailureText() const override { return QStringLiteral("保存失败: "); }
     void AfterWrite() override;

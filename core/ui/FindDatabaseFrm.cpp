@@ -102,7 +102,8 @@ int TFindDatabaseFrm::ShowFindDatabase(const QString& reason, bool locked)
     return RunModal(this);
 }
 
-QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked)
+QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked,
+                                              bool* byNames)
 {
     WaitDlg wait(owner);
     const QString text = QStringLiteral("正在打开数据文件 %1\n\n该文件正被其他用户或程序使用(已锁定),程序正在等待它被释放,"
@@ -110,7 +111,7 @@ QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& pa
                              .arg(QDir::toNativeSeparators(path))
                              .arg(DBMgr::LockWaitMs() / 1000);
     DBMgr::ScopedLockWaitObserver watch([&](int waitedMs) { return wait.Poll(waitedMs, text); });
-    return DBMgr::OpenDataFile(path, why, locked);
+    return DBMgr::OpenDataFile(path, why, locked, byNames);
 }
 
 void TFindDatabaseFrm::FormShow()
@@ -159,13 +160,16 @@ void TFindDatabaseFrm::Button2Click()
     }
     QString why;
     bool locked = false;
-    Connection = OpenShowingWait(this, path, &why, &locked);
+    bool byNames = false;
+    Connection = OpenShowingWait(this, path, &why, &locked, &byNames);
     Connected = Connection.isValid();
     if (!Connected) {
-        // A locked file is no invalid one: only the lock is told.
-        Msg().Information(this, locked ? why
-                                       : QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")
-                                             + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        // A locked file is no invalid one, nor is a file refused for its names before it
+        // was read: only the reason is told.
+        Msg().Information(this, locked || byNames
+                                    ? why
+                                    : QStringLiteral("无法打开") + path + QStringLiteral("路径上数据库文件无效! 请重新选择!")
+                                          + (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         return;
     }
     SelectedFile = path;

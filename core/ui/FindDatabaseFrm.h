@@ -21,7 +21,8 @@ public:
     // Opens a data file (DBMgr::OpenDataFile) while showing, once the file's lock has been
     // waited for a moment, what the program waits for with a button to stop waiting; a
     // stopped wait fails like a lock held past the wait.
-    static QSqlDatabase OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked = nullptr);
+    static QSqlDatabase OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked = nullptr,
+                                        bool* byNames = nullptr);
     bool Connected = false;
     QSqlDatabase Connection;
     QString SelectedFile;

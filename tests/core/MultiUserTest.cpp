@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -590,6 +591,37 @@ TEST_F(MultiUserTest, ReadOnlyDataFileOrFolderIsReportedAtOpening)
     Reconnect();
 }
 
+// A program on `name` dies in the middle of a save larger than its cache: part of the save
+// is in the file already, the journal beside that name holds what was there.
+void DieDuringASave(const QString& name)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            _exit(2);
+        const char* save = "PRAGMA cache_size=10; BEGIN IMMEDIATE; CREATE TABLE Crash(x); "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                           "INSERT INTO Crash SELECT randomblob(300) FROM n;";
+        _exit(sqlite3_exec(db, save, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(QFileInfo(name + QStringLiteral("-journal")).size(), 0) << "the dead program's journal";
+}
+
+int Link(const QString& from, const QString& to)
+{
+    return link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
+
+int Symlink(const QString& target, const QString& name)
+{
+    return symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData());
+}
+
 // A data file with a second name (a hard link): SQLite keeps a save's journal beside the
 // name it opened, so what a program that died during a save on one name left is never seen
 // on the other, and rolled back later over the work saved since. Such a file is refused by
@@ -603,25 +635,10 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
     const QString symlinked = ProgramDir() + QStringLiteral("/soft/Kestal.mdb");
     for (const QString& name : {second, symlinked})
         ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
-    ASSERT_EQ(link(QFile::encodeName(file).constData(), QFile::encodeName(second).constData()), 0);
-    ASSERT_EQ(symlink(QFile::encodeName(file).constData(), QFile::encodeName(symlinked).constData()), 0);
+    ASSERT_EQ(Link(file, second), 0);
+    ASSERT_EQ(Symlink(file, symlinked), 0);
     FreeDBMgr();
-    // A program on the first name dies in the middle of a save larger than its cache: part
-    // of it is in the file already, the journal beside that name holds what was there.
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            _exit(2);
-        const char* save = "PRAGMA cache_size=10; BEGIN IMMEDIATE; CREATE TABLE Crash(x); "
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                           "INSERT INTO Crash SELECT randomblob(300) FROM n;";
-        _exit(sqlite3_exec(db, save, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : 3);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NO_FATAL_FAILURE(DieDuringASave(file));
     const QString journal = file + QStringLiteral("-journal");
     auto bytes = [](const QString& path) {
         QFile f(path);
@@ -636,8 +653,9 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
         bool locked = true;
         EXPECT_FALSE(DBMgr::OpenDataFile(name, &why, &locked).isValid());
         EXPECT_FALSE(locked) << "told as a lock";
-        for (const QString& word : {QStringLiteral("2个名称(硬链接)"), QStringLiteral("请只保留它的一个名称"),
-                                    QStringLiteral("符号链接"), QFileInfo(name).absoluteFilePath()})
+        // Which name to keep is told by TheRefusalOfAFileWithTwoNamesSaysWhichToKeep.
+        for (const QString& word : {QStringLiteral("2个名称(硬链接)"), QStringLiteral("符号链接"),
+                                    QFileInfo(name).canonicalFilePath()})
             EXPECT_TRUE(why.contains(word)) << why.toStdString();
         EXPECT_TRUE(bytes(file) == fileBefore) << "the data file was written";
         EXPECT_TRUE(bytes(journal) == journalBefore) << "the journal was rolled back or removed";
@@ -655,6 +673,252 @@ TEST_F(MultiUserTest, ADataFileWithTwoNamesIsRefusedAndLeftAsItWas)
     EXPECT_FALSE(QFile::exists(journal));
     FreeDBMgr();
     Reconnect();
+}
+
+// The refusal of a file with two names says which name to keep: the one beside which a
+// dead program's journal lies (keeping another name leaves a damaged file), found beside
+// the name given, beside the file a symbolic link reaches, or beside another name in that
+// file's folder. Through a link it names the file the link reaches, never the link.
+// Without such a journal (one that is itself a symbolic link proves nothing) it claims no
+// name.
+TEST_F(MultiUserTest, TheRefusalOfAFileWithTwoNamesSaysWhichToKeep)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/两个名称");
+    const QString links = ProgramDir() + QStringLiteral("/链接");
+    for (const QString& dir : {folder, links})
+        ASSERT_TRUE(QDir().mkpath(dir));
+    const QString first = folder + QStringLiteral("/Kestal.mdb"), second = folder + QStringLiteral("/副本.mdb");
+    const QString toFirst = links + QStringLiteral("/Kestal.mdb"), toSecond = links + QStringLiteral("/副本.mdb");
+    ASSERT_TRUE(QFile::copy(DataFile(), first));
+    ASSERT_EQ(Link(first, second), 0);
+    ASSERT_EQ(Symlink(first, toFirst), 0);
+    ASSERT_EQ(Symlink(second, toSecond), 0);
+    ASSERT_NO_FATAL_FAILURE(DieDuringASave(first));
+    const QString journal = first + QStringLiteral("-journal");
+    const QString aside = ProgramDir() + QStringLiteral("/日志.aside");
+    const QString secondJournal = second + QStringLiteral("-journal");
+
+    enum Journal { BesideFirst, Nowhere, LinkBesideSecond };
+    struct Case {
+        const char* what;
+        QString open;
+        Journal journal;
+        QString keep;  // the name the message says to keep; empty: none is claimed
+        bool thisName; // told as "this name" (the file the path reaches)
+    };
+    const Case cases[] = {
+        {"journal beside the name given", first, BesideFirst, first, true},
+        {"journal beside the other name", second, BesideFirst, first, false},
+        {"no journal", second, Nowhere, QString(), false},
+        {"through a symbolic link", toFirst, BesideFirst, first, true},
+        {"symbolic link to the other name", toSecond, BesideFirst, first, false},
+        {"a journal that is a symbolic link", second, LinkBesideSecond, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.journal == BesideFirst && !QFile::exists(journal))
+            ASSERT_TRUE(QFile::rename(aside, journal));
+        if (c.journal != BesideFirst && QFile::exists(journal))
+            ASSERT_TRUE(QFile::rename(journal, aside));
+        unlink(QFile::encodeName(secondJournal).constData());
+        if (c.journal == LinkBesideSecond)
+            ASSERT_EQ(Symlink(aside, secondJournal), 0);
+
+        QString why;
+        bool byNames = false;
+        EXPECT_FALSE(DBMgr::OpenDataFile(c.open, &why, nullptr, &byNames).isValid());
+        EXPECT_TRUE(byNames);
+        EXPECT_TRUE(why.contains(QStringLiteral("2个名称(硬链接)"))) << why.toStdString();
+        EXPECT_TRUE(why.endsWith(QStringLiteral(": ") + QFileInfo(c.open).canonicalFilePath())) << why.toStdString();
+        EXPECT_FALSE(why.contains(links)) << "names the link: " << why.toStdString();
+        const QString keep = QFileInfo(c.keep).canonicalFilePath();
+        if (c.keep.isEmpty()) {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留它的一个名称"))) << why.toStdString();
+            EXPECT_FALSE(why.contains(QStringLiteral("请只保留这个名称")) || why.contains(QStringLiteral("请只保留名称")))
+                << why.toStdString();
+        } else if (c.thisName) {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留这个名称"))) << why.toStdString();
+            EXPECT_TRUE(why.contains(keep + QStringLiteral("-journal"))) << why.toStdString();
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("请只保留名称 ") + keep + QStringLiteral(","))) << why.toStdString();
+        }
+    }
+}
+
+// SQLite opens the file a symbolic link reaches and writes its journal beside it: the
+// folder whose write access counts is that file's, not the link's. A link in a read-only
+// folder to a file in a writable one opens and saves; a link in a writable folder to a
+// file in a read-only one is refused, naming the folder of the file.
+TEST_F(MultiUserTest, ALinkedDataFileIsCheckedInTheFolderOfTheFileItReaches)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    const QString writable = ProgramDir() + QStringLiteral("/可写");
+    const QString readOnly = ProgramDir() + QStringLiteral("/只读");
+    for (const QString& dir : {writable, readOnly}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(QFile::copy(DataFile(), dir + QStringLiteral("/Kestal.mdb")));
+        ASSERT_EQ(chmod(QFile::encodeName(dir + QStringLiteral("/Kestal.mdb")).constData(), 0666), 0);
+    }
+    ASSERT_EQ(Symlink(writable + QStringLiteral("/Kestal.mdb"), readOnly + QStringLiteral("/链接.mdb")), 0);
+    ASSERT_EQ(Symlink(readOnly + QStringLiteral("/Kestal.mdb"), writable + QStringLiteral("/链接.mdb")), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(writable).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    if (!OtherUserReaches(writable))
+        GTEST_SKIP() << "the other user cannot reach " << writable.toStdString() << " (a folder above is closed to it)";
+    struct Case {
+        const char* what;
+        QString open;
+        QString says;
+    } cases[] = {
+        {"link in a read-only folder to a file in a writable one", readOnly + QStringLiteral("/链接.mdb"),
+         QStringLiteral("saved")},
+        {"link in a writable folder to a file in a read-only one", writable + QStringLiteral("/链接.mdb"),
+         QStringLiteral("数据文件所在的文件夹是只读的,无法保存数据。请为该文件夹设置写入权限: ")
+             + QFileInfo(readOnly).canonicalFilePath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString said = RunAsOtherUser([&] {
+            QString why;
+            QSqlDatabase db = DBMgr::OpenDataFile(c.open, &why);
+            if (!db.isValid())
+                return why;
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES('链接')"))
+                ? QStringLiteral("saved")
+                : QStringLiteral("opened, not saved: ") + q.lastError().text();
+        });
+        EXPECT_EQ(said, c.says);
+    }
+    chmod(QFile::encodeName(readOnly).constData(), 0755);
+}
+
+// A program of another account killed after SQLite made the journal of its save, before
+// SQLite gave it the data file's permissions, leaves it where this account may not write
+// it (or, in a folder where only owners remove files, not remove it): this account's
+// saves fail while it lies there, and the failure names the journal, says it belongs to
+// another account and what mends it (not a full or failing disk). A journal with a save
+// to roll back, met so at opening, is told the same way (and is not to be removed).
+TEST_F(MultiUserTest, AJournalOfAnotherAccountIsNamedWhenItFailsASave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a journal of another account is made by root only";
+    ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    const QString shared = ProgramDir() + QStringLiteral("/共享");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    if (!OtherUserReaches(shared))
+        GTEST_SKIP() << "the other user cannot reach " << shared.toStdString() << " (a folder above is closed to it)";
+    const QString file = QFileInfo(shared).canonicalFilePath() + QStringLiteral("/Kestal.mdb");
+    const QString journal = file + QStringLiteral("-journal");
+    struct Case {
+        const char* what;
+        bool withSave; // the journal holds a save to roll back (else it is empty)
+        mode_t mode;
+        bool atOpening; // met at opening (else by a save)
+        const char* cannot;
+        const char* mends;
+    } cases[] = {
+        {"empty journal this account cannot write", false, 0644, false, "无法写入", "该账户下次用本程序保存数据时会删除它"},
+        {"empty journal this account cannot remove", false, 0666, false, "无法删除", "请不要删除这个文件"},
+        {"journal with a save to roll back, at opening", true, 0644, true, "无法写入", "请不要删除这个文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(journal);
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(DataFile(), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+        if (c.withSave) {
+            ASSERT_NO_FATAL_FAILURE(DieDuringASave(file));
+        } else {
+            QFile empty(journal);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        ASSERT_EQ(chmod(QFile::encodeName(journal).constData(), c.mode), 0);
+        const QString said = RunAsOtherUser([&] {
+            if (c.atOpening) {
+                QString why;
+                return DBMgr::OpenDataFile(file, &why).isValid() ? QStringLiteral("opened") : why;
+            }
+            ConnectWorkstation(file);
+            try {
+                BaseDao().ExecSql(QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES('另一个账户')"));
+            } catch (const DbStorageError& e) {
+                return e.UserText();
+            }
+            return QStringLiteral("saved");
+        });
+        for (const QString& word : {journal, QStringLiteral("属于另一个账户"), QString::fromUtf8(c.cannot),
+                                    QString::fromUtf8(c.mends),
+                                    c.atOpening ? QStringLiteral("无法打开数据文件") : QStringLiteral("数据未能保存")})
+            EXPECT_TRUE(said.contains(word)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("磁盘"))) << said.toStdString();
+    }
+}
+
+// A journal of this account left beside the data file without the file's permissions (a
+// program killed between SQLite making it and giving it the file's mode) gets the file's
+// permission bits when the file is opened, so other accounts that may write the file can
+// save. Nothing else is changed: a journal that already has them, one of another account,
+// a symbolic link (nor the file it reaches), one with two names, one in a folder where
+// only owners remove files (another account could write it there but not remove it).
+TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
+{
+    enum Kind { Plain, OtherAccount, SymbolicLink, TwoNames };
+    struct Case {
+        const char* what;
+        mode_t data, journal;
+        Kind kind;
+        bool sticky;
+        mode_t after;
+    } cases[] = {
+        {"shared file", 0666, 0644, Plain, false, 0666},
+        {"file shared with the group", 0660, 0600, Plain, false, 0660},
+        {"journal with more than the file", 0600, 0644, Plain, false, 0644},
+        {"journal of another account", 0666, 0644, OtherAccount, false, 0644},
+        {"journal that is a symbolic link", 0666, 0644, SymbolicLink, false, 0644},
+        {"journal with two names", 0666, 0644, TwoNames, false, 0644},
+        {"folder where only owners remove files", 0666, 0644, Plain, true, 0644},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == OtherAccount && geteuid() != 0)
+            continue; // a file of another account is made by root only
+        const QString folder = ProgramDir() + QStringLiteral("/日志%1").arg(++n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/Kestal.mdb");
+        const QString journal = file + QStringLiteral("-journal");
+        const QString target = c.kind == SymbolicLink ? ProgramDir() + QStringLiteral("/别处%1").arg(n) : journal;
+        ASSERT_TRUE(QFile::copy(DataFile(), file));
+        ASSERT_EQ(chmod(QFile::encodeName(file).constData(), c.data), 0);
+        QFile empty(target);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.journal), 0);
+        if (c.kind == SymbolicLink)
+            ASSERT_EQ(Symlink(target, journal), 0);
+        if (c.kind == TwoNames)
+            ASSERT_EQ(Link(journal, folder + QStringLiteral("/另一个名称")), 0);
+        if (c.kind == OtherAccount)
+            ASSERT_EQ(chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.sticky ? 01777 : 0777), 0);
+
+        QString why;
+        QSqlDatabase db = DBMgr::OpenDataFile(file, &why);
+        ASSERT_TRUE(db.isValid()) << why.toStdString();
+        const QString name = db.connectionName();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+
+        struct stat st {};
+        ASSERT_EQ(stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
+        ASSERT_EQ(lstat(QFile::encodeName(journal).constData(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.kind == SymbolicLink);
+    }
 }
 
 // The settings file (it holds the remembered password) and the backup copies are made

@@ -316,6 +316,36 @@ TEST_F(StartUpTest, WaitingForALockedDataFileIsShownAndCanBeCancelled)
     EXPECT_TRUE(holder.Held());
 }
 
+// A data file refused for its two names (hard links) was never read: the find-database
+// window tells that reason alone after "保存" on it, never that the file is invalid.
+TEST_F(StartUpTest, ADataFileWithTwoNamesIsNotCalledInvalid)
+{
+    const QString second = ProgramDir() + QStringLiteral("/Data/副本.mdb");
+    ASSERT_EQ(link(QFile::encodeName(ProgramDir() + QStringLiteral("/Data/Kestal.mdb")).constData(),
+                   QFile::encodeName(second).constData()),
+              0);
+    ModalScript dialogs;
+    QString reason;
+    dialogs.Then([&](QDialog* d) {
+        auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+        f->show();
+        QCoreApplication::processEvents();
+        reason = f->ReasonLabel->text();
+        f->Edit1->setText(second);
+        EXPECT_TRUE(PressShown(f->Button2));
+        EXPECT_FALSE(f->Connected);
+        f->Button3Click();
+        return f->result();
+    });
+    TFindDatabaseFrm find;
+    EXPECT_FALSE(GlobalObjFrm::StartUp(find));
+    EXPECT_TRUE(reason.contains(QStringLiteral("2个名称(硬链接)"))) << reason.toStdString();
+    ASSERT_EQ(msgs.Texts().size(), 1);
+    EXPECT_EQ(msgs.Last(), DBMgr::SecondNameReason(second));
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("2个名称(硬链接)"))) << msgs.Last().toStdString();
+    EXPECT_FALSE(msgs.Last().contains(QStringLiteral("无效"))) << msgs.Last().toStdString();
+}
+
 TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
 {
     IniInfo ini;
@@ -1158,6 +1188,35 @@ TEST_F(LoginTest, DatabaseSettingsDefaultsAndNotice)
     EXPECT_EQ(LoadIniInfo().DataPath, ProgramDir() + QStringLiteral("/其他/Kestal.mdb"));
     // The running program keeps its data file.
     EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+}
+
+// A data file with two names (hard links), which the next start would refuse, is refused
+// by "确定" with the start's reason: nothing is stored, the window stays with the path
+// focused. With one name again the same path is stored.
+TEST_F(LoginTest, DatabaseSettingsRefuseADataFileWithTwoNames)
+{
+    const QString before = LoadIniInfo().DataPath;
+    const QString first = ProgramDir() + QStringLiteral("/其他/Kestal.mdb");
+    const QString second = ProgramDir() + QStringLiteral("/其他/副本.mdb");
+    CopyShippedDatabase(first);
+    ASSERT_EQ(link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    FileDialogs::SetChooser([second](FileDialogs::Kind, const QString&, const QString&) { return second; });
+    TDatabaseSettingFrm frm;
+    frm.FormShow();
+    ASSERT_TRUE(PressShown(frm.Button1));
+    ASSERT_EQ(frm.Edit1->text(), second);
+    ASSERT_TRUE(PressShown(frm.Button5));
+    EXPECT_EQ(msgs.Texts(), QStringList{DBMgr::SecondNameReason(second)});
+    EXPECT_TRUE(msgs.Last().contains(QStringLiteral("2个名称(硬链接)"))) << msgs.Last().toStdString();
+    EXPECT_EQ(LoadIniInfo().DataPath, before);
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_EQ(frm.focusWidget(), frm.Edit1);
+
+    msgs.Clear();
+    ASSERT_EQ(unlink(QFile::encodeName(first).constData()), 0);
+    ASSERT_TRUE(PressShown(frm.Button5));
+    EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("保存成功!"), QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!")}));
+    EXPECT_EQ(LoadIniInfo().DataPath, second);
 }
 
 // The path edits take no typing, but Escape still closes the window and changes nothing.
