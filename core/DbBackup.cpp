@@ -286,26 +286,56 @@ struct TempCopy {
     }
 };
 
+// Whether the open file `fd` begins with `head`.
+bool BeginsWith(int fd, const QByteArray& head)
+{
+    QByteArray read(head.size(), '\0');
+    return ::pread(fd, read.data(), size_t(read.size()), 0) == read.size() && read == head;
+}
+
+// Whether an untagged copy (the name earlier versions gave their copies, which a file of the
+// user's may bear as well) in the open file `fd` is one the program made: the copy a
+// database file (SQLite's header); its journal one with SQLite's journal header, or beside
+// a copy that was such a database and is removed in the same clean-up (`baseRemoved`; a
+// journal cut off before SQLite first wrote it out holds zeros where its header goes).
+bool UntaggedMadeByTheProgram(int fd, bool journal, bool baseRemoved)
+{
+    static const QByteArray database("SQLite format 3\0", 16);
+    static const QByteArray journalHeader("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return journal ? baseRemoved || BeginsWith(fd, journalHeader) : BeginsWith(fd, database);
+}
+
 // Removes `name` from the open backup folder `folder` when it is a temporary copy of one of
 // the program's backups (or its journal) that a backup left: a plain file of this account,
-// unchanged for a while and locked by nobody. Any other file stays, whatever its name. A
-// copy dated well ahead of the clock (made while the clock ran ahead) was not just made
-// either: it is removed as well, not kept until that date.
-void RemoveIfLeftover(int folder, const QString& name)
+// unchanged for a while and locked by nobody; under the untagged name of earlier versions
+// only one the program made (UntaggedMadeByTheProgram; `removedBefore`: the names this
+// clean-up removed before). Any other file stays, whatever its name. A copy dated well
+// ahead of the clock (made while the clock ran ahead) was not just made either: it is
+// removed as well, not kept until that date. Whether it was removed.
+bool RemoveIfLeftover(int folder, const QString& name, const QStringList& removedBefore)
 {
-    if (!ProgramCopyName().match(name).hasMatch())
-        return;
+    const QRegularExpressionMatch named = ProgramCopyName().match(name);
+    if (!named.hasMatch())
+        return false;
+    const bool journal = name.endsWith(QLatin1String("-journal"));
     const QByteArray n = QFile::encodeName(name);
     const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return;
-    struct stat st {}, named {};
+        return false;
+    struct stat st {}, atName {};
+    bool removed = false;
     if (::fstat(fd, &st) == 0 && OwnPlainFile(st) && std::abs(::time(nullptr) - st.st_mtime) >= kFreshCopySeconds
         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 // while it is held, no backup takes the copy up
-        && ::fstatat(folder, n.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named)
-        && ::unlinkat(folder, n.constData(), 0) != 0)
-        qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << name << std::strerror(errno);
+        && (!named.captured(2).isEmpty()
+            || UntaggedMadeByTheProgram(fd, journal,
+                                        journal && removedBefore.contains(name.chopped(int(qstrlen("-journal"))))))
+        && ::fstatat(folder, n.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, atName)) {
+        removed = ::unlinkat(folder, n.constData(), 0) == 0;
+        if (!removed)
+            qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << name << std::strerror(errno);
+    }
     ::close(fd);
+    return removed;
 }
 
 // Whether the copy reads back whole: PRAGMA integrity_check answers a single "ok". Besides
@@ -1173,8 +1203,11 @@ void RemoveLeftoverCopies(const QString& backupDir)
     const int folder = ::open(QFile::encodeName(backupDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
+    // Sorted: a copy comes before its journal.
+    QStringList removed;
     for (const QString& name : NamesIn(folder))
-        RemoveIfLeftover(folder, name);
+        if (RemoveIfLeftover(folder, name, removed))
+            removed << name;
     ::close(folder);
 }
 

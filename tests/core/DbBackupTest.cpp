@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,12 +75,35 @@ void SetMailAddr(const QString& value)
 
 enum class Way { Now, Behind };
 
+// What a file named as a temporary copy (or its journal) holds.
+enum class CopyHolds { Text, Database, Journal, UnsyncedJournal };
+
+// SQLite's rollback journal header begins with these bytes; a journal cut off before its
+// first sync holds zeros there instead.
+const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+QByteArray Bytes(CopyHolds holds, const QString& dataFile)
+{
+    switch (holds) {
+    case CopyHolds::Database:
+        return Bytes(dataFile);
+    case CopyHolds::Journal:
+        return kJournalMagic + QByteArray(504, '\0') + QByteArray(4100, 'p');
+    case CopyHolds::UnsyncedJournal:
+        return QByteArray(512, '\0') + QByteArray(4100, 'p');
+    case CopyHolds::Text:
+        break;
+    }
+    return QByteArray(8192, 'x');
+}
+
 struct LeftoverCase {
     const char* name;
     int ageSeconds;
     bool lockedByABackup; // a backup of some program still works on it
     bool removed;
     bool anotherAccounts = false; // (only as root: given to another account)
+    CopyHolds holds = CopyHolds::Text;
 };
 
 std::string WayName(const ::testing::TestParamInfo<Way>& i) { return i.param == Way::Now ? "Now" : "BehindTheWindows"; }
@@ -101,15 +125,17 @@ bool BackUp(Way way, const QString& source, const QString& folder, const QString
 class LeftoverCopiesTest : public DbTest, public ::testing::WithParamInterface<Way> {};
 
 // A backup, made now or behind the windows, removes the temporary copies of the program's
-// two backups that never ended, in the old and the present form, with their journals; it
-// keeps copies a backup still works on (it holds their lock, or has just made them), the
-// backups themselves and any other file: the user's own files named much like a copy (the
-// backup folder may be one the user chose), and in a shared folder another account's.
+// two backups that never ended, in the old form (a database, see the next test) and the
+// present form, with their journals; it keeps copies a backup still works on (it holds
+// their lock, or has just made them), the backups themselves and any other file: the
+// user's own files named much like a copy (the backup folder may be one the user chose),
+// and in a shared folder another account's.
 TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
 {
     const LeftoverCase cases[] = {
-        {"数据库备份_运行后.data.tmp", 3600, false, true},
-        {"数据库备份_运行后.data.tmp-journal", 3600, false, true},
+        {"数据库备份_运行后.data.tmp", 3600, false, true, false, CopyHolds::Database},
+        {"数据库备份_运行后.data.tmp-journal", 3600, false, true, false, CopyHolds::UnsyncedJournal},
+        {"数据库备份_运行前.data.tmp-journal", 3600, false, true, false, CopyHolds::Journal},
         {"数据库备份_运行前.data.4242-0.tmp", 120, false, true},
         {"数据库备份_运行前.data.4242-0.tmp-journal", 120, false, true},
         {"数据库备份_运行后.data.4243-0.tmp", -366 * 24 * 3600, false, true}, // made while the clock ran ahead
@@ -135,7 +161,7 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         if (c.anotherAccounts && !root)
             continue; // giving a file to another account needs root
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
-        Write(path, QByteArray(8192, 'x'), c.ageSeconds);
+        Write(path, Bytes(c.holds, DataFile()), c.ageSeconds);
         if (c.anotherAccounts)
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         if (c.lockedByABackup) {
@@ -154,6 +180,50 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
     EXPECT_EQ(left, QStringList{QStringLiteral("其他.data")}) << "the backup leaves no temporary copy of its own";
     for (int fd : locks)
         ::close(fd);
+}
+
+// Under the untagged name of earlier versions' copies ("数据库备份_运行后.data.tmp", and its
+// "-journal"), a file of the user's may sit as well: the clean-up removes such a copy only
+// when it is a database file, and such a journal only when it holds SQLite's journal header
+// or its database copy is removed with it. A text of the user's stays, under either name.
+TEST_P(LeftoverCopiesTest, AnUntaggedCopyIsRemovedOnlyWhenItIsADatabase)
+{
+    const std::optional<CopyHolds> none;
+    const struct {
+        const char* name;
+        std::optional<CopyHolds> copy, journal;
+        bool copyRemoved, journalRemoved;
+    } cases[] = {
+        {"a database", CopyHolds::Database, none, true, false},
+        {"a text of the user's", CopyHolds::Text, none, false, false},
+        {"a database and its journal cut off before its header", CopyHolds::Database, CopyHolds::UnsyncedJournal, true,
+         true},
+        {"a text of the user's, a zeroed file beside it named as its journal", CopyHolds::Text,
+         CopyHolds::UnsyncedJournal, false, false},
+        {"a text of the user's and a journal with SQLite's header", CopyHolds::Text, CopyHolds::Journal, false, true},
+        {"a journal with SQLite's header alone", none, CopyHolds::Journal, false, true},
+        {"a text of the user's named as a journal alone", none, CopyHolds::Text, false, false},
+    };
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString copy = folder + QLatin1Char('/') + BackupNameAtExit() + QStringLiteral(".tmp"),
+                  journal = copy + QStringLiteral("-journal");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (c.copy)
+            Write(copy, Bytes(*c.copy, DataFile()), 3600);
+        if (c.journal)
+            Write(journal, Bytes(*c.journal, DataFile()), 3600);
+        QString why;
+        EXPECT_TRUE(BackUp(GetParam(), DataFile(), folder, QStringLiteral("其他.data"), &why)) << why.toStdString();
+        EXPECT_EQ(QFileInfo::exists(copy), c.copy && !c.copyRemoved) << "the copy";
+        EXPECT_EQ(QFileInfo::exists(journal), c.journal && !c.journalRemoved) << "the journal";
+        if (c.copy && !c.copyRemoved)
+            EXPECT_TRUE(Bytes(copy) == Bytes(*c.copy, DataFile())) << "the copy kept as it was";
+        if (c.journal && !c.journalRemoved)
+            EXPECT_TRUE(Bytes(journal) == Bytes(*c.journal, DataFile())) << "the journal kept as it was";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeftoverCopiesTest, ::testing::Values(Way::Now, Way::Behind), WayName);
