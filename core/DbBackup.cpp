@@ -183,6 +183,15 @@ QString UnfinishedText(const QString& source, const QString& destFile)
         .arg(Native(source), KeptText(destFile));
 }
 
+// A backup's note for the next login that has another name besides (a snapshot of the
+// backup folder holds it as well): not read, so not what it says.
+QString UnreadNoteText(const QString& note)
+{
+    return QStringLiteral("备份文件夹中有一个备份说明文件 %1,它另有其他文件名(例如备份文件夹的快照中的同一文件),"
+                          "程序无法读取它。它可能说明一次没有完成或检查未通过的备份,请打开查看,然后将其删除。")
+        .arg(Native(note));
+}
+
 // Another program keeps the backup folder locked longer than a backup waits for it.
 QString FolderBusyText(const QString& destFile)
 {
@@ -1373,10 +1382,21 @@ void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done)
         const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {}, atName {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !OwnPlainFile(st)) {
+            // A note of this account with a second name (a snapshot of the folder holds it
+            // too) may be a failed backup's: that it is there is told, what it holds is
+            // neither read nor shown (the other name may be any file), and it stays.
+            const bool secondName = fd >= 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink > 1;
             if (fd >= 0)
                 ::close(fd);
-            qWarning().noquote() << "vendrel: not a note of this program, left as it is:"
+            qWarning().noquote() << (secondName ? "vendrel: a note with a second name, told unread and left as it is:"
+                                                : "vendrel: not a note of this program, left as it is:")
                                  << QDir(backupDir).filePath(name);
+            if (secondName) {
+                std::shared_ptr<BackupJob> job = AddJob(done);
+                job->Why = UnreadNoteText(QDir(backupDir).filePath(name));
+                job->Finished = true;
+                Post(job);
+            }
             continue;
         }
         QFile note;

@@ -130,6 +130,8 @@ inline QString BackupNameAtExit() { return QStringLiteral("数据库备份_运�
 // "...检查未通过: "). Only the notes of the program's own backups are read (per copy, and
 // the one per backup earlier versions wrote), each only when it is a plain file of this
 // account (not a link, not a second name of another file); any other file stays unread.
+// A note of this account with a second name (a snapshot of the folder took it) is told
+// without being read, naming the file, at every login while it stays; it is not removed.
 // One whose check still runs is told at a later login.
 void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done);
 

@@ -668,7 +668,10 @@ TEST_F(DbBackupTest, FilesOfAnotherAccountAreLeftAlone)
 // became of that backup: the finisher's (one per copy) and the one per backup of earlier
 // versions, whose kind it tells by their text. It reads nothing else: not a link to another
 // file, not a second name of one, not a file of the user's named like a note (the backup
-// folder may be one the user chose); those are neither shown nor removed.
+// folder may be one the user chose); those are neither shown nor removed. A note of this
+// account that has a second name (a snapshot of the backup folder, "cp -al", took it; or
+// it is a second name of another file) is told without being read, naming the file, at
+// every login while it stays.
 TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
 {
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
@@ -676,17 +679,21 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
     const QString secret = ProgramDir() + QStringLiteral("/Kestal.ini");
     const QByteArray settings("[Infos]\nLastLoginUser=admin\nLastLoginPass=171222333\n");
     Write(secret, settings, 60);
-    enum class Note { LinkToSettings, SecondNameOfSettings, Own, Users };
+    const QString snapshot = ProgramDir() + QStringLiteral("/快照");
+    QDir().mkpath(snapshot);
+    enum class Note { LinkToSettings, SecondNameOfSettings, Own, OwnInASnapshot, Users };
     const struct {
         const char* name;
         Note note;
         const char* holds;
-        const char* told; // nullptr: not told
+        const char* told; // nullptr: not told, or told unread (a second name)
     } cases[] = {
         {"数据库备份_运行后.data.9-9.备份失败.txt", Note::LinkToSettings, "", nullptr},
         {"数据库备份_运行前.data.9-9.备份失败.txt", Note::SecondNameOfSettings, "", nullptr},
         {"数据库备份_运行后.data.4-2.备份失败.txt", Note::Own, "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。",
          "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。"},
+        {"数据库备份_运行后.data.5-1.备份失败.txt", Note::OwnInASnapshot,
+         "上次退出时所做的备份在程序关闭后检查未通过: 快照里的说明。", nullptr},
         {"数据库备份_运行前.data.备份失败.txt", Note::Own, "磁盘空间不足。",
          "上次退出时所做的备份在程序关闭后检查未通过: 磁盘空间不足。"},
         {"数据库备份_运行后.data.备份失败.txt", Note::Own, "数据文件 D 的备份副本的检查没有完成(电脑关机),这次的备份没有生成。",
@@ -695,6 +702,7 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
         {"其他.data.备份失败.txt", Note::Users, "磁盘空间不足。", nullptr},
         {"数据库备份_运行后.data.final.备份失败.txt", Note::Users, "我的笔记", nullptr},
     };
+    QStringList unread; // the notes with a second name
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         if (c.note == Note::LinkToSettings)
@@ -703,28 +711,65 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
             ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
         else
             Write(path, QByteArray(c.holds), 3600);
+        if (c.note == Note::OwnInASnapshot)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(snapshot + QLatin1Char('/') + QString::fromUtf8(c.name)).constData()),
+                      0);
+        if (c.note == Note::SecondNameOfSettings || c.note == Note::OwnInASnapshot)
+            unread << QDir::toNativeSeparators(path);
     }
 
     QStringList told;
-    ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
-        EXPECT_FALSE(ok);
-        told << why;
-    });
-    WaitForBackgroundBackups();
+    const auto login = [&] {
+        told.clear();
+        ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
+            EXPECT_FALSE(ok);
+            told << why;
+        });
+        WaitForBackgroundBackups();
+    };
+    // A note told unread: that a note named so is there and cannot be read, nothing of it.
+    const auto toldUnread = [&](const QString& note) {
+        const QStringList of = told.filter(note);
+        if (of.size() != 1)
+            return ::testing::AssertionFailure() << note.toStdString() << " told " << of.size() << " times";
+        const QString& text = of.first();
+        if (!text.contains(QStringLiteral("无法读取")) || !text.endsWith(QStringLiteral("。")))
+            return ::testing::AssertionFailure() << text.toStdString();
+        for (const auto& c : cases)
+            if (*c.holds && text.contains(QString::fromUtf8(c.holds)))
+                return ::testing::AssertionFailure() << "shows what a note holds: " << text.toStdString();
+        if (text.contains(QStringLiteral("171222333")) || text.contains(QStringLiteral("LastLogin")))
+            return ::testing::AssertionFailure() << "shows the settings: " << text.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    login();
     QStringList expected;
     for (const auto& c : cases)
         if (c.told)
             expected << QString::fromUtf8(c.told);
-    told.sort();
+    QStringList read = told;
+    for (const QString& note : unread) {
+        EXPECT_TRUE(toldUnread(note));
+        read.removeAll(told.filter(note).value(0));
+    }
+    read.sort();
     expected.sort();
-    EXPECT_EQ(told, expected);
+    EXPECT_EQ(read, expected);
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         EXPECT_EQ(QFileInfo::exists(path) || IsLink(path), c.told == nullptr) << c.name << ": a note told is removed";
-        if (c.note == Note::Users)
+        if (c.note == Note::Users || c.note == Note::OwnInASnapshot)
             EXPECT_EQ(Bytes(path), QByteArray(c.holds)) << c.name;
     }
     EXPECT_TRUE(IsLink(folder + QStringLiteral("/数据库备份_运行后.data.9-9.备份失败.txt")));
+    EXPECT_EQ(Bytes(secret), settings);
+
+    // The next login: only the notes with a second name are there still, and told again.
+    login();
+    EXPECT_EQ(told.size(), unread.size()) << told.join(QLatin1Char('|')).toStdString();
+    for (const QString& note : unread)
+        EXPECT_TRUE(toldUnread(note));
     EXPECT_EQ(Bytes(secret), settings);
 }
 
