@@ -353,19 +353,24 @@ bool RemoveIfLeftover(int folder, const QString& name, const QStringList& remove
 // found. It stops at the first fault found. The copy is read through its descriptor `fd`:
 // the file checked is the very file put in place, whatever its name leads to. Returns
 // SQLITE_OK (whole), SQLITE_CORRUPT (damaged), SQLITE_INTERRUPT (stopped, or to be handed
-// over) or the error that stopped it.
-int CheckCopy(int fd, const BackupControl* ctl)
+// over) or the error that stopped it. Without `mayHandOver` (the check is finished here
+// after a hand-over was refused) only a request to stop ends it.
+int CheckCopy(int fd, const BackupControl* ctl, bool mayHandOver = true)
 {
     sqlite3* db = nullptr;
     const QByteArray held = "/proc/self/fd/" + QByteArray::number(fd);
     int rc = sqlite3_open_v2(held.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK && ctl)
+    if (rc == SQLITE_OK && ctl && mayHandOver)
         sqlite3_progress_handler(
             db, 1000,
             [](void* c) {
                 const auto* control = static_cast<const BackupControl*>(c);
                 return control->Cancel.load() || control->HandOver.load() ? 1 : 0;
             },
+            const_cast<BackupControl*>(ctl));
+    else if (rc == SQLITE_OK && ctl)
+        sqlite3_progress_handler(
+            db, 1000, [](void* c) { return static_cast<const BackupControl*>(c)->Cancel.load() ? 1 : 0; },
             const_cast<BackupControl*>(ctl));
     sqlite3_stmt* st = nullptr;
     if (rc == SQLITE_OK)
@@ -832,7 +837,12 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
             copy.Close();
             return true;
         }
-        rc = CheckCopy(copy.Fd, nullptr);
+        // Finished here: the user waits for it, and "取消" ends it.
+        rc = CheckCopy(copy.Fd, ctl, false);
+        if (Cancelled(ctl)) {
+            copy.Discard();
+            return Fail(why, BackupCancelledText());
+        }
     }
     if (rc != SQLITE_OK) {
         qWarning().noquote() << "vendrel: the check of the backup copy for" << destFile << "failed:" << rc;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
@@ -457,6 +458,62 @@ TEST_F(DbBackupTest, AFinisherKeepsTheHandOversNoteUntilItsCopyIsInPlace)
     EXPECT_EQ(noteOnTheWay, unfinished) << "a finisher stopped before its copy is in place leaves no word";
     EXPECT_EQ(Bytes(dest), bytes);
     EXPECT_FALSE(QFile::exists(note)) << "the note of a copy put in place";
+}
+
+// A data file whose whole check takes seconds: rows with two indexes to compare.
+void GrowIndexed(int rows)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("CREATE TABLE Indexed(a INTEGER, b TEXT)"));
+    dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO Indexed SELECT i, hex(randomblob(16)) FROM n"),
+                {rows});
+    dao.ExecSql(QStringLiteral("CREATE INDEX Indexed_a ON Indexed(a)"));
+    dao.ExecSql(QStringLiteral("CREATE INDEX Indexed_b ON Indexed(b)"));
+}
+
+// Where the exit's hand-over is refused (here: a backup folder the program does not take
+// as its own), the exit checks its copy itself, and the user waits for that check: "取消"
+// (CancelBackgroundBackups) ends it within a moment, not when the check is through.
+TEST_F(DbBackupTest, AnExitsCheckKeptAfterARefusedHandOverEndsOnCancel)
+{
+    GrowIndexed(500000);
+    const QString folder = ProgramDir() + QStringLiteral("/别的备份");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    const qint64 size = QFileInfo(DataFile()).size();
+    bool ok = true;
+    QString why;
+    PieceHook handOver([] { HandOverBackupChecks(); });
+    StartBackgroundBackup(
+        DataFile(), folder, BackupNameAtExit(),
+        [&](bool done, const QString& w) {
+            ok = done;
+            why = w;
+        },
+        -1, BackupWait::UserWaits);
+    // The copy is whole: its check comes next.
+    const auto copied = [&] {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({BackupNameAtExit() + QStringLiteral(".*.tmp")}, QDir::Files))
+            if (f.size() == size)
+                return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!copied() && BackgroundBackupsRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(BackgroundBackupsRunning()) << "the check was through before 取消: make it longer";
+    QElapsedTimer cancelled;
+    cancelled.start();
+    CancelBackgroundBackups();
+    while (BackgroundBackupsRunning() && cancelled.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_LT(cancelled.elapsed(), 1000) << "取消 waited for the check";
+    WaitForBackgroundBackups();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why, BackupCancelledText());
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty()) << "the copy was left";
 }
 
 // A backup folder the settings name by a relative path lies below the program folder, as
