@@ -175,12 +175,14 @@ QString DamagedText(const QString& source, const QString& destFile)
 }
 
 // A handed-over check that never came to its end (the note the hand-over leaves until the
-// copy is in place).
+// copy is in place). That this backup was not made is said once: what became of the
+// previous copy follows only when there is one.
 QString UnfinishedText(const QString& source, const QString& destFile)
 {
-    return QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
-                          "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。%2。")
-        .arg(Native(source), KeptText(destFile));
+    const QString text = QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
+                                        "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。")
+                             .arg(Native(source));
+    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
 }
 
 // A backup's note for the next login that has another name besides (a snapshot of the

@@ -460,6 +460,103 @@ TEST_F(DbBackupTest, AFinisherKeepsTheHandOversNoteUntilItsCopyIsInPlace)
     EXPECT_FALSE(QFile::exists(note)) << "the note of a copy put in place";
 }
 
+// The finisher of a handed-over check is stopped before its end (as when the computer is
+// shut down right after the exit).
+class FinisherStopped {
+public:
+    FinisherStopped() { qputenv("VENDREL_TESTS_STOP_FINISHER", "1"); }
+    ~FinisherStopped() { qunsetenv("VENDREL_TESTS_STOP_FINISHER"); }
+    FinisherStopped(const FinisherStopped&) = delete;
+    FinisherStopped& operator=(const FinisherStopped&) = delete;
+};
+
+// The exit's backup of the data file `source` into `folder`, its check handed over to the
+// program started again, as the exit hands it over on a large file (`whileCopying` runs
+// before each piece of the copy): whether it reported success, and why not.
+bool ExitsBackupHandedOver(const QString& source, const QString& folder, QString* why,
+                           const std::function<void()>& whileCopying = {})
+{
+    bool ok = false;
+    PieceHook handOver([&] {
+        if (whileCopying)
+            whileCopying();
+        HandOverBackupChecks();
+    });
+    StartBackgroundBackup(
+        source, folder, BackupNameAtExit(),
+        [&](bool done, const QString& w) {
+            ok = done;
+            *why = w;
+        },
+        -1, BackupWait::UserWaits);
+    WaitForBackgroundBackups();
+    return ok;
+}
+
+// Waits until no process works on a temporary copy in `folder` (holds its lock), at most a
+// minute; whether it came to that.
+bool WaitUntilNoCopyIsWorkedOn(const QString& folder)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        bool held = false;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files)) {
+            const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            held = held || ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+            ::close(fd);
+        }
+        if (!held)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// What the next login tells of the notes in `folder`.
+QStringList ToldAtTheNextLogin(const QString& folder)
+{
+    QStringList told;
+    ReportChecksFinishedAfterExit(folder, [&](bool, const QString& why) { told << why; });
+    WaitForBackgroundBackups();
+    return told;
+}
+
+// A handed-over check whose finisher was stopped before its end is told at the next login
+// as a backup not made, said once: naming the previous backup kept when there is one, and
+// without a second sentence saying the same when there is none yet.
+TEST_F(DbBackupTest, AHandedOverCheckThatNeverEndedIsToldOnce)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    for (const bool backupInPlace : {true, false}) {
+        SCOPED_TRACE(backupInPlace ? "a previous backup in place" : "no backup in place yet");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (backupInPlace)
+            ASSERT_TRUE(BackupDataFile(DataFile(), dest));
+        const QByteArray last = Bytes(dest);
+        {
+            FinisherStopped stopped;
+            QString why;
+            EXPECT_TRUE(ExitsBackupHandedOver(DataFile(), folder, &why)) << why.toStdString();
+        }
+        ASSERT_TRUE(WaitUntilNoCopyIsWorkedOn(folder)) << "the finisher was not stopped";
+        const QStringList told = ToldAtTheNextLogin(folder);
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+        const QString& text = told.first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("上次退出时所做的备份没有完成: "))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("没有生成")), 1) << "said more than once: " << text.toStdString();
+        EXPECT_EQ(text.contains(QDir::toNativeSeparators(dest)), backupInPlace) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("。"))) << text.toStdString();
+        EXPECT_TRUE(Bytes(dest) == last) << "the backup in place changed";
+        EXPECT_EQ(QFileInfo::exists(dest), backupInPlace);
+    }
+}
+
 // A data file whose whole check takes seconds: rows with two indexes to compare.
 void GrowIndexed(int rows)
 {
