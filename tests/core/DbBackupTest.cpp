@@ -5,6 +5,7 @@
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
 #include "core/IniFile.h"
+#include "support/FolderLockHolder.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -29,6 +30,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -460,6 +462,105 @@ TEST_F(DbBackupTest, AFinisherKeepsTheHandOversNoteUntilItsCopyIsInPlace)
     EXPECT_FALSE(QFile::exists(note)) << "the note of a copy put in place";
 }
 
+// The finisher of a handed-over check that cannot put its checked copy in place (another
+// program holds the backup folder past the wait) writes why into its note before its copy
+// goes: the folder sees the note written before the copy removed. (A login in between takes
+// a copy there with its lock for a check under way, and one that is gone for one that has
+// ended, so it must find the note saying why by then.)
+TEST_F(DbBackupTest, AFinisherThatCannotPutItsCopyInPlaceTellsWhyBeforeTheCopyGoes)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString name = BackupNameAtExit() + QStringLiteral(".9-9");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit(), copy = folder + QLatin1Char('/') + name + QStringLiteral(".tmp"),
+                  note = folder + QLatin1Char('/') + name + QStringLiteral(".备份失败.txt");
+    const QByteArray inPlace("the copy in place");
+    Write(dest, inPlace, 60);
+    Write(copy, Bytes(DataFile()), 0);
+    Write(note, QByteArray("上次退出时所做的备份没有完成: 电脑关机。"), 0);
+    FolderLockHolder holder(folder, 30);
+    ASSERT_TRUE(holder.Held());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE | IN_DELETE), 0);
+
+    EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 1);
+    QStringList seen; // "written <name>", "removed <name>", in the order they happened
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            const QString file = e->len ? QFile::decodeName(e->name) : QString();
+            seen << ((e->mask & IN_DELETE) ? QStringLiteral("removed ") : QStringLiteral("written ")) + file;
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    const qsizetype written = seen.indexOf(QStringLiteral("written ") + QFileInfo(note).fileName()),
+                    removed = seen.indexOf(QStringLiteral("removed ") + QFileInfo(copy).fileName());
+    EXPECT_GE(removed, 0) << "the copy was not removed: " << seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(written, 0) << "the note was not written: " << seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_LT(written, removed) << "the copy went before its note said why: " << seen.join(QStringLiteral(", ")).toStdString();
+    const QString told = QString::fromUtf8(Bytes(note));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("上次退出时所做的备份没有完成: 备份文件夹"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("正被其他程序占用"))) << told.toStdString();
+    EXPECT_EQ(Bytes(dest), inPlace);
+}
+
+// The finisher removes the copy it gives up by its name in the folder it opened, and only
+// while that name holds its copy: a file of the user's that took the copy's name (or a
+// second name of one as its journal) stays, and so does a file of that name in the folder
+// the path given leads to by now (its "<link>/.." pointed elsewhere meanwhile).
+TEST_F(DbBackupTest, AFinisherRemovesItsCopyOnlyByItsNameInTheFolderItOpened)
+{
+    const QString root = ProgramDir();
+    IniInfo ini;
+    ini.BakDataPath = root + QStringLiteral("/其他/数据库备份"); // the folder "lnk/../数据库备份" reaches first
+    SaveIniInfo(ini);
+    const QString copyName = BackupNameAtExit() + QStringLiteral(".9-9.tmp");
+    const QByteArray inPlace("the copy in place"), document("用户的文件"), journalBytes("用户的日志"),
+                     elsewhereBytes("别处的文件");
+    for (const bool viaLink : {false, true}) {
+        SCOPED_TRACE(viaLink ? "the path given leads to another folder by now" : "the copy's name taken by a document");
+        QFile::remove(root + QStringLiteral("/lnk"));
+        for (const char* f : {"数据库备份", "其他", "别处"})
+            QDir(root + QLatin1Char('/') + QString::fromUtf8(f)).removeRecursively();
+        for (const char* f : {"数据库备份", "其他/深", "其他/数据库备份", "别处/深", "别处/数据库备份"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(f)));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/其他/深"), root + QStringLiteral("/lnk")));
+        const QString given = root + (viaLink ? QStringLiteral("/lnk/../数据库备份") : QStringLiteral("/数据库备份"));
+        const QString real = root + (viaLink ? QStringLiteral("/其他/数据库备份") : QStringLiteral("/数据库备份"));
+        const QString dest = given + QLatin1Char('/') + BackupNameAtExit(), copy = given + QLatin1Char('/') + copyName;
+        const QString realCopy = real + QLatin1Char('/') + copyName, journal = realCopy + QStringLiteral("-journal"),
+                      elsewhere = root + QStringLiteral("/别处/数据库备份/") + copyName;
+        Write(real + QLatin1Char('/') + BackupNameAtExit(), inPlace, 60);
+        Write(realCopy, Bytes(DataFile()), 0);
+        Write(root + QStringLiteral("/其他/日志.txt"), journalBytes, 60);
+        Write(elsewhere, elsewhereBytes, 60);
+        {
+            // Between its check and its move: the copy's name is taken (a second name of a
+            // file as its journal beside), the link re-pointed.
+            PieceHook meanwhile([&] {
+                ASSERT_TRUE(QFile::rename(realCopy, realCopy + QStringLiteral(".moved")));
+                Write(realCopy, document, 0);
+                ASSERT_EQ(::link(QFile::encodeName(root + QStringLiteral("/其他/日志.txt")).constData(),
+                                 QFile::encodeName(journal).constData()),
+                          0);
+                if (viaLink) {
+                    QFile::remove(root + QStringLiteral("/lnk"));
+                    ASSERT_TRUE(QFile::link(root + QStringLiteral("/别处/深"), root + QStringLiteral("/lnk")));
+                }
+            });
+            EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 1);
+        }
+        EXPECT_EQ(Bytes(realCopy), document) << "the document that took the copy's name";
+        EXPECT_EQ(Bytes(journal), journalBytes) << "the second name of a file as the copy's journal";
+        EXPECT_EQ(Bytes(elsewhere), elsewhereBytes) << "the file of the copy's name where the path leads by now";
+        EXPECT_EQ(Bytes(real + QLatin1Char('/') + BackupNameAtExit()), inPlace);
+    }
+    QFile::remove(root + QStringLiteral("/lnk"));
+    QFile::remove(root + QStringLiteral("/Kestal.ini"));
+}
+
 // The finisher of a handed-over check is stopped before its end (as when the computer is
 // shut down right after the exit).
 class FinisherStopped {
@@ -555,6 +656,33 @@ TEST_F(DbBackupTest, AHandedOverCheckThatNeverEndedIsToldOnce)
         EXPECT_TRUE(Bytes(dest) == last) << "the backup in place changed";
         EXPECT_EQ(QFileInfo::exists(dest), backupInPlace);
     }
+}
+
+// A note there already under the name the hand-over gives its own (an earlier run's, the
+// process id come round again) is not written over: it stays for the next login, which
+// tells it, and the check is finished here instead, its copy put in place.
+TEST_F(DbBackupTest, AHandOverLeavesANoteOfItsNameThereAlreadyAsItIs)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    SetMailAddr(QStringLiteral("exit@example.com"));
+    const QByteArray earlier("上次退出时所做的备份在程序关闭后检查未通过: 更早一次运行的说明。");
+    QString note;
+    QString why;
+    EXPECT_TRUE(ExitsBackupHandedOver(DataFile(), folder, &why, [&] {
+        if (!note.isEmpty())
+            return;
+        const QStringList copies = QDir(folder).entryList({BackupNameAtExit() + QStringLiteral(".*.tmp")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        note = folder + QLatin1Char('/') + copies.first().chopped(4) + QStringLiteral(".备份失败.txt");
+        Write(note, earlier, 3600);
+    })) << why.toStdString();
+    ASSERT_FALSE(note.isEmpty()) << "the copy was not seen";
+    ASSERT_TRUE(WaitUntilNoCopyIsWorkedOn(folder));
+    EXPECT_EQ(Bytes(note), earlier) << "the note there already was written over or removed";
+    EXPECT_EQ(SettingIn(dest), QStringLiteral("exit@example.com")) << "the copy was not put in place";
+    EXPECT_EQ(ToldAtTheNextLogin(folder).join(QLatin1Char('|')).toStdString(), earlier.toStdString());
 }
 
 // A data file whose whole check takes seconds: rows with two indexes to compare.
