@@ -8,7 +8,6 @@
 namespace {
 QString g_programDir;
 QString g_dataFile;
-QString g_backupDir;
 // What a test's program folder is passed on in to a program it starts (the finisher of a
 // handed-over backup check).
 constexpr char kTestsProgramDir[] = "VENDREL_TESTS_PROGRAM_DIR";
@@ -32,7 +31,6 @@ void SetProgramDirForTests(const QString& dir)
 {
     g_programDir = dir.isEmpty() ? QString() : QDir::cleanPath(dir);
     g_dataFile.clear();
-    g_backupDir.clear();
     if (g_programDir.isEmpty())
         qunsetenv(kTestsProgramDir);
     else
@@ -60,7 +58,5 @@ QString BackupDirFromSetting(const QString& bakDataPath)
 
 QString DataFilePath() { return g_dataFile.isEmpty() ? DefaultDataFilePath() : g_dataFile; }
 void SetDataFilePath(const QString& path) { g_dataFile = path; }
-QString BackupDir() { return g_backupDir.isEmpty() ? DefaultBackupDir() : g_backupDir; }
-void SetBackupDir(const QString& path) { g_backupDir = path; }
 
 } // namespace AppPaths

@@ -18,6 +18,4 @@ QString DefaultBackupDir();                  // <program>/数据库备份
 QString BackupDirFromSetting(const QString& bakDataPath);
 QString DataFilePath();                      // the data file in use (default until set)
 void SetDataFilePath(const QString& path);
-QString BackupDir();                         // the backup folder in use (default until set)
-void SetBackupDir(const QString& path);
 }

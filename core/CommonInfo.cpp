@@ -218,7 +218,6 @@ void CommonInfo::SetDataPath(const QString& path)
 void CommonInfo::SetBakDataPath(const QString& path)
 {
     BakDataPath = path;
-    AppPaths::SetBackupDir(path);
 }
 
 bool CommonInfo::UseLocalClock() const { return ::UseLocalClock(); }

@@ -234,8 +234,9 @@ public:
     bool HasProductTree() const { return m_productTree != nullptr; }
 
     // ---- Paths ------------------------------------------------------------------------------
-    // The data file and the backup folder in use (empty until set). The setters also set
-    // the program's paths (AppPaths) used by the backup and the server-time probe.
+    // The data file and the backup folder in use (empty until set). SetDataPath also sets
+    // the program's data file (AppPaths) used by the server-time probe; the backups take
+    // their folder from BakDataPath (AppPaths::BackupDirFromSetting).
     QString DataPath;
     QString BakDataPath;
     void SetDataPath(const QString& path);

@@ -175,12 +175,23 @@ QString DamagedText(const QString& source, const QString& destFile)
 }
 
 // A handed-over check that never came to its end (the note the hand-over leaves until the
-// copy is in place).
+// copy is in place). That this backup was not made is said once: what became of the
+// previous copy follows only when there is one.
 QString UnfinishedText(const QString& source, const QString& destFile)
 {
-    return QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
-                          "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。%2。")
-        .arg(Native(source), KeptText(destFile));
+    const QString text = QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
+                                        "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。")
+                             .arg(Native(source));
+    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
+}
+
+// A backup's note for the next login that has another name besides (a snapshot of the
+// backup folder holds it as well): not read, so not what it says.
+QString UnreadNoteText(const QString& note)
+{
+    return QStringLiteral("备份文件夹中有一个备份说明文件 %1,它另有其他文件名(例如备份文件夹的快照中的同一文件),"
+                          "程序无法读取它。它可能说明一次没有完成或检查未通过的备份,请打开查看,然后将其删除。")
+        .arg(Native(note));
 }
 
 // Another program keeps the backup folder locked longer than a backup waits for it.
@@ -286,26 +297,56 @@ struct TempCopy {
     }
 };
 
+// Whether the open file `fd` begins with `head`.
+bool BeginsWith(int fd, const QByteArray& head)
+{
+    QByteArray read(head.size(), '\0');
+    return ::pread(fd, read.data(), size_t(read.size()), 0) == read.size() && read == head;
+}
+
+// Whether an untagged copy (the name earlier versions gave their copies, which a file of the
+// user's may bear as well) in the open file `fd` is one the program made: the copy a
+// database file (SQLite's header); its journal one with SQLite's journal header, or beside
+// a copy that was such a database and is removed in the same clean-up (`baseRemoved`; a
+// journal cut off before SQLite first wrote it out holds zeros where its header goes).
+bool UntaggedMadeByTheProgram(int fd, bool journal, bool baseRemoved)
+{
+    static const QByteArray database("SQLite format 3\0", 16);
+    static const QByteArray journalHeader("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return journal ? baseRemoved || BeginsWith(fd, journalHeader) : BeginsWith(fd, database);
+}
+
 // Removes `name` from the open backup folder `folder` when it is a temporary copy of one of
 // the program's backups (or its journal) that a backup left: a plain file of this account,
-// unchanged for a while and locked by nobody. Any other file stays, whatever its name. A
-// copy dated well ahead of the clock (made while the clock ran ahead) was not just made
-// either: it is removed as well, not kept until that date.
-void RemoveIfLeftover(int folder, const QString& name)
+// unchanged for a while and locked by nobody; under the untagged name of earlier versions
+// only one the program made (UntaggedMadeByTheProgram; `removedBefore`: the names this
+// clean-up removed before). Any other file stays, whatever its name. A copy dated well
+// ahead of the clock (made while the clock ran ahead) was not just made either: it is
+// removed as well, not kept until that date. Whether it was removed.
+bool RemoveIfLeftover(int folder, const QString& name, const QStringList& removedBefore)
 {
-    if (!ProgramCopyName().match(name).hasMatch())
-        return;
+    const QRegularExpressionMatch named = ProgramCopyName().match(name);
+    if (!named.hasMatch())
+        return false;
+    const bool journal = name.endsWith(QLatin1String("-journal"));
     const QByteArray n = QFile::encodeName(name);
     const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return;
-    struct stat st {}, named {};
+        return false;
+    struct stat st {}, atName {};
+    bool removed = false;
     if (::fstat(fd, &st) == 0 && OwnPlainFile(st) && std::abs(::time(nullptr) - st.st_mtime) >= kFreshCopySeconds
         && ::flock(fd, LOCK_EX | LOCK_NB) == 0 // while it is held, no backup takes the copy up
-        && ::fstatat(folder, n.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, named)
-        && ::unlinkat(folder, n.constData(), 0) != 0)
-        qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << name << std::strerror(errno);
+        && (!named.captured(2).isEmpty()
+            || UntaggedMadeByTheProgram(fd, journal,
+                                        journal && removedBefore.contains(name.chopped(int(qstrlen("-journal"))))))
+        && ::fstatat(folder, n.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, atName)) {
+        removed = ::unlinkat(folder, n.constData(), 0) == 0;
+        if (!removed)
+            qWarning().noquote() << "vendrel: a leftover backup copy cannot be removed:" << name << std::strerror(errno);
+    }
     ::close(fd);
+    return removed;
 }
 
 // Whether the copy reads back whole: PRAGMA integrity_check answers a single "ok". Besides
@@ -314,19 +355,24 @@ void RemoveIfLeftover(int folder, const QString& name)
 // found. It stops at the first fault found. The copy is read through its descriptor `fd`:
 // the file checked is the very file put in place, whatever its name leads to. Returns
 // SQLITE_OK (whole), SQLITE_CORRUPT (damaged), SQLITE_INTERRUPT (stopped, or to be handed
-// over) or the error that stopped it.
-int CheckCopy(int fd, const BackupControl* ctl)
+// over) or the error that stopped it. Without `mayHandOver` (the check is finished here
+// after a hand-over was refused) only a request to stop ends it.
+int CheckCopy(int fd, const BackupControl* ctl, bool mayHandOver = true)
 {
     sqlite3* db = nullptr;
     const QByteArray held = "/proc/self/fd/" + QByteArray::number(fd);
     int rc = sqlite3_open_v2(held.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK && ctl)
+    if (rc == SQLITE_OK && ctl && mayHandOver)
         sqlite3_progress_handler(
             db, 1000,
             [](void* c) {
                 const auto* control = static_cast<const BackupControl*>(c);
                 return control->Cancel.load() || control->HandOver.load() ? 1 : 0;
             },
+            const_cast<BackupControl*>(ctl));
+    else if (rc == SQLITE_OK && ctl)
+        sqlite3_progress_handler(
+            db, 1000, [](void* c) { return static_cast<const BackupControl*>(c)->Cancel.load() ? 1 : 0; },
             const_cast<BackupControl*>(ctl));
     sqlite3_stmt* st = nullptr;
     if (rc == SQLITE_OK)
@@ -793,7 +839,12 @@ bool CheckAndPutInPlace(TempCopy& copy, const QString& source, const QString& de
             copy.Close();
             return true;
         }
-        rc = CheckCopy(copy.Fd, nullptr);
+        // Finished here: the user waits for it, and "取消" ends it.
+        rc = CheckCopy(copy.Fd, ctl, false);
+        if (Cancelled(ctl)) {
+            copy.Discard();
+            return Fail(why, BackupCancelledText());
+        }
     }
     if (rc != SQLITE_OK) {
         qWarning().noquote() << "vendrel: the check of the backup copy for" << destFile << "failed:" << rc;
@@ -1173,8 +1224,11 @@ void RemoveLeftoverCopies(const QString& backupDir)
     const int folder = ::open(QFile::encodeName(backupDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
+    // Sorted: a copy comes before its journal.
+    QStringList removed;
     for (const QString& name : NamesIn(folder))
-        RemoveIfLeftover(folder, name);
+        if (RemoveIfLeftover(folder, name, removed))
+            removed << name;
     ::close(folder);
 }
 
@@ -1340,10 +1394,21 @@ void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done)
         const int fd = ::openat(folder, n.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st {}, atName {};
         if (fd < 0 || ::fstat(fd, &st) != 0 || !OwnPlainFile(st)) {
+            // A note of this account with a second name (a snapshot of the folder holds it
+            // too) may be a failed backup's: that it is there is told, what it holds is
+            // neither read nor shown (the other name may be any file), and it stays.
+            const bool secondName = fd >= 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink > 1;
             if (fd >= 0)
                 ::close(fd);
-            qWarning().noquote() << "vendrel: not a note of this program, left as it is:"
+            qWarning().noquote() << (secondName ? "vendrel: a note with a second name, told unread and left as it is:"
+                                                : "vendrel: not a note of this program, left as it is:")
                                  << QDir(backupDir).filePath(name);
+            if (secondName) {
+                std::shared_ptr<BackupJob> job = AddJob(done);
+                job->Why = UnreadNoteText(QDir(backupDir).filePath(name));
+                job->Finished = true;
+                Post(job);
+            }
             continue;
         }
         QFile note;

@@ -34,8 +34,9 @@ bool BackupToFolder(const QSqlDatabase& db, const QString& backupDir, const QStr
 
 // Removes from `backupDir` the temporary copies (and their journals) of the program's own
 // backups (BackupNameAtLogin, BackupNameAtExit) that did not end, e.g. a program killed
-// while it copied: "<backup>.<pid>-<n>.tmp" (and "<backup>.tmp" of earlier versions), plain
-// files of this account. Nothing else is touched: the folder may be one the user chose,
+// while it copied: "<backup>.<pid>-<n>.tmp" (and "<backup>.tmp" of earlier versions when it
+// is a database file, its journal when it is a SQLite journal or goes with such a copy),
+// plain files of this account. Nothing else is touched: the folder may be one the user chose,
 // holding the user's own files (a "report.data.tmp") or, shared, other accounts'. One that
 // a backup (of this or another program) still works on is left: that backup holds its lock
 // (for a check handed over to a process of its own, that process, the lock passed on with
@@ -129,6 +130,8 @@ inline QString BackupNameAtExit() { return QStringLiteral("数据库备份_运�
 // "...检查未通过: "). Only the notes of the program's own backups are read (per copy, and
 // the one per backup earlier versions wrote), each only when it is a plain file of this
 // account (not a link, not a second name of another file); any other file stays unread.
+// A note of this account with a second name (a snapshot of the folder took it) is told
+// without being read, naming the file, at every login while it stays; it is not removed.
 // One whose check still runs is told at a later login.
 void ReportChecksFinishedAfterExit(const QString& backupDir, BackupDone done);
 

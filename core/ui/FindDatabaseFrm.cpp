@@ -184,7 +184,6 @@ void TFindDatabaseFrm::Button2Click()
     GetCommonInfo()->SetDataPath(ini.DataPath);
     GetCommonInfo()->SetBakDataPath(ini.BakDataPath);
     AppPaths::SetDataFilePath(ini.DataPath);
-    AppPaths::SetBackupDir(ini.BakDataPath);
     accept();
 }
 

@@ -65,7 +65,6 @@ bool StartUp(TFindDatabaseFrm& findDatabase)
     ci->SetDataPath(ini.DataPath);
     ci->SetBakDataPath(ini.BakDataPath);
     AppPaths::SetDataFilePath(QDir::fromNativeSeparators(ini.DataPath));
-    AppPaths::SetBackupDir(QDir::fromNativeSeparators(ini.BakDataPath));
 
     QString why;
     bool locked = false;

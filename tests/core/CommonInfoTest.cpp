@@ -198,7 +198,10 @@ TEST_F(CommonInfoTest, CodeListsLoginAndSettings)
     info->SetBakDataPath(ProgramDir() + QStringLiteral("/备份"));
     EXPECT_EQ(info->DataPath, DataFile());
     EXPECT_EQ(AppPaths::DataFilePath(), DataFile());
-    EXPECT_EQ(AppPaths::BackupDir(), ProgramDir() + QStringLiteral("/备份"));
+    // The backups take their folder from the setting: a relative one lies below the program.
+    EXPECT_EQ(AppPaths::BackupDirFromSetting(info->BakDataPath), ProgramDir() + QStringLiteral("/备份"));
+    info->SetBakDataPath(QStringLiteral("备份"));
+    EXPECT_EQ(AppPaths::BackupDirFromSetting(info->BakDataPath), ProgramDir() + QStringLiteral("/备份"));
 
     EXPECT_TRUE(info->UseLocalClock());
     info->SetUseLocalClock(false);

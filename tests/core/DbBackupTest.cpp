@@ -5,6 +5,7 @@
 #include "core/DBMgr.h"
 #include "core/DbBackup.h"
 #include "core/IniFile.h"
+#include "support/FolderLockHolder.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -15,18 +16,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,12 +78,35 @@ void SetMailAddr(const QString& value)
 
 enum class Way { Now, Behind };
 
+// What a file named as a temporary copy (or its journal) holds.
+enum class CopyHolds { Text, Database, Journal, UnsyncedJournal };
+
+// SQLite's rollback journal header begins with these bytes; a journal cut off before its
+// first sync holds zeros there instead.
+const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+QByteArray Bytes(CopyHolds holds, const QString& dataFile)
+{
+    switch (holds) {
+    case CopyHolds::Database:
+        return Bytes(dataFile);
+    case CopyHolds::Journal:
+        return kJournalMagic + QByteArray(504, '\0') + QByteArray(4100, 'p');
+    case CopyHolds::UnsyncedJournal:
+        return QByteArray(512, '\0') + QByteArray(4100, 'p');
+    case CopyHolds::Text:
+        break;
+    }
+    return QByteArray(8192, 'x');
+}
+
 struct LeftoverCase {
     const char* name;
     int ageSeconds;
     bool lockedByABackup; // a backup of some program still works on it
     bool removed;
     bool anotherAccounts = false; // (only as root: given to another account)
+    CopyHolds holds = CopyHolds::Text;
 };
 
 std::string WayName(const ::testing::TestParamInfo<Way>& i) { return i.param == Way::Now ? "Now" : "BehindTheWindows"; }
@@ -101,15 +128,17 @@ bool BackUp(Way way, const QString& source, const QString& folder, const QString
 class LeftoverCopiesTest : public DbTest, public ::testing::WithParamInterface<Way> {};
 
 // A backup, made now or behind the windows, removes the temporary copies of the program's
-// two backups that never ended, in the old and the present form, with their journals; it
-// keeps copies a backup still works on (it holds their lock, or has just made them), the
-// backups themselves and any other file: the user's own files named much like a copy (the
-// backup folder may be one the user chose), and in a shared folder another account's.
+// two backups that never ended, in the old form (a database, see the next test) and the
+// present form, with their journals; it keeps copies a backup still works on (it holds
+// their lock, or has just made them), the backups themselves and any other file: the
+// user's own files named much like a copy (the backup folder may be one the user chose),
+// and in a shared folder another account's.
 TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
 {
     const LeftoverCase cases[] = {
-        {"数据库备份_运行后.data.tmp", 3600, false, true},
-        {"数据库备份_运行后.data.tmp-journal", 3600, false, true},
+        {"数据库备份_运行后.data.tmp", 3600, false, true, false, CopyHolds::Database},
+        {"数据库备份_运行后.data.tmp-journal", 3600, false, true, false, CopyHolds::UnsyncedJournal},
+        {"数据库备份_运行前.data.tmp-journal", 3600, false, true, false, CopyHolds::Journal},
         {"数据库备份_运行前.data.4242-0.tmp", 120, false, true},
         {"数据库备份_运行前.data.4242-0.tmp-journal", 120, false, true},
         {"数据库备份_运行后.data.4243-0.tmp", -366 * 24 * 3600, false, true}, // made while the clock ran ahead
@@ -135,7 +164,7 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
         if (c.anotherAccounts && !root)
             continue; // giving a file to another account needs root
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
-        Write(path, QByteArray(8192, 'x'), c.ageSeconds);
+        Write(path, Bytes(c.holds, DataFile()), c.ageSeconds);
         if (c.anotherAccounts)
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         if (c.lockedByABackup) {
@@ -154,6 +183,50 @@ TEST_P(LeftoverCopiesTest, AnyBackupRemovesTheCopiesNoBackupWorksOn)
     EXPECT_EQ(left, QStringList{QStringLiteral("其他.data")}) << "the backup leaves no temporary copy of its own";
     for (int fd : locks)
         ::close(fd);
+}
+
+// Under the untagged name of earlier versions' copies ("数据库备份_运行后.data.tmp", and its
+// "-journal"), a file of the user's may sit as well: the clean-up removes such a copy only
+// when it is a database file, and such a journal only when it holds SQLite's journal header
+// or its database copy is removed with it. A text of the user's stays, under either name.
+TEST_P(LeftoverCopiesTest, AnUntaggedCopyIsRemovedOnlyWhenItIsADatabase)
+{
+    const std::optional<CopyHolds> none;
+    const struct {
+        const char* name;
+        std::optional<CopyHolds> copy, journal;
+        bool copyRemoved, journalRemoved;
+    } cases[] = {
+        {"a database", CopyHolds::Database, none, true, false},
+        {"a text of the user's", CopyHolds::Text, none, false, false},
+        {"a database and its journal cut off before its header", CopyHolds::Database, CopyHolds::UnsyncedJournal, true,
+         true},
+        {"a text of the user's, a zeroed file beside it named as its journal", CopyHolds::Text,
+         CopyHolds::UnsyncedJournal, false, false},
+        {"a text of the user's and a journal with SQLite's header", CopyHolds::Text, CopyHolds::Journal, false, true},
+        {"a journal with SQLite's header alone", none, CopyHolds::Journal, false, true},
+        {"a text of the user's named as a journal alone", none, CopyHolds::Text, false, false},
+    };
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString copy = folder + QLatin1Char('/') + BackupNameAtExit() + QStringLiteral(".tmp"),
+                  journal = copy + QStringLiteral("-journal");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (c.copy)
+            Write(copy, Bytes(*c.copy, DataFile()), 3600);
+        if (c.journal)
+            Write(journal, Bytes(*c.journal, DataFile()), 3600);
+        QString why;
+        EXPECT_TRUE(BackUp(GetParam(), DataFile(), folder, QStringLiteral("其他.data"), &why)) << why.toStdString();
+        EXPECT_EQ(QFileInfo::exists(copy), c.copy && !c.copyRemoved) << "the copy";
+        EXPECT_EQ(QFileInfo::exists(journal), c.journal && !c.journalRemoved) << "the journal";
+        if (c.copy && !c.copyRemoved)
+            EXPECT_TRUE(Bytes(copy) == Bytes(*c.copy, DataFile())) << "the copy kept as it was";
+        if (c.journal && !c.journalRemoved)
+            EXPECT_TRUE(Bytes(journal) == Bytes(*c.journal, DataFile())) << "the journal kept as it was";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeftoverCopiesTest, ::testing::Values(Way::Now, Way::Behind), WayName);
@@ -389,6 +462,285 @@ TEST_F(DbBackupTest, AFinisherKeepsTheHandOversNoteUntilItsCopyIsInPlace)
     EXPECT_FALSE(QFile::exists(note)) << "the note of a copy put in place";
 }
 
+// The finisher of a handed-over check that cannot put its checked copy in place (another
+// program holds the backup folder past the wait) writes why into its note before its copy
+// goes: the folder sees the note written before the copy removed. (A login in between takes
+// a copy there with its lock for a check under way, and one that is gone for one that has
+// ended, so it must find the note saying why by then.)
+TEST_F(DbBackupTest, AFinisherThatCannotPutItsCopyInPlaceTellsWhyBeforeTheCopyGoes)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString name = BackupNameAtExit() + QStringLiteral(".9-9");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit(), copy = folder + QLatin1Char('/') + name + QStringLiteral(".tmp"),
+                  note = folder + QLatin1Char('/') + name + QStringLiteral(".备份失败.txt");
+    const QByteArray inPlace("the copy in place");
+    Write(dest, inPlace, 60);
+    Write(copy, Bytes(DataFile()), 0);
+    Write(note, QByteArray("上次退出时所做的备份没有完成: 电脑关机。"), 0);
+    FolderLockHolder holder(folder, 30);
+    ASSERT_TRUE(holder.Held());
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CLOSE_WRITE | IN_DELETE), 0);
+
+    EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 1);
+    QStringList seen; // "written <name>", "removed <name>", in the order they happened
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(at);
+            const QString file = e->len ? QFile::decodeName(e->name) : QString();
+            seen << ((e->mask & IN_DELETE) ? QStringLiteral("removed ") : QStringLiteral("written ")) + file;
+            at += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    const qsizetype written = seen.indexOf(QStringLiteral("written ") + QFileInfo(note).fileName()),
+                    removed = seen.indexOf(QStringLiteral("removed ") + QFileInfo(copy).fileName());
+    EXPECT_GE(removed, 0) << "the copy was not removed: " << seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(written, 0) << "the note was not written: " << seen.join(QStringLiteral(", ")).toStdString();
+    EXPECT_LT(written, removed) << "the copy went before its note said why: " << seen.join(QStringLiteral(", ")).toStdString();
+    const QString told = QString::fromUtf8(Bytes(note));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("上次退出时所做的备份没有完成: 备份文件夹"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("正被其他程序占用"))) << told.toStdString();
+    EXPECT_EQ(Bytes(dest), inPlace);
+}
+
+// The finisher removes the copy it gives up by its name in the folder it opened, and only
+// while that name holds its copy: a file of the user's that took the copy's name (or a
+// second name of one as its journal) stays, and so does a file of that name in the folder
+// the path given leads to by now (its "<link>/.." pointed elsewhere meanwhile).
+TEST_F(DbBackupTest, AFinisherRemovesItsCopyOnlyByItsNameInTheFolderItOpened)
+{
+    const QString root = ProgramDir();
+    IniInfo ini;
+    ini.BakDataPath = root + QStringLiteral("/其他/数据库备份"); // the folder "lnk/../数据库备份" reaches first
+    SaveIniInfo(ini);
+    const QString copyName = BackupNameAtExit() + QStringLiteral(".9-9.tmp");
+    const QByteArray inPlace("the copy in place"), document("用户的文件"), journalBytes("用户的日志"),
+                     elsewhereBytes("别处的文件");
+    for (const bool viaLink : {false, true}) {
+        SCOPED_TRACE(viaLink ? "the path given leads to another folder by now" : "the copy's name taken by a document");
+        QFile::remove(root + QStringLiteral("/lnk"));
+        for (const char* f : {"数据库备份", "其他", "别处"})
+            QDir(root + QLatin1Char('/') + QString::fromUtf8(f)).removeRecursively();
+        for (const char* f : {"数据库备份", "其他/深", "其他/数据库备份", "别处/深", "别处/数据库备份"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(f)));
+        ASSERT_TRUE(QFile::link(root + QStringLiteral("/其他/深"), root + QStringLiteral("/lnk")));
+        const QString given = root + (viaLink ? QStringLiteral("/lnk/../数据库备份") : QStringLiteral("/数据库备份"));
+        const QString real = root + (viaLink ? QStringLiteral("/其他/数据库备份") : QStringLiteral("/数据库备份"));
+        const QString dest = given + QLatin1Char('/') + BackupNameAtExit(), copy = given + QLatin1Char('/') + copyName;
+        const QString realCopy = real + QLatin1Char('/') + copyName, journal = realCopy + QStringLiteral("-journal"),
+                      elsewhere = root + QStringLiteral("/别处/数据库备份/") + copyName;
+        Write(real + QLatin1Char('/') + BackupNameAtExit(), inPlace, 60);
+        Write(realCopy, Bytes(DataFile()), 0);
+        Write(root + QStringLiteral("/其他/日志.txt"), journalBytes, 60);
+        Write(elsewhere, elsewhereBytes, 60);
+        {
+            // Between its check and its move: the copy's name is taken (a second name of a
+            // file as its journal beside), the link re-pointed.
+            PieceHook meanwhile([&] {
+                ASSERT_TRUE(QFile::rename(realCopy, realCopy + QStringLiteral(".moved")));
+                Write(realCopy, document, 0);
+                ASSERT_EQ(::link(QFile::encodeName(root + QStringLiteral("/其他/日志.txt")).constData(),
+                                 QFile::encodeName(journal).constData()),
+                          0);
+                if (viaLink) {
+                    QFile::remove(root + QStringLiteral("/lnk"));
+                    ASSERT_TRUE(QFile::link(root + QStringLiteral("/别处/深"), root + QStringLiteral("/lnk")));
+                }
+            });
+            EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 1);
+        }
+        EXPECT_EQ(Bytes(realCopy), document) << "the document that took the copy's name";
+        EXPECT_EQ(Bytes(journal), journalBytes) << "the second name of a file as the copy's journal";
+        EXPECT_EQ(Bytes(elsewhere), elsewhereBytes) << "the file of the copy's name where the path leads by now";
+        EXPECT_EQ(Bytes(real + QLatin1Char('/') + BackupNameAtExit()), inPlace);
+    }
+    QFile::remove(root + QStringLiteral("/lnk"));
+    QFile::remove(root + QStringLiteral("/Kestal.ini"));
+}
+
+// The finisher of a handed-over check is stopped before its end (as when the computer is
+// shut down right after the exit).
+class FinisherStopped {
+public:
+    FinisherStopped() { qputenv("VENDREL_TESTS_STOP_FINISHER", "1"); }
+    ~FinisherStopped() { qunsetenv("VENDREL_TESTS_STOP_FINISHER"); }
+    FinisherStopped(const FinisherStopped&) = delete;
+    FinisherStopped& operator=(const FinisherStopped&) = delete;
+};
+
+// The exit's backup of the data file `source` into `folder`, its check handed over to the
+// program started again, as the exit hands it over on a large file (`whileCopying` runs
+// before each piece of the copy): whether it reported success, and why not.
+bool ExitsBackupHandedOver(const QString& source, const QString& folder, QString* why,
+                           const std::function<void()>& whileCopying = {})
+{
+    bool ok = false;
+    PieceHook handOver([&] {
+        if (whileCopying)
+            whileCopying();
+        HandOverBackupChecks();
+    });
+    StartBackgroundBackup(
+        source, folder, BackupNameAtExit(),
+        [&](bool done, const QString& w) {
+            ok = done;
+            *why = w;
+        },
+        -1, BackupWait::UserWaits);
+    WaitForBackgroundBackups();
+    return ok;
+}
+
+// Waits until no process works on a temporary copy in `folder` (holds its lock), at most a
+// minute; whether it came to that.
+bool WaitUntilNoCopyIsWorkedOn(const QString& folder)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        bool held = false;
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files)) {
+            const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + name).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0)
+                continue;
+            held = held || ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+            ::close(fd);
+        }
+        if (!held)
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// What the next login tells of the notes in `folder`.
+QStringList ToldAtTheNextLogin(const QString& folder)
+{
+    QStringList told;
+    ReportChecksFinishedAfterExit(folder, [&](bool, const QString& why) { told << why; });
+    WaitForBackgroundBackups();
+    return told;
+}
+
+// A handed-over check whose finisher was stopped before its end is told at the next login
+// as a backup not made, said once: naming the previous backup kept when there is one, and
+// without a second sentence saying the same when there is none yet.
+TEST_F(DbBackupTest, AHandedOverCheckThatNeverEndedIsToldOnce)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    for (const bool backupInPlace : {true, false}) {
+        SCOPED_TRACE(backupInPlace ? "a previous backup in place" : "no backup in place yet");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        if (backupInPlace)
+            ASSERT_TRUE(BackupDataFile(DataFile(), dest));
+        const QByteArray last = Bytes(dest);
+        {
+            FinisherStopped stopped;
+            QString why;
+            EXPECT_TRUE(ExitsBackupHandedOver(DataFile(), folder, &why)) << why.toStdString();
+        }
+        ASSERT_TRUE(WaitUntilNoCopyIsWorkedOn(folder)) << "the finisher was not stopped";
+        const QStringList told = ToldAtTheNextLogin(folder);
+        ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+        const QString& text = told.first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("上次退出时所做的备份没有完成: "))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("没有生成")), 1) << "said more than once: " << text.toStdString();
+        EXPECT_EQ(text.contains(QDir::toNativeSeparators(dest)), backupInPlace) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("。"))) << text.toStdString();
+        EXPECT_TRUE(Bytes(dest) == last) << "the backup in place changed";
+        EXPECT_EQ(QFileInfo::exists(dest), backupInPlace);
+    }
+}
+
+// A note there already under the name the hand-over gives its own (an earlier run's, the
+// process id come round again) is not written over: it stays for the next login, which
+// tells it, and the check is finished here instead, its copy put in place.
+TEST_F(DbBackupTest, AHandOverLeavesANoteOfItsNameThereAlreadyAsItIs)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    QDir().mkpath(folder);
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    SetMailAddr(QStringLiteral("exit@example.com"));
+    const QByteArray earlier("上次退出时所做的备份在程序关闭后检查未通过: 更早一次运行的说明。");
+    QString note;
+    QString why;
+    EXPECT_TRUE(ExitsBackupHandedOver(DataFile(), folder, &why, [&] {
+        if (!note.isEmpty())
+            return;
+        const QStringList copies = QDir(folder).entryList({BackupNameAtExit() + QStringLiteral(".*.tmp")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        note = folder + QLatin1Char('/') + copies.first().chopped(4) + QStringLiteral(".备份失败.txt");
+        Write(note, earlier, 3600);
+    })) << why.toStdString();
+    ASSERT_FALSE(note.isEmpty()) << "the copy was not seen";
+    ASSERT_TRUE(WaitUntilNoCopyIsWorkedOn(folder));
+    EXPECT_EQ(Bytes(note), earlier) << "the note there already was written over or removed";
+    EXPECT_EQ(SettingIn(dest), QStringLiteral("exit@example.com")) << "the copy was not put in place";
+    EXPECT_EQ(ToldAtTheNextLogin(folder).join(QLatin1Char('|')).toStdString(), earlier.toStdString());
+}
+
+// A data file whose whole check takes seconds: rows with two indexes to compare.
+void GrowIndexed(int rows)
+{
+    BaseDao dao;
+    dao.ExecSql(QStringLiteral("CREATE TABLE Indexed(a INTEGER, b TEXT)"));
+    dao.ExecSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO Indexed SELECT i, hex(randomblob(16)) FROM n"),
+                {rows});
+    dao.ExecSql(QStringLiteral("CREATE INDEX Indexed_a ON Indexed(a)"));
+    dao.ExecSql(QStringLiteral("CREATE INDEX Indexed_b ON Indexed(b)"));
+}
+
+// Where the exit's hand-over is refused (here: a backup folder the program does not take
+// as its own), the exit checks its copy itself, and the user waits for that check: "取消"
+// (CancelBackgroundBackups) ends it within a moment, not when the check is through.
+TEST_F(DbBackupTest, AnExitsCheckKeptAfterARefusedHandOverEndsOnCancel)
+{
+    GrowIndexed(500000);
+    const QString folder = ProgramDir() + QStringLiteral("/别的备份");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    const qint64 size = QFileInfo(DataFile()).size();
+    bool ok = true;
+    QString why;
+    PieceHook handOver([] { HandOverBackupChecks(); });
+    StartBackgroundBackup(
+        DataFile(), folder, BackupNameAtExit(),
+        [&](bool done, const QString& w) {
+            ok = done;
+            why = w;
+        },
+        -1, BackupWait::UserWaits);
+    // The copy is whole: its check comes next.
+    const auto copied = [&] {
+        for (const QFileInfo& f : QDir(folder).entryInfoList({BackupNameAtExit() + QStringLiteral(".*.tmp")}, QDir::Files))
+            if (f.size() == size)
+                return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!copied() && BackgroundBackupsRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(BackgroundBackupsRunning()) << "the check was through before 取消: make it longer";
+    QElapsedTimer cancelled;
+    cancelled.start();
+    CancelBackgroundBackups();
+    while (BackgroundBackupsRunning() && cancelled.elapsed() < 60000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_LT(cancelled.elapsed(), 1000) << "取消 waited for the check";
+    WaitForBackgroundBackups();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(why, BackupCancelledText());
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files).isEmpty()) << "the copy was left";
+}
+
 // A backup folder the settings name by a relative path lies below the program folder, as
 // the default one does, wherever the program was started from: the finisher takes a copy
 // handed over there.
@@ -598,7 +950,10 @@ TEST_F(DbBackupTest, FilesOfAnotherAccountAreLeftAlone)
 // became of that backup: the finisher's (one per copy) and the one per backup of earlier
 // versions, whose kind it tells by their text. It reads nothing else: not a link to another
 // file, not a second name of one, not a file of the user's named like a note (the backup
-// folder may be one the user chose); those are neither shown nor removed.
+// folder may be one the user chose); those are neither shown nor removed. A note of this
+// account that has a second name (a snapshot of the backup folder, "cp -al", took it; or
+// it is a second name of another file) is told without being read, naming the file, at
+// every login while it stays.
 TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
 {
     const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
@@ -606,17 +961,21 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
     const QString secret = ProgramDir() + QStringLiteral("/Kestal.ini");
     const QByteArray settings("[Infos]\nLastLoginUser=admin\nLastLoginPass=171222333\n");
     Write(secret, settings, 60);
-    enum class Note { LinkToSettings, SecondNameOfSettings, Own, Users };
+    const QString snapshot = ProgramDir() + QStringLiteral("/快照");
+    QDir().mkpath(snapshot);
+    enum class Note { LinkToSettings, SecondNameOfSettings, Own, OwnInASnapshot, Users };
     const struct {
         const char* name;
         Note note;
         const char* holds;
-        const char* told; // nullptr: not told
+        const char* told; // nullptr: not told, or told unread (a second name)
     } cases[] = {
         {"数据库备份_运行后.data.9-9.备份失败.txt", Note::LinkToSettings, "", nullptr},
         {"数据库备份_运行前.data.9-9.备份失败.txt", Note::SecondNameOfSettings, "", nullptr},
         {"数据库备份_运行后.data.4-2.备份失败.txt", Note::Own, "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。",
          "上次退出时所做的备份没有完成: 备份文件夹正被其他程序占用。"},
+        {"数据库备份_运行后.data.5-1.备份失败.txt", Note::OwnInASnapshot,
+         "上次退出时所做的备份在程序关闭后检查未通过: 快照里的说明。", nullptr},
         {"数据库备份_运行前.data.备份失败.txt", Note::Own, "磁盘空间不足。",
          "上次退出时所做的备份在程序关闭后检查未通过: 磁盘空间不足。"},
         {"数据库备份_运行后.data.备份失败.txt", Note::Own, "数据文件 D 的备份副本的检查没有完成(电脑关机),这次的备份没有生成。",
@@ -625,6 +984,7 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
         {"其他.data.备份失败.txt", Note::Users, "磁盘空间不足。", nullptr},
         {"数据库备份_运行后.data.final.备份失败.txt", Note::Users, "我的笔记", nullptr},
     };
+    QStringList unread; // the notes with a second name
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         if (c.note == Note::LinkToSettings)
@@ -633,28 +993,65 @@ TEST_F(DbBackupTest, TheNextLoginReadsOnlyNotesTheFinisherWrote)
             ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(path).constData()), 0);
         else
             Write(path, QByteArray(c.holds), 3600);
+        if (c.note == Note::OwnInASnapshot)
+            ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                             QFile::encodeName(snapshot + QLatin1Char('/') + QString::fromUtf8(c.name)).constData()),
+                      0);
+        if (c.note == Note::SecondNameOfSettings || c.note == Note::OwnInASnapshot)
+            unread << QDir::toNativeSeparators(path);
     }
 
     QStringList told;
-    ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
-        EXPECT_FALSE(ok);
-        told << why;
-    });
-    WaitForBackgroundBackups();
+    const auto login = [&] {
+        told.clear();
+        ReportChecksFinishedAfterExit(folder, [&](bool ok, const QString& why) {
+            EXPECT_FALSE(ok);
+            told << why;
+        });
+        WaitForBackgroundBackups();
+    };
+    // A note told unread: that a note named so is there and cannot be read, nothing of it.
+    const auto toldUnread = [&](const QString& note) {
+        const QStringList of = told.filter(note);
+        if (of.size() != 1)
+            return ::testing::AssertionFailure() << note.toStdString() << " told " << of.size() << " times";
+        const QString& text = of.first();
+        if (!text.contains(QStringLiteral("无法读取")) || !text.endsWith(QStringLiteral("。")))
+            return ::testing::AssertionFailure() << text.toStdString();
+        for (const auto& c : cases)
+            if (*c.holds && text.contains(QString::fromUtf8(c.holds)))
+                return ::testing::AssertionFailure() << "shows what a note holds: " << text.toStdString();
+        if (text.contains(QStringLiteral("171222333")) || text.contains(QStringLiteral("LastLogin")))
+            return ::testing::AssertionFailure() << "shows the settings: " << text.toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    login();
     QStringList expected;
     for (const auto& c : cases)
         if (c.told)
             expected << QString::fromUtf8(c.told);
-    told.sort();
+    QStringList read = told;
+    for (const QString& note : unread) {
+        EXPECT_TRUE(toldUnread(note));
+        read.removeAll(told.filter(note).value(0));
+    }
+    read.sort();
     expected.sort();
-    EXPECT_EQ(told, expected);
+    EXPECT_EQ(read, expected);
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
         EXPECT_EQ(QFileInfo::exists(path) || IsLink(path), c.told == nullptr) << c.name << ": a note told is removed";
-        if (c.note == Note::Users)
+        if (c.note == Note::Users || c.note == Note::OwnInASnapshot)
             EXPECT_EQ(Bytes(path), QByteArray(c.holds)) << c.name;
     }
     EXPECT_TRUE(IsLink(folder + QStringLiteral("/数据库备份_运行后.data.9-9.备份失败.txt")));
+    EXPECT_EQ(Bytes(secret), settings);
+
+    // The next login: only the notes with a second name are there still, and told again.
+    login();
+    EXPECT_EQ(told.size(), unread.size()) << told.join(QLatin1Char('|')).toStdString();
+    for (const QString& note : unread)
+        EXPECT_TRUE(toldUnread(note));
     EXPECT_EQ(Bytes(secret), settings);
 }
 

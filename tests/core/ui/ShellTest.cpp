@@ -174,17 +174,21 @@ public:
                 return;
             m_pressed = true;
             m_text = w->Text();
+            m_sincePressed.start();
             ClickPicture(w, w->Button1);
         });
         m_timer.start();
     }
     bool Pressed() const { return m_pressed; }
     QString Text() const { return m_text; }
+    // Milliseconds since "取消" was pressed.
+    qint64 MsSincePressed() const { return m_pressed ? m_sincePressed.elapsed() : -1; }
 
 private:
     QTimer m_timer;
     bool m_pressed = false;
     QString m_text;
+    QElapsedTimer m_sincePressed;
 };
 
 // Data files that cannot be used: the find-database window says why in Chinese, naming
@@ -1061,6 +1065,7 @@ TEST_F(LoginTest, ExitRenewsABackupDatedAheadAndLeavesTheUsersFiles)
         QFile f(folder + QLatin1Char('/') + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(("用户自己的文件 " + name).toUtf8());
+        ASSERT_TRUE(f.flush()); // dated after the write, not by it: a file left long ago
         ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
     }
 
@@ -1122,6 +1127,8 @@ TEST_F(LoginTest, ExitWaitingForALockedBackupFolderEndsOnCancel)
     CancelWhenWaiting cancel;
     EXPECT_LT(ExitTakesMs(Main(), msgs), 12000) << "取消 did not end the wait";
     ASSERT_TRUE(cancel.Pressed()) << "no wait window was shown";
+    // Well within the folder's wait of a few seconds, which ends the exit on its own.
+    EXPECT_LT(cancel.MsSincePressed(), 2000) << "取消 did not end the wait";
     EXPECT_TRUE(cancel.Text().contains(QStringLiteral("正在备份数据库"))) << cancel.Text().toStdString();
     EXPECT_EQ(msgs.Texts(), QStringList({QStringLiteral("您确认要退出系统吗？"), BackupCancelledText()}));
     EXPECT_EQ(PendingBackgroundBackups(), 0);
