@@ -19,6 +19,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QVBoxLayout>
+#include <QTimer>
+#include <QWindow>
 #include <QtDebug>
 
 namespace {
@@ -91,8 +93,12 @@ void TClientMailFrm::PrepareMail(const QStringList& addresses)
 {
     m_setting = SendMailInfo{};
     Guard([this] { m_setting = SysDao().GetMailSetting(); }, QStringLiteral("读取邮件发送设置失败: "));
-    if (!SettingsComplete())
-        Msg().Information(this, IncompleteText());
+    if (!SettingsComplete()) {
+        if (m_opening)
+            m_tellIncomplete = true; // told once the window is on the screen (OpenMailForm)
+        else
+            Msg().Information(this, IncompleteText());
+    }
     ListBox1->clear();
     ListBox1->addItems(addresses);
     // The address field is left as it is: an address typed at an earlier opening is
@@ -105,8 +111,30 @@ void TClientMailFrm::PrepareMail(const QStringList& addresses)
 
 int TClientMailFrm::OpenMailForm(const QStringList& addresses)
 {
+    // The warning of incomplete settings opens centred over this window: it is told once the
+    // window is on the screen, not before it was placed (it would be centred over where the
+    // window stood at its last showing, or at the screen's corner at the first).
+    m_tellIncomplete = false;
+    m_opening = true;
     PrepareMail(addresses);
+    m_opening = false;
+    if (m_tellIncomplete) {
+        m_tellIncomplete = false;
+        QTimer::singleShot(0, this, [this] { TellIncompleteWhenShown(100); });
+    }
     return RunModal(this);
+}
+
+void TClientMailFrm::TellIncompleteWhenShown(int tries)
+{
+    if (!isVisible())
+        return; // closed before it was on the screen
+    const QWindow* handle = windowHandle();
+    if ((!handle || !handle->isExposed()) && tries > 0) {
+        QTimer::singleShot(20, this, [this, tries] { TellIncompleteWhenShown(tries - 1); });
+        return;
+    }
+    Msg().Information(this, IncompleteText());
 }
 
 bool TClientMailFrm::SettingsComplete() const

@@ -55,6 +55,11 @@ public:
 
 private:
     bool SettingsComplete() const;
+    // Tells that the settings are incomplete once the shown window is on the screen (looked
+    // at every 20 ms, `tries` more times at most).
+    void TellIncompleteWhenShown(int tries);
 
     SendMailInfo m_setting;
+    bool m_opening = false;        // PrepareMail called by OpenMailForm
+    bool m_tellIncomplete = false; // the warning of incomplete settings, to be told when shown
 };

@@ -188,8 +188,14 @@ protected:
     }
 };
 
-// Moves the window back inside the available area whenever it is shown or moved past an
-// edge.
+// Moves the window back inside the available area when it is moved or resized past an
+// edge, once it is placed. While a window is being shown, the positions that pass are not
+// where it goes: at its show event a dialog is not yet centred over its window (that comes
+// after the filters), and a window moved then counts as placed by the program, so it is
+// never centred and stays where it was moved (a message box in the screen's corner). So the
+// window counts as placed only at its first exposure after its showing (on the screen then,
+// framed under a window manager); it is brought inside then if it is not, and kept inside
+// on each move and resize from then on.
 class KeepIn : public QObject {
 public:
     explicit KeepIn(QWidget* window) : QObject(window), m_window(window)
@@ -201,24 +207,59 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_window && !m_moving && m_window->isVisible()
-            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-            const QRect area = AvailableArea(m_window);
-            if (!area.isEmpty()) {
-                const QRect frame = m_window->frameGeometry();
-                const QPoint inside = InsideTopLeft(area, frame);
-                if (inside != frame.topLeft()) {
-                    m_moving = true;
-                    m_window->move(inside); // a window is moved by its frame
-                    m_moving = false;
+        if (!m_window)
+            return false;
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+                m_placed = false;
+                // The system window exists now: its exposure tells when it is placed.
+                if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
+                    if (m_handle)
+                        m_handle->removeEventFilter(this);
+                    m_handle = handle;
+                    handle->installEventFilter(this);
                 }
+                break;
+            case QEvent::Hide:
+                m_placed = false;
+                break;
+            case QEvent::Move:
+            case QEvent::Resize:
+                if (m_placed)
+                    Keep();
+                break;
+            default:
+                break;
             }
+        } else if (watched == m_handle && event->type() == QEvent::Expose && !m_placed && m_handle->isExposed()
+                   && m_window->isVisible()) {
+            m_placed = true;
+            Keep();
         }
         return false;
     }
 
 private:
+    void Keep()
+    {
+        if (m_moving)
+            return;
+        const QRect area = AvailableArea(m_window);
+        if (area.isEmpty())
+            return;
+        const QRect frame = m_window->frameGeometry();
+        const QPoint inside = InsideTopLeft(area, frame);
+        if (inside != frame.topLeft()) {
+            m_moving = true;
+            m_window->move(inside); // a window is moved by its frame
+            m_moving = false;
+        }
+    }
+
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+    bool m_placed = false;
     bool m_moving = false;
 };
 
