@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -175,7 +176,10 @@ QString NameWithJournal(const QString& file, const QString& given, const struct 
 // where only owners remove files (sticky): another account that can write the journal
 // but not remove it would fail at the end of its save and leave the journal to be rolled
 // back. The journal is opened without following a link and changed through that handle,
-// and only a plain file of this account with one name is changed.
+// and only an empty plain file of this account with one name is changed: what a program
+// killed there leaves is empty, and SQLite rolls nothing back from an empty journal. A file
+// with contents at that name (a journal to roll back, or any file of the user's that came
+// to have that name) is left exactly as it is.
 void GiveOwnJournalTheFileMode(const QString& file)
 {
     struct stat data {}, folder {};
@@ -189,7 +193,7 @@ void GiveOwnJournalTheFileMode(const QString& file)
         return;
     struct stat journal {};
     const mode_t mode = data.st_mode & 0777;
-    if (::fstat(fd, &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_nlink == 1
+    if (::fstat(fd, &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_nlink == 1 && journal.st_size == 0
         && journal.st_uid == ::geteuid() && (mode & ~journal.st_mode) != 0)
         (void)::fchmod(fd, mode);
     ::close(fd);
@@ -499,6 +503,52 @@ QString DBMgr::ForeignJournalText(const QString& consequence, const QString& dat
         mend = QStringLiteral("该账户下次启动本程序时会修复它;也可以删除这个文件(它是空的)。");
     return QStringLiteral("数据文件旁的日志文件 %1 属于另一个账户,本账户无法%2它,%3。%4")
         .arg(journal, writable ? QStringLiteral("删除") : QStringLiteral("写入"), consequence, mend);
+}
+
+int DBMgr::LastSystemErrno()
+{
+    const DBMgr* mgr = GetDBMgr();
+    sqlite3* h = mgr ? HandleOf(mgr->GetConnection()) : nullptr;
+    return h ? sqlite3_system_errno(h) : 0;
+}
+
+QString DBMgr::IoFailureText(int sqliteCode, int systemErrno, const QString& dataFile)
+{
+    if (const int code = sqliteCode & 0xff; code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+        return QString();
+    const QString data = dataFile.isEmpty() ? RunFile() : dataFile;
+    const QString file = data.isEmpty() ? QString() : ReachedFile(data);
+    const QString journal = file.isEmpty() ? QString() : file + QStringLiteral("-journal");
+    switch (systemErrno) {
+    case EBADF:
+        // SQLite opens a journal this account may not write (another account's) for
+        // reading only, and the save then fails writing it. The data file itself was
+        // opened for writing, so the file is the journal. SQLite removes such a journal
+        // after the failed save where the folder lets it: the next save may work.
+        if (journal.isEmpty())
+            return QStringLiteral("本账户没有写入数据文件旁的日志文件的权限,数据未能保存。请再保存一次,如果仍然失败,请检查数据文件所在文件夹中文件的权限。");
+        return QStringLiteral("本账户没有写入数据文件旁的日志文件 %1 的权限(例如它是另一个账户的程序留下的),数据未能保存。%2")
+            .arg(journal, QFileInfo::exists(journal)
+                              ? QStringLiteral("请检查这个文件的权限,然后再保存一次。")
+                              : QStringLiteral("这个日志文件现已被删除,再保存一次可能会成功。"));
+    case EACCES:
+    case EPERM:
+        if (file.isEmpty())
+            return QStringLiteral("本账户没有读写数据文件或其日志文件的权限,数据未能保存。请检查它们的权限,然后再保存一次。");
+        return QStringLiteral("本账户没有读写数据文件 %1 或它旁边的日志文件 %2 的权限,数据未能保存。请检查这两个文件及其所在文件夹的权限,然后再保存一次。")
+            .arg(file, journal);
+    case EROFS:
+        return QStringLiteral("数据文件所在的磁盘是只读的,数据未能保存");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("磁盘空间不足,数据未能保存。请清理磁盘空间后再试");
+    case EFBIG:
+        return QStringLiteral("数据文件已达到系统允许的文件大小上限,数据未能保存");
+    case EIO:
+        return QStringLiteral("读写数据文件时磁盘出错,数据未能保存。请检查磁盘后再试");
+    default:
+        return QString();
+    }
 }
 
 QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked, bool* byNames)

@@ -94,6 +94,9 @@ void ThrowDbError(int sqliteCode, const QString& driverText, const QString& stat
     if (const int code = sqliteCode & 0xff; code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)
         if (const QString journal = DBMgr::ForeignJournalText(QStringLiteral("数据未能保存")); !journal.isEmpty())
             throw DbStorageError(journal, detail);
+    // Otherwise the cause the system gave: a permission is never told as a full disk.
+    if (const QString cause = DBMgr::IoFailureText(sqliteCode, DBMgr::LastSystemErrno()); !cause.isEmpty())
+        throw DbStorageError(cause, detail);
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:

@@ -29,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -857,15 +858,97 @@ TEST_F(MultiUserTest, AJournalOfAnotherAccountIsNamedWhenItFailsASave)
     }
 }
 
+// In a folder every account may write (not one where only owners remove files), a save
+// that meets an empty journal another account left where this one may not write it fails:
+// SQLite opens that journal for reading only, fails to write it and removes it before the
+// failure is told. It is told as a permission, naming the journal and saying that saving
+// again may work (never as a full or failing disk); the next save works.
+TEST_F(MultiUserTest, ASaveRefusedForPermissionIsToldAsSuch)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a journal of another account is made by root only";
+    ASSERT_EQ(chmod(QFile::encodeName(ProgramDir()).constData(), 0755), 0);
+    const QString shared = ProgramDir() + QStringLiteral("/共享");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    if (!OtherUserReaches(shared))
+        GTEST_SKIP() << "the other user cannot reach " << shared.toStdString() << " (a folder above is closed to it)";
+    const QString file = QFileInfo(shared).canonicalFilePath() + QStringLiteral("/Kestal.mdb");
+    const QString journal = file + QStringLiteral("-journal");
+    ASSERT_TRUE(QFile::copy(DataFile(), file));
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+    QFile empty(journal);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_EQ(chmod(QFile::encodeName(journal).constData(), 0644), 0);
+
+    const QStringList told = RunAsOtherUser([&] {
+                                 ConnectWorkstation(file);
+                                 QStringList saves;
+                                 for (int save = 1; save <= 2; ++save) {
+                                     try {
+                                         BaseDao().ExecSql(QStringLiteral("INSERT INTO ClientInfo(ClientName) VALUES(?)"),
+                                                           {QStringLiteral("另一个账户%1").arg(save)});
+                                         saves << QStringLiteral("saved");
+                                     } catch (const DbError& e) {
+                                         saves << e.UserText();
+                                     }
+                                 }
+                                 return saves.join(QLatin1Char('\n'));
+                             }).split(QLatin1Char('\n'));
+    ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('|')).toStdString();
+    for (const QString& word : {QStringLiteral("没有写入"), QStringLiteral("的权限"), journal,
+                                QStringLiteral("数据未能保存"), QStringLiteral("再保存一次")})
+        EXPECT_TRUE(told[0].contains(word)) << word.toStdString() << " not in " << told[0].toStdString();
+    EXPECT_FALSE(told[0].contains(QStringLiteral("磁盘"))) << told[0].toStdString();
+    EXPECT_EQ(told[1], QStringLiteral("saved"));
+}
+
+// A failed read or write of the data file or its journal is told by the cause the system
+// gave; a cause without a text of its own leaves the general one.
+TEST(IoFailureTextTest, TellsTheCauseTheSystemGave)
+{
+    const QString file = QStringLiteral("/srv/共享/Kestal.mdb");
+    const struct {
+        int code, cause;
+        QString says; // empty: no text of its own
+        bool disk;    // the text speaks of the disk
+    } cases[] = {
+        {SQLITE_IOERR_WRITE, EBADF, QStringLiteral("没有写入数据文件旁的日志文件 ") + file + QStringLiteral("-journal 的权限"), false},
+        {SQLITE_IOERR_WRITE, EACCES, QStringLiteral("没有读写数据文件 ") + file, false},
+        {SQLITE_CANTOPEN, EPERM, QStringLiteral("没有读写数据文件 ") + file, false},
+        {SQLITE_IOERR_WRITE, EFBIG, QStringLiteral("大小上限"), false},
+        {SQLITE_IOERR_FSYNC, ENOSPC, QStringLiteral("磁盘空间不足"), true},
+        {SQLITE_IOERR_READ, EIO, QStringLiteral("磁盘出错"), true},
+        {SQLITE_IOERR_WRITE, EROFS, QStringLiteral("只读"), true},
+        {SQLITE_IOERR_WRITE, 0, QString(), false},
+        {SQLITE_BUSY, EACCES, QString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "result " << c.code << ", errno " << c.cause);
+        const QString text = DBMgr::IoFailureText(c.code, c.cause, file);
+        if (c.says.isEmpty()) {
+            EXPECT_EQ(text, QString());
+            continue;
+        }
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("磁盘")), c.disk) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("数据未能保存"))) << text.toStdString();
+    }
+}
+
 // A journal of this account left beside the data file without the file's permissions (a
 // program killed between SQLite making it and giving it the file's mode) gets the file's
 // permission bits when the file is opened, so other accounts that may write the file can
 // save. Nothing else is changed: a journal that already has them, one of another account,
 // a symbolic link (nor the file it reaches), one with two names, one in a folder where
-// only owners remove files (another account could write it there but not remove it).
+// only owners remove files (another account could write it there but not remove it), and
+// a file with contents at the journal's name (in a folder every account may write another
+// account can rename a private file of this account to that name): its mode and its
+// contents stay as they were.
 TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
 {
-    enum Kind { Plain, OtherAccount, SymbolicLink, TwoNames };
+    enum Kind { Plain, OtherAccount, SymbolicLink, TwoNames, WithContents };
     struct Case {
         const char* what;
         mode_t data, journal;
@@ -880,7 +963,12 @@ TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
         {"journal that is a symbolic link", 0666, 0644, SymbolicLink, false, 0644},
         {"journal with two names", 0666, 0644, TwoNames, false, 0644},
         {"folder where only owners remove files", 0666, 0644, Plain, true, 0644},
+        {"a private file with contents at the journal's name", 0666, 0600, WithContents, false, 0600},
+        {"a private file with contents, the data file shared with the group", 0660, 0600, WithContents, false, 0600},
     };
+    // Contents SQLite does not take for a journal to roll back (it starts with a zero byte),
+    // so the file stays where it is after the opening.
+    const QByteArray contents("\0private data of this account", 30);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -895,6 +983,8 @@ TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
         ASSERT_EQ(chmod(QFile::encodeName(file).constData(), c.data), 0);
         QFile empty(target);
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        if (c.kind == WithContents)
+            ASSERT_EQ(empty.write(contents), contents.size());
         empty.close();
         ASSERT_EQ(chmod(QFile::encodeName(target).constData(), c.journal), 0);
         if (c.kind == SymbolicLink)
@@ -918,6 +1008,11 @@ TEST_F(MultiUserTest, OwnLeftoverJournalGetsTheDataFilesPermissionsAtOpening)
         EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << (st.st_mode & 07777);
         ASSERT_EQ(lstat(QFile::encodeName(journal).constData(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), c.kind == SymbolicLink);
+        if (c.kind == WithContents) {
+            QFile kept(journal);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), contents);
+        }
     }
 }
 
