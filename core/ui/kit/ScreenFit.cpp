@@ -21,10 +21,25 @@ QRect AvailableArea(const QWidget* widget)
 
 namespace {
 
+QMargins (*g_frameReader)(const QWidget*) = nullptr;
+
+// The frame the window system reports for the window, or null while it has none that can
+// be a frame. While a window manager frames a window the window system may report its frame
+// for a moment as 1x1 at the window's origin: margins of (0, 0, 1 - width, 1 - height).
+// Fitted to those, a window that fills the screen would take twice the screen's size.
+// Margins that are negative, or wider or taller together than the window, are no frame.
 QMargins FrameOf(const QWidget* window)
 {
-    const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
+    QMargins frame;
+    if (g_frameReader) {
+        frame = g_frameReader(window);
+    } else if (const QWindow* handle = window->windowHandle()) {
+        frame = handle->frameMargins();
+    }
+    const bool aFrame = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0
+                        && frame.left() + frame.right() <= window->width()
+                        && frame.top() + frame.bottom() <= window->height();
+    return aFrame ? frame : QMargins();
 }
 
 // Where the top left corner of `frame` goes for the frame to lie inside `area` (its top
@@ -162,7 +177,9 @@ private:
         if (area.isEmpty())
             return;
         m_frame = frame;
-        const QRect inside = InsideOfArea(area, frame);
+        QRect inside = InsideOfArea(area, frame);
+        if (inside.isEmpty() || !area.contains(inside))
+            inside = area; // never larger than the available area
         if (m_window->geometry() != inside)
             m_window->setGeometry(inside);
     }
@@ -284,6 +301,8 @@ void KeepInAvailableArea(QWidget* window)
     if (window && !HelperOf<KeepIn>(window, QStringLiteral("KeepIn")))
         new KeepIn(window);
 }
+
+void SetFrameReaderForTests(QMargins (*reader)(const QWidget* window)) { g_frameReader = reader; }
 
 void FitToAvailableArea(QWidget* window)
 {

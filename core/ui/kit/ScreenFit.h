@@ -32,3 +32,7 @@ QRect AvailableArea(const QWidget* widget);
 
 // The inside of a window whose frame, `frame` wide on each side, fills `available`.
 QRect InsideOfArea(const QRect& available, const QMargins& frame);
+
+// Tests stand in for the window system's report of a window's frame margins (null: the
+// window system's own).
+void SetFrameReaderForTests(QMargins (*reader)(const QWidget* window));

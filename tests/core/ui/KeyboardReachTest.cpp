@@ -330,6 +330,48 @@ TEST_F(KeyboardReachTest, AWholeScreenWindowKeepsItsFrameOnTheAvailableArea)
     EXPECT_EQ(w.frameGeometry(), w.screen()->availableGeometry()) << "the frame fills the available area";
 }
 
+// While a window manager frames a window the window system may report its frame for a
+// moment as 1x1 at the window's origin: margins of (0, 0, 1 - width, 1 - height), which are
+// no frame. Fitted to them a whole-screen window took twice the screen's size (and a box
+// centred over it stood in the screen's corner). It waits for the real frame instead: at no
+// moment is it larger than the available area, and once framed its frame fills the area.
+int g_framingReads = 0;
+QMargins FramedAfterAMoment(const QWidget* window)
+{
+    if (++g_framingReads <= 6)
+        return QMargins(0, 0, 1 - window->width(), 1 - window->height());
+    return QMargins(1, 20, 1, 1);
+}
+
+TEST_F(KeyboardReachTest, AFittedWindowIsNeverLargerThanTheAvailableArea)
+{
+    struct SizeWatch : QObject {
+        QSize largest;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Resize)
+                largest = largest.expandedTo(static_cast<QWidget*>(watched)->size());
+            return false;
+        }
+    } watch;
+    g_framingReads = 0;
+    SetFrameReaderForTests(FramedAfterAMoment);
+    QWidget w;
+    w.installEventFilter(&watch);
+    FitToAvailableArea(&w);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.screen()->availableGeometry();
+    const QRect framed = InsideOfArea(area, QMargins(1, 20, 1, 1));
+    const bool fitted = QTest::qWaitFor([&] { return w.geometry() == framed; }, 5000);
+    SetFrameReaderForTests(nullptr);
+    EXPECT_TRUE(fitted) << w.width() << "x" << w.height() << " at " << w.x() << "," << w.y();
+    EXPECT_GT(g_framingReads, 6) << "the real frame was never read";
+    EXPECT_LE(watch.largest.width(), area.width()) << watch.largest.width() << "x" << watch.largest.height();
+    EXPECT_LE(watch.largest.height(), area.height()) << watch.largest.width() << "x" << watch.largest.height();
+    EXPECT_TRUE(area.contains(w.geometry()));
+}
+
 // A message box (a window with controls of its own) moved past the screen's edge comes back
 // inside the available area, frame included.
 TEST_F(KeyboardReachTest, AWindowKeptInsideComesBackWhenMovedPastTheEdge)
