@@ -10,7 +10,6 @@
 #include <QLegendMarker>
 #include <QLinearGradient>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QRadialGradient>
@@ -55,13 +54,8 @@ int TickDecimals(double min, double max, int ticks)
     return 6;
 }
 
-QString ValueText(double v)
-{
-    QString t = QString::number(v, 'f', 2);
-    if (t.contains(u'.'))
-        t.remove(QRegularExpression(QStringLiteral("\\.?0+$")));
-    return t;
-}
+// As the program writes money: at most two decimals, rounded half-up (2.675 reads 2.68).
+QString ValueText(double v) { return FormatNumber(v, 2); }
 } // namespace
 
 PieSlices LimitPieSlices(const ChartData& data, int maxSlices)

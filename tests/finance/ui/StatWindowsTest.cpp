@@ -30,6 +30,8 @@
 #include <QGraphicsTextItem>
 #include <QSet>
 #include <QImage>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QSqlQueryModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -298,6 +300,38 @@ TEST_F(StatWindowsTest, BarLabelsReadTheirValueWithTwoDecimalsAtMost)
         EXPECT_TRUE(drawn.contains(QString::fromLatin1(c.label))) << c.label << " in " << drawn.join(u'|').toStdString();
     EXPECT_EQ(chart.Shown(), bars) << "the values shown are the statement's";
     EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(u'\n').toStdString();
+}
+
+// A pie's labels read their value as the bars' do: at most two decimals, rounded half-up
+// on the decimal value (2.675 reads 2.68, though its binary form lies just below).
+TEST_F(StatWindowsTest, PieLabelsReadTheirValueWithTwoDecimalsRoundedHalfUp)
+{
+    const struct {
+        double value;
+        const char* label;
+    } cases[] = {
+        {2.675, "2.68"}, {1.005, "1.01"}, {10.235, "10.24"}, {0.125, "0.13"},
+        {429.1666666, "429.17"}, {1234567.891, "1234567.89"}, {3.1, "3.1"}, {250, "250"},
+    };
+    StatChart chart(QStringLiteral("Chart"), QStringLiteral("商品销售统计图"));
+    chart.resize(1000, 460);
+    chart.show();
+    ChartData pie;
+    for (const auto& c : cases)
+        pie << ChartPoint{QStringLiteral("商品%1").arg(pie.size() + 1), c.value};
+    chart.ShowPie(pie);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chart.chart()->series().size(), 1);
+    auto* series = qobject_cast<QPieSeries*>(chart.chart()->series().first());
+    ASSERT_NE(series, nullptr);
+    QStringList labels;
+    for (const QPieSlice* slice : series->slices())
+        labels << slice->label();
+    QStringList expected;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        expected << QStringLiteral("商品%1 ").arg(i + 1) + QString::fromLatin1(cases[i].label);
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(chart.Shown(), pie) << "the values shown are the statement's";
 }
 
 TEST_F(StatWindowsTest, ALongProductNameWidensTheProductChart)
