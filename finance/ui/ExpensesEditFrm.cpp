@@ -212,6 +212,9 @@ TExpensesEditFrm::TExpensesEditFrm(QWidget* parent)
     tab2Box->addStretch();
     PageControl1->addTab(tab2, QStringLiteral("其他非营业支出"));
     PageControl1->setCurrentIndex(0);
+    // Enter answers the tab shown, as its own 确定 does.
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int index) { SetDefaultButton(index == 0 ? Button1 : Button2); });
 
     connect(ComboBox8, &QComboBox::activated, this, Guarded(this, [this] { ComboBox8Change(); }));
     connect(ComboBox4, &QComboBox::activated, this, Guarded(this, [this] { ComboBox4Change(); }));

@@ -22,6 +22,7 @@
 #include "support/ShownWindow.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QSqlQuery>
 #include <QMap>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -382,6 +384,50 @@ TEST_F(ExpensesEditFrmTest, WorkDayButtonNeedsTheRightAndRefreshesAfterTheSettin
 // pay month, the amounts typed (bonus, tax, the expense), the expense type and the remarks
 // stay as the user left them, and the pay is worked out for that member in the month kept
 // with the amounts kept. Saving right away books what is shown.
+// Enter answers the tab shown, as its own 确定 does: on 其他非营业支出 it stores the expense
+// (it gave the hidden pay tab's "请选择薪酬支付对象！" and stored nothing), on 工资支付 the
+// pay; at every showing, and after the user went from one tab to the other.
+TEST_F(ExpensesEditFrmTest, EnterSavesWhatTheTabShownHolds)
+{
+    TExpensesEditFrm frm;
+    const QString pay = QStringLiteral("SELECT COUNT(*) FROM OtherIncome WHERE IncomeType = 10");
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(testing::Message() << "showing " << showing);
+        // Typed into the field as the user does; the test platform gives a window the
+        // keyboard at its first showing only, so the second time the keys go to the field.
+        auto enterIn = [&](QLineEdit* field, int tab, const QString& text) {
+            if (showing == 1) {
+                PickTabSeen(frm.PageControl1, tab);
+                TypeSeen(field, text);
+                ASSERT_EQ(QApplication::focusWidget(), field);
+            } else {
+                QTabBar* bar = frm.PageControl1->tabBar();
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+                ASSERT_EQ(frm.PageControl1->currentIndex(), tab);
+                field->selectAll();
+                QTest::keyClicks(field, text);
+            }
+            msgs.Clear();
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        ShowWindow(&frm);
+        const int before = Rows();
+        enterIn(frm.Edit1, 1, QStringLiteral("25.5"));
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+        EXPECT_EQ(Rows(), before + 1);
+        EXPECT_DOUBLE_EQ(
+            Value(QStringLiteral("SELECT IncomeAmount FROM OtherIncome ORDER BY Id DESC LIMIT 1")).toDouble(), -25.5);
+        EXPECT_EQ(Count(pay), 0) << "no pay was stored";
+
+        // Back on the pay tab Enter pays the member of staff shown.
+        enterIn(frm.Edit8, 0, QStringLiteral("100"));
+        EXPECT_EQ(msgs.Texts(), QStringList{QStringLiteral("保存成功!")});
+        EXPECT_EQ(Count(pay), 1);
+        Exec(QStringLiteral("DELETE FROM OtherIncome WHERE IncomeType = 10"));
+        frm.hide();
+    }
+}
+
 TEST_F(ExpensesEditFrmTest, ShownAgainThePayMonthAmountsTypeAndRemarksStay)
 {
     TExpensesEditFrm frm;
