@@ -71,10 +71,34 @@ void TDatabaseSettingFrm::Checks(CheckList& checks, const IniInfo& ini)
     checks.Need([&] { return names.isEmpty(); }, names, Edit1);
 }
 
+namespace {
+// The folder a backup setting names, as the start takes it (an empty setting names the
+// default folder), without trailing separators.
+QString BackupFolderOf(const QString& setting)
+{
+    QString folder = AppPaths::BackupDirFromSetting(setting);
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+} // namespace
+
+void TDatabaseSettingFrm::WriteRecord(IniInfo& ini)
+{
+    // The running program keeps the backup folder it started with: a new one is used from
+    // the next start, which is said after the save.
+    m_backupChanged = BackupFolderOf(ini.BakDataPath) != BackupFolderOf(m_record.BakDataPath);
+    SaveIniInfo(ini);
+}
+
 void TDatabaseSettingFrm::AfterWrite()
 {
-    if (PathChanged)
+    if (PathChanged && m_backupChanged)
+        Msg().Information(this, QStringLiteral("您改变了数据库文件的路径和数据库备份路径,将在下次启动时生效!"));
+    else if (PathChanged)
         Msg().Information(this, QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!"));
+    else if (m_backupChanged)
+        Msg().Information(this, QStringLiteral("您改变了数据库备份路径,将在下次启动时生效!"));
 }
 
 bool TDatabaseSettingFrm::eventFilter(QObject* watched, QEvent* event)

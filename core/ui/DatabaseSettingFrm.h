@@ -35,7 +35,10 @@ protected:
     void LoadFields(const IniInfo& ini) override;
     IniInfo ReadFields(const IniInfo& held) const override;
     void Checks(CheckList& checks, const IniInfo& ini) override;
-    void WriteRecord(IniInfo& ini) override { SaveIniInfo(ini); }
+    void WriteRecord(IniInfo& ini) override;
     QString FailureText() const override { return QStringLiteral("保存失败: "); }
     void AfterWrite() override;
+
+private:
+    bool m_backupChanged = false; // the last save changed the backup folder
 };

@@ -7,6 +7,7 @@
 #include "core/ui/kit/FileDialogs.h"
 #include "core/ui/kit/MessageService.h"
 #include "core/ui/kit/ModalRunner.h"
+#include "core/ui/kit/ScreenFit.h"
 #include "core/ui/kit/WaitDlg.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("FindDatabaseFrm"), QStringLiteral("数据库路径设置"), parent)
@@ -36,17 +38,29 @@ TFindDatabaseFrm::TFindDatabaseFrm(QWidget* parent) : FrmBase(QStringLiteral("Fi
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
     Label1->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    ReasonLabel = new QLabel(panel1);
+    // The reason may name up to three long paths: it wraps at the window's width, the
+    // window grows for it within the screen (FitReason) and it scrolls beyond that.
+    ReasonScroll = new QScrollArea(panel1);
+    ReasonScroll->setObjectName(QStringLiteral("ReasonScroll"));
+    ReasonScroll->setFrameShape(QFrame::NoFrame);
+    ReasonScroll->setWidgetResizable(true);
+    ReasonScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ReasonScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ReasonScroll->viewport()->setAutoFillBackground(false);
+    ReasonLabel = new QLabel;
     ReasonLabel->setObjectName(QStringLiteral("ReasonLabel"));
     ReasonLabel->setWordWrap(true);
-    ReasonLabel->hide();
+    ReasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ReasonLabel->setAutoFillBackground(false);
+    ReasonScroll->setWidget(ReasonLabel);
+    ReasonScroll->hide();
     Edit1 = new QLineEdit(panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
     Button1 = new QPushButton(QStringLiteral("浏览"), panel1);
     Button1->setObjectName(QStringLiteral("Button1"));
     p1->addWidget(Label1, 0, 0, 1, 2);
-    p1->addWidget(ReasonLabel, 1, 0, 1, 2);
+    p1->addWidget(ReasonScroll, 1, 0, 1, 2);
     p1->addWidget(Edit1, 2, 0);
     p1->addWidget(Button1, 2, 1);
     outer->addWidget(panel1);
@@ -98,8 +112,56 @@ int TFindDatabaseFrm::ShowFindDatabase(const QString& reason, bool locked)
     FormShow();
     Label1->setVisible(!locked);
     ReasonLabel->setText(reason);
-    ReasonLabel->setVisible(!reason.isEmpty());
+    ReasonScroll->setVisible(!reason.isEmpty());
+    FitReason();
     return RunModal(this);
+}
+
+void TFindDatabaseFrm::FitReason()
+{
+    constexpr int kWidth = 420, kHeight = 260;
+    // Room a window manager's frame takes around the window.
+    constexpr int kFrameRoom = 60;
+    const QRect area = AvailableArea(this);
+    const QSize most = area.isEmpty() ? QSize(kWidth, kHeight)
+                                      : QSize(qMax(kWidth, area.width() - kFrameRoom), qMax(kHeight, area.height() - kFrameRoom));
+    // The reason's height, set here anew at each showing; the panel holding it is told, as
+    // the window's layout keeps the panel's sizes until then.
+    auto reasonHeight = [this](int least, int most) {
+        ReasonScroll->setMinimumHeight(least);
+        ReasonScroll->setMaximumHeight(most);
+        ReasonScroll->parentWidget()->updateGeometry();
+    };
+    reasonHeight(0, QWIDGETSIZE_MAX);
+    ReasonScroll->setFocusPolicy(Qt::NoFocus);
+    if (ReasonScroll->isHidden()) {
+        resize(kWidth, kHeight);
+        return;
+    }
+    // The window is not laid out yet: the reason's room is the window's width less the
+    // margins of the window and of the panel around it.
+    auto sides = [](const QWidget* w) {
+        const QMargins m = w->layout()->contentsMargins() + w->contentsMargins();
+        return m.left() + m.right();
+    };
+    const int around = sides(this) + sides(ReasonScroll->parentWidget());
+    // Wider, within the screen, where a piece of the reason that cannot wrap (a long folder
+    // name) is wider than its room.
+    const int width = qBound(kWidth, ReasonLabel->minimumSizeHint().width() + around, most.width());
+    // Taller, within the screen, for every line of the reason at that width; beyond the
+    // screen the reason scrolls.
+    const int lines = ReasonLabel->heightForWidth(width - around);
+    reasonHeight(lines, lines);
+    int height = heightForWidth(width);
+    if (height < 0)
+        height = sizeHint().height();
+    if (height > most.height()) {
+        const int shown = qMax(3 * fontMetrics().height(), lines - (height - most.height()));
+        reasonHeight(shown, shown);
+        ReasonScroll->setFocusPolicy(Qt::StrongFocus); // scrolled with the keys too
+        height = most.height();
+    }
+    resize(width, qMax(kHeight, height));
 }
 
 QSqlDatabase TFindDatabaseFrm::OpenShowingWait(QWidget* owner, const QString& path, QString* why, bool* locked,

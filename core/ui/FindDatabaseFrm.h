@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QScrollArea;
 
 // Shown by the start-up when the data file cannot be opened: says why and asks for the
 // file; on success the start-up goes on to the login with the opened connection.
@@ -28,6 +29,7 @@ public:
     QString SelectedFile;
 
     QLabel* Label1 = nullptr;
+    QScrollArea* ReasonScroll = nullptr; // holds ReasonLabel
     QLabel* ReasonLabel = nullptr;
     QLineEdit* Edit1 = nullptr;
     QFrame* Panel2 = nullptr;
@@ -47,4 +49,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Sizes the window for the reason shown: the whole of it readable, the window within
+    // the screen (the reason scrolls where even that is too small).
+    void FitReason();
 };

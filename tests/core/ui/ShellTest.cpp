@@ -19,6 +19,7 @@
 #include "core/ui/MainFrm.h"
 #include "core/ui/SlotOpeners.h"
 #include "core/ui/kit/MyButton1.h"
+#include "core/ui/kit/ScreenFit.h"
 #include "core/ui/kit/WaitDlg.h"
 #include "support/MessageRecorder.h"
 #include "support/ProgramTest.h"
@@ -43,6 +44,8 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -348,6 +351,102 @@ TEST_F(StartUpTest, ADataFileWithTwoNamesIsNotCalledInvalid)
     EXPECT_EQ(msgs.Last(), DBMgr::SecondNameReason(second));
     EXPECT_TRUE(msgs.Last().contains(QStringLiteral("2个名称(硬链接)"))) << msgs.Last().toStdString();
     EXPECT_FALSE(msgs.Last().contains(QStringLiteral("无效"))) << msgs.Last().toStdString();
+}
+
+// Why the reason of the find-database window is not readable whole: a line wider than its
+// room, lines below the label's end or below what its view shows and scrolls to, or the view
+// outside the window. Empty when it is readable.
+QString UnreadReason(TFindDatabaseFrm* f)
+{
+    QLabel* label = f->ReasonLabel;
+    QScrollArea* scroll = nullptr;
+    for (QWidget* p = label->parentWidget(); p && p != f && !scroll; p = p->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(p);
+    if (label->minimumSizeHint().width() > label->width())
+        return QStringLiteral("a line of %1 px in a room of %2 px").arg(label->minimumSizeHint().width()).arg(label->width());
+    if (label->height() < label->heightForWidth(label->width()))
+        return QStringLiteral("%1 px of lines in a label of %2 px").arg(label->heightForWidth(label->width())).arg(label->height());
+    QWidget* view = scroll ? static_cast<QWidget*>(scroll) : label;
+    if (scroll && label->height() - scroll->viewport()->height() > scroll->verticalScrollBar()->maximum())
+        return QStringLiteral("%1 px of lines in a view of %2 px that scrolls %3 px")
+            .arg(label->height())
+            .arg(scroll->viewport()->height())
+            .arg(scroll->verticalScrollBar()->maximum());
+    const QRect seen(view->mapTo(f, QPoint(0, 0)), view->size());
+    if (!f->rect().contains(seen))
+        return QStringLiteral("the reason at %1,%2 %3x%4 outside the window of %5x%6")
+            .arg(seen.x()).arg(seen.y()).arg(seen.width()).arg(seen.height()).arg(f->width()).arg(f->height());
+    return QString();
+}
+
+// A data file with two names deep in a shared folder is refused with a reason that names
+// three paths (the name to keep, the journal beside it and the file): the find-database
+// window shows the whole reason, its paths of 58 and of 140 characters wrapped within the
+// window, the window within the screen. Cut off before: the window kept its 420x260. A
+// folder name that cannot wrap widens the window; a reason taller than the screen scrolls.
+TEST_F(StartUpTest, AReasonWithLongPathsIsReadableWhole)
+{
+    const struct {
+        int length;
+        QString folder; // the folders the path goes down
+    } cases[] = {
+        {58, QStringLiteral("前台收银电脑的数据")},
+        {140, QStringLiteral("前台收银电脑的数据")},
+        {140, QStringLiteral("FrontDeskComputerOfTheShopWithTheDataOfEveryYearSinceItOpened")},
+        {1200, QStringLiteral("前台收银电脑的数据")},
+    };
+    for (const auto& c : cases) {
+        const int length = c.length;
+        SCOPED_TRACE(testing::Message() << "paths of " << length << " characters down " << c.folder.toStdString());
+        auto deep = [&](const QString& top, const QString& name) {
+            QString dir = ProgramDir() + QLatin1Char('/') + top + QString::number(length) + c.folder.left(1);
+            for (int i = 1; dir.size() + 1 + name.size() < length; ++i)
+                dir += QStringLiteral("/%1%2").arg(c.folder).arg(i);
+            dir.chop(qMax(0, int(dir.size() + 1 + name.size() - length)));
+            while (dir.endsWith(QLatin1Char('/')))
+                dir.chop(1);
+            EXPECT_TRUE(QDir().mkpath(dir));
+            return dir + QLatin1Char('/') + name;
+        };
+        const QString first = deep(QStringLiteral("共享"), QStringLiteral("Kestal.mdb"));
+        const QString second = QFileInfo(first).absolutePath() + QStringLiteral("/副本.mdb");
+        EXPECT_LE(qAbs(first.size() - length), 1);
+        CopyShippedDatabase(first);
+        ASSERT_EQ(link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+        QFile journal(second + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write("a save a program left");
+        journal.close();
+        IniInfo ini;
+        ini.DataPath = first;
+        SaveIniInfo(ini);
+        msgs.Clear();
+        ModalScript dialogs;
+        QString reason, unread;
+        QSize size;
+        dialogs.Then([&](QDialog* d) {
+            auto* f = qobject_cast<TFindDatabaseFrm*>(d);
+            f->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+            QCoreApplication::processEvents();
+            reason = f->ReasonLabel->text();
+            unread = UnreadReason(f);
+            size = f->size();
+            EXPECT_EQ(LayoutProblems(f).join(QLatin1Char('|')).toStdString(), "");
+            SaveShot(f, QStringLiteral("FindDatabaseFrm-paths-%1-%2").arg(length).arg(c.folder.left(1)));
+            f->Button3Click();
+            return f->result();
+        });
+        TFindDatabaseFrm find;
+        EXPECT_FALSE(GlobalObjFrm::StartUp(find));
+        ASSERT_EQ(dialogs.Shown().size(), 1);
+        for (const QString& path : {second, second + QStringLiteral("-journal"), first})
+            EXPECT_TRUE(reason.contains(path)) << path.toStdString() << " in " << reason.toStdString();
+        EXPECT_EQ(unread, QString()) << reason.toStdString();
+        const QRect area = AvailableArea(&find);
+        EXPECT_LE(size.width(), area.width());
+        EXPECT_LE(size.height(), area.height());
+    }
 }
 
 TEST_F(StartUpTest, LeavingTheFindDatabaseWindowEndsQuietly)
@@ -1195,6 +1294,49 @@ TEST_F(LoginTest, DatabaseSettingsDefaultsAndNotice)
     EXPECT_EQ(LoadIniInfo().DataPath, ProgramDir() + QStringLiteral("/其他/Kestal.mdb"));
     // The running program keeps its data file.
     EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+}
+
+// A new backup folder is stored and used from the next start, which "确定" says as it says
+// for a new data file; the default folder chosen again where none was set is no change.
+TEST_F(LoginTest, DatabaseSettingsSayANewBackupFolderIsUsedFromTheNextStart)
+{
+    const QString running = GetCommonInfo()->BakDataPath;
+    const QString folder = ProgramDir() + QStringLiteral("/其他备份");
+    const QString file = ProgramDir() + QStringLiteral("/其他/Kestal.mdb");
+    FileDialogs::SetChooser([&](FileDialogs::Kind kind, const QString&, const QString&) {
+        return kind == FileDialogs::Kind::Folder ? folder + QLatin1Char('/') : file;
+    });
+    TDatabaseSettingFrm frm;
+    const QString backupOnly = QStringLiteral("您改变了数据库备份路径,将在下次启动时生效!");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QStringList told;
+    } cases[] = {
+        {"the default folder again", [&] { ASSERT_TRUE(PressShown(frm.Button4)); }, {QStringLiteral("保存成功!")}},
+        {"another folder", [&] { ASSERT_TRUE(PressShown(frm.Button3)); }, {QStringLiteral("保存成功!"), backupOnly}},
+        {"the same folder again", [&] { ASSERT_TRUE(PressShown(frm.Button3)); }, {QStringLiteral("保存成功!")}},
+        {"the default folder and another data file",
+         [&] {
+             ASSERT_TRUE(PressShown(frm.Button4));
+             ASSERT_TRUE(PressShown(frm.Button1));
+         },
+         {QStringLiteral("保存成功!"), QStringLiteral("您改变了数据库文件的路径和数据库备份路径,将在下次启动时生效!")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frm.show();
+        QCoreApplication::processEvents();
+        c.change();
+        msgs.Clear();
+        ASSERT_TRUE(PressShown(frm.Button5));
+        EXPECT_EQ(msgs.Texts(), c.told);
+        EXPECT_FALSE(frm.isVisible());
+    }
+    EXPECT_EQ(LoadIniInfo().DataPath, file);
+    EXPECT_EQ(AppPaths::BackupDirFromSetting(LoadIniInfo().BakDataPath), AppPaths::DefaultBackupDir() + QLatin1Char('/'));
+    // The running program keeps the folder it started with.
+    EXPECT_EQ(GetCommonInfo()->BakDataPath, running);
 }
 
 // A data file with two names (hard links), which the next start would refuse, is refused
