@@ -194,11 +194,14 @@ QString UnreadNoteText(const QString& note)
         .arg(Native(note));
 }
 
-// Another program keeps the backup folder locked longer than a backup waits for it.
+// Another program keeps the backup folder locked longer than a backup waits for it. That
+// the new backup was not placed is said once: what became of the previous copy follows
+// only when there is one.
 QString FolderBusyText(const QString& destFile)
 {
-    return QStringLiteral("备份文件夹 %1 正被其他程序占用,等待 %2 秒后仍无法放入新的备份。%3。")
-        .arg(Native(FolderPart(destFile)), QString::number(kFolderLockWaitMs / 1000), KeptText(destFile));
+    const QString text = QStringLiteral("备份文件夹 %1 正被其他程序占用,等待 %2 秒后仍无法放入新的备份。")
+                             .arg(Native(FolderPart(destFile)), QString::number(kFolderLockWaitMs / 1000));
+    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
 }
 
 // What a failed backup tells the user (rc: the SQLite result that ended it).

@@ -506,6 +506,39 @@ TEST_F(DbBackupTest, AFinisherThatCannotPutItsCopyInPlaceTellsWhyBeforeTheCopyGo
     EXPECT_EQ(Bytes(dest), inPlace);
 }
 
+// A backup folder another program keeps locked past the wait: the note says once that the
+// new backup could not be placed, and what became of the previous copy only when there is
+// one (with none it said "…仍无法放入新的备份。没有生成备份文件。").
+TEST_F(DbBackupTest, AFolderLockedPastTheWaitIsToldOnce)
+{
+    const QString folder = ProgramDir() + QStringLiteral("/数据库备份");
+    const QString dest = folder + QLatin1Char('/') + BackupNameAtExit();
+    for (const bool backupInPlace : {false, true}) {
+        SCOPED_TRACE(backupInPlace ? "a previous backup in place" : "no backup in place yet");
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const QString name = BackupNameAtExit() + QStringLiteral(".9-9");
+        const QString copy = folder + QLatin1Char('/') + name + QStringLiteral(".tmp"),
+                      note = folder + QLatin1Char('/') + name + QStringLiteral(".备份失败.txt");
+        if (backupInPlace)
+            Write(dest, QByteArray("the copy in place"), 60);
+        Write(copy, Bytes(DataFile()), 0);
+        Write(note, QByteArray("上次退出时所做的备份没有完成: 电脑关机。"), 0);
+        FolderLockHolder holder(folder, 30);
+        ASSERT_TRUE(holder.Held());
+        EXPECT_EQ(RunFinisher(copy, dest, DataFile()), 1);
+        const QString told = QString::fromUtf8(Bytes(note));
+        EXPECT_EQ(told.count(QStringLiteral("正被其他程序占用")), 1) << told.toStdString();
+        EXPECT_EQ(told.count(QStringLiteral("无法放入新的备份")), 1) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("没有生成"))) << "said twice: " << told.toStdString();
+        EXPECT_EQ(told.contains(QStringLiteral("上次的备份没有被覆盖,仍然保留在 ") + QDir::toNativeSeparators(dest)),
+                  backupInPlace)
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("。"))) << told.toStdString();
+        EXPECT_EQ(QFileInfo::exists(dest), backupInPlace);
+    }
+}
+
 // The finisher removes the copy it gives up by its name in the folder it opened, and only
 // while that name holds its copy: a file of the user's that took the copy's name (or a
 // second name of one as its journal) stays, and so does a file of that name in the folder
