@@ -514,7 +514,9 @@ int DBMgr::LastSystemErrno()
 
 QString DBMgr::IoFailureText(int sqliteCode, int systemErrno, const QString& dataFile)
 {
-    if (const int code = sqliteCode & 0xff; code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+    // (A file that cannot be opened may be one of SQLite's temporary files as well: its
+    // own text says so.)
+    if ((sqliteCode & 0xff) != SQLITE_IOERR)
         return QString();
     const QString data = dataFile.isEmpty() ? RunFile() : dataFile;
     const QString file = data.isEmpty() ? QString() : ReachedFile(data);

@@ -56,8 +56,8 @@ public:
     // the text that names the journal, says so, what it kept from happening
     // (`consequence`) and what mends it. Empty otherwise.
     static QString ForeignJournalText(const QString& consequence, const QString& dataFile = QString());
-    // A failed read or write of the data file or its journal (an SQLite IOERR or CANTOPEN
-    // result) told by the cause the system gave (`systemErrno`): no permission (naming the
+    // A failed read or write of the data file or its journal (an SQLite IOERR result)
+    // told by the cause the system gave (`systemErrno`): no permission (naming the
     // journal or the files, and that saving again may work), a read-only disk, a full
     // disk, a file at its size limit, a failing disk. `dataFile` as above. Empty for
     // another result or a cause without a text of its own.

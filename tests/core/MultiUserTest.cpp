@@ -916,13 +916,14 @@ TEST(IoFailureTextTest, TellsTheCauseTheSystemGave)
     } cases[] = {
         {SQLITE_IOERR_WRITE, EBADF, QStringLiteral("没有写入数据文件旁的日志文件 ") + file + QStringLiteral("-journal 的权限"), false},
         {SQLITE_IOERR_WRITE, EACCES, QStringLiteral("没有读写数据文件 ") + file, false},
-        {SQLITE_CANTOPEN, EPERM, QStringLiteral("没有读写数据文件 ") + file, false},
+        {SQLITE_IOERR_DELETE, EPERM, QStringLiteral("没有读写数据文件 ") + file, false},
         {SQLITE_IOERR_WRITE, EFBIG, QStringLiteral("大小上限"), false},
         {SQLITE_IOERR_FSYNC, ENOSPC, QStringLiteral("磁盘空间不足"), true},
         {SQLITE_IOERR_READ, EIO, QStringLiteral("磁盘出错"), true},
         {SQLITE_IOERR_WRITE, EROFS, QStringLiteral("只读"), true},
         {SQLITE_IOERR_WRITE, 0, QString(), false},
         {SQLITE_BUSY, EACCES, QString(), false},
+        {SQLITE_CANTOPEN, EACCES, QString(), false}, // (perhaps a temporary file: its own text)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "result " << c.code << ", errno " << c.cause);
