@@ -2,6 +2,7 @@
 
 #include "core/AsideRead.h"
 #include "core/DbBackup.h"
+#include "core/DbError.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -540,10 +541,10 @@ QString DBMgr::IoFailureText(int sqliteCode, int systemErrno, const QString& dat
         return QStringLiteral("本账户没有读写数据文件 %1 或它旁边的日志文件 %2 的权限,数据未能保存。请检查这两个文件及其所在文件夹的权限,然后再保存一次。")
             .arg(file, journal);
     case EROFS:
-        return QStringLiteral("数据文件所在的磁盘是只读的,数据未能保存");
+        return DbReadOnlyText();
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("磁盘空间不足,数据未能保存。请清理磁盘空间后再试");
+        return DbFullText();
     case EFBIG:
         return QStringLiteral("数据文件已达到系统允许的文件大小上限,数据未能保存");
     case EIO:

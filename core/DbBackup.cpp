@@ -174,6 +174,13 @@ QString DamagedText(const QString& source, const QString& destFile)
         .arg(Native(source), KeptText(destFile));
 }
 
+// `text` (which says the backup was not made), and what became of the previous copy when
+// there is one: that no backup was made is said once.
+QString WithPreviousCopy(const QString& text, const QString& destFile)
+{
+    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
+}
+
 // A handed-over check that never came to its end (the note the hand-over leaves until the
 // copy is in place). That this backup was not made is said once: what became of the
 // previous copy follows only when there is one.
@@ -182,7 +189,7 @@ QString UnfinishedText(const QString& source, const QString& destFile)
     const QString text = QStringLiteral("数据文件 %1 的备份副本在程序关闭后没有检查完并放入备份文件夹(检查它的程序在结束前被中止,"
                                         "例如电脑在程序关闭后随即关机或注销),这次的备份没有生成。")
                              .arg(Native(source));
-    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
+    return WithPreviousCopy(text, destFile);
 }
 
 // A backup's note for the next login that has another name besides (a snapshot of the
@@ -194,14 +201,12 @@ QString UnreadNoteText(const QString& note)
         .arg(Native(note));
 }
 
-// Another program keeps the backup folder locked longer than a backup waits for it. That
-// the new backup was not placed is said once: what became of the previous copy follows
-// only when there is one.
+// Another program keeps the backup folder locked longer than a backup waits for it.
 QString FolderBusyText(const QString& destFile)
 {
-    const QString text = QStringLiteral("备份文件夹 %1 正被其他程序占用,等待 %2 秒后仍无法放入新的备份。")
-                             .arg(Native(FolderPart(destFile)), QString::number(kFolderLockWaitMs / 1000));
-    return QFile::exists(destFile) ? text + KeptText(destFile) + QStringLiteral("。") : text;
+    return WithPreviousCopy(QStringLiteral("备份文件夹 %1 正被其他程序占用,等待 %2 秒后仍无法放入新的备份。")
+                                .arg(Native(FolderPart(destFile)), QString::number(kFolderLockWaitMs / 1000)),
+                            destFile);
 }
 
 // What a failed backup tells the user (rc: the SQLite result that ended it).

@@ -920,7 +920,7 @@ TEST(IoFailureTextTest, TellsTheCauseTheSystemGave)
         {SQLITE_IOERR_WRITE, EFBIG, QStringLiteral("大小上限"), false},
         {SQLITE_IOERR_FSYNC, ENOSPC, QStringLiteral("磁盘空间不足"), true},
         {SQLITE_IOERR_READ, EIO, QStringLiteral("磁盘出错"), true},
-        {SQLITE_IOERR_WRITE, EROFS, QStringLiteral("只读"), true},
+        {SQLITE_IOERR_WRITE, EROFS, QStringLiteral("只读"), false},
         {SQLITE_IOERR_WRITE, 0, QString(), false},
         {SQLITE_BUSY, EACCES, QString(), false},
         {SQLITE_CANTOPEN, EACCES, QString(), false}, // (perhaps a temporary file: its own text)
