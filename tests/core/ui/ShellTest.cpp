@@ -29,6 +29,7 @@
 #include "support/ShownWindow.h"
 #include "support/TestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -432,6 +433,18 @@ TEST_F(StartUpTest, AReasonWithLongPathsIsReadableWhole)
             reason = f->ReasonLabel->text();
             unread = UnreadReason(f);
             size = f->size();
+            // A reason that scrolls is scrolled with the keys: Shift+Tab from the path goes
+            // to it, Page Down goes on to its last line.
+            if (QScrollBar* bar = f->ReasonScroll->verticalScrollBar(); bar->maximum() > 0) {
+                f->Edit1->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(f->Edit1, Qt::Key_Backtab, Qt::ShiftModifier);
+                EXPECT_EQ(QApplication::focusWidget(), f->ReasonScroll);
+                for (int page = 0; page < 100 && bar->value() < bar->maximum(); ++page)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+                EXPECT_EQ(bar->value(), bar->maximum());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), f->Edit1) << "Tab leaves the reason";
+            }
             EXPECT_EQ(LayoutProblems(f).join(QLatin1Char('|')).toStdString(), "");
             SaveShot(f, QStringLiteral("FindDatabaseFrm-paths-%1-%2").arg(length).arg(c.folder.left(1)));
             f->Button3Click();
