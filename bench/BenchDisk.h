@@ -9,6 +9,8 @@
 // InstallDiskClock() must run before the first connection is opened: it puts a thin layer
 // over SQLite's default file system layer (a VFS of its own, made the default) that passes
 // every call on and clocks the syncs and deletions.
+#include "core/FolderSync.h"
+
 #include <QElapsedTimer>
 
 #include <sqlite3.h>
@@ -185,6 +187,9 @@ inline void InstallDiskClock()
     if (benchdisk::Real())
         return;
     sqlite3_initialize();
+    // The program's own layer (the journal's removal synced with its folder) under the
+    // clock, so that the clock sees that sync as part of the removal.
+    FolderSync::UseForSqlite();
     sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
     if (!real) {
         std::fprintf(stderr, "no SQLite VFS\n");

@@ -63,7 +63,7 @@ QList<QVariantList> ReadRows(QSqlQuery& q, const SqlFragment& statement)
         rows << row;
     }
     if (q.lastError().isValid())
-        ThrowDbError(q.lastError(), statement.sql);
+        ThrowDbError(q, statement.sql);
     q.finish();
     return rows;
 }
@@ -133,7 +133,8 @@ private:
                     if (!db.open()) {
                         const QSqlError e = db.lastError();
                         close();
-                        ThrowDbError(e, job->statement.sql);
+                        // (A connection that did not open keeps no cause of its own.)
+                        ThrowDbError(e, job->statement.sql, nullptr);
                     }
                     DBMgr::WaitForLocksOn(db);
                     openedFor = job->connection;

@@ -20,11 +20,11 @@ BaseDao::BaseDao()
 void BaseDao::Run(QSqlQuery& q, const QString& statement, const QVariantList& params)
 {
     if (!q.prepare(statement))
-        ThrowDbError(q.lastError(), statement);
+        ThrowDbError(q, statement);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (!q.exec())
-        ThrowDbError(q.lastError(), statement);
+        ThrowDbError(q, statement);
 }
 
 void BaseDao::CheckName(const QString& name)

@@ -3,6 +3,7 @@
 #include "core/AsideRead.h"
 #include "core/DbBackup.h"
 #include "core/DbError.h"
+#include "core/FolderSync.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -506,13 +507,6 @@ QString DBMgr::ForeignJournalText(const QString& consequence, const QString& dat
         .arg(journal, writable ? QStringLiteral("删除") : QStringLiteral("写入"), consequence, mend);
 }
 
-int DBMgr::LastSystemErrno()
-{
-    const DBMgr* mgr = GetDBMgr();
-    sqlite3* h = mgr ? HandleOf(mgr->GetConnection()) : nullptr;
-    return h ? sqlite3_system_errno(h) : 0;
-}
-
 QString DBMgr::IoFailureText(int sqliteCode, int systemErrno, const QString& dataFile)
 {
     // (A file that cannot be opened may be one of SQLite's temporary files as well: its
@@ -591,6 +585,9 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
         return fail(names);
     }
     GiveOwnJournalTheFileMode(ReachedFile(file));
+    // A commit ends by removing the journal; the removal is synced with its folder before
+    // the save is told as done (synchronous=EXTRA below, through this layer).
+    FolderSync::UseForSqlite();
 
     const QString name = QStringLiteral("vendrel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -640,7 +637,10 @@ QSqlDatabase DBMgr::OpenDataFile(const QString& path, QString* why, bool* locked
     };
     {
         QSqlQuery q(db);
-        const char* pragmas[] = {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL"};
+        // EXTRA: the journal's removal, which commits a save, is on the disk before the
+        // commit returns (with FULL it waits in the file system for some seconds, and a
+        // power cut meanwhile brings the journal back: the save is rolled back).
+        const char* pragmas[] = {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=EXTRA"};
         for (const char* p : pragmas) {
             if (!q.exec(QString::fromLatin1(p))) {
                 const QString text = reason(q.lastError(), QStringLiteral("无法打开数据文件(不是有效的数据库文件): %1"));

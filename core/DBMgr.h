@@ -62,9 +62,6 @@ public:
     // disk, a file at its size limit, a failing disk. `dataFile` as above. Empty for
     // another result or a cause without a text of its own.
     static QString IoFailureText(int sqliteCode, int systemErrno, const QString& dataFile = QString());
-    // The system's cause (errno) of the last failed read or write SQLite recorded on the
-    // run's connection; 0 without one.
-    static int LastSystemErrno();
 
     // ---- Locks of other workstations ------------------------------------------------
     // How long a statement waits, looking again every few milliseconds, for a lock

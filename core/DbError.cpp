@@ -2,7 +2,9 @@
 
 #include "core/DBMgr.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -86,7 +88,7 @@ QString UniqueKeyText(const QString& driverText)
     return QStringLiteral("相同的记录已经存在");
 }
 
-void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement)
+void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement, sqlite3* failedOn)
 {
     const QString detail = statement.isEmpty() ? driverText : driverText + QStringLiteral("\n") + statement;
     // A journal beside the data file that a program of another account left and this one
@@ -94,8 +96,10 @@ void ThrowDbError(int sqliteCode, const QString& driverText, const QString& stat
     if (const int code = sqliteCode & 0xff; code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)
         if (const QString journal = DBMgr::ForeignJournalText(QStringLiteral("数据未能保存")); !journal.isEmpty())
             throw DbStorageError(journal, detail);
-    // Otherwise the cause the system gave: a permission is never told as a full disk.
-    if (const QString cause = DBMgr::IoFailureText(sqliteCode, DBMgr::LastSystemErrno()); !cause.isEmpty())
+    // Otherwise the cause the system gave the connection that failed: a permission is never
+    // told as a full disk.
+    if (const QString cause = DBMgr::IoFailureText(sqliteCode, failedOn ? sqlite3_system_errno(failedOn) : 0);
+        !cause.isEmpty())
         throw DbStorageError(cause, detail);
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
@@ -134,11 +138,25 @@ void ThrowDbError(int sqliteCode, const QString& driverText, const QString& stat
     throw DbError(QStringLiteral("数据库操作失败,操作没有完成(错误代码 %1)").arg(sqliteCode), detail);
 }
 
-void ThrowDbError(const QSqlError& error, const QString& statement)
+void ThrowDbError(const QSqlError& error, const QString& statement, sqlite3* failedOn)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     // The database's own words, without the driver's English tail ("Unable to fetch row").
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    ThrowDbError(ok ? code : SQLITE_ERROR, text, statement);
+    ThrowDbError(ok ? code : SQLITE_ERROR, text, statement, failedOn);
+}
+
+sqlite3* ConnectionOf(const QSqlQuery& query)
+{
+    const QSqlDriver* driver = query.driver();
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+void ThrowDbError(const QSqlQuery& query, const QString& statement)
+{
+    ThrowDbError(query.lastError(), statement, ConnectionOf(query));
 }

@@ -40,13 +40,23 @@ public:
 };
 
 class QSqlError;
+class QSqlQuery;
+struct sqlite3;
 // Throws the error kind that fits a failed statement: UniqueKeyError for a unique-key
 // violation, DbBusyError for a lock held past the wait, DbStorageError for a full disk,
 // a file-size limit, a read-only file or an I/O failure, DbError otherwise. Every place
-// that turns a driver error into an exception goes through here.
-[[noreturn]] void ThrowDbError(const QSqlError& error, const QString& statement);
+// that turns a driver error into an exception goes through here. `failedOn` is the
+// connection the statement failed on (the program's, or a reader's of its own): a failed
+// read or write is told by the cause the system gave that connection, never by another
+// connection's; null when it is not known (the general text then).
+[[noreturn]] void ThrowDbError(const QSqlError& error, const QString& statement, sqlite3* failedOn);
 // The same for an SQLite result code (primary or extended) and its message.
-[[noreturn]] void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement);
+[[noreturn]] void ThrowDbError(int sqliteCode, const QString& driverText, const QString& statement,
+                               sqlite3* failedOn);
+// A failed query: its error, on its own connection.
+[[noreturn]] void ThrowDbError(const QSqlQuery& query, const QString& statement);
+// The SQLite connection a query runs on (null when it has none).
+sqlite3* ConnectionOf(const QSqlQuery& query);
 
 // The user texts of the kinds above.
 QString DbBusyText();      // "数据库正被其他用户使用,请稍后再试"

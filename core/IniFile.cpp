@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Cipher.h"
+#include "core/FolderSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,6 +339,13 @@ void WriteStrings(const KeyValues& values)
         file.cancelWriting();
         throw IniError(QStringLiteral("无法保存设置文件 %1：%2").arg(NativePath(path), reason));
     }
+    // The new file took the old one's name (the name a symbolic link reaches): that is on
+    // the disk once its folder is.
+    const QFileInfo written(path);
+    const QString reached = written.canonicalFilePath().isEmpty() ? written.absoluteFilePath() : written.canonicalFilePath();
+    if (const int err = FolderSync::SyncFolderOf(QFile::encodeName(reached)); err != 0)
+        throw IniError(QStringLiteral("无法保存设置文件 %1：%2")
+                           .arg(NativePath(path), QString::fromLocal8Bit(std::strerror(err))));
 }
 
 void WriteInteger(const QString& key, int value)

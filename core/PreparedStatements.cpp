@@ -43,7 +43,7 @@ std::shared_ptr<QSqlQuery> Prepare(const QSqlDatabase& db, const QString& statem
     auto q = std::make_shared<QSqlQuery>(db);
     q->setForwardOnly(true);
     if (!q->prepare(statement))
-        ThrowDbError(q->lastError(), statement);
+        ThrowDbError(*q, statement);
     return q;
 }
 
@@ -78,8 +78,9 @@ CachedQuery::CachedQuery(const QSqlDatabase& db, const QString& statement, const
         m_query->bindValue(i, params.at(i));
     if (!m_query->exec()) {
         const QSqlError e = m_query->lastError();
+        sqlite3* failedOn = ConnectionOf(*m_query);
         Release();
-        ThrowDbError(e, statement);
+        ThrowDbError(e, statement, failedOn);
     }
 }
 

@@ -36,7 +36,7 @@ void Transaction::Exec(const QString& sql)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        ThrowDbError(q.lastError(), sql);
+        ThrowDbError(q, sql);
 }
 
 void Transaction::Commit()

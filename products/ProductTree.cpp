@@ -89,7 +89,8 @@ public:
 private:
     [[noreturn]] void Fail()
     {
-        ThrowDbError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromLatin1(m_sql));
+        ThrowDbError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)), QString::fromLatin1(m_sql),
+                     m_db);
     }
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_st = nullptr;
@@ -431,9 +432,9 @@ void ProductTree::SaveTree()
         QSqlQuery rowQ(Dao->GetConnection());
         QSqlQuery styleQ(Dao->GetConnection());
         if (!rowQ.prepare(rowSql))
-            ThrowDbError(rowQ.lastError(), rowSql);
+            ThrowDbError(rowQ, rowSql);
         if (!styleQ.prepare(styleSql))
-            ThrowDbError(styleQ.lastError(), styleSql);
+            ThrowDbError(styleQ, styleSql);
 
         // Depth first, a parent before its children, siblings in view order.
         std::vector<const PdtTreeNode*> pending;
@@ -449,7 +450,7 @@ void ProductTree::SaveTree()
             for (int i = 0; i < values.size(); ++i)
                 rowQ.bindValue(i, values.at(i));
             if (!rowQ.exec())
-                ThrowDbError(rowQ.lastError(), rowSql);
+                ThrowDbError(rowQ, rowSql);
             newIds.emplace_back(rec, rowQ.lastInsertId().toLongLong());
             if (rec->Styles) {
                 for (const StyleInfo& s : *rec->Styles) {
@@ -457,7 +458,7 @@ void ProductTree::SaveTree()
                     styleQ.bindValue(1, s.StyleCode);
                     styleQ.bindValue(2, s.Id);
                     if (!styleQ.exec())
-                        ThrowDbError(styleQ.lastError(), styleSql);
+                        ThrowDbError(styleQ, styleSql);
                 }
             }
             for (int i = n->Count() - 1; i >= 0; --i)

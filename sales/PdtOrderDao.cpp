@@ -1463,7 +1463,7 @@ bool PdtOrderDao::ReadPdtOrderListRowsOf(const PdtOrderListFilter& filter, const
                     after = {q.value(4), q.value(5), q.value(6), q.value(7)};
             }
             if (q.lastError().isValid())
-                ThrowDbError(q.lastError(), q.lastQuery());
+                ThrowDbError(q, q.lastQuery());
         }
         for (const ListedRow& r : read)
             fn(r);

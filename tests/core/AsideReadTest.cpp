@@ -5,6 +5,7 @@
 #include "core/BaseDao.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/FolderSync.h"
 #include "core/Transaction.h"
 #include "support/LockHolder.h"
 #include "support/TestEnv.h"
@@ -14,9 +15,71 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
+
+// Reads of a file opened for reading only (the reader's connection) fail with `cause` while
+// it is set, as a failing disk fails them: a layer over SQLite's default file system layer,
+// made the default for the connections opened while the object lives.
+class FailingAsideReads {
+public:
+    FailingAsideReads()
+    {
+        s_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *s_real; // everything but the opening passed on as it is
+        m_vfs.zName = "test-failing-aside-reads";
+        m_vfs.pNext = nullptr;
+        m_vfs.xOpen = Open;
+        sqlite3_vfs_register(&m_vfs, 1);
+        AsideRead::Close(); // the reader opens its connection again, on this layer
+    }
+    ~FailingAsideReads()
+    {
+        AsideRead::Close();
+        s_cause = 0;
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(s_real, 1);
+    }
+    FailingAsideReads(const FailingAsideReads&) = delete;
+    FailingAsideReads& operator=(const FailingAsideReads&) = delete;
+    void FailWith(int cause) { s_cause = cause; }
+
+private:
+    // A file's methods with the reading replaced; the real ones kept beside them.
+    struct Methods {
+        sqlite3_io_methods methods;
+        const sqlite3_io_methods* real;
+    };
+    static int Read(sqlite3_file* f, void* buffer, int n, sqlite3_int64 offset)
+    {
+        if (const int cause = s_cause.load()) {
+            errno = cause;
+            return SQLITE_IOERR_READ;
+        }
+        return reinterpret_cast<const Methods*>(f->pMethods)->real->xRead(f, buffer, n, offset);
+    }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
+    {
+        const int rc = s_real->xOpen(s_real, name, f, flags, outFlags);
+        if (rc == SQLITE_OK && f->pMethods && (flags & SQLITE_OPEN_MAIN_DB) && (flags & SQLITE_OPEN_READONLY)) {
+            static Methods m;
+            m.real = f->pMethods;
+            m.methods = *f->pMethods;
+            m.methods.xRead = Read;
+            f->pMethods = &m.methods;
+        }
+        return rc;
+    }
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::atomic<int> s_cause{0};
+    sqlite3_vfs m_vfs{};
+};
 
 class AsideReadTest : public DbTest {
 protected:
@@ -94,6 +157,53 @@ TEST_F(AsideReadTest, AFailureIsThrownWhereTheRowsAreTaken)
         DBMgr::SetLockWaitMs(wait);
     }
     // The reader goes on reading after a failure.
+    EXPECT_EQ(AsideRead(Shops()).Rows(), OnProgramConnection(Shops()));
+}
+
+// A read of the reader's connection that fails for a cause of the system is told by that
+// cause, never by the cause of an earlier, different failure of the program's connection
+// (a save refused for permission, a full disk); a cause without a text of its own gets
+// the general text.
+TEST_F(AsideReadTest, AFailedReadIsToldByTheCauseOfItsOwnConnection)
+{
+    const QString general = QStringLiteral("读写数据文件失败(磁盘已满、文件超过大小上限或磁盘故障),数据未能保存");
+    struct Case {
+        int saveCause;           // the program's connection failed a save so first
+        const char* saveText;    // as told then
+        int readCause;           // then the reader's connection fails a read so
+        QString readText;        // told as this
+    };
+    const Case cases[] = {
+        {EBADF, "再保存一次", EIO, DBMgr::IoFailureText(SQLITE_IOERR, EIO)},
+        {ENOSPC, "磁盘空间不足", EIO, DBMgr::IoFailureText(SQLITE_IOERR, EIO)},
+        {EBADF, "再保存一次", ENXIO, general},
+        {EIO, "磁盘出错", ENXIO, general},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(std::strerror(c.saveCause)) + " then " + std::strerror(c.readCause));
+        FolderSync::SetFolderSyncForTests([&](int) { return c.saveCause; });
+        try {
+            BaseDao().ExecSql(QStringLiteral("UPDATE SysSetting SET SettingValue = ? WHERE SettingType = 'MailAddr'"),
+                              {QStringLiteral("x%1@example.com").arg(++n)});
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const DbStorageError& e) {
+            EXPECT_TRUE(e.UserText().contains(QString::fromUtf8(c.saveText))) << e.UserText().toStdString();
+        }
+        FolderSync::SetFolderSyncForTests({});
+
+        FailingAsideReads disk;
+        EXPECT_FALSE(AsideRead(Shops()).Rows().isEmpty()); // the reader's connection open and read
+        disk.FailWith(c.readCause);
+        AsideRead read(Shops());
+        try {
+            read.Rows();
+            ADD_FAILURE() << "the read did not fail";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.UserText(), c.readText);
+        }
+    }
+    // The reader reads again once the disk does.
     EXPECT_EQ(AsideRead(Shops()).Rows(), OnProgramConnection(Shops()));
 }
 

@@ -313,7 +313,7 @@ TEST_F(OpenTest, RefusesFilesThatAreNotVendrelDatabases)
     EXPECT_TRUE(GetDBMgr()->GetConnection().isOpen());
     BaseDao dao;
     EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
-    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_EQ(dao.Scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 3); // EXTRA: the journal's removal synced
     FreeDBMgr();
     EXPECT_EQ(GetDBMgr(), nullptr);
 }

@@ -514,7 +514,7 @@ private:
             ++n;
         }
         if (q.lastError().isValid())
-            ThrowDbError(q.lastError(), q.lastQuery());
+            ThrowDbError(q, q.lastQuery());
         q.finish();
         if (n > 0) {
             m_last.clear();

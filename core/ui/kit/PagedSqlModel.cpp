@@ -158,7 +158,7 @@ sqlite3_stmt* PagedSqlModel::Statement(const QSqlDatabase& connection, sqlite3* 
     QSqlQuery q(connection);
     q.setForwardOnly(true);
     if (!q.prepare(text))
-        ThrowDbError(q.lastError(), text);
+        ThrowDbError(q, text);
     sqlite3_stmt* st = handle(q);
     if (!st || sqlite3_db_handle(st) != db)
         throw DbError(QStringLiteral("数据库没有连接"), text);
@@ -179,7 +179,7 @@ std::vector<QByteArray> PagedSqlModel::Read(const SqlFragment& sql, int* columns
         throw DbError(QStringLiteral("数据库没有连接"), sql.sql);
     // Reset on every way out: a reset statement holds no lock.
     const Reset s{Statement(connection, db, sql.sql)};
-    auto fail = [&] { ThrowDbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql.sql); };
+    auto fail = [&] { ThrowDbError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sql.sql, db); };
     for (int i = 0; i < sql.params.size(); ++i)
         Bind(s.st, i + 1, sql.params.at(i));
     const int n = sqlite3_column_count(s.st);
