@@ -1352,6 +1352,67 @@ TEST_F(LoginTest, DatabaseSettingsSayANewBackupFolderIsUsedFromTheNextStart)
     EXPECT_EQ(GetCommonInfo()->BakDataPath, running);
 }
 
+// "默认路径" of the data file followed by "确定" says that the next start opens another file
+// when the stored path names another one, and says nothing more when it names the default
+// file already (an empty path is the default file). "重新选择" says it for any file chosen;
+// the button pressed last decides.
+TEST_F(LoginTest, DatabaseSettingsSayTheDefaultDataFileIsUsedFromTheNextStart)
+{
+    const QString other = ProgramDir() + QStringLiteral("/其他/Kestal.mdb");
+    const QString folder = ProgramDir() + QStringLiteral("/其他备份");
+    const QString defaultFile = QDir::toNativeSeparators(AppPaths::DefaultDataFilePath());
+    FileDialogs::SetChooser([&](FileDialogs::Kind kind, const QString&, const QString&) {
+        return kind == FileDialogs::Kind::Folder ? folder : other;
+    });
+    const QString saved = QStringLiteral("保存成功!");
+    const QString dataOnly = QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!");
+    TDatabaseSettingFrm frm;
+    const struct {
+        const char* what;
+        QString stored; // the data path stored before
+        std::function<void()> change;
+        QStringList told;
+        QString storedAfter;
+    } cases[] = {
+        {"the default instead of another file", other, [&] { ASSERT_TRUE(PressShown(frm.Button2)); },
+         {saved, dataOnly}, defaultFile},
+        {"the default again", defaultFile, [&] { ASSERT_TRUE(PressShown(frm.Button2)); }, {saved}, defaultFile},
+        {"the default where none was set", QString(), [&] { ASSERT_TRUE(PressShown(frm.Button2)); }, {saved},
+         defaultFile},
+        {"the default instead of another file and another backup folder", other,
+         [&] {
+             ASSERT_TRUE(PressShown(frm.Button2));
+             ASSERT_TRUE(PressShown(frm.Button3));
+         },
+         {saved, QStringLiteral("您改变了数据库文件的路径和数据库备份路径,将在下次启动时生效!")}, defaultFile},
+        {"the same file chosen again", other, [&] { ASSERT_TRUE(PressShown(frm.Button1)); }, {saved, dataOnly}, other},
+        {"another file chosen, then the default that is stored", defaultFile,
+         [&] {
+             ASSERT_TRUE(PressShown(frm.Button1));
+             ASSERT_TRUE(PressShown(frm.Button2));
+         },
+         {saved}, defaultFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniInfo ini = LoadIniInfo();
+        ini.DataPath = c.stored;
+        ini.BakDataPath.clear();
+        SaveIniInfo(ini);
+        frm.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frm.Edit1->text(), c.stored);
+        c.change();
+        msgs.Clear();
+        ASSERT_TRUE(PressShown(frm.Button5));
+        EXPECT_EQ(msgs.Texts().join(QLatin1Char('|')).toStdString(), c.told.join(QLatin1Char('|')).toStdString());
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(LoadIniInfo().DataPath, c.storedAfter);
+    }
+    // The running program keeps its data file.
+    EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), AppPaths::DefaultDataFilePath());
+}
+
 // A data file with two names (hard links), which the next start would refuse, is refused
 // by "确定" with the start's reason: nothing is stored, the window stays with the path
 // focused. With one name again the same path is stored.
