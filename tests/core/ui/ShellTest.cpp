@@ -355,8 +355,9 @@ TEST_F(StartUpTest, ADataFileWithTwoNamesIsNotCalledInvalid)
 }
 
 // Why the reason of the find-database window is not readable whole: a line wider than its
-// room, lines below the label's end or below what its view shows and scrolls to, or the view
-// outside the window. Empty when it is readable.
+// room, a line reaching past what its view and the window show of it (the view does not
+// scroll sideways), lines below the label's end or below what its view shows and scrolls
+// to, or the view outside the window. Empty when it is readable.
 QString UnreadReason(TFindDatabaseFrm* f)
 {
     QLabel* label = f->ReasonLabel;
@@ -365,6 +366,17 @@ QString UnreadReason(TFindDatabaseFrm* f)
         scroll = qobject_cast<QScrollArea*>(p);
     if (label->minimumSizeHint().width() > label->width())
         return QStringLiteral("a line of %1 px in a room of %2 px").arg(label->minimumSizeHint().width()).arg(label->width());
+    // The lines as the label lays out its plain text, and the part of the label that its
+    // view and the window leave visible.
+    const int margin = label->margin();
+    const QRect lines = label->fontMetrics().boundingRect(label->contentsRect().adjusted(margin, margin, -margin, -margin),
+                                                          int(label->alignment()) | Qt::TextWordWrap, label->text());
+    QRect shown = label->rect();
+    for (QWidget* p = label->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        shown &= QRect(label->mapFrom(p, QPoint(0, 0)), p->size());
+    if (lines.left() < shown.left() || lines.right() > shown.right())
+        return QStringLiteral("lines from %1 to %2 px of a reason shown from %3 to %4 px")
+            .arg(lines.left()).arg(lines.right()).arg(shown.left()).arg(shown.right());
     if (label->height() < label->heightForWidth(label->width()))
         return QStringLiteral("%1 px of lines in a label of %2 px").arg(label->heightForWidth(label->width())).arg(label->height());
     QWidget* view = scroll ? static_cast<QWidget*>(scroll) : label;
@@ -455,7 +467,7 @@ TEST_F(StartUpTest, AReasonWithLongPathsIsReadableWhole)
         ASSERT_EQ(dialogs.Shown().size(), 1);
         for (const QString& path : {second, second + QStringLiteral("-journal"), first})
             EXPECT_TRUE(reason.contains(path)) << path.toStdString() << " in " << reason.toStdString();
-        EXPECT_EQ(unread, QString()) << reason.toStdString();
+        EXPECT_EQ(unread.toStdString(), "") << reason.toStdString();
         const QRect area = AvailableArea(&find);
         EXPECT_LE(size.width(), area.width());
         EXPECT_LE(size.height(), area.height());
