@@ -81,6 +81,13 @@ QString BackupFolderOf(const QString& setting)
         folder.chop(1);
     return folder;
 }
+
+// The data file a path setting names, as the start takes it (an empty setting names the
+// default file).
+QString DataFileOf(const QString& setting)
+{
+    return setting.isEmpty() ? AppPaths::DefaultDataFilePath() : QDir::fromNativeSeparators(setting);
+}
 } // namespace
 
 void TDatabaseSettingFrm::WriteRecord(IniInfo& ini)
@@ -124,8 +131,13 @@ void TDatabaseSettingFrm::Button1Click()
     Edit1->setText(file);
 }
 
-// The default data file is the one the start-up opens when no path is set.
-void TDatabaseSettingFrm::Button2Click() { Edit1->setText(QDir::toNativeSeparators(AppPaths::DefaultDataFilePath())); }
+// The default data file is the one the start-up opens when no path is set. Whether the
+// next start opens another file than the stored path names is said after the save.
+void TDatabaseSettingFrm::Button2Click()
+{
+    Edit1->setText(QDir::toNativeSeparators(AppPaths::DefaultDataFilePath()));
+    PathChanged = DataFileOf(Edit1->text()) != DataFileOf(m_record.DataPath);
+}
 
 void TDatabaseSettingFrm::Button3Click()
 {

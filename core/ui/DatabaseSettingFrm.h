@@ -20,6 +20,8 @@ public:
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
+    // A data file was chosen, or the default one chosen is not the file stored: the save says
+    // that the next start opens it.
     bool PathChanged = false;
 
     void FormShow() override;

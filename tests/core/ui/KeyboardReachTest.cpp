@@ -356,6 +356,11 @@ TEST_F(KeyboardReachTest, AFittedWindowIsNeverLargerThanTheAvailableArea)
     } watch;
     g_framingReads = 0;
     SetFrameReaderForTests(FramedAfterAMoment);
+    // The window system's own reader again for the later tests, also when an assertion
+    // ends this one early.
+    struct ReaderReset {
+        ~ReaderReset() { SetFrameReaderForTests(nullptr); }
+    } readerReset;
     QWidget w;
     w.installEventFilter(&watch);
     FitToAvailableArea(&w);

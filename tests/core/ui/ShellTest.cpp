@@ -355,8 +355,9 @@ TEST_F(StartUpTest, ADataFileWithTwoNamesIsNotCalledInvalid)
 }
 
 // Why the reason of the find-database window is not readable whole: a line wider than its
-// room, lines below the label's end or below what its view shows and scrolls to, or the view
-// outside the window. Empty when it is readable.
+// room, a line reaching past what its view and the window show of it (the view does not
+// scroll sideways), lines below the label's end or below what its view shows and scrolls
+// to, or the view outside the window. Empty when it is readable.
 QString UnreadReason(TFindDatabaseFrm* f)
 {
     QLabel* label = f->ReasonLabel;
@@ -365,6 +366,17 @@ QString UnreadReason(TFindDatabaseFrm* f)
         scroll = qobject_cast<QScrollArea*>(p);
     if (label->minimumSizeHint().width() > label->width())
         return QStringLiteral("a line of %1 px in a room of %2 px").arg(label->minimumSizeHint().width()).arg(label->width());
+    // The lines as the label lays out its plain text, and the part of the label that its
+    // view and the window leave visible.
+    const int margin = label->margin();
+    const QRect lines = label->fontMetrics().boundingRect(label->contentsRect().adjusted(margin, margin, -margin, -margin),
+                                                          int(label->alignment()) | Qt::TextWordWrap, label->text());
+    QRect shown = label->rect();
+    for (QWidget* p = label->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        shown &= QRect(label->mapFrom(p, QPoint(0, 0)), p->size());
+    if (lines.left() < shown.left() || lines.right() > shown.right())
+        return QStringLiteral("lines from %1 to %2 px of a reason shown from %3 to %4 px")
+            .arg(lines.left()).arg(lines.right()).arg(shown.left()).arg(shown.right());
     if (label->height() < label->heightForWidth(label->width()))
         return QStringLiteral("%1 px of lines in a label of %2 px").arg(label->heightForWidth(label->width())).arg(label->height());
     QWidget* view = scroll ? static_cast<QWidget*>(scroll) : label;
@@ -455,7 +467,7 @@ TEST_F(StartUpTest, AReasonWithLongPathsIsReadableWhole)
         ASSERT_EQ(dialogs.Shown().size(), 1);
         for (const QString& path : {second, second + QStringLiteral("-journal"), first})
             EXPECT_TRUE(reason.contains(path)) << path.toStdString() << " in " << reason.toStdString();
-        EXPECT_EQ(unread, QString()) << reason.toStdString();
+        EXPECT_EQ(unread.toStdString(), "") << reason.toStdString();
         const QRect area = AvailableArea(&find);
         EXPECT_LE(size.width(), area.width());
         EXPECT_LE(size.height(), area.height());
@@ -1350,6 +1362,67 @@ TEST_F(LoginTest, DatabaseSettingsSayANewBackupFolderIsUsedFromTheNextStart)
     EXPECT_EQ(AppPaths::BackupDirFromSetting(LoadIniInfo().BakDataPath), AppPaths::DefaultBackupDir() + QLatin1Char('/'));
     // The running program keeps the folder it started with.
     EXPECT_EQ(GetCommonInfo()->BakDataPath, running);
+}
+
+// "默认路径" of the data file followed by "确定" says that the next start opens another file
+// when the stored path names another one, and says nothing more when it names the default
+// file already (an empty path is the default file). "重新选择" says it for any file chosen;
+// the button pressed last decides.
+TEST_F(LoginTest, DatabaseSettingsSayTheDefaultDataFileIsUsedFromTheNextStart)
+{
+    const QString other = ProgramDir() + QStringLiteral("/其他/Kestal.mdb");
+    const QString folder = ProgramDir() + QStringLiteral("/其他备份");
+    const QString defaultFile = QDir::toNativeSeparators(AppPaths::DefaultDataFilePath());
+    FileDialogs::SetChooser([&](FileDialogs::Kind kind, const QString&, const QString&) {
+        return kind == FileDialogs::Kind::Folder ? folder : other;
+    });
+    const QString saved = QStringLiteral("保存成功!");
+    const QString dataOnly = QStringLiteral("您改变了数据库文件的路径,将在下次启动时生效!");
+    TDatabaseSettingFrm frm;
+    const struct {
+        const char* what;
+        QString stored; // the data path stored before
+        std::function<void()> change;
+        QStringList told;
+        QString storedAfter;
+    } cases[] = {
+        {"the default instead of another file", other, [&] { ASSERT_TRUE(PressShown(frm.Button2)); },
+         {saved, dataOnly}, defaultFile},
+        {"the default again", defaultFile, [&] { ASSERT_TRUE(PressShown(frm.Button2)); }, {saved}, defaultFile},
+        {"the default where none was set", QString(), [&] { ASSERT_TRUE(PressShown(frm.Button2)); }, {saved},
+         defaultFile},
+        {"the default instead of another file and another backup folder", other,
+         [&] {
+             ASSERT_TRUE(PressShown(frm.Button2));
+             ASSERT_TRUE(PressShown(frm.Button3));
+         },
+         {saved, QStringLiteral("您改变了数据库文件的路径和数据库备份路径,将在下次启动时生效!")}, defaultFile},
+        {"the same file chosen again", other, [&] { ASSERT_TRUE(PressShown(frm.Button1)); }, {saved, dataOnly}, other},
+        {"another file chosen, then the default that is stored", defaultFile,
+         [&] {
+             ASSERT_TRUE(PressShown(frm.Button1));
+             ASSERT_TRUE(PressShown(frm.Button2));
+         },
+         {saved}, defaultFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IniInfo ini = LoadIniInfo();
+        ini.DataPath = c.stored;
+        ini.BakDataPath.clear();
+        SaveIniInfo(ini);
+        frm.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frm.Edit1->text(), c.stored);
+        c.change();
+        msgs.Clear();
+        ASSERT_TRUE(PressShown(frm.Button5));
+        EXPECT_EQ(msgs.Texts().join(QLatin1Char('|')).toStdString(), c.told.join(QLatin1Char('|')).toStdString());
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(LoadIniInfo().DataPath, c.storedAfter);
+    }
+    // The running program keeps its data file.
+    EXPECT_EQ(QDir::fromNativeSeparators(GetCommonInfo()->DataPath), AppPaths::DefaultDataFilePath());
 }
 
 // A data file with two names (hard links), which the next start would refuse, is refused
