@@ -290,6 +290,8 @@ void TOrderEditFrmBase::FixSize()
 
 void TOrderEditFrmBase::PrepareOrder(int mode, const QAbstractItemView* grid)
 {
+    GiveBackUnshownNumber();
+    Saved = false;
     if (!ModeOffered(mode))
         throw AppError(QStringLiteral("此订单操作尚未提供。"));
     // A new order's number is held while it is entered: without a lock of its own on the
@@ -317,13 +319,18 @@ void TOrderEditFrmBase::PrepareOrder(int mode, const QAbstractItemView* grid)
     FillKindBoxes();
     // The boxes may hold longer names than before.
     FixSize();
+    // Last: nothing after it can fail and leave its number drawn.
+    if (mode == 0)
+        BeginNewOrder();
 }
 
 void TOrderEditFrmBase::ShowOrder(int mode, const QAbstractItemView* grid)
 {
+    // A new order that cannot be started opens no window, as one that cannot be read.
     if (!Guard([&] { PrepareOrder(mode, grid); }, QStringLiteral("打开订单失败: ")))
         return;
     RunModal(this);
+    GiveBackUnshownNumber();
 }
 
 void TOrderEditFrmBase::FormShow()
@@ -365,22 +372,9 @@ void TOrderEditFrmBase::FormShow()
         m_quickCode->setFocus();
 }
 
-void TOrderEditFrmBase::StartNewOrder()
+void TOrderEditFrmBase::BeginNewOrder()
 {
-    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
-    StateBox()->setCurrentIndex(0);
-    for (QComboBox* c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
-        c->setCurrentIndex(-1);
-    Memo1->clear();
-    if (auto w = WarehouseDao().GetShopDefaultWarehouse())
-        SelectComboId(ComboBox3, w->Id);
-    const CommonInfo* ci = GetCommonInfo();
-    if (ci->LoginInfo) {
-        SelectComboId(ComboBox4, ci->LoginInfo->UserId);
-        SelectComboId(ComboBox5, ci->LoginInfo->UserId);
-    }
-    SelectComboId(ComboBox2, 1);
-
+    const std::optional<WarehouseInfo> warehouse = WarehouseDao().GetShopDefaultWarehouse();
     // Numbers that order windows and tills gone without a word (killed, their workstation
     // lost) still hold go back first, with the lines under them, so the counter draws the
     // first of them again; a failure here stops no order.
@@ -388,8 +382,40 @@ void TOrderEditFrmBase::StartNewOrder()
     // A new number from the counter, without lines left under it; given back when the
     // order is never saved.
     const DrawnOrderNumber drawn = OrderDao().DrawOrderNumber(m_kind.counterKind == SysDao::SellOrderKind);
-    OrderKey = drawn.Counter;
-    CurOrderId = drawn.OrderId;
+    m_started = StartedOrder{drawn.Counter, drawn.OrderId, warehouse ? warehouse->Id : -1};
+}
+
+void TOrderEditFrmBase::GiveBackUnshownNumber()
+{
+    if (!m_started)
+        return;
+    const DrawnOrderNumber drawn{m_started->counter, m_started->orderId};
+    m_started.reset();
+    Guard([&] { OrderDao().GiveBackOrderNumber(m_kind.counterKind == SysDao::SellOrderKind, drawn); },
+          QStringLiteral("归还订单编号失败: "));
+}
+
+void TOrderEditFrmBase::StartNewOrder()
+{
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    StateBox()->setCurrentIndex(0);
+    for (QComboBox* c : {ComboBox2, ComboBox3, ComboBox4, ComboBox5})
+        c->setCurrentIndex(-1);
+    Memo1->clear();
+    if (!m_started)
+        BeginNewOrder(); // shown without PrepareOrder
+    const StartedOrder started = *m_started;
+    m_started.reset();
+    if (started.warehouseId >= 0)
+        SelectComboId(ComboBox3, started.warehouseId);
+    const CommonInfo* ci = GetCommonInfo();
+    if (ci->LoginInfo) {
+        SelectComboId(ComboBox4, ci->LoginInfo->UserId);
+        SelectComboId(ComboBox5, ci->LoginInfo->UserId);
+    }
+    SelectComboId(ComboBox2, 1);
+    OrderKey = started.counter;
+    CurOrderId = started.orderId;
     Edit1->setText(CurOrderId);
     SetNoLines();
     Edit2->setText(FormatNumber(LinesTotal()));

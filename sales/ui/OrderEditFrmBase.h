@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class QAbstractItemModel;
@@ -40,8 +41,12 @@ public:
     // Opens the editor in `mode` and returns when it closes; then Saved tells whether the
     // order was written. Mode 0 (new order) needs no grid; the other modes open the order
     // of `grid`'s current row, a row of the order list, reading the stored order by its Id.
+    // An order that cannot be opened or started (its number not drawn: another
+    // workstation holds the data file, ...) is told and opens no window; Saved is false.
     void ShowOrder(int mode, const QAbstractItemView* grid = nullptr);
-    // The preparation of ShowOrder without the modal showing (FormShow runs on show).
+    // The preparation of ShowOrder without the modal showing (FormShow runs on show). A new
+    // order is started here: the shop's default warehouse read and its number drawn, which
+    // the showing takes up. Throws (nothing drawn) when it cannot be.
     void PrepareOrder(int mode, const QAbstractItemView* grid = nullptr);
     void FormShow() override;
 
@@ -175,7 +180,7 @@ protected:
 
     // ---- Shared steps -------------------------------------------------------------
     // New order: date now, boxes by the defaults (shop's warehouse, logged-in user,
-    // source 1), number drawn from the counter, no lines.
+    // source 1), the number PrepareOrder drew (drawn now when it drew none), no lines.
     void StartNewOrder();
     void GiveBackNumber();
     void MarkChanged();
@@ -207,5 +212,16 @@ private:
     // part it can show, never smaller than it was before (so its buttons never move
     // under the user's pointer from one order to the next).
     void FixSize();
+    // Reads the shop's default warehouse and draws a new order's number, held in
+    // m_started until the showing takes it up; throws (nothing drawn) when it cannot.
+    void BeginNewOrder();
+    // Gives back a number BeginNewOrder drew that no showing took up.
+    void GiveBackUnshownNumber();
     QSize m_fixedSize;
+    struct StartedOrder {
+        int counter = 0;
+        QString orderId;
+        int warehouseId = -1; // the shop's default warehouse, -1 when none
+    };
+    std::optional<StartedOrder> m_started;
 };
