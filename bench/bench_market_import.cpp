@@ -125,7 +125,7 @@ void AddMarketOrders(int orders, int first = 0, QDate day = QDate())
 // `longestMs` (a commit the disk kept waiting).
 double Floor(int orders, double* longestMs)
 {
-    // The run's own connection (synchronous=FULL, journal_mode=DELETE), warm.
+    // The run's own connection (synchronous=EXTRA, journal_mode=DELETE), warm.
     const QVariant handle = GetDBMgr()->GetConnection().driver()->handle();
     sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
     auto prepare = [&](const char* sql) {

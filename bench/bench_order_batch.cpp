@@ -123,7 +123,7 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             Fail("cannot open the file for the other workstation", m_db);
-        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA", nullptr, nullptr, nullptr);
         // Looking for the lock again as the program does (DBMgr): after a random pause of a
         // few hundred microseconds to a few milliseconds.
         sqlite3_busy_handler(

@@ -9,7 +9,7 @@
 //   shown   from the same click to the list painted with the order in its new state (its
 //           page read again): what the user waits for;
 //   floor   one bare transaction through the SQLite C interface on a second, warm
-//           connection to the same file (journal_mode=DELETE, synchronous=FULL, as the
+//           connection to the same file (journal_mode=DELETE, synchronous=EXTRA, as the
 //           program opens it) that writes the rows a state change must write: the 20
 //           stock rows, the month's stock value and the order row (state, money, cost),
 //           with the values of that state, then commits (fsync'd).
@@ -148,7 +148,7 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             Fail("cannot open the file bare", m_db);
-        Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000");
+        Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA; PRAGMA busy_timeout=5000");
         m_stock = Prepare("UPDATE PdtCount SET PdtCount=?, PdtPrice=? WHERE Id=?");
         m_month = Prepare("UPDATE PdtCost SET Cost=Cost+? WHERE CostYear=? AND CostMonth=?");
         m_order = Prepare("UPDATE SellOrders SET SellState=?, PreIncome=?, ActuallyIncome=?, ShouldIncome=?, "

@@ -4,7 +4,7 @@
 // goods out of stock, the next sale's number drawn, the window closed, the till's lines
 // read again, the widgets that changed repainted). Beside it, in the same round, the
 // floor: one bare transaction through the SQLite C interface on a second, warm
-// connection to the same file (journal_mode=DELETE, synchronous=FULL, as the program
+// connection to the same file (journal_mode=DELETE, synchronous=EXTRA, as the program
 // opens it) writing the rows a payment must write - the order row (a copy of the one
 // just paid, under another number), the five stock rows, the five lines' unit cost and
 // profit, the month's stock value, the sales counter, the paid number's hold let go and
@@ -74,7 +74,7 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             Fail("cannot open the file bare", m_db);
-        Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA busy_timeout=5000");
+        Exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=EXTRA; PRAGMA busy_timeout=5000");
         m_readOrder = Prepare(QByteArray("SELECT ") + kOrderColumns + " FROM SellOrders WHERE OrderId=?");
         QByteArray marks = "?";
         for (int i = 1; i < kOrderColumnCount; ++i)

@@ -1,4 +1,4 @@
-// Order-line stock moves per second on a file database with synchronous=FULL (a copy of
+// Order-line stock moves per second on a file database with synchronous=EXTRA (a copy of
 // the shipped database): 100,000 moves across 20,000 stock rows, once inside one
 // transaction and once with one transaction per order of 10 lines.
 //   bench_stock_moves [moves]
@@ -106,13 +106,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int moves = argc > 1 ? std::max(kLinesPerOrder, std::atoi(argv[1])) : 100000;
     const int orders = moves / kLinesPerOrder;
-    // A real file on disk beside the program, so synchronous=FULL pays its fsyncs.
+    // A real file on disk beside the program, so synchronous=EXTRA pays its fsyncs.
     QTemporaryDir dir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_stock_XXXXXX")));
     if (!dir.isValid())
         return 1;
     const QString file = dir.filePath(QStringLiteral("Kestal.mdb"));
 
-    std::printf("stock moves: %d order-line moves in orders of %d lines, %d stock rows, synchronous=FULL\n",
+    std::printf("stock moves: %d order-line moves in orders of %d lines, %d stock rows, synchronous=EXTRA\n",
                 orders * kLinesPerOrder, kLinesPerOrder, kProducts * kStyles * kWarehouses);
     for (int mode = 0; mode < 2; ++mode) {
         if (!OpenCopy(file))

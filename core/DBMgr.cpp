@@ -522,18 +522,23 @@ QString DBMgr::IoFailureText(int sqliteCode, int systemErrno, const QString& dat
         // reading only, and the save then fails writing it. The data file itself was
         // opened for writing, so the file is the journal. SQLite removes such a journal
         // after the failed save where the folder lets it: the next save may work.
+        // (What was not done and how to do it again: a save's words unless the action that
+        // failed is another, DbFailureWords.)
         if (journal.isEmpty())
-            return QStringLiteral("本账户没有写入数据文件旁的日志文件的权限,数据未能保存。请再保存一次,如果仍然失败,请检查数据文件所在文件夹中文件的权限。");
-        return QStringLiteral("本账户没有写入数据文件旁的日志文件 %1 的权限(例如它是另一个账户的程序留下的),数据未能保存。%2")
-            .arg(journal, QFileInfo::exists(journal)
-                              ? QStringLiteral("请检查这个文件的权限,然后再保存一次。")
-                              : QStringLiteral("这个日志文件现已被删除,再保存一次可能会成功。"));
+            return QStringLiteral("本账户没有写入数据文件旁的日志文件的权限,%1。请%2,如果仍然失败,请检查数据文件所在文件夹中文件的权限。")
+                .arg(DbFailureWords::NotDone(), DbFailureWords::Again());
+        return QStringLiteral("本账户没有写入数据文件旁的日志文件 %1 的权限(例如它是另一个账户的程序留下的),%2。%3")
+            .arg(journal, DbFailureWords::NotDone(),
+                 QFileInfo::exists(journal)
+                     ? QStringLiteral("请检查这个文件的权限,然后%1。").arg(DbFailureWords::Again())
+                     : QStringLiteral("这个日志文件现已被删除,%1可能会成功。").arg(DbFailureWords::Again()));
     case EACCES:
     case EPERM:
         if (file.isEmpty())
-            return QStringLiteral("本账户没有读写数据文件或其日志文件的权限,数据未能保存。请检查它们的权限,然后再保存一次。");
-        return QStringLiteral("本账户没有读写数据文件 %1 或它旁边的日志文件 %2 的权限,数据未能保存。请检查这两个文件及其所在文件夹的权限,然后再保存一次。")
-            .arg(file, journal);
+            return QStringLiteral("本账户没有读写数据文件或其日志文件的权限,%1。请检查它们的权限,然后%2。")
+                .arg(DbFailureWords::NotDone(), DbFailureWords::Again());
+        return QStringLiteral("本账户没有读写数据文件 %1 或它旁边的日志文件 %2 的权限,%3。请检查这两个文件及其所在文件夹的权限,然后%4。")
+            .arg(file, journal, DbFailureWords::NotDone(), DbFailureWords::Again());
     case EROFS:
         return DbReadOnlyText();
     case ENOSPC:

@@ -58,7 +58,8 @@ public:
     static QString ForeignJournalText(const QString& consequence, const QString& dataFile = QString());
     // A failed read or write of the data file or its journal (an SQLite IOERR result)
     // told by the cause the system gave (`systemErrno`): no permission (naming the
-    // journal or the files, and that saving again may work), a read-only disk, a full
+    // journal or the files, and that saving again may work; the action's own words where
+    // it is not a save, DbFailureWords), a read-only disk, a full
     // disk, a file at its size limit, a failing disk. `dataFile` as above. Empty for
     // another result or a cause without a text of its own.
     static QString IoFailureText(int sqliteCode, int systemErrno, const QString& dataFile = QString());

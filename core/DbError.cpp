@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 DbError::DbError(const QString& message, const QString& statement)
     : AppError(message, statement)
 {
@@ -19,6 +21,24 @@ QString DbError::Text() const
         return Message();
     return Message() + QStringLiteral("\n") + Statement();
 }
+
+namespace {
+thread_local const DbFailureWords* t_words = nullptr;
+}
+
+DbFailureWords::DbFailureWords(QString notDone, QString again)
+    : m_notDone(std::move(notDone))
+    , m_again(std::move(again))
+    , m_previous(t_words)
+{
+    t_words = this;
+}
+
+DbFailureWords::~DbFailureWords() { t_words = m_previous; }
+
+QString DbFailureWords::NotDone() { return t_words ? t_words->m_notDone : QStringLiteral("数据未能保存"); }
+
+QString DbFailureWords::Again() { return t_words ? t_words->m_again : QStringLiteral("再保存一次"); }
 
 QString DbBusyText() { return QStringLiteral("数据库正被其他用户使用,请稍后再试"); }
 
@@ -94,7 +114,7 @@ void ThrowDbError(int sqliteCode, const QString& driverText, const QString& stat
     // A journal beside the data file that a program of another account left and this one
     // may not write or remove fails the save as a disk fault would: the journal is named.
     if (const int code = sqliteCode & 0xff; code == SQLITE_IOERR || code == SQLITE_CANTOPEN || code == SQLITE_READONLY)
-        if (const QString journal = DBMgr::ForeignJournalText(QStringLiteral("数据未能保存")); !journal.isEmpty())
+        if (const QString journal = DBMgr::ForeignJournalText(DbFailureWords::NotDone()); !journal.isEmpty())
             throw DbStorageError(journal, detail);
     // Otherwise the cause the system gave the connection that failed: a permission is never
     // told as a full disk.

@@ -58,6 +58,24 @@ struct sqlite3;
 // The SQLite connection a query runs on (null when it has none).
 sqlite3* ConnectionOf(const QSqlQuery& query);
 
+// The words the texts of failed writes use for what was kept from happening and how the
+// user does it again: a save's ("数据未能保存", "再保存一次"), unless an object of this class
+// on the thread names another action for its lifetime. A window that writes only to open
+// (a new order's number drawn) says so, and promises no save.
+class DbFailureWords {
+public:
+    DbFailureWords(QString notDone, QString again);
+    ~DbFailureWords();
+    DbFailureWords(const DbFailureWords&) = delete;
+    DbFailureWords& operator=(const DbFailureWords&) = delete;
+    static QString NotDone(); // "数据未能保存"
+    static QString Again();   // "再保存一次"
+
+private:
+    QString m_notDone, m_again;
+    const DbFailureWords* m_previous;
+};
+
 // The user texts of the kinds above.
 QString DbBusyText();      // "数据库正被其他用户使用,请稍后再试"
 QString DbFullText();      // the disk is full or the file reached its size limit

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "core/CommonInfo.h"
+#include "core/DbError.h"
 #include "core/HolderLock.h"
 #include "core/IniFile.h"
 #include "core/SysDao.h"
@@ -380,7 +381,8 @@ void TOrderEditFrmBase::BeginNewOrder()
     // first of them again; a failure here stops no order.
     Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未保存订单商品失败: "));
     // A new number from the counter, without lines left under it; given back when the
-    // order is never saved.
+    // order is never saved. A draw that fails fails the opening: its text promises no save.
+    const DbFailureWords opening(QStringLiteral("新订单未能开始"), QStringLiteral("再打开一次"));
     const DrawnOrderNumber drawn = OrderDao().DrawOrderNumber(m_kind.counterKind == SysDao::SellOrderKind);
     m_started = StartedOrder{drawn.Counter, drawn.OrderId, warehouse ? warehouse->Id : -1};
 }

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "core/BaseDao.h"
 #include "core/CommonInfo.h"
+#include "core/DbError.h"
 #include "core/HolderLock.h"
 #include "core/IniFile.h"
 #include "core/Utils.h"
@@ -229,7 +230,11 @@ bool TPosSaleFrm::PrepareTill()
     // Numbers that tills and order windows gone without a word (killed, their workstation
     // lost) still hold go back with the lines under them; a failure here stops no sale.
     Guard([] { OrderDao().ReleaseLeftNumbers(); }, QStringLiteral("清除遗留的未付款商品失败: "));
-    NewSale();
+    {
+        // The sale's number drawn: a draw that fails fails the opening, whose text promises no save.
+        const DbFailureWords opening(QStringLiteral("新订单未能开始"), QStringLiteral("再打开一次"));
+        NewSale();
+    }
     RefreshLines();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "core/CommonInfo.h"
 #include "core/DBMgr.h"
 #include "core/DbError.h"
+#include "core/FolderSync.h"
 #include "core/SysDao.h"
 #include "core/Utils.h"
 #include "core/ui/FrmContainer.h"
@@ -27,6 +28,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -175,5 +177,50 @@ TEST_F(NewOrderUnstartedSlotTest, AnOrderThatCannotBeStartedOpensNoEditorAndTheN
                   1);
         EXPECT_EQ(SysDao().GetOrderInt(kind), before + 1);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM OrderNumberHolder")), 0);
+    }
+}
+
+// The number draw refused for a cause of the system (here the write of the draw refused as
+// for another account's journal: EBADF, told with the journal's name): the editor or till is
+// not opened, and what the user reads says why and that opening again may work; it promises
+// no save (there is nothing to save). Once the draw works the same function opens.
+TEST_F(NewOrderUnstartedSlotTest, ANumberDrawRefusedSaysWhyAndPromisesNoSave)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin"), false));
+    const struct Case {
+        const char* name;
+        int module, slot;
+        const char* prefix;
+    } cases[] = {
+        {"商品日常销售", 1, 0, "打开订单失败: "},
+        {"商品采购", 2, 0, "打开订单失败: "},
+        {"商品POS机销售", 1, 1, "打开POS销售失败: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            ModalScript dialogs;
+            msgs.Clear();
+            FolderSync::SetFolderSyncForTests([](int) { return EBADF; });
+            OpenSlotSeen(Main()->Container(), c.module, c.slot);
+            FolderSync::SetFolderSyncForTests({});
+            EXPECT_TRUE(dialogs.Shown().isEmpty()) << "a window opened on a sale it could not start";
+            ASSERT_EQ(msgs.Texts().size(), 1) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
+            const QString text = msgs.Texts().first();
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.prefix))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("-journal"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("新订单未能开始"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("再打开一次可能会成功"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("保存"))) << text.toStdString();
+        }
+        ModalScript dialogs;
+        msgs.Clear();
+        dialogs.Then([](QDialog* d) {
+            ShowWindow(d);
+            return int(QDialog::Rejected);
+        });
+        OpenSlotSeen(Main()->Container(), c.module, c.slot);
+        EXPECT_EQ(dialogs.Shown().size(), 1);
+        EXPECT_TRUE(msgs.Texts().isEmpty()) << msgs.Texts().join(QLatin1Char('\n')).toStdString();
     }
 }
