@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     struct Level {
         const char* name;
         Series program, floor, one;
-        int programRows = 0, floorRows = 0;
+        std::vector<double> programRows, floorRows; // rows written (the text index merging now and then)
     };
     Level levels[] = {{"EXTRA"}, {"FULL"}};
     int n = 0;
@@ -263,8 +263,8 @@ int main(int argc, char** argv)
             const QString id = QStringLiteral("P%1").arg(++n, 8, 10, QLatin1Char('0'));
             const int before = sqlite3_total_changes(own);
             Timed(l.program, [&] { SaveOrder(id); });
-            l.programRows = sqlite3_total_changes(own) - before;
-            Timed(l.floor, [&] { l.floorRows = floor.Save(QStringLiteral("F%1").arg(n, 8, 10, QLatin1Char('0')).toUtf8()); });
+            l.programRows.push_back(sqlite3_total_changes(own) - before);
+            Timed(l.floor, [&] { l.floorRows.push_back(floor.Save(QStringLiteral("F%1").arg(n, 8, 10, QLatin1Char('0')).toUtf8())); });
             Timed(l.one, [&] { floor.One(); });
         }
     }
@@ -274,9 +274,9 @@ int main(int argc, char** argv)
                 rounds, QFile::encodeName(dir.path()).constData());
     std::printf("  the program opens its file with synchronous=%s (3 = EXTRA)\n", program.toUtf8().constData());
     for (const Level& l : levels) {
-        std::printf("synchronous=%s%s (rows written: program %d, floor %d)\n", l.name,
+        std::printf("synchronous=%s%s (rows written, median: program %.0f, floor %.0f)\n", l.name,
                     std::strcmp(l.name, "EXTRA") == 0 ? " (now: told as saved once on the disk)" : " (before)",
-                    l.programRows, l.floorRows);
+                    MedianMs(l.programRows), MedianMs(l.floorRows));
         l.program.Print("program's save");
         l.floor.Print("floor (same rows bare)");
         l.one.Print("bare commit of one row");
