@@ -141,6 +141,38 @@ TEST_F(DurableSaveTest, EveryCommitSyncsTheDataFilesFolder)
     EXPECT_FALSE(QFile::exists(DataFile() + QStringLiteral("-journal")));
 }
 
+// Reached through a symbolic link, the data file's journal lies beside the file the link
+// reaches, and so does the settings file the program writes: that folder is synced, not the
+// link's.
+TEST_F(DurableSaveTest, ThroughALinkTheFolderOfTheFileItReachesIsSynced)
+{
+    const QString links = ProgramDir() + QStringLiteral("/链接");
+    ASSERT_TRUE(QDir().mkpath(links));
+    const QString link = links + QStringLiteral("/Kestal.mdb");
+    ASSERT_TRUE(QFile::link(DataFile(), link));
+    FreeDBMgr();
+    QString why;
+    ASSERT_NE(SetDBConnection(DBMgr::OpenDataFile(link, &why)), nullptr) << why.toStdString();
+    AddProduct();
+    {
+        FolderSyncStandIn standIn;
+        SaveOrder(QStringLiteral("XS00000001"), 1);
+        EXPECT_EQ(standIn.Synced(), QStringList{DataFolder()});
+    }
+    const QString settings = ProgramDir() + QStringLiteral("/设置/Kestal.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+    SetMainModuleId(2);
+    ASSERT_TRUE(QFile::rename(IniFilePath(), settings));
+    ASSERT_TRUE(QFile::link(settings, IniFilePath()));
+    {
+        FolderSyncStandIn standIn;
+        SetMainModuleId(3);
+        EXPECT_EQ(standIn.Synced(), QStringList{QFileInfo(settings).absolutePath()});
+    }
+    EXPECT_TRUE(QFileInfo(IniFilePath()).isSymLink()) << "the link was replaced by a file";
+    EXPECT_EQ(GetMainModuleId(), 3);
+}
+
 // A file system that does not sync folders (a share that answers EINVAL and kin) fails no
 // save: it is in the file, as durable as that file system makes it, and told as saved. A
 // disk that fails the sync (EIO) fails the save with its cause, and never as a full disk or
