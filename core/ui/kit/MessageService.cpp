@@ -2,6 +2,7 @@
 
 #include "core/ui/kit/ScreenFit.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,21 @@ MessageService* g_current = nullptr;
 int g_guardedDepth = 0; // boxes shown by ShowMessageGuarded that are still up (nested ones count)
 
 QString TitleOr(const QString& title, const QString& fallback) { return title.isEmpty() ? fallback : title; }
+
+// The window a box opens over, as the user sees it: its parent's window; where that is not
+// shown (a window whose opening failed before it showed, as an order editor whose new
+// order could not be started), the nearest shown window it belongs to, else the active
+// window. Without a parent, none.
+QWidget* ShownOwner(QWidget* parent)
+{
+    if (!parent)
+        return nullptr;
+    for (QWidget* w = parent->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->isVisible())
+            return w;
+    QWidget* active = QApplication::activeWindow();
+    return active ? active : parent;
+}
 
 QMessageBox::Icon IconOf(MessageKind kind)
 {
@@ -150,6 +166,7 @@ void RunBox(QWidget* parent, MessageKind kind, const QString& title, const QStri
 
 std::unique_ptr<QDialog> MakeMessageBox(QWidget* parent, MessageKind kind, const QString& title, const QString& text)
 {
+    parent = ShownOwner(parent);
     auto box = std::make_unique<QMessageBox>(IconOf(kind), title, text, QMessageBox::Ok, parent);
     KeepInAvailableArea(box.get());
     const QMargins frame = FrameAllowance(parent);
@@ -186,14 +203,14 @@ void MessageService::Error(QWidget* parent, const QString& text, const QString& 
 
 MessageService::Answer MessageService::YesNo(QWidget* parent, const QString& text, const QString& title)
 {
-    const auto r = QMessageBox::question(parent, TitleOr(title, QStringLiteral("确认")), text,
+    const auto r = QMessageBox::question(ShownOwner(parent), TitleOr(title, QStringLiteral("确认")), text,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return r == QMessageBox::Yes ? Yes : No;
 }
 
 MessageService::Answer MessageService::YesNoCancel(QWidget* parent, const QString& text, const QString& title)
 {
-    const auto r = QMessageBox::question(parent, TitleOr(title, QStringLiteral("确认")), text,
+    const auto r = QMessageBox::question(ShownOwner(parent), TitleOr(title, QStringLiteral("确认")), text,
                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                          QMessageBox::Cancel);
     if (r == QMessageBox::Yes)

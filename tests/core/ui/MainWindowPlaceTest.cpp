@@ -14,7 +14,11 @@
 #include "partners/ui/ClientMailFrm.h"
 #include "products/ui/StyleEditFrm.h"
 #include "sales/ui/PosSaleFrm.h"
+#include "core/DbError.h"
+#include "core/ui/FrmContainer.h"
+#include "support/LockHolder.h"
 #include "support/ProgramTest.h"
+#include "support/ShownWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -266,6 +270,34 @@ TEST_F(MessageBoxPlaceTest, TheMailSettingsWarningOpensCentredOverTheMailWindow)
     ExpectCentred(watch, 5, TClientMailFrm::IncompleteText());
 }
 
+// A new sales order asked for while another workstation holds the data file past the wait:
+// its editor never shows, and the box that says why opens centred over the window the user
+// asked from (the main window), not over the place of the editor that did not open; at
+// each try.
+TEST_F(MessageBoxPlaceTest, TheBoxOfAnEditorThatDidNotOpenIsCentredOverTheWindowShown)
+{
+    ASSERT_TRUE(LogIn(QStringLiteral("admin"), QStringLiteral("admin")));
+    Main()->show();
+    ASSERT_TRUE(OnScreen(Main()));
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        WaitUntilFramed(Main());
+    const ScopedLockWaitMs shortWait(200);
+    LockHolder other(ProgramDir() + QStringLiteral("/Data/Kestal.mdb"));
+    ASSERT_TRUE(other.Held());
+    BoxWatch watch;
+    const int tries = 5;
+    for (int i = 0; i < tries; ++i) {
+        // The main window active, as the window manager leaves it once a box has closed.
+        Main()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Main(); }, 5000));
+        OpenSlotSeen(Main()->Container(), 1, 0); // 商品日常销售
+    }
+    ExpectCentred(watch, tries, QStringLiteral("打开订单失败: ") + DbBusyText());
+    for (const PlacedBox& b : watch.Placed())
+        EXPECT_EQ(b.window, Main()->geometry()) << "a box over " << Text(b.window).toStdString();
+    Main()->hide();
+}
+
 // The program's test `filter` in a program of its own on a virtual display of `screen`
 // ("1024x768") under a window manager.
 void RunOnVirtualScreen(const QString& screen, const QString& filter)
@@ -313,6 +345,11 @@ TEST(MainWindowPlaceOnScreenTest, MessageBoxesOnA1280x1024ScreenUnderAWindowMana
 TEST(MainWindowPlaceOnScreenTest, MessageBoxesOnA1024x768ScreenUnderAWindowManager)
 {
     RunOnVirtualScreen(QStringLiteral("1024x768"), QStringLiteral("MessageBoxPlaceTest.FiftyBoxesOpenCentredOverTheirWindows"));
+}
+TEST(MainWindowPlaceOnScreenTest, TheBoxOfAnEditorThatDidNotOpenOnA1280x1024ScreenUnderAWindowManager)
+{
+    RunOnVirtualScreen(QStringLiteral("1280x1024"),
+                       QStringLiteral("MessageBoxPlaceTest.TheBoxOfAnEditorThatDidNotOpenIsCentredOverTheWindowShown"));
 }
 TEST(MainWindowPlaceOnScreenTest, TheMailWarningOnA1024x768ScreenUnderAWindowManager)
 {
