@@ -22,7 +22,7 @@ TEST_F(SellOrderSlotTest, Slot11OpensTheEditorOnANewNumberAndAbandonGivesItBack)
         EXPECT_NE(editor, nullptr);
         if (!editor)
             return int(QDialog::Rejected);
-        editor->show(); // the showing prepares the new order
+        editor->show(); // the showing fills the window with the new order started before it
         number = editor->Edit1->text();
         EXPECT_EQ(editor->Mode, 0);
         EXPECT_EQ(editor->windowTitle(), QStringLiteral("增加销售订单"));
