@@ -18,6 +18,7 @@
 #include "core/DBMgr.h"
 #include "core/Transaction.h"
 #include "sales/OrderDao.h"
+#include "tests/support/WholeOrder.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -56,37 +57,7 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-// One whole sales order, as an editor's save writes it.
-void SaveOrder(const QString& orderId)
-{
-    Transaction tx;
-    OrderDao orders;
-    for (int i = 1; i <= kLines; ++i) {
-        SellOrderItemInfo item;
-        item.Idd = i;
-        item.OrderId = orderId;
-        item.PdtCode = QStringLiteral("100001");
-        item.PdtStyleString = QStringLiteral("");
-        item.ItemCount = i;
-        item.ItemPrice = 10 + i;
-        orders.AddSellOrderItem(item);
-    }
-    SellOrderInfo o;
-    o.OrderId = orderId;
-    o.OrderDate = QDateTime::currentDateTime();
-    o.ClientId = -1;
-    o.ClientFromType = 1;
-    o.WarehouseId = 1;
-    o.ShopId = 1;
-    o.ChargeId = 1;
-    o.OperatorId = 1;
-    o.State = OrderKind::Normal;
-    o.SellState = SellStateCode::Paid;
-    o.OrderPrice = 550;
-    o.AllIncome = 550;
-    orders.AddSellOrder(o);
-    tx.Commit();
-}
+void SaveOrder(const QString& orderId) { SaveWholeSellOrder(orderId, kLines); }
 
 void Exec(sqlite3* db, const char* sql)
 {

@@ -12,6 +12,7 @@
 #include "core/Transaction.h"
 #include "sales/OrderDao.h"
 #include "support/TestEnv.h"
+#include "support/WholeOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,37 +68,7 @@ void AddProduct()
                                      "Unit, QryCode) VALUES ('衬衫', '衬衫', 'P', '100001', 0, '件', 'P-1')"));
 }
 
-// One whole sales order with `lines` lines, in one transaction, as an editor saves it.
-void SaveOrder(const QString& orderId, int lines)
-{
-    Transaction tx;
-    OrderDao orders;
-    for (int i = 1; i <= lines; ++i) {
-        SellOrderItemInfo item;
-        item.Idd = i;
-        item.OrderId = orderId;
-        item.PdtCode = QStringLiteral("100001");
-        item.PdtStyleString = QStringLiteral("");
-        item.ItemCount = i;
-        item.ItemPrice = 10;
-        orders.AddSellOrderItem(item);
-    }
-    SellOrderInfo o;
-    o.OrderId = orderId;
-    o.OrderDate = QDateTime::currentDateTime();
-    o.ClientId = -1;
-    o.ClientFromType = 1;
-    o.WarehouseId = 1;
-    o.ShopId = 1;
-    o.ChargeId = 1;
-    o.OperatorId = 1;
-    o.State = OrderKind::Normal;
-    o.SellState = SellStateCode::Paid;
-    o.OrderPrice = 10;
-    o.AllIncome = 10;
-    orders.AddSellOrder(o);
-    tx.Commit();
-}
+void SaveOrder(const QString& orderId, int lines) { SaveWholeSellOrder(orderId, lines); }
 
 int CountOf(const QString& sql, const QString& orderId)
 {
