@@ -280,14 +280,16 @@ public:
                         why);
         return m_mounted;
     }
-    // Nothing written after this reaches the disk.
-    bool Cut(QString* why)
+    // Nothing written after this reaches the disk. *unsupported: the kernel has no such cut.
+    bool Cut(QString* why, bool* unsupported)
     {
         const int fd = ::open(QFile::encodeName(m_mount).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         __u32 flags = kGoingDownNoLogFlush;
         const bool ok = fd >= 0 && ::ioctl(fd, EXT4_IOC_SHUTDOWN, &flags) == 0;
+        const int err = errno;
+        *unsupported = !ok && fd >= 0 && (err == ENOTTY || err == EOPNOTSUPP || err == EINVAL);
         if (!ok)
-            *why = QStringLiteral("shutdown ioctl: ") + QString::fromLocal8Bit(std::strerror(errno));
+            *why = QStringLiteral("shutdown ioctl: ") + QString::fromLocal8Bit(std::strerror(err));
         if (fd >= 0)
             ::close(fd);
         return ok;
@@ -365,7 +367,14 @@ TEST_F(PowerCutTest, WhatWasToldAsSavedIsThereAfterAPowerCut)
         ::sync(); // all of that is on the disk before the save
 
         c.save();
-        ASSERT_TRUE(disk.Cut(&why)) << why.toStdString();
+        bool unsupported = false;
+        if (!disk.Cut(&why, &unsupported)) {
+            FreeDBMgr();
+            AppPaths::SetProgramDirForTests(QString());
+            if (unsupported)
+                GTEST_SKIP() << "no file system to cut here: " << why.toStdString();
+            FAIL() << why.toStdString();
+        }
 
         FreeDBMgr();
         ASSERT_TRUE(disk.Unmount(&why)) << why.toStdString();
