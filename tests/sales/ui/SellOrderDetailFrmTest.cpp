@@ -12,6 +12,7 @@
 #include "core/Utils.h"
 #include "core/ui/kit/ComboFill.h"
 #include "core/ui/kit/MyButton1.h"
+#include "partners/WarehouseDao.h"
 #include "products/ui/PdtStyleSelFrm.h"
 #include "core/ui/kit/QryFrm.h"
 #include "sales/ui/OrderLinesModel.h"
@@ -986,4 +987,59 @@ TEST_F(SellOrderDetailTest, AStyledProductIsEnteredWithTheKeyboardAlone)
     EXPECT_EQ(frm.focusWidget(), frm.Edit12) << "ready for the next code";
     EXPECT_TRUE(frm.Edit12->text().isEmpty());
     frm.Button5Click();
+}
+
+// The editor shown twice on two stored orders whose texts are the same (client, lines, date)
+// and whose money differs, and twice on a new order: each showing shows its own order's
+// money; a new order after them shows nothing of theirs.
+TEST_F(SellOrderDetailTest, EachShowingShowsTheMoneyOfItsOwnOrder)
+{
+    QStringList ids;
+    for (int i = 0; i < 2; ++i) {
+        TSellOrderDetailFrm frm;
+        Enter(frm, 1);
+        frm.Edit8->setText(QStringLiteral("张三"));
+        ModalScript script;
+        script.Then(Option(0));
+        frm.Button4Click();
+        ids << frm.Edit1->text();
+    }
+    Exec(QStringLiteral("UPDATE SellOrders SET Discount = 2, OtherPay = 3, PreIncome = 4, PostFee = 6 WHERE OrderId = ?"),
+         {ids[1]});
+    struct Money {
+        QString discount, other, pre, post;
+    };
+    const Money expected[] = {{QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")},
+                              {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("6")}};
+    TSellOrderDetailFrm frm;
+    for (int i : {0, 1, 0, 1}) {
+        SCOPED_TRACE(ids[i].toStdString());
+        ListView list(ids[i]);
+        frm.PrepareOrder(1, &list.view);
+        frm.show();
+        EXPECT_EQ(frm.Edit8->text(), QStringLiteral("张三"));
+        EXPECT_EQ(frm.Edit3->text(), expected[i].discount);
+        EXPECT_EQ(frm.Edit4->text(), expected[i].other);
+        EXPECT_EQ(frm.Edit6->text(), expected[i].pre);
+        EXPECT_EQ(frm.Edit10->text(), expected[i].post);
+        frm.Button5Click();
+        EXPECT_FALSE(frm.isVisible());
+    }
+
+    // A new order after them: nothing of the order shown before, the shop's default
+    // warehouse, the next number (given back when left unsaved, so drawn again).
+    const int warehouse = WarehouseDao().GetShopDefaultWarehouse()->Id;
+    const int counter = Counter();
+    for (int i = 0; i < 2; ++i) {
+        frm.PrepareOrder(0);
+        frm.show();
+        EXPECT_EQ(frm.Edit1->text(), CreateOrderNo(counter + 1, 1));
+        EXPECT_EQ(GetComboId(frm.ComboBox3), warehouse);
+        EXPECT_EQ(frm.Lines()->Count(), 0);
+        EXPECT_EQ(frm.Edit3->text(), QStringLiteral("0"));
+        EXPECT_EQ(frm.Edit8->text(), QString());
+        frm.Button5Click();
+        EXPECT_FALSE(frm.isVisible());
+        EXPECT_EQ(Counter(), counter);
+    }
 }
