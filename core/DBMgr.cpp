@@ -378,9 +378,12 @@ void DBMgr::SetConnection(const QSqlDatabase& connection)
 
 sqlite3* DBMgr::HandleOf(const QSqlDatabase& db)
 {
-    if (!db.isValid() || !db.isOpen())
-        return nullptr;
-    const QVariant v = db.driver()->handle();
+    return db.isValid() && db.isOpen() ? HandleOf(db.driver()) : nullptr;
+}
+
+sqlite3* DBMgr::HandleOf(const QSqlDriver* driver)
+{
+    const QVariant v = driver ? driver->handle() : QVariant();
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.data());

@@ -6,6 +6,7 @@
 #include <functional>
 
 struct sqlite3;
+class QSqlDriver;
 
 // Holder of the one database connection of the run. Every data-access object queries
 // through this connection; the start-up hands it over once and the shutdown frees it.
@@ -113,6 +114,8 @@ public:
 
     // The SQLite handle of a connection (null when it is not an open SQLite connection).
     static sqlite3* HandleOf(const QSqlDatabase& db);
+    // The same for a driver (a query's), null when it is not an open SQLite connection.
+    static sqlite3* HandleOf(const QSqlDriver* driver);
     // Another connection of the program (a reader of its own) waits for a workstation's
     // lock as the program's connection does.
     static void WaitForLocksOn(const QSqlDatabase& db);

@@ -2,7 +2,6 @@
 
 #include "core/DBMgr.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -167,14 +166,7 @@ void ThrowDbError(const QSqlError& error, const QString& statement, sqlite3* fai
     ThrowDbError(ok ? code : SQLITE_ERROR, text, statement, failedOn);
 }
 
-sqlite3* ConnectionOf(const QSqlQuery& query)
-{
-    const QSqlDriver* driver = query.driver();
-    const QVariant v = driver ? driver->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(v.data());
-}
+sqlite3* ConnectionOf(const QSqlQuery& query) { return DBMgr::HandleOf(query.driver()); }
 
 void ThrowDbError(const QSqlQuery& query, const QString& statement)
 {
