@@ -83,18 +83,31 @@ int SyncFolderOf(const QByteArray& file)
     QByteArray folder = file;
     const qsizetype slash = folder.lastIndexOf('/');
     folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : folder.left(slash);
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const int err = Sync(fd);
-    ::close(fd);
-    if (err != 0 && Refused(err)) {
+    // Said once in the log, where the folder's sync cannot be had: the saves there are as
+    // durable as without it (as before), which is no failure of theirs.
+    const auto notSynced = [&](const char* why, int err) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
-            qWarning().noquote() << "vendrel: the file system of" << QFile::decodeName(folder)
-                                 << "does not sync folders (" << err << "): saves there are as durable as it makes them";
+            qWarning().noquote() << "vendrel: the folder" << QFile::decodeName(folder) << why << "(errno" << err
+                                 << "): saves there are as durable as its file system makes them without it";
         return 0;
+    };
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return notSynced("cannot be opened to sync it", errno);
+    // A disk that fails the sync may take it a moment later (a passing fault): only a sync
+    // that keeps failing fails the save. Once done, the folder's changes are on the disk.
+    int err = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            ::usleep(useconds_t(20000 * attempt));
+        err = Sync(fd);
+        if (err == 0 || Refused(err))
+            break;
     }
+    ::close(fd);
+    if (err != 0 && Refused(err))
+        return notSynced("is on a file system that does not sync folders", err);
     return err;
 }
 

@@ -14,8 +14,9 @@ namespace FolderSync {
 // Syncs the folder that holds `file`. 0 when it is on the disk; 0 as well when the folder
 // cannot be opened or its file system does not sync folders (some shared and network file
 // systems refuse: EINVAL and kin), where nothing more than the file's own sync can be had
-// (SQLite takes both so for the folder of a journal it makes). Otherwise the cause the
-// system gave (errno): the change may be lost at a power cut.
+// (SQLite takes both so for the folder of a journal it makes; the log says so once). A sync
+// that fails is tried twice more, a moment apart. Otherwise the cause the system gave
+// (errno): the change may be lost at a power cut.
 int SyncFolderOf(const QByteArray& file);
 
 // Puts a layer over SQLite's file system layer, made the default for every connection the

@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -43,12 +44,14 @@ QString FolderOfFd(int fd)
 }
 
 // Stands in for the file system's folder sync for the life of the object: notes each
-// folder synced and answers `answer`.
+// folder synced and answers `answers` in turn, the last one from then on.
 class FolderSyncStandIn {
 public:
-    explicit FolderSyncStandIn(int answer = 0)
+    explicit FolderSyncStandIn(int answer = 0) : FolderSyncStandIn(std::vector<int>{answer}) {}
+    explicit FolderSyncStandIn(std::vector<int> answers)
     {
-        FolderSync::SetFolderSyncForTests([this, answer](int fd) {
+        FolderSync::SetFolderSyncForTests([this, answers](int fd) {
+            const int answer = answers[std::min(size_t(m_synced.size()), answers.size() - 1)];
             m_synced << FolderOfFd(fd);
             return answer;
         });
@@ -146,22 +149,32 @@ TEST_F(DurableSaveTest, ThroughALinkTheFolderOfTheFileItReachesIsSynced)
 
 // A file system that does not sync folders (a share that answers EINVAL and kin) fails no
 // save: it is in the file, as durable as that file system makes it, and told as saved. A
-// disk that fails the sync (EIO) fails the save with its cause, and never as a full disk or
-// a permission; the next save, once the disk syncs again, is saved and told so.
+// disk that fails the sync once and takes it when it is tried again has the save and tells
+// it saved; a disk that keeps failing it (EIO, three tries) fails the save with its cause,
+// and never as a full disk or a permission; the next save, once the disk syncs again, is
+// saved and told so.
 TEST_F(DurableSaveTest, AFolderSyncRefusedFailsNoSaveAFailingDiskFailsIt)
 {
     AddProduct();
     struct Case {
-        int answer;
+        const char* what;
+        std::vector<int> answers;
         bool told;
+        int syncs;
     };
-    const Case cases[] = {{EINVAL, true}, {ENOTSUP, true}, {ENOSYS, true}, {EIO, false}};
+    const Case cases[] = {
+        {"EINVAL", {EINVAL}, true, 1},
+        {"ENOTSUP", {ENOTSUP}, true, 1},
+        {"ENOSYS", {ENOSYS}, true, 1},
+        {"EIO once", {EIO, 0}, true, 2},
+        {"EIO at every try", {EIO}, false, 3},
+    };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::strerror(c.answer));
+        SCOPED_TRACE(c.what);
         const QString id = QStringLiteral("XS%1").arg(++n, 8, 10, QLatin1Char('0'));
         {
-            FolderSyncStandIn standIn(c.answer);
+            FolderSyncStandIn standIn(c.answers);
             if (c.told) {
                 EXPECT_NO_THROW(SaveOrder(id, 2));
             } else {
@@ -174,7 +187,7 @@ TEST_F(DurableSaveTest, AFolderSyncRefusedFailsNoSaveAFailingDiskFailsIt)
                     EXPECT_FALSE(e.UserText().contains(QStringLiteral("权限")));
                 }
             }
-            EXPECT_EQ(standIn.Synced(), QStringList{DataFolder()});
+            EXPECT_EQ(standIn.Synced(), QStringList(c.syncs, DataFolder()));
         }
         if (c.told) {
             EXPECT_EQ(OrderRows(id), 1);
@@ -329,23 +342,46 @@ protected:
 // carry the other's folder to the disk). The order: the data file opened as the program
 // opens it, one whole order in a transaction, the program left open as after any save;
 // found with all its lines, the file whole. The setting: written as every window writes
-// its settings; read back as written.
+// its settings; read back as written. And what is told as not saved is not there: the
+// power cut between the journal's removal and its folder's sync (which then fails at every
+// try) fails the save with the disk's cause, and after mounting again the order is not
+// there (its journal came back and was rolled back), the file whole.
 TEST_F(PowerCutTest, WhatWasToldAsSavedIsThereAfterAPowerCut)
 {
     struct Case {
         const char* what;
-        std::function<void()> save;
+        std::function<void(LoopDisk&)> save;
         std::function<void()> check;
     };
     const QString orderId = QStringLiteral("XS00000042");
     const Case cases[] = {
-        {"an order", [&] { SaveOrder(orderId, 5); },
+        {"an order", [&](LoopDisk&) { SaveOrder(orderId, 5); },
          [&] {
              EXPECT_EQ(OrderRows(orderId), 1) << "the order saved before the cut is gone";
              EXPECT_EQ(LineRows(orderId), 5);
          }},
-        {"a setting", [] { SetMainModuleId(7); },
+        {"a setting", [](LoopDisk&) { SetMainModuleId(7); },
          [] { EXPECT_EQ(GetMainModuleId(), 7) << "the setting saved before the cut is the old one"; }},
+        {"an order cut before its folder's sync",
+         [&](LoopDisk& disk) {
+             FolderSync::SetFolderSyncForTests([&](int fd) {
+                 QString why;
+                 bool unsupported = false;
+                 disk.Cut(&why, &unsupported);
+                 return ::fsync(fd) == 0 ? 0 : errno;
+             });
+             try {
+                 SaveOrder(orderId, 5);
+                 ADD_FAILURE() << "a save whose folder was never synced was told as saved";
+             } catch (const DbStorageError& e) {
+                 EXPECT_TRUE(e.UserText().contains(QStringLiteral("磁盘出错"))) << e.UserText().toStdString();
+             }
+             FolderSync::SetFolderSyncForTests({});
+         },
+         [&] {
+             EXPECT_EQ(OrderRows(orderId), 0) << "an order told as not saved is there";
+             EXPECT_EQ(LineRows(orderId), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -366,7 +402,7 @@ TEST_F(PowerCutTest, WhatWasToldAsSavedIsThereAfterAPowerCut)
         AddProduct();
         ::sync(); // all of that is on the disk before the save
 
-        c.save();
+        c.save(disk);
         bool unsupported = false;
         if (!disk.Cut(&why, &unsupported)) {
             FreeDBMgr();
